@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/GlBenchWindow.h"
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/renderer/Renderer.h"
@@ -40,27 +41,21 @@ constexpr UINT kDofBenchWidth = 256;
 constexpr UINT kDofBenchHeight = 192;
 constexpr int kDofBenchQuads = 14;
 
-LRESULT DofBenchProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 struct DofBenchDevice {
     platform::testing::TempInstallTree tree;
-    HWND hWnd = nullptr;
+    bench_support::CGlBenchWindow window{"KvDofBench"};
     CRenderer renderer;
     CSurface backBuffer;
     bool bReady = false;
 
     DofBenchDevice() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         for (const kvcontent::CShaderFile& f : kvcontent::ShaderFiles()) {
             std::string path = std::string("Data/") + f.szName;
             for (char& c : path) c = c == '\\' ? '/' : c;
             if (!tree.WriteFile(path, f.Text())) return;
         }
-        if (SetupDataFolders() != 1 || !CreateGlDevice()) return;
-        renderer.m_d3dsdBackBuffer.Width = kDofBenchWidth;
-        renderer.m_d3dsdBackBuffer.Height = kDofBenchHeight;
+        if (SetupDataFolders() != 1 || !window.CreateDevice(renderer, kDofBenchWidth, kDofBenchHeight))
+            return;
         effects_test::SetGameRenderer(&renderer);
         // The chain's shaders and targets as a device reset makes them, for the device's shader
         // versions and the bench's frame size.
@@ -80,33 +75,6 @@ struct DofBenchDevice {
         (void)PostProcess::ReleaseTargets();
         effects_test::SetGameRenderer(nullptr);
         (void)renderer.ReleaseDevice();
-        if (hWnd != nullptr) DestroyWindow(hWnd);
-        UnregisterClassA("KvDofBench", nullptr);
-    }
-    bool CreateGlDevice() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &DofBenchProc;
-        wc.lpszClassName = "KvDofBench";
-        (void)RegisterClassA(&wc);
-        hWnd = CreateWindowExA(0, "KvDofBench", "bench", WS_POPUP, 0, 0, kDofBenchWidth, kDofBenchHeight,
-                               nullptr, nullptr, nullptr, nullptr);
-        renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kDofBenchWidth;
-        pp.BackBufferHeight = kDofBenchHeight;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-        IDirect3DDevice8* pDevice = nullptr;
-        if (hWnd == nullptr || renderer.m_pD3D == nullptr ||
-            renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                          &pDevice) != D3D_OK)
-            return false;
-        renderer.m_pd3dDevice.reset(pDevice);
-        return true;
     }
 };
 

@@ -16,8 +16,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/file/DataFolders.h"
+#include "bench/support/GlBenchWindow.h"
 #include "engine/file/DataAccess.h"
+#include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
@@ -36,17 +37,13 @@ constexpr UINT kChainWidth = 256;
 constexpr UINT kChainHeight = 192;
 CRenderer* s_pPostBenchRenderer = nullptr;
 
-LRESULT PostBenchProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 struct CClipVertex {
     float x, y, z, u, v;
 };
 
 struct PostBenchChain {
     platform::testing::TempInstallTree tree;
-    HWND hWnd = nullptr;
+    bench_support::CGlBenchWindow window{"KvPostProcessBench"};
     CRenderer renderer;
     CTexture source;
     CTexture target;
@@ -55,7 +52,6 @@ struct PostBenchChain {
     bool bReady = false;
 
     PostBenchChain() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string strError;
         // The content writer leaves the data manager set up for its own tree: it starts again here.
         const bool bWritten = kvcontent::WriteContentTree(tree.WindowsRoot(), strError);
@@ -64,30 +60,8 @@ struct PostBenchChain {
         if (!tree.WriteFile("Data/Bench/Trivial.vsh", "vs.1.1\nmov oPos, v0\nmov oT0, v2\n") ||
             !tree.WriteFile("Data/Bench/Trivial.psh", "ps.1.4\ntexld r0, t0\n"))
             return;
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &PostBenchProc;
-        wc.lpszClassName = "KvPostProcessBench";
-        (void)RegisterClassA(&wc);
-        hWnd = CreateWindowExA(0, "KvPostProcessBench", "bench", WS_POPUP, 0, 0, kChainWidth, kChainHeight, nullptr,
-                               nullptr, nullptr, nullptr);
-        renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kChainWidth;
-        pp.BackBufferHeight = kChainHeight;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-        IDirect3DDevice8* pDevice = nullptr;
-        if (hWnd == nullptr || renderer.m_pD3D == nullptr ||
-            renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                          &pDevice) != D3D_OK)
-            return;
-        renderer.m_pd3dDevice.reset(pDevice);
-        renderer.m_d3dsdBackBuffer.Width = kChainWidth;
-        renderer.m_d3dsdBackBuffer.Height = kChainHeight;
+        if (!window.CreateDevice(renderer, kChainWidth, kChainHeight)) return;
+        IDirect3DDevice8* pDevice = renderer.m_pd3dDevice.get();
         D3DCAPS8 caps{};
         if (pDevice->GetDeviceCaps(&caps) != D3D_OK) return;
         (void)StoreDeviceCaps(&caps);
@@ -96,23 +70,24 @@ struct PostBenchChain {
         g_DisplaySettings.m_nHeight = static_cast<int>(kChainHeight);
         if ((PostProcess::LoadShaders() & 0xFFFF) != 1 || PostProcess::CreateTargets() != 1) return;
         // The trivial pair, from the data folder LoadShaders left current.
-        const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(2, D3DVSDT_FLOAT2),
-                                     D3DVSD_END()};
+        const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                                     D3DVSD_REG(2, D3DVSDT_FLOAT2), D3DVSD_END()};
         ID3DXBuffer* pCode = nullptr;
         if (FAILED(D3DXAssembleShaderFromFileA("Bench/Trivial.vsh", 0, nullptr, &pCode, nullptr))) return;
         const HRESULT hrVertex = renderer.CreateVertexShader(
             declaration, static_cast<const DWORD*>(pCode->GetBufferPointer()), &dwTrivialVertex, 0);
         pCode->Release();
-        if (FAILED(hrVertex) || FAILED(D3DXAssembleShaderFromFileA("Bench/Trivial.psh", 0, nullptr, &pCode, nullptr)))
+        if (FAILED(hrVertex) ||
+            FAILED(D3DXAssembleShaderFromFileA("Bench/Trivial.psh", 0, nullptr, &pCode, nullptr)))
             return;
         const HRESULT hrPixel =
             renderer.CreatePixelShader(static_cast<const DWORD*>(pCode->GetBufferPointer()), &dwTrivialPixel);
         pCode->Release();
         if (FAILED(hrPixel) ||
-            FAILED(renderer.CreateTexture(kChainWidth, kChainHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                          D3DPOOL_DEFAULT, &source)) ||
-            FAILED(renderer.CreateTexture(kChainWidth, kChainHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                          D3DPOOL_DEFAULT, &target)))
+            FAILED(renderer.CreateTexture(kChainWidth, kChainHeight, 1, D3DUSAGE_RENDERTARGET,
+                                          D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &source)) ||
+            FAILED(renderer.CreateTexture(kChainWidth, kChainHeight, 1, D3DUSAGE_RENDERTARGET,
+                                          D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target)))
             return;
         g_bPostProcessAvailable = 1;
         g_Option.m_nGlare = g_Option.m_nStar = g_Option.m_nAfterImage = g_Option.m_nBlur = 1;
@@ -129,8 +104,6 @@ struct PostBenchChain {
         (void)renderer.ReleaseDevice();
         (void)g_DataManager.finalize();
         s_pPostBenchRenderer = nullptr;
-        if (hWnd != nullptr) DestroyWindow(hWnd);
-        UnregisterClassA("KvPostProcessBench", nullptr);
     }
     // One chain frame; the quads it drew.
     int ChainFrame() {

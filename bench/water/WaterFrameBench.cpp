@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Collision/scene/SceneHirerachyTree.h"
+#include "bench/support/GlBenchWindow.h"
 #include "engine/camera/Camera.h"
 #include "engine/file/DataFolders.h"
 #include "engine/math/Frustum.h"
@@ -47,13 +48,9 @@ CRenderer* s_pWaterBenchRenderer = nullptr;
 constexpr UINT kWaterBenchWidth = 320;
 constexpr UINT kWaterBenchHeight = 240;
 
-LRESULT WaterBenchProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcA(h, m, w, l);
-}
-
 struct WaterBenchLevel {
     platform::testing::TempInstallTree tree;
-    HWND hWnd = nullptr;
+    bench_support::CGlBenchWindow window{"KvWaterBench"};
     CRenderer renderer;
     CTerrain terrain;
     CSceneHirerachyTree scene;
@@ -61,13 +58,10 @@ struct WaterBenchLevel {
     bool bReady = false;
 
     WaterBenchLevel() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string strError;
         if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) || SetupDataFolders() != 1 ||
-            !CreateGlDevice())
+            !window.CreateDevice(renderer, kWaterBenchWidth, kWaterBenchHeight))
             return;
-        renderer.m_d3dsdBackBuffer.Width = kWaterBenchWidth;
-        renderer.m_d3dsdBackBuffer.Height = kWaterBenchHeight;
         D3DCAPS8 caps{};
         if (renderer.m_pd3dDevice->GetDeviceCaps(&caps) != D3D_OK) return;
         (void)StoreDeviceCaps(&caps);
@@ -118,33 +112,6 @@ struct WaterBenchLevel {
         terrain.Release();
         s_pWaterBenchRenderer = nullptr;
         (void)renderer.ReleaseDevice();
-        if (hWnd != nullptr) DestroyWindow(hWnd);
-        UnregisterClassA("KvWaterBench", nullptr);
-    }
-    bool CreateGlDevice() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &WaterBenchProc;
-        wc.lpszClassName = "KvWaterBench";
-        (void)RegisterClassA(&wc);
-        hWnd = CreateWindowExA(0, "KvWaterBench", "bench", WS_POPUP, 0, 0, kWaterBenchWidth,
-                               kWaterBenchHeight, nullptr, nullptr, nullptr, nullptr);
-        renderer.m_pD3D.reset(Direct3DCreate8(D3D_SDK_VERSION));
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kWaterBenchWidth;
-        pp.BackBufferHeight = kWaterBenchHeight;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-        IDirect3DDevice8* pDevice = nullptr;
-        if (hWnd == nullptr || renderer.m_pD3D == nullptr ||
-            renderer.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                          &pDevice) != D3D_OK)
-            return false;
-        renderer.m_pd3dDevice.reset(pDevice);
-        return true;
     }
     // The drawing done before the clock stops.
     void Present() { (void)renderer.m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr); }
