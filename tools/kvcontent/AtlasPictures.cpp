@@ -431,26 +431,32 @@ constexpr CAtlasCell kRoomIconCells[] = {
     {382, 172, 64, 64, 0xFF60B050u, L::Numbered, 3},
 };
 // "tex3": the room list's top buttons, 59 x 48, normal, hover and pressed downwards, each numbered
-// with its id less 300; the button bar and its separator.
-constexpr CAtlasCell MakeRoomButton(int x, int y, int nState, int nId) {
+// with its id less 300; the room lobby's buttons (ready, hold, kick and leave in columns at y 144,
+// invite in a column at y 288, start in a row at y 432: normal, hover and pressed rightwards), each
+// numbered with its id less 600; the button bar and its separator.
+constexpr CAtlasCell MakeRoomButton(int x, int y, int nState, int nNumber) {
     constexpr std::uint32_t kTints[3] = {0xFF3C5A78u, 0xFF5A7896u, 0xFF283C50u};
-    return {x, y, 59, 48, kTints[nState], L::Numbered, nId - 300};
+    return {x, y, 59, 48, kTints[nState], L::Numbered, nNumber};
 }
-constexpr std::array<CAtlasCell, 26> MakeRoomButtonCells() {
+constexpr std::array<CAtlasCell, 44> MakeRoomButtonCells() {
     struct CColumn {
         int x, y, nId;
     };
-    constexpr CColumn kColumns[8] = {{420, 0, 320},  {0, 0, 301},   {60, 0, 302},   {120, 0, 303},
-                                     {180, 0, 310},  {300, 288, 311}, {240, 0, 305}, {420, 144, 321}};
-    std::array<CAtlasCell, 26> cells{};
+    constexpr CColumn kColumns[13] = {{420, 0, 320},   {0, 0, 301},     {60, 0, 302},    {120, 0, 303},
+                                      {180, 0, 310},   {300, 288, 311}, {240, 0, 305},   {420, 144, 321},
+                                      {0, 144, 601},   {120, 144, 609}, {180, 144, 605}, {240, 144, 606},
+                                      {0, 288, 603}};
+    std::array<CAtlasCell, 44> cells{};
     std::size_t n = 0;
     for (const CColumn& c : kColumns)
-        for (int nState = 0; nState < 3; ++nState) cells[n++] = MakeRoomButton(c.x, c.y + 48 * nState, nState, c.nId);
+        for (int nState = 0; nState < 3; ++nState)
+            cells[n++] = MakeRoomButton(c.x, c.y + 48 * nState, nState, c.nId - (c.nId > 600 ? 600 : 300));
+    for (int nState = 0; nState < 3; ++nState) cells[n++] = MakeRoomButton(60 * nState, 432, nState, 602 - 600);
     cells[n++] = {180, 433, 53, 53, 0xFF2A3A4Au, L::Dialog, 0, 26};
     cells[n++] = {234, 433, 2, 53, 0xFF8090A0u, L::Flat, 0};
     return cells;
 }
-constexpr std::array<CAtlasCell, 26> kRoomButtonCells = MakeRoomButtonCells();
+constexpr std::array<CAtlasCell, 44> kRoomButtonCells = MakeRoomButtonCells();
 // "tex5": the top buttons' disabled pictures (the room list's, the room lobby's and the user
 // list's), the room panel's picture frame, and the item list's pieces: its two tab pairs (the
 // search tab chosen at v 327, the gallery tab at v 289: the chosen tab raised, the other flat),

@@ -294,7 +294,7 @@ TEST(ContentTextureIds, Tex1IsTheInterfaceAtlasWithTheTooltipFrame) {
 // (22 (L mod 11), 22 (L div 11))), the badges and the hollow guild-mark frame; "tex30" the
 // start-up picture's prefix and "tex9" the help picture; the info panels' "tex13" (clock plates,
 // digits, notices), "tex2" (level bar), "tex7" (quick select), the banner and the bonus icon of
-// "tex1".
+// "tex1"; the room list's and the room lobby's buttons of "tex3".
 TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
     std::map<std::string, std::string> ids;
     for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id.strName;
@@ -348,6 +348,15 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex7"], 372, 241 + 28, true},        // the hint
         {ids["tex7"], 480, 200, false},
         {ids["tex1"], 121 + 44, 488 + 17, true},  // the bonus icon
+        // The room lobby's buttons in "tex3": ready and leave (hover), invite (pressed), start in
+        // its row (normal and pressed); the room list's buttons around them stay where they were.
+        {ids["tex3"], 29, 192 + 24, true},
+        {ids["tex3"], 240 + 29, 192 + 24, true},
+        {ids["tex3"], 29, 384 + 24, true},
+        {ids["tex3"], 29, 432 + 24, true},
+        {ids["tex3"], 120 + 29, 432 + 24, true},
+        {ids["tex3"], 60 + 29, 24, true},
+        {ids["tex3"], 360 + 29, 300, false},
     };
     for (const Probe& p : probes) {
         ASSERT_EQ(rows.count(p.strName), 1u) << p.strName;
