@@ -1,0 +1,610 @@
+// The real Korvane program on an X server, as a new user meets it after `make run`: the demo
+// installation kvcontent writes with the program copied in as System/Korvane.exe, the local test
+// servers started by tools/kvrun/kvrun.sh (kvserver --demo, the logins read from its output), an
+// Xvfb screen of exactly the window's size (1024 x 768 x 24: the software renderer draws a smaller
+// window than the screen as stripes), and every step taken with xdotool only: keys typed at typing
+// speed and single clicks. Between steps the case polls the screen for what the player waits for,
+// within one bounded budget, and names the step that did not come. Every step's frame is written
+// to test-output/play/story4/ at its real size.
+//
+// The click positions are the screens' layouts as the demo installation shows them on a 1024 x 768
+// window; each is noted beside its use.
+#include "game/client/tests/FrameText.h"
+#include "tools/kvcontent/SharedContentTree.h"
+
+#include <kv/fs/Path.h>
+#include <kv/testing/ImageWriter.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: the X headers define short macros (None, Bool, Status) that the others must not see.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+// The whole road, from the start to the round's frame; a loaded two-core machine loads the map in
+// well under half of it.
+constexpr std::chrono::seconds kRoadBudget{240};
+constexpr std::chrono::milliseconds kPollPeriod{100};
+constexpr int kTypingDelayMs = 110;  // between two typed keys
+
+struct CRect {
+    int left, top, right, bottom;
+};
+
+// A capture of the X screen: 0xAARRGGBB, top row first.
+struct CFrame {
+    std::vector<std::uint32_t> px;
+    std::uint32_t At(int x, int y) const { return px[static_cast<std::size_t>(y) * kScreenWidth + x]; }
+};
+
+int Red(std::uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+int Green(std::uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+int Blue(std::uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    return std::abs(Red(a) - Red(b)) <= 24 && std::abs(Green(a) - Green(b)) <= 24 &&
+           std::abs(Blue(a) - Blue(b)) <= 24;
+}
+
+// The share of the rectangle's pixels that differ between two frames.
+double ChangedShare(const CFrame& a, const CFrame& b, const CRect& rc) {
+    long nChanged = 0, nAll = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x, ++nAll)
+            if (!Near(a.At(x, y), b.At(x, y))) ++nChanged;
+    return nAll == 0 ? 0.0 : static_cast<double>(nChanged) / static_cast<double>(nAll);
+}
+
+// The start-up picture covers the middle of the lobby background: there the background's flat
+// colour (left of the picture, above the menu bar) no longer shows.
+bool StartUpPictureShown(const CFrame& f) {
+    const std::uint32_t background = f.At(200, 300);
+    long nBackground = 0, nAll = 0;
+    for (int y = 150; y < 500; y += 4)
+        for (int x = 270; x < 500; x += 4, ++nAll)
+            if (Near(f.At(x, y), background)) ++nBackground;
+    return nBackground * 2 < nAll;
+}
+
+// What a player calls "the map is shown": sky above terrain, neither a white or black screen nor
+// stripes. Sky: blue well above red, over most of the upper part of the view (below the top
+// panels); terrain: green above red and blue, lower down; and the rows run smoothly (a screen
+// drawn as stripes changes sharply from row to row all the way down).
+struct CMapJudgement {
+    double fSkyAbove = 0, fTerrain = 0, fBlack = 0, fWhite = 0;
+    double fTerrainRow = 0;
+    int nSharpRows = 0;
+    bool Shown() const {
+        return fSkyAbove > 0.5 && fTerrain > 0.02 && fTerrainRow > 150 && fBlack < 0.3 && fWhite < 0.5 &&
+               nSharpRows < 40;
+    }
+    std::string Describe() const {
+        char sz[256];
+        std::snprintf(sz, sizeof sz,
+                      "sky over the upper part %.2f, terrain %.2f (mean row %.0f), black %.2f, white %.2f, "
+                      "sharp rows %d",
+                      fSkyAbove, fTerrain, fTerrainRow, fBlack, fWhite, nSharpRows);
+        return sz;
+    }
+};
+
+CMapJudgement JudgeMap(const CFrame& f) {
+    constexpr int kUpperTop = 40, kUpperBottom = 250;
+    CMapJudgement j;
+    long nSky = 0, nUpper = 0, nTerrain = 0, nBlack = 0, nWhite = 0, nAll = 0;
+    double fTerrainRows = 0;
+    for (int y = 0; y < kScreenHeight; y += 2) {
+        for (int x = 0; x < kScreenWidth; x += 2, ++nAll) {
+            const std::uint32_t c = f.At(x, y);
+            const int r = Red(c), g = Green(c), b = Blue(c);
+            if (r < 12 && g < 12 && b < 12) ++nBlack;
+            if (r > 243 && g > 243 && b > 243) ++nWhite;
+            if (y >= kUpperTop && y < kUpperBottom) {
+                ++nUpper;
+                if (b > r + 40 && b > 120) ++nSky;
+            }
+            if (g > r + 20 && g > b + 20) {
+                ++nTerrain;
+                fTerrainRows += y;
+            }
+        }
+    }
+    for (int y = 1; y < kScreenHeight; ++y) {
+        long nDiff = 0;
+        for (int x = 0; x < kScreenWidth; x += 4) {
+            const std::uint32_t a = f.At(x, y), b = f.At(x, y - 1);
+            nDiff += std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
+        }
+        if (nDiff / (kScreenWidth / 4) > 60) ++j.nSharpRows;
+    }
+    const double fAll = static_cast<double>(nAll);
+    j.fSkyAbove = static_cast<double>(nSky) / static_cast<double>(nUpper);
+    j.fTerrain = nTerrain / fAll;
+    j.fBlack = nBlack / fAll;
+    j.fWhite = nWhite / fAll;
+    j.fTerrainRow = nTerrain > 0 ? fTerrainRows / nTerrain : 0;
+    return j;
+}
+
+// The folder of PATH holding an executable of that name; empty when none does.
+std::string FindProgram(const char* szName) {
+    const char* szPath = std::getenv("PATH");
+    std::stringstream dirs(szPath != nullptr ? szPath : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string full = (dir.empty() ? std::string(".") : dir) + "/" + szName;
+        if (access(full.c_str(), X_OK) == 0) return full;
+    }
+    return {};
+}
+
+// A child process: argv, the environment changes (NAME=value sets, NAME alone removes), its folder,
+// its standard output and error; in a process group of its own when bGroup, so that the whole group
+// (the launcher, the servers and the client) can be ended together.
+struct CSpawn {
+    std::vector<std::string> argv;
+    std::vector<std::string> env;
+    std::string dir;
+    int nStdout = -1, nStderr = -1;
+    int nKeepFd = -1;  // one more descriptor the child keeps open
+    bool bGroup = false;
+};
+
+// The environment and arguments are made before the fork: the child of a process with threads
+// may only call what is safe there until it runs the program.
+pid_t Spawn(const CSpawn& s) {
+    std::vector<std::string> env;
+    for (char** p = environ; *p != nullptr; ++p) env.emplace_back(*p);
+    for (const std::string& change : s.env) {
+        const std::string name = change.substr(0, change.find('='));
+        env.erase(std::remove_if(env.begin(), env.end(),
+                                 [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; }),
+                  env.end());
+        if (change.find('=') != std::string::npos) env.push_back(change);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (const std::string& a : s.argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0) {
+        if (pid > 0 && s.bGroup) (void)setpgid(pid, pid);
+        return pid;
+    }
+    if (s.bGroup) (void)setpgid(0, 0);
+    const int nNull = open("/dev/null", O_RDWR);
+    (void)dup2(nNull, 0);
+    (void)dup2(s.nStdout >= 0 ? s.nStdout : nNull, 1);
+    (void)dup2(s.nStderr >= 0 ? s.nStderr : nNull, 2);
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != s.nKeepFd) (void)close(fd);
+    if (!s.dir.empty() && chdir(s.dir.c_str()) != 0) _exit(126);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+}
+
+// Ends a child (or its whole group) with SIGTERM, then SIGKILL when it has not ended in time.
+void EndChild(pid_t pid, bool bGroup) {
+    if (pid <= 0) return;
+    (void)kill(bGroup ? -pid : pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int nStatus = 0;
+    while (waitpid(pid, &nStatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            (void)kill(bGroup ? -pid : pid, SIGKILL);
+            (void)waitpid(pid, &nStatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(kPollPeriod);
+    }
+    // What the launcher's group left (the server ends when the launcher does).
+    if (bGroup) (void)kill(-pid, SIGKILL);
+}
+
+class XServerPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_strXvfb = FindProgram("Xvfb");
+        m_strXdotool = FindProgram("xdotool");
+        if (m_strXvfb.empty() || m_strXdotool.empty())
+            GTEST_SKIP()
+                << "Xvfb or xdotool is missing (`make setup` installs them); the real program is not "
+                   "played on an X server";
+        char szWork[] = "/tmp/kv-xplay-XXXXXX";
+        ASSERT_NE(mkdtemp(szWork), nullptr);
+        m_strWork = szWork;
+        m_strOutput = (std::filesystem::current_path() / "test-output" / "play" / "story4").string();
+        std::error_code ec;
+        std::filesystem::remove_all(m_strOutput, ec);
+        std::filesystem::create_directories(m_strOutput, ec);
+        ASSERT_FALSE(ec) << m_strOutput;
+    }
+
+    void TearDown() override {
+        EndChild(m_nLauncher, true);
+        if (m_pDisplay != nullptr) XCloseDisplay(m_pDisplay);
+        EndChild(m_nXvfb, false);
+        if (m_drain.joinable()) m_drain.join();
+        if (m_nLauncherOut >= 0) close(m_nLauncherOut);
+        std::error_code ec;
+        if (!m_strWork.empty()) std::filesystem::remove_all(m_strWork, ec);
+    }
+
+    // `make run`'s installation: the demo tree kvcontent writes, the program copied in.
+    void Install() {
+        const std::string root = m_strWork + "/demo";
+        std::filesystem::create_directories(root);
+        std::string strError;
+        ASSERT_TRUE(kvcontent::PlaceContentTree(platform::fs::NativeToWindows(root), strError)) << strError;
+        m_strSystem = root + "/System";
+        m_pText = std::make_unique<client_test::CFrameTextReader>(root + "/Data");
+        ASSERT_GT(m_pText->Fonts(), 0);
+        std::filesystem::copy_file(KV_XPLAY_KORVANE, m_strSystem + "/Korvane.exe",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Xvfb on a display number it picks itself (written to the pipe it is given), one screen of the
+    // window's size.
+    void StartXServer() {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        CSpawn s;
+        s.argv = {m_strXvfb,   "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                  "-nolisten", "tcp"};
+        s.nKeepFd = fds[1];
+        m_nXvfb = Spawn(s);
+        close(fds[1]);
+        std::string strNumber;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (strNumber.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c[16];
+            const ssize_t n = read(fds[0], c, sizeof c);
+            if (n <= 0) break;
+            strNumber.append(c, static_cast<std::size_t>(n));
+        }
+        close(fds[0]);
+        ASSERT_NE(strNumber.find('\n'), std::string::npos) << "Xvfb gave no display number within 30 s";
+        m_strDisplay = ":" + strNumber.substr(0, strNumber.find('\n'));
+        m_pDisplay = XOpenDisplay(m_strDisplay.c_str());
+        ASSERT_NE(m_pDisplay, nullptr) << "cannot open the X display " << m_strDisplay;
+        const Screen* pScreen = DefaultScreenOfDisplay(m_pDisplay);
+        ASSERT_EQ(pScreen->width, kScreenWidth);
+        ASSERT_EQ(pScreen->height, kScreenHeight);
+    }
+
+    // tools/kvrun/kvrun.sh with kvserver and the installed program, as `make run` starts them, on
+    // the X display; its output (the port line and the demo logins) comes through a pipe, the
+    // client's log goes to a file.
+    void StartServersAndClient() {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const std::string runtime = m_strWork + "/runtime";
+        std::filesystem::create_directories(runtime);
+        (void)chmod(runtime.c_str(), 0700);
+        m_strLog = m_strWork + "/client.log";
+        const int nLog = open(m_strLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(nLog, 0);
+        CSpawn s;
+        s.argv = {"bash", KV_XPLAY_KVRUN, KV_XPLAY_KVSERVER, m_strSystem + "/Korvane.exe", "0", "0"};
+        // The player's desktop: the X display, no test switches (the offscreen driver, recorded
+        // message boxes).
+        s.env = {"DISPLAY=" + m_strDisplay, "KV_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER", "KV_MESSAGEBOX"};
+        s.dir = m_strSystem;
+        s.nStdout = fds[1];
+        s.nStderr = nLog;
+        s.bGroup = true;
+        m_nLauncher = Spawn(s);
+        close(fds[1]);
+        close(nLog);
+        m_nLauncherOut = fds[0];
+        m_drain = std::thread([this] {
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = read(m_nLauncherOut, buf, sizeof buf);
+                if (n <= 0) return;
+                std::lock_guard<std::mutex> lock(m_outMutex);
+                m_strLauncherOut.append(buf, static_cast<std::size_t>(n));
+            }
+        });
+    }
+
+    std::string LauncherOutput() {
+        std::lock_guard<std::mutex> lock(m_outMutex);
+        return m_strLauncherOut;
+    }
+
+    std::string ClientLog() const {
+        std::ifstream in(m_strLog);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // The tail of the client's log, for a failure message.
+    std::string LogTail() const {
+        const std::string log = ClientLog();
+        return log.size() > 3000 ? log.substr(log.size() - 3000) : log;
+    }
+
+    CFrame Capture() {
+        CFrame f;
+        f.px.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+        XImage* pImage = XGetImage(m_pDisplay, DefaultRootWindow(m_pDisplay), 0, 0, kScreenWidth,
+                                   kScreenHeight, AllPlanes, ZPixmap);
+        if (pImage == nullptr) return f;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const unsigned long p = XGetPixel(pImage, x, y);
+                f.px[static_cast<std::size_t>(y) * kScreenWidth + x] =
+                    0xFF000000u | static_cast<std::uint32_t>(p & 0xFFFFFFu);
+            }
+        XDestroyImage(pImage);
+        return f;
+    }
+
+    void WriteFrame(const std::string& name, const CFrame& f) {
+        const std::string file = m_strOutput + "/" + name + ".png";
+        const std::string png = kvcontent::WritePng(kScreenWidth, kScreenHeight, f.px, false);
+        std::ofstream out(file, std::ios::binary);
+        out.write(png.data(), static_cast<std::streamsize>(png.size()));
+        EXPECT_TRUE(out.good()) << file;
+        std::printf("frame written: %s\n", file.c_str());
+    }
+
+    // Polls the screen until seen(frame) holds and the frame has settled (two captures in a row
+    // alike: the screens fade in), within what is left of the road's budget. On success the frame
+    // is written as "NN-name" and kept as the step's; otherwise the last frame is written as
+    // "failed-name" and the case fails naming the step.
+    bool WaitFor(const char* szStep, const std::function<bool(const CFrame&)>& seen, const char* szWhat) {
+        CFrame last;
+        bool bSeenBefore = false;
+        while (std::chrono::steady_clock::now() < m_deadline) {
+            CFrame f = Capture();
+            const bool bSeen = seen(f);
+            if (bSeen && bSeenBefore && ChangedShare(f, last, {0, 0, kScreenWidth, kScreenHeight}) < 0.002) {
+                char szName[64];
+                std::snprintf(szName, sizeof szName, "%02d-%s", ++m_nStep, szStep);
+                WriteFrame(szName, f);
+                m_step = std::move(f);
+                return true;
+            }
+            bSeenBefore = bSeen;
+            last = std::move(f);
+            std::this_thread::sleep_for(kPollPeriod);
+        }
+        if (!last.px.empty()) WriteFrame(std::string("failed-") + szStep, last);
+        ADD_FAILURE() << "step \"" << szStep << "\": " << szWhat << " did not show within the road's "
+                      << kRoadBudget.count() << " s\n--- the client's log (tail):\n"
+                      << LogTail();
+        return false;
+    }
+
+    // Waits (within the budget) until the launcher's output or the client's log holds the text.
+    bool WaitForText(const char* szStep, const std::function<std::string()>& source,
+                     const std::string& text) {
+        while (std::chrono::steady_clock::now() < m_deadline) {
+            if (source().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(kPollPeriod);
+        }
+        ADD_FAILURE() << "step \"" << szStep << "\": \"" << text << "\" did not come within the road's "
+                      << kRoadBudget.count() << " s\n--- the launcher's output:\n"
+                      << LauncherOutput() << "\n--- the client's log (tail):\n"
+                      << LogTail();
+        return false;
+    }
+
+    void Xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), m_strXdotool);
+        CSpawn s;
+        s.argv = std::move(args);
+        s.env = {"DISPLAY=" + m_strDisplay};
+        const pid_t pid = Spawn(s);
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+        ASSERT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << "xdotool " << s.argv[1] << " failed";
+    }
+    void ClickAt(int x, int y) { Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
+    void Press(const char* szKey) { Xdotool({"key", szKey}); }
+    void Type(const std::string& text) { Xdotool({"type", "--delay", std::to_string(kTypingDelayMs), text}); }
+
+    // True when the frame shows the text (in the installation's interface fonts) within the area.
+    bool Shows(const CFrame& f, const char* szText, const CRect& area) const {
+        const RECT rc{area.left, area.top, area.right, area.bottom};
+        return m_pText->Shows(f.px, kScreenWidth, kScreenHeight, szText, &rc);
+    }
+
+    // The password of a demo login line "demo login: <id> <password>" of the launcher's output.
+    std::string DemoPassword(const std::string& id) {
+        std::stringstream lines(LauncherOutput());
+        std::string line;
+        const std::string prefix = "demo login: " + id + " ";
+        while (std::getline(lines, line))
+            if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+        return {};
+    }
+
+    std::string m_strXvfb, m_strXdotool, m_strWork, m_strOutput, m_strSystem, m_strDisplay, m_strLog;
+    pid_t m_nXvfb = -1, m_nLauncher = -1;
+    int m_nLauncherOut = -1;
+    std::thread m_drain;
+    std::mutex m_outMutex;
+    std::string m_strLauncherOut;
+    Display* m_pDisplay = nullptr;
+    std::chrono::steady_clock::time_point m_deadline;
+    int m_nStep = 0;
+    CFrame m_step;  // the last step's frame
+    std::unique_ptr<client_test::CFrameTextReader> m_pText;
+};
+
+// Start, close the start-up picture, the login from the menu bar with the ID and password typed,
+// the server and the second channel (the one the launcher names for a new user), a room of the
+// player's own created and started: the round's frame shows the demo map.
+TEST_F(XServerPlayTest, PlayTheRealProgramFromTheLoginIntoARoundOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(Install());
+    ASSERT_NO_FATAL_FAILURE(StartXServer());
+    m_deadline = std::chrono::steady_clock::now() + kRoadBudget;
+    ASSERT_NO_FATAL_FAILURE(StartServersAndClient());
+    ASSERT_TRUE(WaitForText(
+        "servers", [this] { return LauncherOutput(); }, "demo room: "));
+    const std::string password = DemoPassword("demo1");
+    ASSERT_FALSE(password.empty()) << LauncherOutput();
+
+    // The window comes up with the lobby background and its menu bar; the terminal shows the
+    // engine data's load timer once the menu answers.
+    ASSERT_TRUE(WaitForText(
+        "engine data", [this] { return ClientLog(); }, "LoadTimer Report End(ReadEngineData)"));
+    // The menu bar's login row (40, 461, 126 x 36) is drawn over the background.
+    ASSERT_TRUE(WaitFor(
+        "lobby",
+        [](const CFrame& f) {
+            return !Near(f.At(100, 479), f.At(20 + 180, 479)) && !Near(f.At(100, 479), 0);
+        },
+        "the lobby background with its menu bar"));
+    if (StartUpPictureShown(m_step)) {
+        Press("Escape");
+        ASSERT_TRUE(WaitFor(
+            "picture-closed", [](const CFrame& f) { return !StartUpPictureShown(f); },
+            "the lobby without the start-up picture"));
+    }
+
+    // The login: the menu bar's second row opens the LOGIN screen (400 x 205 at 412, 289).
+    const CFrame lobby = m_step;
+    ClickAt(103, 479);
+    ASSERT_TRUE(WaitFor(
+        "login",
+        [&](const CFrame& f) {
+            return ChangedShare(f, lobby, {412, 289, 810, 492}) > 0.6 &&
+                   Shows(f, "LOGIN", {412, 289, 600, 315});
+        },
+        "the login screen \"LOGIN\""));
+    // Its ID field (123, 67 to 281, 89 of the screen) takes the typed name; Tab moves to the PW
+    // field below (123, 100 to 281, 122), which shows stars.
+    const CFrame login = m_step;
+    Type("demo1");
+    ASSERT_TRUE(WaitFor(
+        "id",
+        [&](const CFrame& f) {
+            return Shows(f, "demo1", {530, 352, 695, 380});
+        },
+        "the typed ID \"demo1\""));
+    Press("Tab");
+    Type(password);
+    ASSERT_TRUE(WaitFor(
+        "password",
+        [&](const CFrame& f) {
+            return ChangedShare(f, login, {540, 391, 690, 408}) > 0.05;
+        },
+        "the password's stars"));
+    const CFrame typed = m_step;
+    Press("Return");
+
+    // The server list (SERVERLIST, 737 x 660 at 247, 59): its first server button (25, 150 to
+    // 366, 196 of the screen), then the second channel (319, 152 to 512, 431), whose lines and
+    // Connect button (69, 561 to 196, 589) come up below.
+    ASSERT_TRUE(WaitFor(
+        "servers",
+        [&](const CFrame& f) {
+            return ChangedShare(f, typed, {247, 59, 983, 718}) > 0.5 &&
+                   Shows(f, "Local", {272, 209, 613, 255});
+        },
+        "the server list with the server \"Local\""));
+    const CFrame servers = m_step;
+    ClickAt(247 + 195, 59 + 173);
+    ASSERT_TRUE(WaitFor(
+        "channels",
+        [&](const CFrame& f) {
+            return ChangedShare(f, servers, {275, 211, 955, 490}) > 0.5;
+        },
+        "the channel page"));
+    const CFrame channels = m_step;
+    ClickAt(247 + 415, 59 + 291);
+    ASSERT_TRUE(WaitFor(
+        "channel-2",
+        [&](const CFrame& f) {
+            return Shows(f, "Connect", {316, 620, 443, 648});
+        },
+        "the chosen channel's \"Connect\" button"));
+    const CFrame channel = m_step;
+    ClickAt(247 + 132, 59 + 575);
+
+    // The room list (ROOMLIST at 209, 59) beside the user list: the button bar's create button
+    // (113, 29, 59 x 48) opens the CREATE form (430 x 245 at 397, 271), whose OK (83, 208 to
+    // 210, 236) creates the room and opens its room lobby.
+    ASSERT_TRUE(WaitFor(
+        "rooms",
+        [&](const CFrame& f) {
+            return ChangedShare(f, channel, {209, 140, 753, 718}) > 0.5 &&
+                   Shows(f, "Demo room", {230, 160, 715, 445}) && Shows(f, "Demo1", {760, 160, 1010, 700});
+        },
+        "the room list with the standing \"Demo room\" and the user list with \"Demo1\""));
+    const CFrame rooms = m_step;
+    ClickAt(209 + 113 + 29, 59 + 29 + 24);
+    ASSERT_TRUE(WaitFor(
+        "create",
+        [&](const CFrame& f) {
+            return ChangedShare(f, rooms, {397, 271, 825, 513}) > 0.5 &&
+                   Shows(f, "CREATE", {397, 271, 600, 300});
+        },
+        "the create form \"CREATE\""));
+    const CFrame create = m_step;
+    ClickAt(397 + 146, 271 + 222);
+    // The room lobby (ROOMLOBBY at 209, 59): the two teams' slot grids, and for the master the
+    // start button (24, 29 to 83, 77) in the button bar.
+    ASSERT_TRUE(WaitFor(
+        "room",
+        [&](const CFrame& f) {
+            return ChangedShare(f, create, {226, 147, 770, 475}) > 0.4 &&
+                   ChangedShare(f, create, {209 + 24, 59 + 29, 209 + 83, 59 + 77}) > 0.5 &&
+                   Shows(f, "Demo1", {226, 185, 500, 230}) && Shows(f, "Montana", {800, 400, 1000, 435});
+        },
+        "the room lobby with \"Demo1\" in a slot, the map \"Montana\" and the start button"));
+    ClickAt(209 + 53, 59 + 53);
+
+    // The map loads behind the loading screen, and the round's frame shows it.
+    if (!WaitFor(
+            "round", [](const CFrame& f) { return JudgeMap(f).Shown(); },
+            "the round's map (sky above terrain)")) {
+        if (!m_step.px.empty()) ADD_FAILURE() << "last frame: " << JudgeMap(Capture()).Describe();
+        return;
+    }
+    std::printf("round frame: %s\n", JudgeMap(m_step).Describe().c_str());
+    EXPECT_NE(ClientLog().find("LoadTimer Report End(ReadLevelData)"), std::string::npos);
+}
+
+}  // namespace
