@@ -189,8 +189,9 @@ pid_t Spawn(const CSpawn& s) {
     for (char** p = environ; *p != nullptr; ++p) env.emplace_back(*p);
     for (const std::string& change : s.env) {
         const std::string name = change.substr(0, change.find('='));
-        env.erase(std::remove_if(env.begin(), env.end(),
-                                 [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; }),
+        env.erase(std::remove_if(
+                      env.begin(), env.end(),
+                      [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; }),
                   env.end());
         if (change.find('=') != std::string::npos) env.push_back(change);
     }
@@ -387,17 +388,20 @@ protected:
         std::printf("frame written: %s\n", file.c_str());
     }
 
-    // Polls the screen until seen(frame) holds and the frame has settled (two captures in a row
-    // alike: the screens fade in), within what is left of the road's budget. On success the frame
-    // is written as "NN-name" and kept as the step's; otherwise the last frame is written as
-    // "failed-name" and the case fails naming the step.
-    bool WaitFor(const char* szStep, const std::function<bool(const CFrame&)>& seen, const char* szWhat) {
+    // Polls the screen until seen(frame) holds in two captures in a row and, when bSettle, the
+    // frame has settled (the two alike: the screens fade in; a round's view may move on), within
+    // what is left of the road's budget. On success the frame is written as "NN-name" and kept as
+    // the step's; otherwise the last frame is written as "failed-name" and the case fails naming
+    // the step.
+    bool WaitFor(const char* szStep, const std::function<bool(const CFrame&)>& seen, const char* szWhat,
+                 bool bSettle = true) {
         CFrame last;
         bool bSeenBefore = false;
         while (std::chrono::steady_clock::now() < m_deadline) {
             CFrame f = Capture();
             const bool bSeen = seen(f);
-            if (bSeen && bSeenBefore && ChangedShare(f, last, {0, 0, kScreenWidth, kScreenHeight}) < 0.002) {
+            if (bSeen && bSeenBefore &&
+                (!bSettle || ChangedShare(f, last, {0, 0, kScreenWidth, kScreenHeight}) < 0.002)) {
                 char szName[64];
                 std::snprintf(szName, sizeof szName, "%02d-%s", ++m_nStep, szStep);
                 WriteFrame(szName, f);
@@ -599,7 +603,7 @@ TEST_F(XServerPlayTest, PlayTheRealProgramFromTheLoginIntoARoundOfItsOwn) {
     // The map loads behind the loading screen, and the round's frame shows it.
     if (!WaitFor(
             "round", [](const CFrame& f) { return JudgeMap(f).Shown(); },
-            "the round's map (sky above terrain)")) {
+            "the round's map (sky above terrain)", false)) {
         if (!m_step.px.empty()) ADD_FAILURE() << "last frame: " << JudgeMap(Capture()).Describe();
         return;
     }
