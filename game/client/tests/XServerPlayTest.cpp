@@ -87,6 +87,16 @@ double ChangedShare(const CFrame& a, const CFrame& b, const CRect& rc) {
     return nAll == 0 ? 0.0 : static_cast<double>(nChanged) / static_cast<double>(nAll);
 }
 
+// The share of the rectangle's pixels that differ from those nDx further right in the same frame:
+// a button stands out from the bare bar beside it.
+double StandsOut(const CFrame& f, const CRect& rc, int nDx) {
+    long nChanged = 0, nAll = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x, ++nAll)
+            if (!Near(f.At(x, y), f.At(x + nDx, y))) ++nChanged;
+    return nAll == 0 ? 0.0 : static_cast<double>(nChanged) / static_cast<double>(nAll);
+}
+
 // The start-up picture covers the middle of the lobby background: there the background's flat
 // colour (left of the picture, above the menu bar) no longer shows.
 bool StartUpPictureShown(const CFrame& f) {
@@ -589,12 +599,13 @@ TEST_F(XServerPlayTest, PlayTheRealProgramFromTheLoginIntoARoundOfItsOwn) {
     const CFrame create = m_step;
     ClickAt(397 + 146, 271 + 222);
     // The room lobby (ROOMLOBBY at 209, 59): the two teams' slot grids, and for the master the
-    // start button (24, 29 to 83, 77) in the button bar.
+    // start button (24, 29 to 83, 77) in the button bar, standing out from the bare bar at its
+    // right (x 353 to 412 of the screen).
     ASSERT_TRUE(WaitFor(
         "room",
         [&](const CFrame& f) {
             return ChangedShare(f, create, {226, 147, 770, 475}) > 0.4 &&
-                   ChangedShare(f, create, {209 + 24, 59 + 29, 209 + 83, 59 + 77}) > 0.5 &&
+                   StandsOut(f, {209 + 24, 59 + 29, 209 + 83, 59 + 77}, 330) > 0.5 &&
                    Shows(f, "Demo1", {226, 185, 500, 230}) && Shows(f, "Montana", {800, 400, 1000, 435});
         },
         "the room lobby with \"Demo1\" in a slot, the map \"Montana\" and the start button"));
