@@ -260,9 +260,13 @@ protected:
         m_strWork = szWork;
         m_strOutput = (std::filesystem::current_path() / "test-output" / "play" / "story4").string();
         std::error_code ec;
-        std::filesystem::remove_all(m_strOutput, ec);
         std::filesystem::create_directories(m_strOutput, ec);
         ASSERT_FALSE(ec) << m_strOutput;
+        // The steps' frames are replaced; a failed frame of an earlier run would mislead. The folder
+        // stays: another run in the same build tree may be writing into it.
+        for (const auto& entry : std::filesystem::directory_iterator(m_strOutput, ec))
+            if (entry.path().filename().string().rfind("failed-", 0) == 0)
+                std::filesystem::remove(entry.path(), ec);
     }
 
     void TearDown() override {
