@@ -121,7 +121,8 @@ std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v);
 
 // The texel (u, v) of the cell, in texels from its top left.
 std::uint32_t CellTexel(const CAtlasCell& c, int u, int v) {
-    if (u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1) return Shade(c.nTint, 35);
+    const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
+    if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
     if ((c.eIcon != EAtlasIcon::None || c.szCaption != nullptr) && OnMark(c, u, v))
         return IsDisabledLook(c) ? Shade(c.nTint, 160) : kMarkColour;
     if (c.eLook == EAtlasLook::Numbered && (c.eIcon != EAtlasIcon::None || c.szCaption != nullptr))
@@ -156,6 +157,8 @@ std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v) {
             return OnArrow(c, u, v) ? kMarkColour : Bevel(c, u, v, true);
         case EAtlasLook::Hollow:
             return u <= 2 || v <= 2 || u >= c.nWidth - 3 || v >= c.nHeight - 3 ? c.nTint : kAtlasClear;
+        case EAtlasLook::Label:
+            return c.nTint;
     }
     return c.nTint;
 }
@@ -253,22 +256,22 @@ constexpr CAtlasCell kInterfaceCells[] = {
     // The popup menu's frame: a dark card with a darker outline, under white texts.
     {0, 24, 11, 11, 0xFF2A3440u, L::Flat, 15},
     // The level bar's bonus icon of the login's bonus flag.
-    {121, 488, 45, 18, 0xFFE0B030u, L::Numbered, 15},
+    {121, 488, 45, 18, 0xFFE0B030u, L::Raised, 0, 0, I::None, "BONUS"},
     // The message and confirmation boxes' inner panel (a frame of 20-texel borders, made before the
     // picture and the text and so in front of them: an outline, open inside) and the picture left
     // of the text.
     {24, 0, 41, 41, 0xFF8090A0u, L::Hollow, 15},
-    {70, 0, 46, 40, 0xFFE0B040u, L::Numbered, 16},
+    {70, 0, 46, 40, 0xFFE0B040u, L::Raised, 0, 0, I::Notice},
     // The room list: its rows (normal, hover, pressed), the inner frames of its list and headers,
     // the lock icon, the room panel's nine pieces and its waiting and running badges.
     {0, 110, 481, 35, 0xFF30404Eu, L::Raised, 0},
     {0, 146, 481, 35, 0xFF40586Cu, L::Raised, 0},
     {0, 182, 481, 35, 0xFF202C38u, L::Sunken, 0},
     {12, 12, 11, 11, 0xFF8090A0u, L::Hollow, 0},
-    {178, 488, 20, 20, 0xFFE0C040u, L::Numbered, 1},
+    {178, 488, 20, 20, 0xFFE0C040u, L::Label, 0, 0, I::Lock},
     {271, 436, 41, 52, 0xFF283440u, L::Dialog, 0, 27},
-    {374, 471, 50, 17, 0xFF40A040u, L::Numbered, 1},
-    {425, 471, 50, 17, 0xFFC04040u, L::Numbered, 2},
+    {374, 471, 50, 17, 0xFF40A040u, L::Raised, 0, 0, I::None, "WAITING"},
+    {425, 471, 50, 17, 0xFFC04040u, L::Raised, 0, 0, I::None, "PLAYING"},
     // The room lobby: its player area's and team columns' frames and the slots' backs (each made
     // before what it surrounds, so in front of it: outlines, open inside), the chat label's back
     // and rule, and the slot pictures: a player, the selection marker and a ready player.
@@ -280,6 +283,11 @@ constexpr CAtlasCell kInterfaceCells[] = {
     {241, 255, 132, 36, 0xFF405870u, L::Raised, 22},
     {241, 292, 132, 36, 0xFFF0D040u, L::Hollow, 23},
     {241, 329, 132, 36, 0xFF3C8C50u, L::Raised, 24},
+    // The room settings panel's title bar: its caption over the right piece, clear of the title
+    // buttons at its right end; one cell for the left piece (253, 0, 10), the one-texel middle
+    // (263, 0, 1) and the right piece (264, 0, 214), so the outline closes the bar at its ends.
+    {266, 2, 156, 22, 0x00000000u, L::Label, 0, 0, I::None, "ROOM SETTINGS"},
+    {253, 0, 225, 26, kTitleTint, L::Dialog, 0, 26},
 };
 
 constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};
@@ -377,7 +385,7 @@ constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> kClockCells = MakeClockCe
 // boxes are made before the rows and so lie in front of them.
 constexpr CAtlasCell kLevelBarCells[] = {
     {319, 347, 47, 45, 0xFF3C4650u, L::Dialog, 1, 0},
-    {102, 453, 196, 35, 0xFF506478u, L::Numbered, 2},
+    {102, 453, 196, 35, 0xFF506478u, L::Raised, 0},
     {102, 491, 59, 5, 0xFFD0B060u, L::Flat, 3},
     {285, 315, 23, 25, kNormal, L::ArrowLeft, 4},
     {271, 347, 23, 25, kHover, L::ArrowLeft, 5},
@@ -393,18 +401,18 @@ constexpr CAtlasCell kLevelBarCells[] = {
     // The room lobby's team headers: the own team's, then the other team's normal and lit pictures
     // (first team 38 and 76, second team 114 and 152), the second team's own; the header bar's five
     // pieces and the few- and many-players pictures.
-    {0, 0, 270, 37, 0xFF3C6CB0u, L::Numbered, 1},
-    {0, 38, 270, 37, 0xFF2C4C80u, L::Numbered, 1},
-    {0, 76, 270, 37, 0xFF4C7CC0u, L::Numbered, 1},
-    {0, 114, 270, 37, 0xFF802C2Cu, L::Numbered, 2},
-    {0, 152, 270, 37, 0xFFC04C4Cu, L::Numbered, 2},
-    {0, 190, 270, 37, 0xFFB03C3Cu, L::Numbered, 2},
+    {0, 0, 270, 37, 0xFF3C6CB0u, L::Raised, 0, 0, I::None, "TEAM A"},
+    {0, 38, 270, 37, 0xFF2C4C80u, L::Raised, 0, 0, I::None, "TEAM A"},
+    {0, 76, 270, 37, 0xFF4C7CC0u, L::Raised, 0, 0, I::None, "TEAM A"},
+    {0, 114, 270, 37, 0xFF802C2Cu, L::Raised, 0, 0, I::None, "TEAM B"},
+    {0, 152, 270, 37, 0xFFC04C4Cu, L::Raised, 0, 0, I::None, "TEAM B"},
+    {0, 190, 270, 37, 0xFFB03C3Cu, L::Raised, 0, 0, I::None, "TEAM B"},
     {0, 230, 7, 37, 0xFF505A64u, L::Flat, 0},
     {7, 230, 1, 37, 0xFF505A64u, L::Flat, 0},
-    {24, 230, 227, 37, 0xFF505A64u, L::Numbered, 3},
+    {24, 230, 227, 37, 0xFF505A64u, L::Label, 0, 0, I::None, "VS"},
     {263, 230, 7, 37, 0xFF505A64u, L::Flat, 0},
-    {1, 270, 124, 25, 0xFFC08030u, L::Numbered, 9},
-    {128, 270, 124, 25, 0xFF30A0C0u, L::Numbered, 8},
+    {1, 270, 124, 25, 0xFFC08030u, L::Raised, 0, 0, I::None, "MANY PLAYERS"},
+    {128, 270, 124, 25, 0xFF30A0C0u, L::Raised, 0, 0, I::None, "FEW PLAYERS"},
 };
 
 // "tex7": the quick select's plate, the numbers of sets 0 to 4 (shown as the keys 1 to 5), their
@@ -475,19 +483,19 @@ constexpr CAtlasPicture kPanelAtlases[] = {
 // The server list's atlases (texture ids "tex16", "tex34", "tex35", "tex38" and the file
 // "UI/Temp/Window02.dds"). Where two of the screen's rectangles overlap, the one listed first shows.
 constexpr CAtlasCell kServerHeaderCells[] = {
-    {0, 0, 512, 88, 0xFF305070u, L::Numbered, 1},
-    {0, 88, 183, 88, 0xFF507030u, L::Numbered, 2},
-    {0, 177, 193, 279, 0xFF8040A0u, L::Numbered, 3},
-    {194, 177, 193, 279, 0xFFA060C0u, L::Numbered, 4},
+    {0, 0, 512, 88, 0xFF305070u, L::Raised, 0, 0, I::None, "KORVANE"},
+    {0, 88, 183, 88, 0xFF507030u, L::Raised, 0, 0, I::None, "ONLINE"},
+    {0, 177, 193, 279, 0xFF8040A0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
+    {194, 177, 193, 279, 0xFFA060C0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
 };
 // The room list's tabs follow the channel pictures: in "tex34" the channel tabs' normal looks
 // (pressed ones lie inside the first channel picture), the toggle faces (normal, disabled, hover
 // downwards) and the chat scope tabs (normal, hover); in "tex35" the channel tabs' hover and
 // disabled looks.
 constexpr CAtlasCell kServerChannelCells[] = {
-    {0, 0, 287, 279, 0xFF2060A0u, L::Numbered, 1},    {288, 0, 193, 279, 0xFF20A060u, L::Numbered, 2},
-    {0, 312, 171, 99, 0xFF305070u, L::Numbered, 1},   {0, 412, 171, 66, 0xFF305070u, L::Numbered, 2},
-    {172, 312, 171, 66, 0xFF305070u, L::Numbered, 3}, {172, 429, 93, 24, 0xFF506070u, L::Raised, 0},
+    {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},    {288, 0, 193, 279, 0xFF20A060u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
+    {0, 312, 171, 99, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 1"},   {0, 412, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
+    {172, 312, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 3"}, {172, 429, 93, 24, 0xFF506070u, L::Raised, 0},
     {172, 454, 93, 24, 0xFF404850u, L::Flat, 0},      {172, 479, 93, 24, 0xFF6A7E90u, L::Raised, 0},
     {266, 429, 93, 24, 0xFF705060u, L::Raised, 0},    {266, 454, 93, 24, 0xFF504048u, L::Flat, 0},
     {266, 479, 93, 24, 0xFF906A7Eu, L::Raised, 0},    {257, 379, 84, 24, 0xFF507050u, L::Raised, 0},
@@ -495,13 +503,13 @@ constexpr CAtlasCell kServerChannelCells[] = {
     {172, 404, 84, 24, 0xFF906A6Au, L::Raised, 0},
 };
 constexpr CAtlasCell kServerChannelLitCells[] = {
-    {0, 0, 287, 279, 0xFF4090E0u, L::Numbered, 1},   {288, 0, 193, 279, 0xFF40E090u, L::Numbered, 2},
-    {0, 279, 193, 177, 0xFFC080E0u, L::Numbered, 3}, {171, 279, 171, 99, 0xFF404040u, L::Flat, 1},
+    {0, 0, 287, 279, 0xFF4090E0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},   {288, 0, 193, 279, 0xFF40E090u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
+    {0, 279, 193, 177, 0xFFC080E0u, L::Raised, 0, 0, I::None, "CHANNEL 3"}, {171, 279, 171, 99, 0xFF404040u, L::Flat, 1},
     {171, 379, 171, 66, 0xFF404040u, L::Flat, 2},    {171, 446, 171, 66, 0xFF404040u, L::Flat, 3},
-    {0, 456, 171, 56, 0xFF60A0E0u, L::Numbered, 3},
+    {0, 456, 171, 56, 0xFF60A0E0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
 };
 constexpr CAtlasCell kServerPictureCells[] = {
-    {170, 3, 341, 460, 0xFF606880u, L::Numbered, 1},
+    {170, 3, 341, 460, 0xFF606880u, L::Raised, 0, 0, I::None, "KORVANE"},
 };
 constexpr std::array<CAtlasCell, 13> MakeServerEntryCells() {
     std::array<CAtlasCell, 13> cells{};
@@ -634,67 +642,201 @@ constexpr CAtlasCell kRoomHoldCells[] = {
     {0, 358, 236, 82, kPressed, L::Sunken, 22},         {0, 441, 63, 63, kWellTint, L::Well, 23},
     {288, 131, 184, 207, 0xFF3C4A44u, L::Numbered, 24}, {237, 340, 249, 90, kWellTint, L::Well, 25},
 };
-// "tex15": the equipment grid's frame. The branch strips (one per current branch, the pressed
-// button numbered), the body line and foot, the slot rows (normal, selected, closed), the nine-slice
-// pieces of the outer border and of the panel, the slot numbers 1 to 8, the two arrows, the title,
-// the tag under the slots and the three tabs, plain and lit (numbered 30 to 32).
+// "tex15": the equipment grid's frame. The branch strips (one per current branch: the five
+// classes' buttons with the current one pressed), the body line and foot, the slot rows (normal,
+// selected, closed with a lock), the nine-slice pieces of the outer border and of the panel, the
+// slot numbers 1 to 8, the two arrows, the title, the tag over the last slot and the three tabs,
+// plain and lit (the first opens the inventory).
+// The names of the five classes (the equipment branches) where the pictures name them.
+constexpr const char* kClassNames[5] = {"CLASS 1", "CLASS 2", "CLASS 3", "CLASS 4", "CLASS 5"};
+constexpr int kClassStrips = 5;
+constexpr std::array<CAtlasCell, kClassStrips * kClassStrips> MakeClassStripCells() {
+    std::array<CAtlasCell, kClassStrips * kClassStrips> cells{};
+    std::size_t n = 0;
+    for (int nCurrent = 0; nCurrent < kClassStrips; ++nCurrent)
+        for (int k = 0; k < kClassStrips; ++k) {
+            const bool bPressed = k == nCurrent;
+            cells[n++] = {2 + 89 * k,
+                          225 - 56 * nCurrent + 2,
+                          87,
+                          51,
+                          bPressed ? kPressed : kNormal,
+                          bPressed ? L::Sunken : L::Raised,
+                          0,
+                          0,
+                          I::None,
+                          kClassNames[k]};
+        }
+    return cells;
+}
+constexpr auto kClassStripCells = MakeClassStripCells();
 constexpr CAtlasCell kEquipFrameCells[] = {
-    {0, 1, 449, 55, 0xFF4A5A6Au, L::Numbered, 5},      {0, 57, 449, 55, 0xFF4A5A6Au, L::Numbered, 4},
-    {0, 113, 449, 55, 0xFF4A5A6Au, L::Numbered, 3},    {0, 169, 449, 55, 0xFF4A5A6Au, L::Numbered, 2},
-    {0, 225, 449, 55, 0xFF4A5A6Au, L::Numbered, 1},    {0, 280, 449, 1, 0xFF2A3440u, L::Flat, 0},
-    {0, 281, 449, 27, 0xFF3A4656u, L::Flat, 0},        {0, 308, 192, 62, 0xFF607080u, L::Numbered, 10},
-    {0, 370, 192, 62, 0xFF80A0C0u, L::Numbered, 11},   {0, 432, 192, 62, 0xFF404448u, L::Numbered, 12},
-    {457, 0, 47, 47, 0xFF506070u, L::Flat, 0},         {457, 48, 47, 47, 0xFF506070u, L::Flat, 0},
-    {457, 96, 47, 47, 0xFF506070u, L::Flat, 0},        {457, 144, 47, 47, 0xFF506070u, L::Flat, 0},
-    {457, 192, 47, 47, 0xFF708090u, L::Flat, 0},       {457, 240, 47, 47, 0xFF708090u, L::Flat, 0},
-    {457, 288, 47, 47, 0xFF708090u, L::Flat, 0},       {457, 336, 47, 47, 0xFF708090u, L::Flat, 0},
-    {502, 0, 1, 47, 0xFF506070u, L::Flat, 0},          {502, 48, 1, 47, 0xFF506070u, L::Flat, 0},
-    {502, 192, 1, 47, 0xFF708090u, L::Flat, 0},        {502, 240, 1, 47, 0xFF708090u, L::Flat, 0},
-    {504, 47, 1, 1, 0xFF202830u, L::Flat, 0},          {457, 384, 24, 15, 0xFFC0C080u, L::Numbered, 1},
-    {457, 399, 24, 15, 0xFFC0C080u, L::Numbered, 2},   {457, 414, 24, 15, 0xFFC0C080u, L::Numbered, 3},
-    {457, 429, 24, 15, 0xFFC0C080u, L::Numbered, 4},   {457, 444, 24, 15, 0xFFC0C080u, L::Numbered, 5},
-    {457, 459, 24, 15, 0xFFC0C080u, L::Numbered, 6},   {457, 474, 24, 15, 0xFFC0C080u, L::Numbered, 7},
-    {457, 489, 24, 15, 0xFFC0C080u, L::Numbered, 8},   {482, 384, 9, 17, 0xFFE0E0E0u, L::ArrowRight, 0},
-    {482, 401, 9, 17, 0xFF909090u, L::ArrowRight, 0},  {192, 490, 132, 22, 0xFF8090A0u, L::Numbered, 20},
-    {346, 492, 53, 16, 0xFFA08060u, L::Numbered, 21},  {192, 386, 132, 26, 0xFF506070u, L::Numbered, 32},
-    {192, 412, 132, 26, 0xFF506070u, L::Numbered, 30}, {192, 438, 132, 26, 0xFF506070u, L::Numbered, 31},
-    {324, 386, 132, 26, 0xFF8098B0u, L::Numbered, 32}, {324, 412, 132, 26, 0xFF8098B0u, L::Numbered, 30},
-    {324, 438, 132, 26, 0xFF8098B0u, L::Numbered, 31},
+    {0, 1, 449, 55, 0xFF4A5A6Au, L::Flat, 0},
+    {0, 57, 449, 55, 0xFF4A5A6Au, L::Flat, 0},
+    {0, 113, 449, 55, 0xFF4A5A6Au, L::Flat, 0},
+    {0, 169, 449, 55, 0xFF4A5A6Au, L::Flat, 0},
+    {0, 225, 449, 55, 0xFF4A5A6Au, L::Flat, 0},
+    {0, 280, 449, 1, 0xFF2A3440u, L::Flat, 0},
+    {0, 281, 449, 27, 0xFF3A4656u, L::Flat, 0},
+    {0, 308, 192, 62, 0xFF607080u, L::Raised, 0},
+    {0, 370, 192, 62, 0xFF80A0C0u, L::Raised, 0},
+    {0, 432, 192, 62, 0xFF404448u, L::Sunken, 0, 0, I::Lock},
+    {457, 0, 47, 47, 0xFF506070u, L::Flat, 0},
+    {457, 48, 47, 47, 0xFF506070u, L::Flat, 0},
+    {457, 96, 47, 47, 0xFF506070u, L::Flat, 0},
+    {457, 144, 47, 47, 0xFF506070u, L::Flat, 0},
+    {457, 192, 47, 47, 0xFF708090u, L::Flat, 0},
+    {457, 240, 47, 47, 0xFF708090u, L::Flat, 0},
+    {457, 288, 47, 47, 0xFF708090u, L::Flat, 0},
+    {457, 336, 47, 47, 0xFF708090u, L::Flat, 0},
+    {502, 0, 1, 47, 0xFF506070u, L::Flat, 0},
+    {502, 48, 1, 47, 0xFF506070u, L::Flat, 0},
+    {502, 192, 1, 47, 0xFF708090u, L::Flat, 0},
+    {502, 240, 1, 47, 0xFF708090u, L::Flat, 0},
+    {504, 47, 1, 1, 0xFF202830u, L::Flat, 0},
+    {457, 384, 24, 15, 0xFFC0C080u, L::Numbered, 1},
+    {457, 399, 24, 15, 0xFFC0C080u, L::Numbered, 2},
+    {457, 414, 24, 15, 0xFFC0C080u, L::Numbered, 3},
+    {457, 429, 24, 15, 0xFFC0C080u, L::Numbered, 4},
+    {457, 444, 24, 15, 0xFFC0C080u, L::Numbered, 5},
+    {457, 459, 24, 15, 0xFFC0C080u, L::Numbered, 6},
+    {457, 474, 24, 15, 0xFFC0C080u, L::Numbered, 7},
+    {457, 489, 24, 15, 0xFFC0C080u, L::Numbered, 8},
+    {482, 384, 9, 17, 0xFFE0E0E0u, L::ArrowRight, 0},
+    {482, 401, 9, 17, 0xFF909090u, L::ArrowRight, 0},
+    {192, 490, 132, 22, 0xFF3A64A0u, L::Label, 0, 0, I::None, "EQUIPMENT"},
+    {346, 492, 53, 16, 0xFFA08060u, L::Raised, 0, 0, I::None, "EXTRA"},
+    {192, 386, 132, 26, 0xFF506070u, L::Raised, 0, 0, I::None, "SOLDIER"},
+    {192, 412, 132, 26, 0xFF506070u, L::Raised, 0, 0, I::None, "INVENTORY"},
+    {192, 438, 132, 26, 0xFF506070u, L::Raised, 0, 0, I::None, "EQUIP"},
+    {324, 386, 132, 26, 0xFF8098B0u, L::Raised, 0, 0, I::None, "SOLDIER"},
+    {324, 412, 132, 26, 0xFF8098B0u, L::Raised, 0, 0, I::None, "INVENTORY"},
+    {324, 438, 132, 26, 0xFF8098B0u, L::Raised, 0, 0, I::None, "EQUIP"},
 };
+// The strips' buttons first: they lie inside the strips.
+template <std::size_t N, std::size_t M>
+constexpr std::array<CAtlasCell, N + M> JoinCells(const std::array<CAtlasCell, N>& first,
+                                                  const CAtlasCell (&second)[M]) {
+    std::array<CAtlasCell, N + M> cells{};
+    for (std::size_t i = 0; i < N; ++i) cells[i] = first[i];
+    for (std::size_t i = 0; i < M; ++i) cells[N + i] = second[i];
+    return cells;
+}
+constexpr auto kEquipFrameAtlasCells = JoinCells(kClassStripCells, kEquipFrameCells);
 // "tex14": the equipment grid's list panel: top cap, body line, bottom cap, title, the thumb and
 // the two pieces of its track; then the shop's pieces: its period bullets (normal, chosen,
 // disabled), its list frame, its rating bar strip and its buy button's three looks.
 constexpr CAtlasCell kEquipListCells[] = {
-    {0, 0, 198, 26, 0xFF405060u, L::Numbered, 1},   {0, 26, 198, 1, 0xFF304050u, L::Flat, 0},
-    {0, 29, 198, 28, 0xFF405060u, L::Numbered, 2},  {136, 58, 57, 16, 0xFF8090A0u, L::Numbered, 3},
-    {199, 1, 6, 1, 0xFFC0C0C0u, L::Flat, 0},        {205, 0, 6, 58, 0xFF202830u, L::Well, 0},
-    {351, 36, 10, 10, 0xFF808080u, L::Raised, 0},   {362, 36, 10, 10, 0xFFF0D040u, L::Raised, 0},
-    {373, 36, 10, 10, 0xFF404040u, L::Sunken, 0},   {0, 355, 7, 15, 0xFF30404Fu, L::Flat, 0},
-    {7, 355, 413, 14, 0xFF30404Fu, L::Flat, 0},     {420, 355, 5, 14, 0xFF30404Fu, L::Flat, 0},
-    {0, 369, 425, 4, 0xFF202830u, L::Flat, 0},      {176, 399, 191, 6, 0xFFE0A030u, L::Flat, 0},
-    {176, 406, 127, 28, 0xFFB0A060u, L::Raised, 0}, {176, 435, 127, 28, 0xFFD0C080u, L::Raised, 0},
+    {0, 0, 198, 26, 0xFF405060u, L::Raised, 0},
+    {0, 26, 198, 1, 0xFF304050u, L::Flat, 0},
+    {0, 29, 198, 28, 0xFF405060u, L::Raised, 0},
+    {136, 58, 57, 16, 0xFF8090A0u, L::Raised, 0, 0, I::None, "ITEMS"},
+    {199, 1, 6, 1, 0xFFC0C0C0u, L::Flat, 0},
+    {205, 0, 6, 58, 0xFF202830u, L::Well, 0},
+    {351, 36, 10, 10, 0xFF808080u, L::Raised, 0},
+    {362, 36, 10, 10, 0xFFF0D040u, L::Raised, 0},
+    {373, 36, 10, 10, 0xFF404040u, L::Sunken, 0},
+    {0, 355, 7, 15, 0xFF30404Fu, L::Flat, 0},
+    {7, 355, 413, 14, 0xFF30404Fu, L::Flat, 0},
+    {420, 355, 5, 14, 0xFF30404Fu, L::Flat, 0},
+    {0, 369, 425, 4, 0xFF202830u, L::Flat, 0},
+    {176, 399, 191, 6, 0xFFE0A030u, L::Flat, 0},
+    {176, 406, 127, 28, 0xFFB0A060u, L::Raised, 0},
+    {176, 435, 127, 28, 0xFFD0C080u, L::Raised, 0},
     {176, 464, 127, 28, 0xFF907840u, L::Sunken, 0},
 };
 // "tex11": the rows of the equipment grid's list (row 0's background, a row, a hovered row, the
-// equipped marker's frame and corner mark, the information box) and the inventory's branch panel
-// and slot pictures (normal, hovered, selected).
+// equipped marker's frame and its tag, the information box), the inventory's branch panel with the
+// five classes' names, the marks beside them (the class may carry the weapon, it may not, the
+// weapon is equipped in it) and its slot pictures (normal, hovered, selected), and the shop's
+// close button (normal, hover, pressed downwards).
+constexpr CAtlasCell ClassName(int b) {
+    return {4, 20 + 38 * b, 113, 37, 0xFF404C58u, L::Label, 0, 0, I::None, kClassNames[b]};
+}
+constexpr CAtlasCell ClassMark(int b) {
+    return {122, 20 + 38 * b, 51, 37, 0xFF3C8C50u, L::Raised, 0, 0, I::Tick};
+}
 constexpr CAtlasCell kEquipRowCells[] = {
-    {0, 210, 136, 106, 0xFF506478u, L::Numbered, 1}, {359, 0, 136, 106, 0xFF3C4A58u, L::Raised, 0},
-    {359, 107, 136, 106, 0xFF5A7088u, L::Raised, 0}, {359, 214, 136, 106, 0xFFD0B040u, L::Hollow, 0},
-    {174, 96, 44, 17, 0xFFD0B040u, L::Numbered, 2},  {222, 309, 136, 106, 0xFF384048u, L::Sunken, 0},
-    {0, 0, 121, 209, 0xFF404C58u, L::Well, 0},       {222, 0, 136, 102, 0xFF3C4A58u, L::Raised, 0},
-    {222, 103, 136, 102, 0xFF5A7088u, L::Raised, 0}, {222, 206, 136, 102, 0xFF80A0C0u, L::Raised, 0},
+    ClassName(0),
+    ClassName(1),
+    ClassName(2),
+    ClassName(3),
+    ClassName(4),
+    ClassMark(0),
+    ClassMark(1),
+    ClassMark(2),
+    ClassMark(3),
+    ClassMark(4),
+    {174, 20, 46, 37, 0xFF505050u, L::Flat, 0, 0, I::Cross},
+    {174, 58, 46, 37, 0xFFB08A30u, L::Raised, 0, 0, I::Star},
+    {0, 210, 136, 106, 0xFF506478u, L::Raised, 0},
+    {359, 0, 136, 106, 0xFF3C4A58u, L::Raised, 0},
+    {359, 107, 136, 106, 0xFF5A7088u, L::Raised, 0},
+    {359, 214, 136, 106, 0xFFD0B040u, L::Hollow, 0},
+    {174, 96, 44, 17, 0xFFD0B040u, L::Label, 0, 0, I::None, "EQUIPPED"},
+    {222, 309, 136, 106, 0xFF384048u, L::Sunken, 0},
+    {0, 0, 121, 209, 0xFF404C58u, L::Well, 0},
+    {222, 0, 136, 102, 0xFF3C4A58u, L::Raised, 0},
+    {222, 103, 136, 102, 0xFF5A7088u, L::Raised, 0},
+    {222, 206, 136, 102, 0xFF80A0C0u, L::Raised, 0},
+    {0, 424, 96, 16, kNormal, L::Raised, 0, 0, I::None, "CLOSE"},
+    {0, 441, 96, 16, kHover, L::Raised, 0, 0, I::None, "CLOSE"},
+    {0, 458, 96, 16, kPressed, L::Sunken, 0, 0, I::None, "CLOSE"},
 };
 
 // "tex6": the ready banner's won and lost pictures and the team roster's side marks, header and row;
-// the result list's and the score board's column header, plain row and highlight row (light, as
-// the screens tint it grey with the blink), and the bar both screens draw over their titles.
+// the result list's and the score board's column header (its column heads over the columns the
+// rows fill: place, name, kills, deaths, the third count, score and level), plain row and highlight
+// row (light, as the screens tint it grey with the blink), the place digits 0 to 9 (white on
+// clear: the screens tint them), the result list's and the score board's titles, the result's two
+// close buttons (normal, hover, pressed downwards) and its bottom frame, and the bar both screens
+// draw over their titles.
+constexpr std::uint32_t kHeadTint = 0xFF506070u;
+constexpr std::uint32_t kClear = 0x00000000u;
+constexpr const char* kDigitTexts[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+constexpr CAtlasCell Head(int x, int nWidth, const char* szCaption) {
+    return {x, 2, nWidth, 13, kClear, L::Label, 0, 0, I::None, szCaption};
+}
+constexpr CAtlasCell PlaceDigit(int d) {
+    return {374 + 10 * d, 389, 10, 13, kClear, L::Label, 0, 0, I::None, kDigitTexts[d]};
+}
 constexpr CAtlasCell kReadyPanelCells[] = {
-    {0, 170, 345, 67, 0xFF40A040u, L::Numbered, 1}, {0, 280, 345, 67, 0xFFA04040u, L::Numbered, 2},
-    {0, 412, 166, 85, 0xFF4060A0u, L::Numbered, 3}, {167, 412, 166, 85, 0xFFA06040u, L::Numbered, 4},
-    {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},    {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
-    {0, 0, 448, 17, 0xFF506070u, L::Raised, 0},     {0, 20, 448, 27, 0xFF2E3A46u, L::Sunken, 0},
-    {0, 50, 448, 27, 0xFFD8E0E8u, L::Raised, 0},    {0, 497, 512, 15, 0xFF8090A0u, L::Flat, 0},
+    Head(2, 26, "NO"),
+    Head(56, 150, "NAME"),
+    Head(210, 26, "K"),
+    Head(238, 27, "D"),
+    Head(268, 50, "EXTRA"),
+    Head(320, 65, "SCORE"),
+    Head(395, 51, "LEVEL"),
+    {0, 127, 126, 40, 0xFF3A64A0u, L::Raised, 0, 0, I::None, "RESULT"},
+    {0, 170, 345, 67, 0xFF40A040u, L::Raised, 0, 0, I::None, "VICTORY"},
+    {0, 280, 345, 67, 0xFFA04040u, L::Raised, 0, 0, I::None, "DEFEAT"},
+    {0, 347, 345, 60, 0xFF3A64A0u, L::Raised, 0, 0, I::None, "SCORE BOARD"},
+    {0, 412, 166, 85, 0xFF4060A0u, L::Raised, 0, 0, I::None, "SIDE A"},
+    {167, 412, 166, 85, 0xFFA06040u, L::Raised, 0, 0, I::None, "SIDE B"},
+    {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},
+    {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
+    {0, 0, 448, 17, kHeadTint, L::Raised, 0},
+    {0, 20, 448, 27, 0xFF2E3A46u, L::Sunken, 0},
+    {0, 50, 448, 27, 0xFFD8E0E8u, L::Raised, 0},
+    {0, 497, 512, 15, 0xFF8090A0u, L::Flat, 0},
+    PlaceDigit(0),
+    PlaceDigit(1),
+    PlaceDigit(2),
+    PlaceDigit(3),
+    PlaceDigit(4),
+    PlaceDigit(5),
+    PlaceDigit(6),
+    PlaceDigit(7),
+    PlaceDigit(8),
+    PlaceDigit(9),
+    {346, 295, 166, 28, kNormal, L::Raised, 0, 0, I::None, "CLOSE"},
+    {346, 323, 166, 28, kHover, L::Raised, 0, 0, I::None, "CLOSE"},
+    {346, 351, 166, 28, kPressed, L::Sunken, 0, 0, I::None, "CLOSE"},
+    {346, 409, 166, 28, kNormal, L::Raised, 0, 0, I::None, "CLOSE"},
+    {346, 437, 166, 28, kHover, L::Raised, 0, 0, I::None, "CLOSE"},
+    {346, 465, 166, 28, kPressed, L::Sunken, 0, 0, I::None, "CLOSE"},
+    {243, 80, 47, 47, 0xC0202830u, L::Flat, 0},
 };
 // "tex18": the big digits 0 to 9 (47 x 75, numbered with their digit), the round label, and the
 // heads-up display's second atlas: round markers, panels, bars, the clocks' digits and labels.
@@ -704,7 +846,7 @@ constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
     for (int d = 0; d < 10; ++d) cells[i++] = {47 * d, 154, 47, 75, 0xFFD0B040u, L::Numbered, d};
     for (int d = 0; d < 10; ++d) cells[i++] = {15 * d, 293, 15, 15, 0xFF60A0D0u, L::Numbered, d};
     cells[i++] = {150, 293, 15, 15, 0xFF60A0D0u, L::Flat, 0};
-    cells[i++] = {0, 51, 303, 51, 0xFF405070u, L::Raised, 0};
+    cells[i++] = {0, 51, 303, 51, 0xFF405070u, L::Raised, 0, 0, I::None, "ROUND"};
     cells[i++] = {221, 274, 13, 14, 0xFF505050u, L::Flat, 0};
     cells[i++] = {234, 274, 13, 14, 0xFFE0C040u, L::Raised, 0};
     cells[i++] = {0, 457, 315, 52, 0xFF404040u, L::Raised, 0};
@@ -825,7 +967,7 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kRoomMapCells, std::size(kRoomMapCells)},
     {512, kRoomMoreMapCells.data(), kRoomMoreMapCells.size()},
     {512, kRoomHoldCells, std::size(kRoomHoldCells)},
-    {512, kEquipFrameCells, std::size(kEquipFrameCells)},
+    {512, kEquipFrameAtlasCells.data(), kEquipFrameAtlasCells.size()},
     {512, kEquipListCells, std::size(kEquipListCells)},
     {512, kReadyPanelCells, std::size(kReadyPanelCells)},
     {512, kHudSecondCells.data(), kHudSecondCells.size()},
@@ -865,8 +1007,11 @@ std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, un
     const int v = static_cast<int>(y * picture.nSide / nSide);
     for (std::size_t i = 0; i < picture.nCells; ++i) {
         const CAtlasCell& c = picture.pCells[i];
-        if (u >= c.x && v >= c.y && u < c.x + c.nWidth && v < c.y + c.nHeight)
-            return CellTexel(c, u - c.x, v - c.y);
+        if (u < c.x || v < c.y || u >= c.x + c.nWidth || v >= c.y + c.nHeight) continue;
+        const std::uint32_t nTexel = CellTexel(c, u - c.x, v - c.y);
+        // A clear label is an overlay: between its marks the cells under it show.
+        if (c.eLook == EAtlasLook::Label && (c.nTint >> 24) == 0 && (nTexel >> 24) == 0) continue;
+        return nTexel;
     }
     return kAtlasClear;
 }
