@@ -978,6 +978,17 @@ TEST_F(ClientLobbyWalkTest, PlayFromTheMenuBarIntoTheStandingRoomAndARoundOfItsO
         EXPECT_GT(look.fDiffering, 0.5) << button.szName << ": the button is not drawn over the bar";
         EXPECT_GE(look.nLight, 40) << button.szName << ": no icon on the button";
     }
+    // The round's first frame, before the own soldier is in, shows the map from the map's camera
+    // point: its lower part right of the display's panel is ground, not one flat colour.
+    const CWalkShot* pRound = WalkShotNamed("walk-5-round");
+    ASSERT_NE(pRound, nullptr);
+    std::vector<std::uint32_t> lower;
+    for (UINT y = pRound->nHeight * 4 / 5; y < pRound->nHeight; ++y)
+        for (UINT x = pRound->nWidth / 3; x < pRound->nWidth; ++x)
+            lower.push_back(pRound->px[static_cast<std::size_t>(y) * pRound->nWidth + x] & 0xFFFFFFu);
+    std::sort(lower.begin(), lower.end());
+    const auto nColours = std::unique(lower.begin(), lower.end()) - lower.begin();
+    EXPECT_GT(nColours, 16) << "the round frame's lower part is flat";
 }
 
 // A round of the player's own room, straight from the room list: the board the server answers
