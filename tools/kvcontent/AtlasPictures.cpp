@@ -363,12 +363,12 @@ constexpr CAtlasPicture kSkinScrollAtlas = {512, kSkinScrollCells, std::size(kSk
 constexpr int kClockDigits = 10;
 constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> MakeClockCells() {
     std::array<CAtlasCell, 6 + 2 * kClockDigits> cells{};
-    cells[0] = {0, 63, 361, 66, 0xFF304870u, L::Numbered, 1};     // lobby plate, left
-    cells[1] = {0, 131, 185, 66, 0xFF304870u, L::Numbered, 2};    // lobby plate, right
-    cells[2] = {186, 131, 185, 66, 0xFF703030u, L::Numbered, 3};  // lobby plate, right, time over
-    cells[3] = {195, 0, 280, 19, 0xFF304870u, L::Numbered, 4};    // in-game plate
-    cells[4] = {0, 337, 158, 62, 0xFFD04040u, L::Numbered, 5};    // lobby notice
-    cells[5] = {1, 401, 278, 17, 0xFFD04040u, L::Numbered, 6};    // in-game notice
+    cells[0] = {0, 63, 361, 66, 0xFF304870u, L::Raised, 0};     // lobby plate, left
+    cells[1] = {0, 131, 185, 66, 0xFF304870u, L::Raised, 0};    // lobby plate, right
+    cells[2] = {186, 131, 185, 66, 0xFF703030u, L::Raised, 0};  // lobby plate, right, time over
+    cells[3] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};    // in-game plate
+    cells[4] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};    // lobby notice
+    cells[5] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};    // in-game notice
     for (int k = 0; k < kClockDigits; ++k) {
         cells[static_cast<std::size_t>(6 + k)] = {195 + 15 * k, 37, 15, 25, 0xFF202830u, L::Numbered, k};
         cells[static_cast<std::size_t>(6 + kClockDigits + k)] = {195 + 13 * k, 21,          13, 15,
