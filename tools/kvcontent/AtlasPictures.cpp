@@ -172,6 +172,9 @@ constexpr std::uint32_t kWellTint = 0xFF1C2420u, kWellDisabled = 0xFF484A48u;
 using L = EAtlasLook;
 using I = EAtlasIcon;
 
+// The captions of the digit cells.
+constexpr const char* kDigitTexts[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
 // "ui/Button.dds": push buttons, caption buttons, the horizontal scroll bar's and the slider's parts.
 constexpr CAtlasCell kButtonCells[] = {
     {21, 0, 21, 21, kHover, L::Raised, 1},          {42, 0, 21, 21, kPressed, L::Sunken, 2},
@@ -367,12 +370,13 @@ constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> MakeClockCells() {
     cells[1] = {0, 131, 185, 66, 0xFF304870u, L::Raised, 0};    // lobby plate, right
     cells[2] = {186, 131, 185, 66, 0xFF703030u, L::Raised, 0};  // lobby plate, right, time over
     cells[3] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};    // in-game plate
-    cells[4] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};    // lobby notice
-    cells[5] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};    // in-game notice
+    cells[4] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // lobby notice
+    cells[5] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // in-game notice
     for (int k = 0; k < kClockDigits; ++k) {
-        cells[static_cast<std::size_t>(6 + k)] = {195 + 15 * k, 37, 15, 25, 0xFF202830u, L::Numbered, k};
-        cells[static_cast<std::size_t>(6 + kClockDigits + k)] = {195 + 13 * k, 21,          13, 15,
-                                                                 0xFF202830u,  L::Numbered, k};
+        cells[static_cast<std::size_t>(6 + k)] = {195 + 15 * k, 37, 15, 25,      0xFF202830u,
+                                                  L::Label,     0,  0,  I::None, kDigitTexts[k]};
+        cells[static_cast<std::size_t>(6 + kClockDigits + k)] = {
+            195 + 13 * k, 21, 13, 15, 0xFF202830u, L::Label, 0, 0, I::None, kDigitTexts[k]};
     }
     return cells;
 }
@@ -493,19 +497,29 @@ constexpr CAtlasCell kServerHeaderCells[] = {
 // downwards) and the chat scope tabs (normal, hover); in "tex35" the channel tabs' hover and
 // disabled looks.
 constexpr CAtlasCell kServerChannelCells[] = {
-    {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},    {288, 0, 193, 279, 0xFF20A060u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
-    {0, 312, 171, 99, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 1"},   {0, 412, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
-    {172, 312, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 3"}, {172, 429, 93, 24, 0xFF506070u, L::Raised, 0},
-    {172, 454, 93, 24, 0xFF404850u, L::Flat, 0},      {172, 479, 93, 24, 0xFF6A7E90u, L::Raised, 0},
-    {266, 429, 93, 24, 0xFF705060u, L::Raised, 0},    {266, 454, 93, 24, 0xFF504048u, L::Flat, 0},
-    {266, 479, 93, 24, 0xFF906A7Eu, L::Raised, 0},    {257, 379, 84, 24, 0xFF507050u, L::Raised, 0},
-    {257, 404, 84, 24, 0xFF6A906Au, L::Raised, 0},    {172, 379, 84, 24, 0xFF705050u, L::Raised, 0},
+    {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
+    {288, 0, 193, 279, 0xFF20A060u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
+    {0, 312, 171, 99, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
+    {0, 412, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
+    {172, 312, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
+    {172, 429, 93, 24, 0xFF506070u, L::Raised, 0},
+    {172, 454, 93, 24, 0xFF404850u, L::Flat, 0},
+    {172, 479, 93, 24, 0xFF6A7E90u, L::Raised, 0},
+    {266, 429, 93, 24, 0xFF705060u, L::Raised, 0},
+    {266, 454, 93, 24, 0xFF504048u, L::Flat, 0},
+    {266, 479, 93, 24, 0xFF906A7Eu, L::Raised, 0},
+    {257, 379, 84, 24, 0xFF507050u, L::Raised, 0},
+    {257, 404, 84, 24, 0xFF6A906Au, L::Raised, 0},
+    {172, 379, 84, 24, 0xFF705050u, L::Raised, 0},
     {172, 404, 84, 24, 0xFF906A6Au, L::Raised, 0},
 };
 constexpr CAtlasCell kServerChannelLitCells[] = {
-    {0, 0, 287, 279, 0xFF4090E0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},   {288, 0, 193, 279, 0xFF40E090u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
-    {0, 279, 193, 177, 0xFFC080E0u, L::Raised, 0, 0, I::None, "CHANNEL 3"}, {171, 279, 171, 99, 0xFF404040u, L::Flat, 1},
-    {171, 379, 171, 66, 0xFF404040u, L::Flat, 2},    {171, 446, 171, 66, 0xFF404040u, L::Flat, 3},
+    {0, 0, 287, 279, 0xFF4090E0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
+    {288, 0, 193, 279, 0xFF40E090u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
+    {0, 279, 193, 177, 0xFFC080E0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
+    {171, 279, 171, 99, 0xFF404040u, L::Flat, 1},
+    {171, 379, 171, 66, 0xFF404040u, L::Flat, 2},
+    {171, 446, 171, 66, 0xFF404040u, L::Flat, 3},
     {0, 456, 171, 56, 0xFF60A0E0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
 };
 constexpr CAtlasCell kServerPictureCells[] = {
@@ -793,7 +807,6 @@ constexpr CAtlasCell kEquipRowCells[] = {
 // draw over their titles.
 constexpr std::uint32_t kHeadTint = 0xFF506070u;
 constexpr std::uint32_t kClear = 0x00000000u;
-constexpr const char* kDigitTexts[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 constexpr CAtlasCell Head(int x, int nWidth, const char* szCaption) {
     return {x, 2, nWidth, 13, kClear, L::Label, 0, 0, I::None, szCaption};
 }
