@@ -1,6 +1,7 @@
 #include "tools/kvcontent/AtlasPictures.h"
 
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/PixelText.h"
 
 #include <algorithm>
 #include <array>
@@ -52,7 +53,8 @@ std::uint32_t DialogTexel(const CAtlasCell& c, int u, int v) {
 
 // Whether (u, v) lies on the tick of a check box: a short stroke down to the right, then a long one up.
 bool OnTick(const CAtlasCell& c, int u, int v) {
-    const int x0 = 4, y0 = c.nHeight / 2, x1 = c.nWidth / 2 - 1, y1 = c.nHeight - 4, x2 = c.nWidth - 4, y2 = 3;
+    const int x0 = 4, y0 = c.nHeight / 2, x1 = c.nWidth / 2 - 1, y1 = c.nHeight - 4, x2 = c.nWidth - 4,
+              y2 = 3;
     if (u >= x0 && u <= x1) return std::abs(v - (y0 + (u - x0) * (y1 - y0) / std::max(x1 - x0, 1))) <= 1;
     if (u > x1 && u <= x2) return std::abs(v - (y1 - (u - x1) * (y1 - y2) / std::max(x2 - x1, 1))) <= 1;
     return false;
@@ -71,10 +73,18 @@ bool OnArrow(const CAtlasCell& c, int u, int v) {
     const int du = u - c.nWidth / 2, dv = v - c.nHeight / 2;
     int nAlong = 0, nAcross = 0;  // along: from the tip backwards
     switch (c.eLook) {
-        case EAtlasLook::ArrowUp: nAlong = dv + nHalf / 2, nAcross = du; break;
-        case EAtlasLook::ArrowDown: nAlong = -dv + nHalf / 2, nAcross = du; break;
-        case EAtlasLook::ArrowLeft: nAlong = du + nHalf / 2, nAcross = dv; break;
-        default: nAlong = -du + nHalf / 2, nAcross = dv; break;
+        case EAtlasLook::ArrowUp:
+            nAlong = dv + nHalf / 2, nAcross = du;
+            break;
+        case EAtlasLook::ArrowDown:
+            nAlong = -dv + nHalf / 2, nAcross = du;
+            break;
+        case EAtlasLook::ArrowLeft:
+            nAlong = du + nHalf / 2, nAcross = dv;
+            break;
+        default:
+            nAlong = -du + nHalf / 2, nAcross = dv;
+            break;
     }
     return nAlong >= 0 && nAlong <= nHalf && std::abs(nAcross) <= nAlong;
 }
@@ -88,52 +98,99 @@ bool OnNumber(const CAtlasCell& c, int u, int v) {
     return HudDigitCovers(nNumber % 10, nDigits == 2 ? x0 + 4 * nScale : x0, y0, nScale, u, v);
 }
 
+// The icon and the caption: the icon alone fills the cell; with a caption it takes the upper part
+// and the caption the lower, where the cell is tall enough for both, else the caption alone shows.
+bool OnMark(const CAtlasCell& c, int u, int v) {
+    const bool bIcon = c.eIcon != EAtlasIcon::None,
+               bCaption = c.szCaption != nullptr && c.szCaption[0] != '\0';
+    if (!bCaption) return AtlasIconCovers(c.eIcon, c.nWidth, c.nHeight, u, v);
+    if (!bIcon || c.nHeight < 36)
+        return PixelTextCovers(c.szCaption, 0, 0, c.nWidth, c.nHeight, u, v,
+                               std::clamp(c.nHeight / 20, 2, 4));
+    const int nSplit = c.nHeight * 2 / 3;
+    return (v < nSplit && AtlasIconCovers(c.eIcon, c.nWidth, nSplit, u, v)) ||
+           PixelTextCovers(c.szCaption, 0, nSplit - 2, c.nWidth, c.nHeight - nSplit, u, v, 1);
+}
+
+// The marks of a cell shown disabled: its tint lightened, so they read but stand back.
+bool IsDisabledLook(const CAtlasCell& c) {
+    return c.eLook == EAtlasLook::Flat;
+}
+
+std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v);
+
 // The texel (u, v) of the cell, in texels from its top left.
 std::uint32_t CellTexel(const CAtlasCell& c, int u, int v) {
-    if (u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1) return Shade(c.nTint, 35);
+    const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
+    if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
+    if ((c.eIcon != EAtlasIcon::None || c.szCaption != nullptr) && OnMark(c, u, v))
+        return IsDisabledLook(c) ? Shade(c.nTint, 160) : kMarkColour;
+    if (c.eLook == EAtlasLook::Numbered && (c.eIcon != EAtlasIcon::None || c.szCaption != nullptr))
+        return c.nTint;
+    return CellLookTexel(c, u, v);
+}
+
+// The look's texel inside the outline.
+std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v) {
     switch (c.eLook) {
-        case EAtlasLook::Numbered: return OnNumber(c, u, v) ? kMarkColour : c.nTint;
-        case EAtlasLook::Raised: return Bevel(c, u, v, true);
-        case EAtlasLook::Sunken: return Bevel(c, u, v, false);
-        case EAtlasLook::Flat: return c.nTint;
-        case EAtlasLook::Dialog: return DialogTexel(c, u, v);
+        case EAtlasLook::Numbered:
+            return OnNumber(c, u, v) ? kMarkColour : c.nTint;
+        case EAtlasLook::Raised:
+            return Bevel(c, u, v, true);
+        case EAtlasLook::Sunken:
+            return Bevel(c, u, v, false);
+        case EAtlasLook::Flat:
+            return c.nTint;
+        case EAtlasLook::Dialog:
+            return DialogTexel(c, u, v);
         case EAtlasLook::Well:
-        case EAtlasLook::CheckOff: return WellTexel(c, u, v);
-        case EAtlasLook::CheckOn: return OnTick(c, u, v) ? kMarkColour : WellTexel(c, u, v);
-        case EAtlasLook::Close: return OnCross(c, u, v) ? kMarkColour : Bevel(c, u, v, true);
+        case EAtlasLook::CheckOff:
+            return WellTexel(c, u, v);
+        case EAtlasLook::CheckOn:
+            return OnTick(c, u, v) ? kMarkColour : WellTexel(c, u, v);
+        case EAtlasLook::Close:
+            return OnCross(c, u, v) ? kMarkColour : Bevel(c, u, v, true);
         case EAtlasLook::ArrowUp:
         case EAtlasLook::ArrowDown:
         case EAtlasLook::ArrowLeft:
-        case EAtlasLook::ArrowRight: return OnArrow(c, u, v) ? kMarkColour : Bevel(c, u, v, true);
+        case EAtlasLook::ArrowRight:
+            return OnArrow(c, u, v) ? kMarkColour : Bevel(c, u, v, true);
         case EAtlasLook::Hollow:
             return u <= 2 || v <= 2 || u >= c.nWidth - 3 || v >= c.nHeight - 3 ? c.nTint : kAtlasClear;
+        case EAtlasLook::Label:
+            return c.nTint;
     }
     return c.nTint;
 }
 
 // Tints of a control's states: normal, hover (lighter), pressed (darker), disabled (grey).
-constexpr std::uint32_t kNormal = 0xFF56705Cu, kHover = 0xFF7A9A80u, kPressed = 0xFF3A4C3Eu, kDisabled = 0xFF6A6A6Au;
+constexpr std::uint32_t kNormal = 0xFF56705Cu, kHover = 0xFF7A9A80u, kPressed = 0xFF3A4C3Eu,
+                        kDisabled = 0xFF6A6A6Au;
 constexpr std::uint32_t kCloseNormal = 0xFF9A4036u, kCloseHover = 0xFFC05A4Cu, kClosePressed = 0xFF6E2C26u;
 constexpr std::uint32_t kWellTint = 0xFF1C2420u, kWellDisabled = 0xFF484A48u;
 
 using L = EAtlasLook;
+using I = EAtlasIcon;
+
+// The captions of the digit cells.
+constexpr const char* kDigitTexts[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
 // "ui/Button.dds": push buttons, caption buttons, the horizontal scroll bar's and the slider's parts.
 constexpr CAtlasCell kButtonCells[] = {
-    {21, 0, 21, 21, kHover, L::Raised, 1},        {42, 0, 21, 21, kPressed, L::Sunken, 2},
-    {63, 0, 21, 21, kDisabled, L::Flat, 3},       {84, 0, 21, 21, kNormal, L::Raised, 4},
-    {0, 47, 21, 21, kCloseNormal, L::Close, 5},   {21, 47, 21, 21, kCloseHover, L::Close, 6},
-    {42, 47, 21, 21, kClosePressed, L::Close, 7}, {63, 47, 21, 21, kDisabled, L::Close, 8},
-    {0, 68, 21, 21, kNormal, L::Raised, 9},       {21, 68, 21, 21, kHover, L::Raised, 10},
-    {42, 68, 21, 21, kPressed, L::Sunken, 11},    {63, 68, 21, 21, kDisabled, L::Flat, 12},
-    {173, 0, 17, 17, kWellTint, L::Well, 13},     {120, 68, 9, 15, kNormal, L::Raised, 14},
-    {129, 68, 9, 15, kHover, L::Raised, 15},      {138, 68, 9, 15, kPressed, L::Sunken, 16},
-    {139, 0, 17, 17, kNormal, L::ArrowLeft, 17},  {139, 17, 17, 17, kHover, L::ArrowLeft, 18},
-    {139, 34, 17, 17, kPressed, L::ArrowLeft, 19}, {139, 51, 17, 17, kDisabled, L::ArrowLeft, 20},
-    {156, 0, 17, 17, kNormal, L::ArrowRight, 21}, {156, 17, 17, 17, kHover, L::ArrowRight, 22},
+    {21, 0, 21, 21, kHover, L::Raised, 1},          {42, 0, 21, 21, kPressed, L::Sunken, 2},
+    {63, 0, 21, 21, kDisabled, L::Flat, 3},         {84, 0, 21, 21, kNormal, L::Raised, 4},
+    {0, 47, 21, 21, kCloseNormal, L::Close, 5},     {21, 47, 21, 21, kCloseHover, L::Close, 6},
+    {42, 47, 21, 21, kClosePressed, L::Close, 7},   {63, 47, 21, 21, kDisabled, L::Close, 8},
+    {0, 68, 21, 21, kNormal, L::Raised, 9},         {21, 68, 21, 21, kHover, L::Raised, 10},
+    {42, 68, 21, 21, kPressed, L::Sunken, 11},      {63, 68, 21, 21, kDisabled, L::Flat, 12},
+    {173, 0, 17, 17, kWellTint, L::Well, 13},       {120, 68, 9, 15, kNormal, L::Raised, 14},
+    {129, 68, 9, 15, kHover, L::Raised, 15},        {138, 68, 9, 15, kPressed, L::Sunken, 16},
+    {139, 0, 17, 17, kNormal, L::ArrowLeft, 17},    {139, 17, 17, 17, kHover, L::ArrowLeft, 18},
+    {139, 34, 17, 17, kPressed, L::ArrowLeft, 19},  {139, 51, 17, 17, kDisabled, L::ArrowLeft, 20},
+    {156, 0, 17, 17, kNormal, L::ArrowRight, 21},   {156, 17, 17, 17, kHover, L::ArrowRight, 22},
     {156, 34, 17, 17, kPressed, L::ArrowRight, 23}, {156, 51, 17, 17, kDisabled, L::ArrowRight, 24},
-    {0, 106, 7, 13, kNormal, L::Raised, 25},      {7, 106, 7, 13, kHover, L::Raised, 26},
-    {14, 106, 7, 13, kPressed, L::Sunken, 27},    {0, 119, 3, 3, kWellTint, L::Well, 28},
+    {0, 106, 7, 13, kNormal, L::Raised, 25},        {7, 106, 7, 13, kHover, L::Raised, 26},
+    {14, 106, 7, 13, kPressed, L::Sunken, 27},      {0, 119, 3, 3, kWellTint, L::Well, 28},
 };
 
 // "ui/Dialog.dds": the dialog frame focused (blue title) and unfocused (grey title), the framed
@@ -145,22 +202,25 @@ constexpr int kTitleBand = 29;
 constexpr std::uint32_t kProgressFill = 0xFF6989B6u;
 constexpr CAtlasCell kDialogCells[] = {
     {4, 4, 4, 4, kProgressFill, L::Flat, 8},
-    {0, 0, 59, 59, 0xFF3A64A0u, L::Dialog, 1, kTitleBand},  {59, 0, 59, 59, 0xFF66707Au, L::Dialog, 2, kTitleBand},
-    {118, 0, 25, 25, 0xFF303A34u, L::Well, 3},               {143, 19, 5, 5, 0xFF3C4A40u, L::Flat, 4},
-    {143, 0, 9, 19, kNormal, L::Raised, 5},                  {152, 0, 9, 19, kHover, L::Raised, 6},
+    {0, 0, 59, 59, 0xFF3A64A0u, L::Dialog, 1, kTitleBand},
+    {59, 0, 59, 59, 0xFF66707Au, L::Dialog, 2, kTitleBand},
+    {118, 0, 25, 25, 0xFF303A34u, L::Well, 3},
+    {143, 19, 5, 5, 0xFF3C4A40u, L::Flat, 4},
+    {143, 0, 9, 19, kNormal, L::Raised, 5},
+    {152, 0, 9, 19, kHover, L::Raised, 6},
     {161, 0, 9, 19, 0xFF8CB094u, L::Raised, 7},
 };
 
 // "UI/Temp/Window.dds": the fields of the edit, list and combo boxes, the drop button, the vertical
 // scroll bar's parts and the check box.
 constexpr CAtlasCell kWindowCells[] = {
-    {12, 0, 11, 11, kWellTint, L::Well, 1},         {12, 12, 11, 11, kWellDisabled, L::Well, 2},
-    {340, 83, 23, 26, kNormal, L::ArrowDown, 3},    {364, 83, 23, 26, kHover, L::ArrowDown, 4},
-    {388, 83, 23, 26, kPressed, L::ArrowDown, 5},   {471, 50, 21, 35, kWellTint, L::Well, 6},
-    {493, 27, 17, 9, kNormal, L::Raised, 7},        {493, 83, 17, 9, kHover, L::Raised, 8},
-    {427, 85, 21, 23, kNormal, L::ArrowDown, 9},    {449, 85, 21, 23, kHover, L::ArrowDown, 10},
-    {471, 85, 21, 23, kPressed, L::ArrowDown, 11},  {427, 27, 21, 23, kNormal, L::ArrowUp, 12},
-    {449, 27, 21, 23, kHover, L::ArrowUp, 13},      {471, 27, 21, 23, kPressed, L::ArrowUp, 14},
+    {12, 0, 11, 11, kWellTint, L::Well, 1},        {12, 12, 11, 11, kWellDisabled, L::Well, 2},
+    {340, 83, 23, 26, kNormal, L::ArrowDown, 3},   {364, 83, 23, 26, kHover, L::ArrowDown, 4},
+    {388, 83, 23, 26, kPressed, L::ArrowDown, 5},  {471, 50, 21, 35, kWellTint, L::Well, 6},
+    {493, 27, 17, 9, kNormal, L::Raised, 7},       {493, 83, 17, 9, kHover, L::Raised, 8},
+    {427, 85, 21, 23, kNormal, L::ArrowDown, 9},   {449, 85, 21, 23, kHover, L::ArrowDown, 10},
+    {471, 85, 21, 23, kPressed, L::ArrowDown, 11}, {427, 27, 21, 23, kNormal, L::ArrowUp, 12},
+    {449, 27, 21, 23, kHover, L::ArrowUp, 13},     {471, 27, 21, 23, kPressed, L::ArrowUp, 14},
     {376, 455, 17, 15, kWellTint, L::CheckOn, 15}, {376, 440, 17, 15, kWellTint, L::CheckOff, 16},
 };
 
@@ -186,27 +246,35 @@ constexpr CAtlasCell kInterfaceCells[] = {
     {316, 83, 20, 26, kTitleTint, L::Dialog, 5, 26},
     // The title buttons, 17 x 17: the id-30 look at x 0, the close look at x 18; normal, hover and
     // pressed downwards (the disabled picture is the normal one).
-    {0, 461, 17, 17, kNormal, L::Raised, 6},        {0, 478, 17, 17, kHover, L::Raised, 7},
-    {0, 495, 17, 17, kPressed, L::Sunken, 8},       {18, 461, 17, 17, kCloseNormal, L::Close, 9},
-    {18, 478, 17, 17, kCloseHover, L::Close, 10},   {18, 495, 17, 17, kClosePressed, L::Close, 11},
+    {0, 461, 17, 17, kNormal, L::Raised, 6},
+    {0, 478, 17, 17, kHover, L::Raised, 7},
+    {0, 495, 17, 17, kPressed, L::Sunken, 8},
+    {18, 461, 17, 17, kCloseNormal, L::Close, 9},
+    {18, 478, 17, 17, kCloseHover, L::Close, 10},
+    {18, 495, 17, 17, kClosePressed, L::Close, 11},
     // The boxes' OK and Cancel picture buttons, 127 x 28: normal, hover, pressed (disabled = normal).
-    {374, 353, 127, 28, kNormal, L::Raised, 12},    {374, 382, 127, 28, kHover, L::Raised, 13},
+    {374, 353, 127, 28, kNormal, L::Raised, 12},
+    {374, 382, 127, 28, kHover, L::Raised, 13},
     {374, 411, 127, 28, kPressed, L::Sunken, 14},
     // The popup menu's frame: a dark card with a darker outline, under white texts.
     {0, 24, 11, 11, 0xFF2A3440u, L::Flat, 15},
     // The level bar's bonus icon of the login's bonus flag.
-    {121, 488, 45, 18, 0xFFE0B030u, L::Numbered, 15},
+    {121, 488, 45, 18, 0xFFE0B030u, L::Raised, 0, 0, I::None, "BONUS"},
     // The message and confirmation boxes' inner panel (a frame of 20-texel borders, made before the
     // picture and the text and so in front of them: an outline, open inside) and the picture left
     // of the text.
     {24, 0, 41, 41, 0xFF8090A0u, L::Hollow, 15},
-    {70, 0, 46, 40, 0xFFE0B040u, L::Numbered, 16},
+    {70, 0, 46, 40, 0xFFE0B040u, L::Raised, 0, 0, I::Notice},
     // The room list: its rows (normal, hover, pressed), the inner frames of its list and headers,
     // the lock icon, the room panel's nine pieces and its waiting and running badges.
-    {0, 110, 481, 35, 0xFF30404Eu, L::Raised, 0},   {0, 146, 481, 35, 0xFF40586Cu, L::Raised, 0},
-    {0, 182, 481, 35, 0xFF202C38u, L::Sunken, 0},   {12, 12, 11, 11, 0xFF8090A0u, L::Hollow, 0},
-    {178, 488, 20, 20, 0xFFE0C040u, L::Numbered, 1}, {271, 436, 41, 52, 0xFF283440u, L::Dialog, 0, 27},
-    {374, 471, 50, 17, 0xFF40A040u, L::Numbered, 1}, {425, 471, 50, 17, 0xFFC04040u, L::Numbered, 2},
+    {0, 110, 481, 35, 0xFF30404Eu, L::Raised, 0},
+    {0, 146, 481, 35, 0xFF40586Cu, L::Raised, 0},
+    {0, 182, 481, 35, 0xFF202C38u, L::Sunken, 0},
+    {12, 12, 11, 11, 0xFF8090A0u, L::Hollow, 0},
+    {178, 488, 20, 20, 0xFFE0C040u, L::Label, 0, 0, I::Lock},
+    {271, 436, 41, 52, 0xFF283440u, L::Dialog, 0, 27},
+    {374, 471, 50, 17, 0xFF40A040u, L::Raised, 0, 0, I::None, "WAITING"},
+    {425, 471, 50, 17, 0xFFC04040u, L::Raised, 0, 0, I::None, "PLAYING"},
     // The room lobby: its player area's and team columns' frames and the slots' backs (each made
     // before what it surrounds, so in front of it: outlines, open inside), the chat label's back
     // and rule, and the slot pictures: a player, the selection marker and a ready player.
@@ -218,6 +286,11 @@ constexpr CAtlasCell kInterfaceCells[] = {
     {241, 255, 132, 36, 0xFF405870u, L::Raised, 22},
     {241, 292, 132, 36, 0xFFF0D040u, L::Hollow, 23},
     {241, 329, 132, 36, 0xFF3C8C50u, L::Raised, 24},
+    // The room settings panel's title bar: its caption over the right piece, clear of the title
+    // buttons at its right end; one cell for the left piece (253, 0, 10), the one-texel middle
+    // (263, 0, 1) and the right piece (264, 0, 214), so the outline closes the bar at its ends.
+    {266, 2, 156, 22, 0x00000000u, L::Label, 0, 0, I::None, "ROOM SETTINGS"},
+    {253, 0, 225, 26, kTitleTint, L::Dialog, 0, 26},
 };
 
 constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInterfaceCells)};
@@ -225,8 +298,8 @@ constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInte
 // "tex37": the prize notice's panel, winner pictures (the local player's, another player's) and
 // prize pictures of kinds 0 to 3.
 constexpr CAtlasCell kPrizeCells[] = {
-    {148, 205, 340, 107, 0xFFD8C890u, L::Flat, 1},   {0, 0, 198, 96, 0xFF3C8CE0u, L::Numbered, 1},
-    {205, 0, 198, 96, 0xFF8C8C8Cu, L::Numbered, 2},  {0, 97, 147, 107, 0xFFE0A030u, L::Numbered, 0},
+    {148, 205, 340, 107, 0xFFD8C890u, L::Flat, 1},    {0, 0, 198, 96, 0xFF3C8CE0u, L::Numbered, 1},
+    {205, 0, 198, 96, 0xFF8C8C8Cu, L::Numbered, 2},   {0, 97, 147, 107, 0xFFE0A030u, L::Numbered, 0},
     {148, 97, 147, 107, 0xFF40B060u, L::Numbered, 1}, {296, 97, 147, 107, 0xFFB050C0u, L::Numbered, 2},
     {0, 205, 147, 107, 0xFFD04040u, L::Numbered, 3},
 };
@@ -247,7 +320,8 @@ constexpr std::array<CAtlasCell, kLevelIconCount> MakeLevelCells() {
     std::array<CAtlasCell, kLevelIconCount> cells{};
     for (int n = 0; n < kLevelIconCount; ++n) {
         const auto nStep = static_cast<std::uint32_t>(n / 10);
-        const std::uint32_t nTint = 0xFF000000u | ((0x80u + nStep * 0x0Cu) << 16) | ((0x50u + nStep * 0x10u) << 8) | 0x30u;
+        const std::uint32_t nTint =
+            0xFF000000u | ((0x80u + nStep * 0x0Cu) << 16) | ((0x50u + nStep * 0x10u) << 8) | 0x30u;
         cells[static_cast<std::size_t>(n)] = {22 * (n % 11), 22 * (n / 11), 22, 22, nTint, L::Numbered, n};
     }
     return cells;
@@ -265,16 +339,24 @@ constexpr CAtlasCell kClanBadgeCells[] = {
 // "tex36": the skinned scroll bar of the item lists: its track, the thumb's frame and grip, and
 // the up and down arrows (normal, hover, pressed downwards).
 constexpr CAtlasCell kSkinScrollCells[] = {
-    {274, 341, 16, 21, kWellTint, L::Well, 1},       {273, 312, 16, 24, kNormal, L::Raised, 2},
-    {294, 345, 8, 14, 0xFFC8D8CCu, L::Flat, 3},      {239, 309, 16, 17, kNormal, L::ArrowUp, 4},
-    {239, 327, 16, 17, kHover, L::ArrowUp, 5},       {239, 345, 16, 17, kPressed, L::ArrowUp, 6},
-    {256, 309, 16, 17, kNormal, L::ArrowDown, 7},    {256, 327, 16, 17, kHover, L::ArrowDown, 8},
+    {274, 341, 16, 21, kWellTint, L::Well, 1},
+    {273, 312, 16, 24, kNormal, L::Raised, 2},
+    {294, 345, 8, 14, 0xFFC8D8CCu, L::Flat, 3},
+    {239, 309, 16, 17, kNormal, L::ArrowUp, 4},
+    {239, 327, 16, 17, kHover, L::ArrowUp, 5},
+    {239, 345, 16, 17, kPressed, L::ArrowUp, 6},
+    {256, 309, 16, 17, kNormal, L::ArrowDown, 7},
+    {256, 327, 16, 17, kHover, L::ArrowDown, 8},
     {256, 345, 16, 17, kPressed, L::ArrowDown, 9},
     // The shop's four category buttons, normal and (below) chosen.
-    {1, 255, 83, 26, kNormal, L::Raised, 10},        {85, 255, 133, 26, kNormal, L::Raised, 11},
-    {1, 336, 102, 26, kNormal, L::Raised, 12},       {104, 336, 102, 26, kNormal, L::Raised, 13},
-    {1, 309, 83, 26, kPressed, L::Sunken, 10},       {85, 309, 133, 26, kPressed, L::Sunken, 11},
-    {1, 390, 102, 26, kPressed, L::Sunken, 12},      {104, 390, 102, 26, kPressed, L::Sunken, 13},
+    {1, 255, 83, 26, kNormal, L::Raised, 10},
+    {85, 255, 133, 26, kNormal, L::Raised, 11},
+    {1, 336, 102, 26, kNormal, L::Raised, 12},
+    {104, 336, 102, 26, kNormal, L::Raised, 13},
+    {1, 309, 83, 26, kPressed, L::Sunken, 10},
+    {85, 309, 133, 26, kPressed, L::Sunken, 11},
+    {1, 390, 102, 26, kPressed, L::Sunken, 12},
+    {104, 390, 102, 26, kPressed, L::Sunken, 13},
 };
 constexpr CAtlasPicture kSkinScrollAtlas = {512, kSkinScrollCells, std::size(kSkinScrollCells)};
 
@@ -284,15 +366,17 @@ constexpr CAtlasPicture kSkinScrollAtlas = {512, kSkinScrollCells, std::size(kSk
 constexpr int kClockDigits = 10;
 constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> MakeClockCells() {
     std::array<CAtlasCell, 6 + 2 * kClockDigits> cells{};
-    cells[0] = {0, 63, 361, 66, 0xFF304870u, L::Numbered, 1};     // lobby plate, left
-    cells[1] = {0, 131, 185, 66, 0xFF304870u, L::Numbered, 2};    // lobby plate, right
-    cells[2] = {186, 131, 185, 66, 0xFF703030u, L::Numbered, 3};  // lobby plate, right, time over
-    cells[3] = {195, 0, 280, 19, 0xFF304870u, L::Numbered, 4};    // in-game plate
-    cells[4] = {0, 337, 158, 62, 0xFFD04040u, L::Numbered, 5};    // lobby notice
-    cells[5] = {1, 401, 278, 17, 0xFFD04040u, L::Numbered, 6};    // in-game notice
+    cells[0] = {0, 63, 361, 66, 0xFF304870u, L::Raised, 0};     // lobby plate, left
+    cells[1] = {0, 131, 185, 66, 0xFF304870u, L::Raised, 0};    // lobby plate, right
+    cells[2] = {186, 131, 185, 66, 0xFF703030u, L::Raised, 0};  // lobby plate, right, time over
+    cells[3] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};    // in-game plate
+    cells[4] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // lobby notice
+    cells[5] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // in-game notice
     for (int k = 0; k < kClockDigits; ++k) {
-        cells[static_cast<std::size_t>(6 + k)] = {195 + 15 * k, 37, 15, 25, 0xFF202830u, L::Numbered, k};
-        cells[static_cast<std::size_t>(6 + kClockDigits + k)] = {195 + 13 * k, 21, 13, 15, 0xFF202830u, L::Numbered, k};
+        cells[static_cast<std::size_t>(6 + k)] = {195 + 15 * k, 37, 15, 25,      0xFF202830u,
+                                                  L::Label,     0,  0,  I::None, kDigitTexts[k]};
+        cells[static_cast<std::size_t>(6 + kClockDigits + k)] = {
+            195 + 13 * k, 21, 13, 15, 0xFF202830u, L::Label, 0, 0, I::None, kDigitTexts[k]};
     }
     return cells;
 }
@@ -305,35 +389,45 @@ constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> kClockCells = MakeClockCe
 // boxes are made before the rows and so lie in front of them.
 constexpr CAtlasCell kLevelBarCells[] = {
     {319, 347, 47, 45, 0xFF3C4650u, L::Dialog, 1, 0},
-    {102, 453, 196, 35, 0xFF506478u, L::Numbered, 2},
+    {102, 453, 196, 35, 0xFF506478u, L::Raised, 0},
     {102, 491, 59, 5, 0xFFD0B060u, L::Flat, 3},
-    {285, 315, 23, 25, kNormal, L::ArrowLeft, 4},     {271, 347, 23, 25, kHover, L::ArrowLeft, 5},
-    {271, 373, 23, 25, kPressed, L::ArrowLeft, 6},    {408, 315, 23, 25, kNormal, L::ArrowRight, 7},
-    {295, 347, 23, 25, kHover, L::ArrowRight, 8},     {295, 373, 23, 25, kPressed, L::ArrowRight, 9},
-    {337, 464, 29, 14, 0xFFB08030u, L::Flat, 10},     {306, 479, 174, 20, 0xFF40608Au, L::Flat, 11},
-    {271, 309, 174, 37, kWellTint, L::Well, 12},       {271, 169, 174, 139, 0xFF8090A0u, L::Hollow, 13},
+    {285, 315, 23, 25, kNormal, L::ArrowLeft, 4},
+    {271, 347, 23, 25, kHover, L::ArrowLeft, 5},
+    {271, 373, 23, 25, kPressed, L::ArrowLeft, 6},
+    {408, 315, 23, 25, kNormal, L::ArrowRight, 7},
+    {295, 347, 23, 25, kHover, L::ArrowRight, 8},
+    {295, 373, 23, 25, kPressed, L::ArrowRight, 9},
+    {337, 464, 29, 14, 0xFFB08030u, L::Flat, 10},
+    {306, 479, 174, 20, 0xFF40608Au, L::Flat, 11},
+    {271, 309, 174, 37, kWellTint, L::Well, 12},
+    {271, 169, 174, 139, 0xFF8090A0u, L::Hollow, 13},
     {271, 0, 185, 169, 0xFF8090A0u, L::Hollow, 14},
     // The room lobby's team headers: the own team's, then the other team's normal and lit pictures
     // (first team 38 and 76, second team 114 and 152), the second team's own; the header bar's five
     // pieces and the few- and many-players pictures.
-    {0, 0, 270, 37, 0xFF3C6CB0u, L::Numbered, 1},   {0, 38, 270, 37, 0xFF2C4C80u, L::Numbered, 1},
-    {0, 76, 270, 37, 0xFF4C7CC0u, L::Numbered, 1},  {0, 114, 270, 37, 0xFF802C2Cu, L::Numbered, 2},
-    {0, 152, 270, 37, 0xFFC04C4Cu, L::Numbered, 2}, {0, 190, 270, 37, 0xFFB03C3Cu, L::Numbered, 2},
-    {0, 230, 7, 37, 0xFF505A64u, L::Flat, 0},       {7, 230, 1, 37, 0xFF505A64u, L::Flat, 0},
-    {24, 230, 227, 37, 0xFF505A64u, L::Numbered, 3}, {263, 230, 7, 37, 0xFF505A64u, L::Flat, 0},
-    {1, 270, 124, 25, 0xFFC08030u, L::Numbered, 9},  {128, 270, 124, 25, 0xFF30A0C0u, L::Numbered, 8},
+    {0, 0, 270, 37, 0xFF3C6CB0u, L::Raised, 0, 0, I::None, "TEAM A"},
+    {0, 38, 270, 37, 0xFF2C4C80u, L::Raised, 0, 0, I::None, "TEAM A"},
+    {0, 76, 270, 37, 0xFF4C7CC0u, L::Raised, 0, 0, I::None, "TEAM A"},
+    {0, 114, 270, 37, 0xFF802C2Cu, L::Raised, 0, 0, I::None, "TEAM B"},
+    {0, 152, 270, 37, 0xFFC04C4Cu, L::Raised, 0, 0, I::None, "TEAM B"},
+    {0, 190, 270, 37, 0xFFB03C3Cu, L::Raised, 0, 0, I::None, "TEAM B"},
+    {0, 230, 7, 37, 0xFF505A64u, L::Flat, 0},
+    {7, 230, 1, 37, 0xFF505A64u, L::Flat, 0},
+    {24, 230, 227, 37, 0xFF505A64u, L::Label, 0, 0, I::None, "VS"},
+    {263, 230, 7, 37, 0xFF505A64u, L::Flat, 0},
+    {1, 270, 124, 25, 0xFFC08030u, L::Raised, 0, 0, I::None, "MANY PLAYERS"},
+    {128, 270, 124, 25, 0xFF30A0C0u, L::Raised, 0, 0, I::None, "FEW PLAYERS"},
 };
 
 // "tex7": the quick select's plate, the numbers of sets 0 to 4 (shown as the keys 1 to 5), their
 // labels (sets 0 and 1 on the left, 2 to 4 on the right) and the closed panel's hint.
 constexpr CAtlasCell kQuickSelectCells[] = {
-    {0, 0, 299, 108, 0xFF3A4A3Au, L::Dialog, 0, 0},
-    {300, 0, 33, 35, 0xFF60A060u, L::Numbered, 1},    {334, 0, 33, 35, 0xFF60A060u, L::Numbered, 2},
-    {368, 0, 33, 35, 0xFF60A060u, L::Numbered, 3},    {402, 0, 33, 35, 0xFF60A060u, L::Numbered, 4},
-    {436, 0, 33, 35, 0xFF60A060u, L::Numbered, 5},    {0, 109, 255, 17, 0xFF708070u, L::Numbered, 1},
-    {0, 127, 255, 17, 0xFF708070u, L::Numbered, 2},   {256, 109, 255, 17, 0xFF708070u, L::Numbered, 3},
-    {256, 127, 255, 17, 0xFF708070u, L::Numbered, 4}, {256, 145, 255, 17, 0xFF708070u, L::Numbered, 5},
-    {0, 241, 373, 29, 0xFFE0E0A0u, L::Numbered, 0},
+    {0, 0, 299, 108, 0xFF3A4A3Au, L::Dialog, 0, 0},   {300, 0, 33, 35, 0xFF60A060u, L::Numbered, 1},
+    {334, 0, 33, 35, 0xFF60A060u, L::Numbered, 2},    {368, 0, 33, 35, 0xFF60A060u, L::Numbered, 3},
+    {402, 0, 33, 35, 0xFF60A060u, L::Numbered, 4},    {436, 0, 33, 35, 0xFF60A060u, L::Numbered, 5},
+    {0, 109, 255, 17, 0xFF708070u, L::Numbered, 1},   {0, 127, 255, 17, 0xFF708070u, L::Numbered, 2},
+    {256, 109, 255, 17, 0xFF708070u, L::Numbered, 3}, {256, 127, 255, 17, 0xFF708070u, L::Numbered, 4},
+    {256, 145, 255, 17, 0xFF708070u, L::Numbered, 5}, {0, 241, 373, 29, 0xFFE0E0A0u, L::Numbered, 0},
 };
 
 // The vehicle icon atlases (512): forty 121 x 51 cells, numbered with the vehicle's index within
@@ -344,8 +438,12 @@ constexpr std::array<CAtlasCell, 40> MakeVehicleIconCells(std::uint32_t nTint) {
     std::array<CAtlasCell, 40> cells{};
     for (int n = 0; n < 40; ++n)
         cells[static_cast<std::size_t>(n)] = {kVehicleIconWidth * (n / kVehicleIconColumnRows),
-                                              kVehicleIconHeight * (n % kVehicleIconColumnRows), kVehicleIconWidth,
-                                              kVehicleIconHeight, nTint, L::Numbered, n};
+                                              kVehicleIconHeight * (n % kVehicleIconColumnRows),
+                                              kVehicleIconWidth,
+                                              kVehicleIconHeight,
+                                              nTint,
+                                              L::Numbered,
+                                              n};
     return cells;
 }
 constexpr auto kVehicleIconCells = MakeVehicleIconCells(0xFF4A6A7Au);
@@ -357,8 +455,13 @@ constexpr std::array<CAtlasCell, 10> MakeShopIconCells(bool bColumnsFirst, std::
     for (int n = 0; n < 10; ++n) {
         const int nColumn = bColumnsFirst ? n / 5 : n % 2;
         const int nRow = bColumnsFirst ? n % 5 : n / 2;
-        cells[static_cast<std::size_t>(n)] = {kShopIconWidth * nColumn, kShopIconHeight * nRow, kShopIconWidth,
-                                              kShopIconHeight, nTint, L::Numbered, n};
+        cells[static_cast<std::size_t>(n)] = {kShopIconWidth * nColumn,
+                                              kShopIconHeight * nRow,
+                                              kShopIconWidth,
+                                              kShopIconHeight,
+                                              nTint,
+                                              L::Numbered,
+                                              n};
     }
     return cells;
 }
@@ -384,33 +487,43 @@ constexpr CAtlasPicture kPanelAtlases[] = {
 // The server list's atlases (texture ids "tex16", "tex34", "tex35", "tex38" and the file
 // "UI/Temp/Window02.dds"). Where two of the screen's rectangles overlap, the one listed first shows.
 constexpr CAtlasCell kServerHeaderCells[] = {
-    {0, 0, 512, 88, 0xFF305070u, L::Numbered, 1},    {0, 88, 183, 88, 0xFF507030u, L::Numbered, 2},
-    {0, 177, 193, 279, 0xFF8040A0u, L::Numbered, 3}, {194, 177, 193, 279, 0xFFA060C0u, L::Numbered, 4},
+    {0, 0, 512, 88, 0xFF305070u, L::Raised, 0, 0, I::None, "KORVANE"},
+    {0, 88, 183, 88, 0xFF507030u, L::Raised, 0, 0, I::None, "ONLINE"},
+    {0, 177, 193, 279, 0xFF8040A0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
+    {194, 177, 193, 279, 0xFFA060C0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
 };
 // The room list's tabs follow the channel pictures: in "tex34" the channel tabs' normal looks
 // (pressed ones lie inside the first channel picture), the toggle faces (normal, disabled, hover
 // downwards) and the chat scope tabs (normal, hover); in "tex35" the channel tabs' hover and
 // disabled looks.
 constexpr CAtlasCell kServerChannelCells[] = {
-    {0, 0, 287, 279, 0xFF2060A0u, L::Numbered, 1},
-    {288, 0, 193, 279, 0xFF20A060u, L::Numbered, 2},
-    {0, 312, 171, 99, 0xFF305070u, L::Numbered, 1},    {0, 412, 171, 66, 0xFF305070u, L::Numbered, 2},
-    {172, 312, 171, 66, 0xFF305070u, L::Numbered, 3},  {172, 429, 93, 24, 0xFF506070u, L::Raised, 0},
-    {172, 454, 93, 24, 0xFF404850u, L::Flat, 0},       {172, 479, 93, 24, 0xFF6A7E90u, L::Raised, 0},
-    {266, 429, 93, 24, 0xFF705060u, L::Raised, 0},     {266, 454, 93, 24, 0xFF504048u, L::Flat, 0},
-    {266, 479, 93, 24, 0xFF906A7Eu, L::Raised, 0},     {257, 379, 84, 24, 0xFF507050u, L::Raised, 0},
-    {257, 404, 84, 24, 0xFF6A906Au, L::Raised, 0},     {172, 379, 84, 24, 0xFF705050u, L::Raised, 0},
+    {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
+    {288, 0, 193, 279, 0xFF20A060u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
+    {0, 312, 171, 99, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
+    {0, 412, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
+    {172, 312, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
+    {172, 429, 93, 24, 0xFF506070u, L::Raised, 0},
+    {172, 454, 93, 24, 0xFF404850u, L::Flat, 0},
+    {172, 479, 93, 24, 0xFF6A7E90u, L::Raised, 0},
+    {266, 429, 93, 24, 0xFF705060u, L::Raised, 0},
+    {266, 454, 93, 24, 0xFF504048u, L::Flat, 0},
+    {266, 479, 93, 24, 0xFF906A7Eu, L::Raised, 0},
+    {257, 379, 84, 24, 0xFF507050u, L::Raised, 0},
+    {257, 404, 84, 24, 0xFF6A906Au, L::Raised, 0},
+    {172, 379, 84, 24, 0xFF705050u, L::Raised, 0},
     {172, 404, 84, 24, 0xFF906A6Au, L::Raised, 0},
 };
 constexpr CAtlasCell kServerChannelLitCells[] = {
-    {0, 0, 287, 279, 0xFF4090E0u, L::Numbered, 1},
-    {288, 0, 193, 279, 0xFF40E090u, L::Numbered, 2},
-    {0, 279, 193, 177, 0xFFC080E0u, L::Numbered, 3},
-    {171, 279, 171, 99, 0xFF404040u, L::Flat, 1},      {171, 379, 171, 66, 0xFF404040u, L::Flat, 2},
-    {171, 446, 171, 66, 0xFF404040u, L::Flat, 3},      {0, 456, 171, 56, 0xFF60A0E0u, L::Numbered, 3},
+    {0, 0, 287, 279, 0xFF4090E0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
+    {288, 0, 193, 279, 0xFF40E090u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
+    {0, 279, 193, 177, 0xFFC080E0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
+    {171, 279, 171, 99, 0xFF404040u, L::Flat, 1},
+    {171, 379, 171, 66, 0xFF404040u, L::Flat, 2},
+    {171, 446, 171, 66, 0xFF404040u, L::Flat, 3},
+    {0, 456, 171, 56, 0xFF60A0E0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
 };
 constexpr CAtlasCell kServerPictureCells[] = {
-    {170, 3, 341, 460, 0xFF606880u, L::Numbered, 1},
+    {170, 3, 341, 460, 0xFF606880u, L::Raised, 0, 0, I::None, "KORVANE"},
 };
 constexpr std::array<CAtlasCell, 13> MakeServerEntryCells() {
     std::array<CAtlasCell, 13> cells{};
@@ -426,56 +539,90 @@ constexpr std::array<CAtlasCell, 13> kServerEntryCells = MakeServerEntryCells();
 // The lobby's "tex4": the user list's row and icon kinds, the room master's frame (drawn over a
 // slot button, so hollow) and the invitation box's icon.
 constexpr CAtlasCell kRoomIconCells[] = {
-    {0, 0, 229, 54, 0xFF3A5068u, L::Raised, 0},     {193, 128, 21, 21, 0xFF40A0C0u, L::Numbered, 1},
+    {0, 0, 229, 54, 0xFF3A5068u, L::Raised, 0},      {193, 128, 21, 21, 0xFF40A0C0u, L::Numbered, 1},
     {215, 128, 21, 21, 0xFFC0A040u, L::Numbered, 2}, {380, 129, 132, 36, 0xFFE0C040u, L::Hollow, 0},
     {382, 172, 64, 64, 0xFF60B050u, L::Numbered, 3},
 };
-// "tex3": the room list's top buttons, 59 x 48, normal, hover and pressed downwards, each numbered
-// with its id less 300; the room lobby's buttons (ready, hold, kick and leave in columns at y 144,
-// invite in a column at y 288, start in a row at y 432: normal, hover and pressed rightwards), each
-// numbered with its id less 600; the button bar and its separator.
-constexpr CAtlasCell MakeRoomButton(int x, int y, int nState, int nNumber) {
-    constexpr std::uint32_t kTints[3] = {0xFF3C5A78u, 0xFF5A7896u, 0xFF283C50u};
-    return {x, y, 59, 48, kTints[nState], L::Numbered, nNumber};
+// "tex3": the tool buttons of the room list, the user list and the room lobby, 59 x 48, normal,
+// hover and pressed (downwards, or rightwards for the start button), each with the icon of what it
+// does (the buttons without an action a plain plate); the hold button's disabled picture; the
+// button bar and its separator.
+constexpr std::uint32_t kToolTints[3] = {0xFF3C5A78u, 0xFF5A7896u, 0xFF283C50u};
+constexpr CAtlasCell MakeToolButton(int x, int y, int nState, EAtlasIcon eIcon) {
+    return {x, y, 59, 48, kToolTints[nState], nState == 2 ? L::Sunken : L::Raised, 0, 0, eIcon};
 }
-constexpr std::array<CAtlasCell, 44> MakeRoomButtonCells() {
+constexpr int kToolColumns = 15, kRoomButtonCellCount = 3 * kToolColumns + 3;
+constexpr std::array<CAtlasCell, kRoomButtonCellCount> MakeRoomButtonCells() {
     struct CColumn {
-        int x, y, nId;
+        int x, y;
+        EAtlasIcon eIcon;
+        bool bAcross;  // the states lie side by side
     };
-    constexpr CColumn kColumns[13] = {{420, 0, 320},   {0, 0, 301},     {60, 0, 302},    {120, 0, 303},
-                                      {180, 0, 310},   {300, 288, 311}, {240, 0, 305},   {420, 144, 321},
-                                      {0, 144, 601},   {120, 144, 609}, {180, 144, 605}, {240, 144, 606},
-                                      {0, 288, 603}};
-    std::array<CAtlasCell, 44> cells{};
+    constexpr CColumn kColumns[kToolColumns] = {
+        // The room list: previous page, create, quick join, 303 (no action), all rooms, waiting
+        // rooms, message, next page.
+        {420, 0, I::PagePrevious, false},
+        {0, 0, I::Plus, false},
+        {60, 0, I::FastForward, false},
+        {120, 0, I::None, false},
+        {180, 0, I::List, false},
+        {300, 288, I::Hourglass, false},
+        {240, 0, I::Envelope, false},
+        {420, 144, I::PageNext, false},
+        // The user list's 401 (no action).
+        {360, 0, I::None, false},
+        // The room lobby: ready, hold, kick, leave, invite, start.
+        {0, 144, I::Tick, false},
+        {120, 144, I::Lock, false},
+        {180, 144, I::PersonCross, false},
+        {240, 144, I::Door, false},
+        {0, 288, I::PersonPlus, false},
+        {0, 432, I::Play, true}};
+    std::array<CAtlasCell, kRoomButtonCellCount> cells{};
     std::size_t n = 0;
     for (const CColumn& c : kColumns)
         for (int nState = 0; nState < 3; ++nState)
-            cells[n++] = MakeRoomButton(c.x, c.y + 48 * nState, nState, c.nId - (c.nId > 600 ? 600 : 300));
-    for (int nState = 0; nState < 3; ++nState) cells[n++] = MakeRoomButton(60 * nState, 432, nState, 602 - 600);
-    cells[n++] = {180, 433, 53, 53, 0xFF2A3A4Au, L::Dialog, 0, 26};
+            cells[n++] = MakeToolButton(c.bAcross ? c.x + 60 * nState : c.x,
+                                        c.bAcross ? c.y : c.y + 48 * nState, nState, c.eIcon);
+    cells[n++] = {300, 0, 59, 48, 0xFF505050u, L::Flat, 0, 0, I::Lock};
+    // The bar: a raised strip the buttons stand on; its one-texel middle column stretches across.
+    cells[n++] = {180, 433, 53, 53, 0xFF34404Cu, L::Raised, 0};
     cells[n++] = {234, 433, 2, 53, 0xFF8090A0u, L::Flat, 0};
     return cells;
 }
-constexpr std::array<CAtlasCell, 44> kRoomButtonCells = MakeRoomButtonCells();
+constexpr std::array<CAtlasCell, kRoomButtonCellCount> kRoomButtonCells = MakeRoomButtonCells();
 // "tex5": the top buttons' disabled pictures (the room list's, the room lobby's and the user
 // list's), the room panel's picture frame, and the item list's pieces: its two tab pairs (the
 // search tab chosen at v 327, the gallery tab at v 289: the chosen tab raised, the other flat),
 // the ornament beside them, the list's plain and selected row and the answer button's normal,
 // hover and pressed pictures.
+constexpr std::uint32_t kToolOff = 0xFF505050u;
 constexpr CAtlasCell kRoomDisabledCells[] = {
-    {360, 96, 59, 48, 0xFF505050u, L::Flat, 20},  {240, 0, 59, 48, 0xFF505050u, L::Flat, 1},
-    {360, 48, 59, 48, 0xFF505050u, L::Flat, 2},   {300, 96, 59, 48, 0xFF505050u, L::Flat, 3},
-    {0, 0, 59, 48, 0xFF505050u, L::Flat, 10},     {120, 96, 59, 48, 0xFF505050u, L::Flat, 11},
-    {60, 0, 59, 48, 0xFF505050u, L::Flat, 5},     {420, 96, 59, 48, 0xFF505050u, L::Flat, 21},
-    {240, 48, 59, 48, 0xFF505050u, L::Flat, 0},   {360, 0, 59, 48, 0xFF505050u, L::Flat, 0},
-    {300, 0, 59, 48, 0xFF505050u, L::Flat, 0},    {0, 48, 59, 48, 0xFF505050u, L::Flat, 0},
-    {60, 48, 59, 48, 0xFF505050u, L::Flat, 0},    {180, 0, 59, 48, 0xFF505050u, L::Flat, 0},
+    {360, 96, 59, 48, kToolOff, L::Flat, 0, 0, I::PagePrevious},
+    {240, 0, 59, 48, kToolOff, L::Flat, 0, 0, I::Plus},
+    {360, 48, 59, 48, kToolOff, L::Flat, 0, 0, I::FastForward},
+    {300, 96, 59, 48, kToolOff, L::Flat, 0},
+    {0, 0, 59, 48, kToolOff, L::Flat, 0, 0, I::List},
+    {120, 96, 59, 48, kToolOff, L::Flat, 0, 0, I::Hourglass},
+    {60, 0, 59, 48, kToolOff, L::Flat, 0, 0, I::Envelope},
+    {420, 96, 59, 48, kToolOff, L::Flat, 0, 0, I::PageNext},
+    {240, 48, 59, 48, kToolOff, L::Flat, 0, 0, I::Tick},
+    {360, 0, 59, 48, kToolOff, L::Flat, 0, 0, I::Play},
+    {300, 0, 59, 48, kToolOff, L::Flat, 0, 0, I::PersonPlus},
+    {0, 48, 59, 48, kToolOff, L::Flat, 0, 0, I::PersonCross},
+    {60, 48, 59, 48, kToolOff, L::Flat, 0, 0, I::Door},
+    {180, 0, 59, 48, kToolOff, L::Flat, 0},
     {241, 156, 148, 120, 0xFF9098A0u, L::Hollow, 0},
-    {0, 327, 125, 37, 0xFF40608Au, L::Raised, 0}, {125, 327, 124, 37, 0xFF303A44u, L::Flat, 0},
-    {0, 289, 125, 37, 0xFF303A44u, L::Flat, 0},   {125, 289, 124, 37, 0xFF40608Au, L::Raised, 0},
-    {249, 317, 76, 9, 0xFFD0B060u, L::Flat, 0},   {0, 365, 275, 35, 0xFF2A323Au, L::Sunken, 0},
-    {0, 401, 275, 35, 0xFF4A6A8Cu, L::Raised, 0}, {276, 365, 82, 19, kNormal, L::Raised, 0},
-    {276, 385, 82, 19, kHover, L::Raised, 0},     {276, 405, 82, 19, kPressed, L::Sunken, 0},
+    {0, 327, 125, 37, 0xFF40608Au, L::Raised, 0},
+    {125, 327, 124, 37, 0xFF303A44u, L::Flat, 0},
+    {0, 289, 125, 37, 0xFF303A44u, L::Flat, 0},
+    {125, 289, 124, 37, 0xFF40608Au, L::Raised, 0},
+    {249, 317, 76, 9, 0xFFD0B060u, L::Flat, 0},
+    {0, 365, 275, 35, 0xFF2A323Au, L::Sunken, 0},
+    {0, 401, 275, 35, 0xFF4A6A8Cu, L::Raised, 0},
+    {276, 365, 82, 19, kNormal, L::Raised, 0},
+    {276, 385, 82, 19, kHover, L::Raised, 0},
+    {276, 405, 82, 19, kPressed, L::Sunken, 0},
 };
 // "tex39" and "tex40": the map pictures. A map's picture number P lies in cell (P mod 16) +
 // (P div 16) of the grid; "tex39" holds the cells of the seven pictured maps (numbered with the
@@ -500,84 +647,209 @@ constexpr std::array<CAtlasCell, 15> kRoomMoreMapCells = MakeMoreMapCells();
 // The body and the list header are frames transparent inside: the controls made after them lie
 // under them.
 constexpr CAtlasCell kRoomHoldCells[] = {
-    {429, 79, 37, 13, 0xFFE0A020u, L::Numbered, 1},
-    {337, 0, 127, 22, 0xFF304838u, L::Numbered, 10},
-    {222, 0, 99, 48, kWellTint, L::Flat, 11},
-    {321, 0, 15, 48, kWellTint, L::Flat, 12},
-    {0, 0, 114, 48, kPressed, L::Sunken, 13},
-    {114, 0, 108, 48, kNormal, L::Raised, 14},
-    {0, 49, 114, 48, kNormal, L::Raised, 13},
-    {114, 49, 108, 48, kPressed, L::Sunken, 14},
-    {0, 95, 332, 34, 0xFF8090A0u, L::Hollow, 15},
-    {0, 129, 287, 41, 0xFF8090A0u, L::Hollow, 16},
-    {0, 192, 236, 82, kNormal, L::Raised, 20},
-    {0, 275, 236, 82, kHover, L::Raised, 21},
-    {0, 358, 236, 82, kPressed, L::Sunken, 22},
-    {0, 441, 63, 63, kWellTint, L::Well, 23},
-    {288, 131, 184, 207, 0xFF3C4A44u, L::Numbered, 24},
-    {237, 340, 249, 90, kWellTint, L::Well, 25},
+    {429, 79, 37, 13, 0xFFE0A020u, L::Numbered, 1},     {337, 0, 127, 22, 0xFF304838u, L::Numbered, 10},
+    {222, 0, 99, 48, kWellTint, L::Flat, 11},           {321, 0, 15, 48, kWellTint, L::Flat, 12},
+    {0, 0, 114, 48, kPressed, L::Sunken, 13},           {114, 0, 108, 48, kNormal, L::Raised, 14},
+    {0, 49, 114, 48, kNormal, L::Raised, 13},           {114, 49, 108, 48, kPressed, L::Sunken, 14},
+    {0, 95, 332, 34, 0xFF8090A0u, L::Hollow, 15},       {0, 129, 287, 41, 0xFF8090A0u, L::Hollow, 16},
+    {0, 192, 236, 82, kNormal, L::Raised, 20},          {0, 275, 236, 82, kHover, L::Raised, 21},
+    {0, 358, 236, 82, kPressed, L::Sunken, 22},         {0, 441, 63, 63, kWellTint, L::Well, 23},
+    {288, 131, 184, 207, 0xFF3C4A44u, L::Numbered, 24}, {237, 340, 249, 90, kWellTint, L::Well, 25},
 };
-// "tex15": the equipment grid's frame. The branch strips (one per current branch, the pressed
-// button numbered), the body line and foot, the slot rows (normal, selected, closed), the nine-slice
-// pieces of the outer border and of the panel, the slot numbers 1 to 8, the two arrows, the title,
-// the tag under the slots and the three tabs, plain and lit (numbered 30 to 32).
+// "tex15": the equipment grid's frame. The branch strips (one per current branch: the five
+// classes' buttons with the current one pressed), the body line and foot, the slot rows (normal,
+// selected, closed with a lock), the nine-slice pieces of the outer border and of the panel, the
+// slot numbers 1 to 8, the two arrows, the title, the tag over the last slot and the three tabs,
+// plain and lit (the first opens the inventory).
+// The names of the five classes (the equipment branches) where the pictures name them.
+constexpr const char* kClassNames[5] = {"CLASS 1", "CLASS 2", "CLASS 3", "CLASS 4", "CLASS 5"};
+constexpr int kClassStrips = 5;
+constexpr std::array<CAtlasCell, kClassStrips * kClassStrips> MakeClassStripCells() {
+    std::array<CAtlasCell, kClassStrips * kClassStrips> cells{};
+    std::size_t n = 0;
+    for (int nCurrent = 0; nCurrent < kClassStrips; ++nCurrent)
+        for (int k = 0; k < kClassStrips; ++k) {
+            const bool bPressed = k == nCurrent;
+            cells[n++] = {2 + 89 * k,
+                          225 - 56 * nCurrent + 2,
+                          87,
+                          51,
+                          bPressed ? kPressed : kNormal,
+                          bPressed ? L::Sunken : L::Raised,
+                          0,
+                          0,
+                          I::None,
+                          kClassNames[k]};
+        }
+    return cells;
+}
+constexpr auto kClassStripCells = MakeClassStripCells();
 constexpr CAtlasCell kEquipFrameCells[] = {
-    {0, 1, 449, 55, 0xFF4A5A6Au, L::Numbered, 5},    {0, 57, 449, 55, 0xFF4A5A6Au, L::Numbered, 4},
-    {0, 113, 449, 55, 0xFF4A5A6Au, L::Numbered, 3},  {0, 169, 449, 55, 0xFF4A5A6Au, L::Numbered, 2},
-    {0, 225, 449, 55, 0xFF4A5A6Au, L::Numbered, 1},  {0, 280, 449, 1, 0xFF2A3440u, L::Flat, 0},
-    {0, 281, 449, 27, 0xFF3A4656u, L::Flat, 0},      {0, 308, 192, 62, 0xFF607080u, L::Numbered, 10},
-    {0, 370, 192, 62, 0xFF80A0C0u, L::Numbered, 11}, {0, 432, 192, 62, 0xFF404448u, L::Numbered, 12},
-    {457, 0, 47, 47, 0xFF506070u, L::Flat, 0},       {457, 48, 47, 47, 0xFF506070u, L::Flat, 0},
-    {457, 96, 47, 47, 0xFF506070u, L::Flat, 0},      {457, 144, 47, 47, 0xFF506070u, L::Flat, 0},
-    {457, 192, 47, 47, 0xFF708090u, L::Flat, 0},     {457, 240, 47, 47, 0xFF708090u, L::Flat, 0},
-    {457, 288, 47, 47, 0xFF708090u, L::Flat, 0},     {457, 336, 47, 47, 0xFF708090u, L::Flat, 0},
-    {502, 0, 1, 47, 0xFF506070u, L::Flat, 0},        {502, 48, 1, 47, 0xFF506070u, L::Flat, 0},
-    {502, 192, 1, 47, 0xFF708090u, L::Flat, 0},      {502, 240, 1, 47, 0xFF708090u, L::Flat, 0},
-    {504, 47, 1, 1, 0xFF202830u, L::Flat, 0},        {457, 384, 24, 15, 0xFFC0C080u, L::Numbered, 1},
-    {457, 399, 24, 15, 0xFFC0C080u, L::Numbered, 2}, {457, 414, 24, 15, 0xFFC0C080u, L::Numbered, 3},
-    {457, 429, 24, 15, 0xFFC0C080u, L::Numbered, 4}, {457, 444, 24, 15, 0xFFC0C080u, L::Numbered, 5},
-    {457, 459, 24, 15, 0xFFC0C080u, L::Numbered, 6}, {457, 474, 24, 15, 0xFFC0C080u, L::Numbered, 7},
-    {457, 489, 24, 15, 0xFFC0C080u, L::Numbered, 8}, {482, 384, 9, 17, 0xFFE0E0E0u, L::ArrowRight, 0},
-    {482, 401, 9, 17, 0xFF909090u, L::ArrowRight, 0}, {192, 490, 132, 22, 0xFF8090A0u, L::Numbered, 20},
-    {346, 492, 53, 16, 0xFFA08060u, L::Numbered, 21}, {192, 386, 132, 26, 0xFF506070u, L::Numbered, 32},
-    {192, 412, 132, 26, 0xFF506070u, L::Numbered, 30}, {192, 438, 132, 26, 0xFF506070u, L::Numbered, 31},
-    {324, 386, 132, 26, 0xFF8098B0u, L::Numbered, 32}, {324, 412, 132, 26, 0xFF8098B0u, L::Numbered, 30},
-    {324, 438, 132, 26, 0xFF8098B0u, L::Numbered, 31},
+    {0, 1, 449, 55, 0xFF4A5A6Au, L::Flat, 0},
+    {0, 57, 449, 55, 0xFF4A5A6Au, L::Flat, 0},
+    {0, 113, 449, 55, 0xFF4A5A6Au, L::Flat, 0},
+    {0, 169, 449, 55, 0xFF4A5A6Au, L::Flat, 0},
+    {0, 225, 449, 55, 0xFF4A5A6Au, L::Flat, 0},
+    {0, 280, 449, 1, 0xFF2A3440u, L::Flat, 0},
+    {0, 281, 449, 27, 0xFF3A4656u, L::Flat, 0},
+    {0, 308, 192, 62, 0xFF607080u, L::Raised, 0},
+    {0, 370, 192, 62, 0xFF80A0C0u, L::Raised, 0},
+    {0, 432, 192, 62, 0xFF404448u, L::Sunken, 0, 0, I::Lock},
+    {457, 0, 47, 47, 0xFF506070u, L::Flat, 0},
+    {457, 48, 47, 47, 0xFF506070u, L::Flat, 0},
+    {457, 96, 47, 47, 0xFF506070u, L::Flat, 0},
+    {457, 144, 47, 47, 0xFF506070u, L::Flat, 0},
+    {457, 192, 47, 47, 0xFF708090u, L::Flat, 0},
+    {457, 240, 47, 47, 0xFF708090u, L::Flat, 0},
+    {457, 288, 47, 47, 0xFF708090u, L::Flat, 0},
+    {457, 336, 47, 47, 0xFF708090u, L::Flat, 0},
+    {502, 0, 1, 47, 0xFF506070u, L::Flat, 0},
+    {502, 48, 1, 47, 0xFF506070u, L::Flat, 0},
+    {502, 192, 1, 47, 0xFF708090u, L::Flat, 0},
+    {502, 240, 1, 47, 0xFF708090u, L::Flat, 0},
+    {504, 47, 1, 1, 0xFF202830u, L::Flat, 0},
+    {457, 384, 24, 15, 0xFFC0C080u, L::Numbered, 1},
+    {457, 399, 24, 15, 0xFFC0C080u, L::Numbered, 2},
+    {457, 414, 24, 15, 0xFFC0C080u, L::Numbered, 3},
+    {457, 429, 24, 15, 0xFFC0C080u, L::Numbered, 4},
+    {457, 444, 24, 15, 0xFFC0C080u, L::Numbered, 5},
+    {457, 459, 24, 15, 0xFFC0C080u, L::Numbered, 6},
+    {457, 474, 24, 15, 0xFFC0C080u, L::Numbered, 7},
+    {457, 489, 24, 15, 0xFFC0C080u, L::Numbered, 8},
+    {482, 384, 9, 17, 0xFFE0E0E0u, L::ArrowRight, 0},
+    {482, 401, 9, 17, 0xFF909090u, L::ArrowRight, 0},
+    {192, 490, 132, 22, 0xFF3A64A0u, L::Label, 0, 0, I::None, "EQUIPMENT"},
+    {346, 492, 53, 16, 0xFFA08060u, L::Raised, 0, 0, I::None, "EXTRA"},
+    {192, 386, 132, 26, 0xFF506070u, L::Raised, 0, 0, I::None, "SOLDIER"},
+    {192, 412, 132, 26, 0xFF506070u, L::Raised, 0, 0, I::None, "INVENTORY"},
+    {192, 438, 132, 26, 0xFF506070u, L::Raised, 0, 0, I::None, "EQUIP"},
+    {324, 386, 132, 26, 0xFF8098B0u, L::Raised, 0, 0, I::None, "SOLDIER"},
+    {324, 412, 132, 26, 0xFF8098B0u, L::Raised, 0, 0, I::None, "INVENTORY"},
+    {324, 438, 132, 26, 0xFF8098B0u, L::Raised, 0, 0, I::None, "EQUIP"},
 };
+// The strips' buttons first: they lie inside the strips.
+template <std::size_t N, std::size_t M>
+constexpr std::array<CAtlasCell, N + M> JoinCells(const std::array<CAtlasCell, N>& first,
+                                                  const CAtlasCell (&second)[M]) {
+    std::array<CAtlasCell, N + M> cells{};
+    for (std::size_t i = 0; i < N; ++i) cells[i] = first[i];
+    for (std::size_t i = 0; i < M; ++i) cells[N + i] = second[i];
+    return cells;
+}
+constexpr auto kEquipFrameAtlasCells = JoinCells(kClassStripCells, kEquipFrameCells);
 // "tex14": the equipment grid's list panel: top cap, body line, bottom cap, title, the thumb and
 // the two pieces of its track; then the shop's pieces: its period bullets (normal, chosen,
 // disabled), its list frame, its rating bar strip and its buy button's three looks.
 constexpr CAtlasCell kEquipListCells[] = {
-    {0, 0, 198, 26, 0xFF405060u, L::Numbered, 1},    {0, 26, 198, 1, 0xFF304050u, L::Flat, 0},
-    {0, 29, 198, 28, 0xFF405060u, L::Numbered, 2},   {136, 58, 57, 16, 0xFF8090A0u, L::Numbered, 3},
-    {199, 1, 6, 1, 0xFFC0C0C0u, L::Flat, 0},         {205, 0, 6, 58, 0xFF202830u, L::Well, 0},
-    {351, 36, 10, 10, 0xFF808080u, L::Raised, 0},    {362, 36, 10, 10, 0xFFF0D040u, L::Raised, 0},
-    {373, 36, 10, 10, 0xFF404040u, L::Sunken, 0},    {0, 355, 7, 15, 0xFF30404Fu, L::Flat, 0},
-    {7, 355, 413, 14, 0xFF30404Fu, L::Flat, 0},      {420, 355, 5, 14, 0xFF30404Fu, L::Flat, 0},
-    {0, 369, 425, 4, 0xFF202830u, L::Flat, 0},       {176, 399, 191, 6, 0xFFE0A030u, L::Flat, 0},
-    {176, 406, 127, 28, 0xFFB0A060u, L::Raised, 0},  {176, 435, 127, 28, 0xFFD0C080u, L::Raised, 0},
+    {0, 0, 198, 26, 0xFF405060u, L::Raised, 0},
+    {0, 26, 198, 1, 0xFF304050u, L::Flat, 0},
+    {0, 29, 198, 28, 0xFF405060u, L::Raised, 0},
+    {136, 58, 57, 16, 0xFF8090A0u, L::Raised, 0, 0, I::None, "ITEMS"},
+    {199, 1, 6, 1, 0xFFC0C0C0u, L::Flat, 0},
+    {205, 0, 6, 58, 0xFF202830u, L::Well, 0},
+    {351, 36, 10, 10, 0xFF808080u, L::Raised, 0},
+    {362, 36, 10, 10, 0xFFF0D040u, L::Raised, 0},
+    {373, 36, 10, 10, 0xFF404040u, L::Sunken, 0},
+    {0, 355, 7, 15, 0xFF30404Fu, L::Flat, 0},
+    {7, 355, 413, 14, 0xFF30404Fu, L::Flat, 0},
+    {420, 355, 5, 14, 0xFF30404Fu, L::Flat, 0},
+    {0, 369, 425, 4, 0xFF202830u, L::Flat, 0},
+    {176, 399, 191, 6, 0xFFE0A030u, L::Flat, 0},
+    {176, 406, 127, 28, 0xFFB0A060u, L::Raised, 0},
+    {176, 435, 127, 28, 0xFFD0C080u, L::Raised, 0},
     {176, 464, 127, 28, 0xFF907840u, L::Sunken, 0},
 };
 // "tex11": the rows of the equipment grid's list (row 0's background, a row, a hovered row, the
-// equipped marker's frame and corner mark, the information box) and the inventory's branch panel
-// and slot pictures (normal, hovered, selected).
+// equipped marker's frame and its tag, the information box), the inventory's branch panel with the
+// five classes' names, the marks beside them (the class may carry the weapon, it may not, the
+// weapon is equipped in it) and its slot pictures (normal, hovered, selected), and the shop's
+// close button (normal, hover, pressed downwards).
+constexpr CAtlasCell ClassName(int b) {
+    return {4, 20 + 38 * b, 113, 37, 0xFF404C58u, L::Label, 0, 0, I::None, kClassNames[b]};
+}
+constexpr CAtlasCell ClassMark(int b) {
+    return {122, 20 + 38 * b, 51, 37, 0xFF3C8C50u, L::Raised, 0, 0, I::Tick};
+}
 constexpr CAtlasCell kEquipRowCells[] = {
-    {0, 210, 136, 106, 0xFF506478u, L::Numbered, 1},  {359, 0, 136, 106, 0xFF3C4A58u, L::Raised, 0},
-    {359, 107, 136, 106, 0xFF5A7088u, L::Raised, 0},  {359, 214, 136, 106, 0xFFD0B040u, L::Hollow, 0},
-    {174, 96, 44, 17, 0xFFD0B040u, L::Numbered, 2},   {222, 309, 136, 106, 0xFF384048u, L::Sunken, 0},
-    {0, 0, 121, 209, 0xFF404C58u, L::Well, 0},        {222, 0, 136, 102, 0xFF3C4A58u, L::Raised, 0},
-    {222, 103, 136, 102, 0xFF5A7088u, L::Raised, 0},  {222, 206, 136, 102, 0xFF80A0C0u, L::Raised, 0},
+    ClassName(0),
+    ClassName(1),
+    ClassName(2),
+    ClassName(3),
+    ClassName(4),
+    ClassMark(0),
+    ClassMark(1),
+    ClassMark(2),
+    ClassMark(3),
+    ClassMark(4),
+    {174, 20, 46, 37, 0xFF505050u, L::Flat, 0, 0, I::Cross},
+    {174, 58, 46, 37, 0xFFB08A30u, L::Raised, 0, 0, I::Star},
+    {0, 210, 136, 106, 0xFF506478u, L::Raised, 0},
+    {359, 0, 136, 106, 0xFF3C4A58u, L::Raised, 0},
+    {359, 107, 136, 106, 0xFF5A7088u, L::Raised, 0},
+    {359, 214, 136, 106, 0xFFD0B040u, L::Hollow, 0},
+    {174, 96, 44, 17, 0xFFD0B040u, L::Label, 0, 0, I::None, "EQUIPPED"},
+    {222, 309, 136, 106, 0xFF384048u, L::Sunken, 0},
+    {0, 0, 121, 209, 0xFF404C58u, L::Well, 0},
+    {222, 0, 136, 102, 0xFF3C4A58u, L::Raised, 0},
+    {222, 103, 136, 102, 0xFF5A7088u, L::Raised, 0},
+    {222, 206, 136, 102, 0xFF80A0C0u, L::Raised, 0},
+    {0, 424, 96, 16, kNormal, L::Raised, 0, 0, I::None, "CLOSE"},
+    {0, 441, 96, 16, kHover, L::Raised, 0, 0, I::None, "CLOSE"},
+    {0, 458, 96, 16, kPressed, L::Sunken, 0, 0, I::None, "CLOSE"},
 };
 
 // "tex6": the ready banner's won and lost pictures and the team roster's side marks, header and row;
-// the result list's and the score board's column header, plain row and highlight row (light, as
-// the screens tint it grey with the blink), and the bar both screens draw over their titles.
+// the result list's and the score board's column header (its column heads over the columns the
+// rows fill: place, name, kills, deaths, the third count, score and level), plain row and highlight
+// row (light, as the screens tint it grey with the blink), the place digits 0 to 9 (white on
+// clear: the screens tint them), the result list's and the score board's titles, the result's two
+// close buttons (normal, hover, pressed downwards) and its bottom frame, and the bar both screens
+// draw over their titles.
+constexpr std::uint32_t kHeadTint = 0xFF506070u;
+constexpr std::uint32_t kClear = 0x00000000u;
+constexpr CAtlasCell Head(int x, int nWidth, const char* szCaption) {
+    return {x, 2, nWidth, 13, kClear, L::Label, 0, 0, I::None, szCaption};
+}
+constexpr CAtlasCell PlaceDigit(int d) {
+    return {374 + 10 * d, 389, 10, 13, kClear, L::Label, 0, 0, I::None, kDigitTexts[d]};
+}
 constexpr CAtlasCell kReadyPanelCells[] = {
-    {0, 170, 345, 67, 0xFF40A040u, L::Numbered, 1},  {0, 280, 345, 67, 0xFFA04040u, L::Numbered, 2},
-    {0, 412, 166, 85, 0xFF4060A0u, L::Numbered, 3},  {167, 412, 166, 85, 0xFFA06040u, L::Numbered, 4},
-    {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},     {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
-    {0, 0, 448, 17, 0xFF506070u, L::Raised, 0},      {0, 20, 448, 27, 0xFF2E3A46u, L::Sunken, 0},
-    {0, 50, 448, 27, 0xFFD8E0E8u, L::Raised, 0},     {0, 497, 512, 15, 0xFF8090A0u, L::Flat, 0},
+    Head(2, 26, "NO"),
+    Head(56, 150, "NAME"),
+    Head(210, 26, "K"),
+    Head(238, 27, "D"),
+    Head(268, 50, "EXTRA"),
+    Head(320, 65, "SCORE"),
+    Head(395, 51, "LEVEL"),
+    {0, 127, 126, 40, 0xFF3A64A0u, L::Raised, 0, 0, I::None, "RESULT"},
+    {0, 170, 345, 67, 0xFF40A040u, L::Raised, 0, 0, I::None, "VICTORY"},
+    {0, 280, 345, 67, 0xFFA04040u, L::Raised, 0, 0, I::None, "DEFEAT"},
+    {0, 347, 345, 60, 0xFF3A64A0u, L::Raised, 0, 0, I::None, "SCORE BOARD"},
+    {0, 412, 166, 85, 0xFF4060A0u, L::Raised, 0, 0, I::None, "SIDE A"},
+    {167, 412, 166, 85, 0xFFA06040u, L::Raised, 0, 0, I::None, "SIDE B"},
+    {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},
+    {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
+    {0, 0, 448, 17, kHeadTint, L::Raised, 0},
+    {0, 20, 448, 27, 0xFF2E3A46u, L::Sunken, 0},
+    {0, 50, 448, 27, 0xFFD8E0E8u, L::Raised, 0},
+    {0, 497, 512, 15, 0xFF8090A0u, L::Flat, 0},
+    PlaceDigit(0),
+    PlaceDigit(1),
+    PlaceDigit(2),
+    PlaceDigit(3),
+    PlaceDigit(4),
+    PlaceDigit(5),
+    PlaceDigit(6),
+    PlaceDigit(7),
+    PlaceDigit(8),
+    PlaceDigit(9),
+    {346, 295, 166, 28, kNormal, L::Raised, 0, 0, I::None, "CLOSE"},
+    {346, 323, 166, 28, kHover, L::Raised, 0, 0, I::None, "CLOSE"},
+    {346, 351, 166, 28, kPressed, L::Sunken, 0, 0, I::None, "CLOSE"},
+    {346, 409, 166, 28, kNormal, L::Raised, 0, 0, I::None, "CLOSE"},
+    {346, 437, 166, 28, kHover, L::Raised, 0, 0, I::None, "CLOSE"},
+    {346, 465, 166, 28, kPressed, L::Sunken, 0, 0, I::None, "CLOSE"},
+    {243, 80, 47, 47, 0xC0202830u, L::Flat, 0},
 };
 // "tex18": the big digits 0 to 9 (47 x 75, numbered with their digit), the round label, and the
 // heads-up display's second atlas: round markers, panels, bars, the clocks' digits and labels.
@@ -587,7 +859,7 @@ constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
     for (int d = 0; d < 10; ++d) cells[i++] = {47 * d, 154, 47, 75, 0xFFD0B040u, L::Numbered, d};
     for (int d = 0; d < 10; ++d) cells[i++] = {15 * d, 293, 15, 15, 0xFF60A0D0u, L::Numbered, d};
     cells[i++] = {150, 293, 15, 15, 0xFF60A0D0u, L::Flat, 0};
-    cells[i++] = {0, 51, 303, 51, 0xFF405070u, L::Raised, 0};
+    cells[i++] = {0, 51, 303, 51, 0xFF405070u, L::Raised, 0, 0, I::None, "ROUND"};
     cells[i++] = {221, 274, 13, 14, 0xFF505050u, L::Flat, 0};
     cells[i++] = {234, 274, 13, 14, 0xFFE0C040u, L::Raised, 0};
     cells[i++] = {0, 457, 315, 52, 0xFF404040u, L::Raised, 0};
@@ -618,7 +890,8 @@ constexpr CAtlasCell kNoticePanelCells[] = {
 constexpr std::array<CAtlasCell, 56> MakeRosterIconCells() {
     std::array<CAtlasCell, 56> cells{};
     for (int n = 0; n < 55; ++n)
-        cells[static_cast<std::size_t>(n)] = {44 * (n % 5), 44 * (n / 5), 44, 44, 0xFF4080C0u, L::Numbered, n};
+        cells[static_cast<std::size_t>(n)] = {44 * (n % 5), 44 * (n / 5), 44, 44,
+                                              0xFF4080C0u,  L::Numbered,  n};
     cells[55] = {319, 464, 26, 15, 0xFFE0C040u, L::Numbered, 1};
     return cells;
 }
@@ -635,12 +908,14 @@ constexpr std::array<CAtlasCell, 87> MakeHudMainCells() {
         int u, v, w, h, pitch;
         std::uint32_t tint;
     };
-    constexpr CStyle kStyles[] = {{226, 234, 8, 12, 10, 0xFFE0E0E0u},  {226, 212, 14, 18, 16, 0xFFE0E0A0u},
-                                  {226, 185, 18, 23, 20, 0xFFA0E0E0u}, {226, 151, 23, 30, 25, 0xFFE0C060u},
+    constexpr CStyle kStyles[] = {{226, 234, 8, 12, 10, 0xFFE0E0E0u},
+                                  {226, 212, 14, 18, 16, 0xFFE0E0A0u},
+                                  {226, 185, 18, 23, 20, 0xFFA0E0E0u},
+                                  {226, 151, 23, 30, 25, 0xFFE0C060u},
                                   {318, 376, 17, 25, 19, 0xFF60E0A0u}};
     for (const CStyle& style : kStyles)
-        for (int d = 0; d < 10; ++d) cells[i++] = {style.u + style.pitch * d, style.v, style.w, style.h, style.tint,
-                                                   L::Numbered, d};
+        for (int d = 0; d < 10; ++d)
+            cells[i++] = {style.u + style.pitch * d, style.v, style.w, style.h, style.tint, L::Numbered, d};
     cells[i++] = {476, 151, 23, 30, 0xFFE0C060u, L::Flat, 0};
     cells[i++] = {226, 345, 15, 8, 0xFF40E040u, L::Raised, 0};
     cells[i++] = {243, 345, 17, 8, 0xFF40C0E0u, L::Raised, 0};
@@ -674,15 +949,18 @@ constexpr CAtlasCell kHudThirdCells[] = {
 };
 // The kill list's small icons: 100 x 42 cells, five a row, numbered from 0.
 constexpr int kMiniIconCells = 5 * 12;
-constexpr std::array<CAtlasCell, kMiniIconCells> MakeMiniIconCells(std::uint32_t nTint, std::uint32_t nOtherTint) {
+constexpr std::array<CAtlasCell, kMiniIconCells> MakeMiniIconCells(std::uint32_t nTint,
+                                                                   std::uint32_t nOtherTint) {
     std::array<CAtlasCell, kMiniIconCells> cells{};
     for (int n = 0; n < kMiniIconCells; ++n)
-        cells[static_cast<std::size_t>(n)] = {100 * (n % 5), 42 * (n / 5), 100, 42, n % 2 == 0 ? nTint : nOtherTint,
-                                              L::Numbered, n};
+        cells[static_cast<std::size_t>(n)] = {
+            100 * (n % 5), 42 * (n / 5), 100, 42, n % 2 == 0 ? nTint : nOtherTint, L::Numbered, n};
     return cells;
 }
-constexpr std::array<CAtlasCell, kMiniIconCells> kMiniWeaponCells = MakeMiniIconCells(0xFF607080u, 0xFF506878u);
-constexpr std::array<CAtlasCell, kMiniIconCells> kMiniEquipmentCells = MakeMiniIconCells(0xFF807050u, 0xFF786848u);
+constexpr std::array<CAtlasCell, kMiniIconCells> kMiniWeaponCells =
+    MakeMiniIconCells(0xFF607080u, 0xFF506878u);
+constexpr std::array<CAtlasCell, kMiniIconCells> kMiniEquipmentCells =
+    MakeMiniIconCells(0xFF807050u, 0xFF786848u);
 // "InGame/lockon.dds" as the display reads it (128 x 64, rows at v 0 and 30), stretched twice in
 // height into its 128-texel square.
 constexpr CAtlasCell kLockOnWarningCells[] = {
@@ -702,7 +980,7 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kRoomMapCells, std::size(kRoomMapCells)},
     {512, kRoomMoreMapCells.data(), kRoomMoreMapCells.size()},
     {512, kRoomHoldCells, std::size(kRoomHoldCells)},
-    {512, kEquipFrameCells, std::size(kEquipFrameCells)},
+    {512, kEquipFrameAtlasCells.data(), kEquipFrameAtlasCells.size()},
     {512, kEquipListCells, std::size(kEquipListCells)},
     {512, kReadyPanelCells, std::size(kReadyPanelCells)},
     {512, kHudSecondCells.data(), kHudSecondCells.size()},
@@ -721,8 +999,9 @@ constexpr std::array<CAtlasCell, kHudIconPictures> MakeHudIconCells() {
     std::array<CAtlasCell, kHudIconPictures> cells{};
     constexpr std::uint32_t kTints[] = {0xFF3070E0u, 0xFFE04030u, 0xFF30C050u, 0xFFE0C030u, 0xFFA040D0u};
     for (int n = 0; n < kHudIconPictures; ++n)
-        cells[static_cast<std::size_t>(n)] = {0, 0, 64, 64, kTints[n % 5] - 0x00101010u * static_cast<std::uint32_t>(n / 5),
-                                              L::Numbered, n + 1};
+        cells[static_cast<std::size_t>(n)] = {
+            0,           0,    64, 64, kTints[n % 5] - 0x00101010u * static_cast<std::uint32_t>(n / 5),
+            L::Numbered, n + 1};
     return cells;
 }
 constexpr std::array<CAtlasCell, kHudIconPictures> kHudIconCells = MakeHudIconCells();
@@ -741,7 +1020,11 @@ std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, un
     const int v = static_cast<int>(y * picture.nSide / nSide);
     for (std::size_t i = 0; i < picture.nCells; ++i) {
         const CAtlasCell& c = picture.pCells[i];
-        if (u >= c.x && v >= c.y && u < c.x + c.nWidth && v < c.y + c.nHeight) return CellTexel(c, u - c.x, v - c.y);
+        if (u < c.x || v < c.y || u >= c.x + c.nWidth || v >= c.y + c.nHeight) continue;
+        const std::uint32_t nTexel = CellTexel(c, u - c.x, v - c.y);
+        // A clear label is an overlay: between its marks the cells under it show.
+        if (c.eLook == EAtlasLook::Label && (c.nTint >> 24) == 0 && (nTexel >> 24) == 0) continue;
+        return nTexel;
     }
     return kAtlasClear;
 }

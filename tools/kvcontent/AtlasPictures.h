@@ -3,10 +3,13 @@
 // Every cell is framed by a one-texel outline in a dark shade of its tint and filled in its look.
 // A Numbered cell shows its number on the tint, so a texture rectangle that reaches the wrong
 // cell shows which one it reached; the skin looks show the piece a control cuts from the cell (a
-// bevelled button, a dialog frame with its title bar, a sunken well, a check box, an arrow).
+// bevelled button, a dialog frame with its title bar, a sunken well, a check box, an arrow). A cell
+// a player reads carries an icon or a caption, drawn over its look in place of the number.
 // Later atlases add their cells through the same table.
 #include <cstddef>
 #include <cstdint>
+
+#include "tools/kvcontent/AtlasIcons.h"
 
 namespace kvcontent {
 
@@ -25,14 +28,17 @@ enum class EAtlasLook {
     ArrowLeft,
     ArrowRight,
     Hollow,      // a frame two texels wide in the tint, transparent inside (drawn over a picture)
+    Label,   // the tint without an outline (transparent with alpha 0), for a caption or an icon
 };
 
 struct CAtlasCell {
     int x, y, nWidth, nHeight;  // in texels of the atlas
     std::uint32_t nTint;        // 0xAARRGGBB
     EAtlasLook eLook;
-    int nNumber;    // shown by Numbered cells
-    int nBand = 0;  // the title bar's height of a Dialog cell
+    int nNumber;                          // shown by Numbered cells
+    int nBand = 0;                        // the title bar's height of a Dialog cell
+    EAtlasIcon eIcon = EAtlasIcon::None;  // drawn over the look (in place of a Numbered cell's number)
+    const char* szCaption = nullptr;      // likewise, a short text (capitals, digits), under an icon
 };
 
 struct CAtlasPicture {

@@ -42,7 +42,11 @@ std::vector<MapFileLine> InitLines() {
             {"Terrain.PropertyMap", "property.raw"},
             {"Terrain.Repeat", "True"},
             {"Camera.Position", "512 400 -200"},
-            {"Camera.LookAt", "512 0 512"},
+            // The client puts its camera on this point until the own soldier is in (the round's
+            // first frames) and after a round: a soldier's eye height over the map's middle, between
+            // the crate and the car. On the ground the eye would lie in the flat ground's plane, which
+            // then does not show, and the water below would be cut by the near plane.
+            {"Camera.LookAt", "512 36 512"},
             {"Light.LightDirection", "0.3 0.8 0.52"},
             // Half: the terrain, objects and decals double it in their colour stages, so 0.5 shows
             // their textures as they are (1 would double the grass to a glare).

@@ -5,6 +5,7 @@
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/HudNamePages.h"
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/PixelText.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
 #include <algorithm>
@@ -463,7 +464,7 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                                          (static_cast<uint32_t>(i * 60) << 8) |
                                          (szForm[0] != '\0' ? 0xC0u : 0x40u);
                 rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
-                                ETextureFile::DdsA8R8G8B8Mips, nColour, 21, 0});
+                                ETextureFile::DdsA8R8G8B8Mips, nColour, 21, 0, ETexturePicture::LoadingTile});
             }
     // The heads-up display's own pictures by file name (markers, flags, vehicle and kill icons,
     // the voice mark and the lock-on frame) and its third atlas by id, each a labelled atlas, so a
@@ -607,10 +608,54 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
     }
 }
 
+// The loading screen's tiles: 2 x 2 over the 1024 x 768 screen, each texture stretched over
+// 512 x 384 of it, tile 1 at the top left, 2 at the top right, 3 and 4 below.
+constexpr unsigned kLoadingTileSide = 256;
+constexpr int kScreenTileWidth = 512, kScreenTileHeight = 384;
+
+// The tile number of a loading picture's file name: the digit before ".dds" (or "_d.dds").
+int LoadingTileOf(const char* szName) {
+    const std::string strName = szName != nullptr ? szName : "";
+    std::size_t n = strName.rfind(".dds");
+    if (n != std::string::npos && n >= 2 && strName.compare(n - 2, 2, "_d") == 0) n -= 2;
+    return n != std::string::npos && n >= 1 && strName[n - 1] >= '1' && strName[n - 1] <= '4'
+               ? strName[n - 1] - '0'
+               : 1;
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, double t) {
+    uint32_t out = 0xFF000000u;
+    for (int nShift = 0; nShift <= 16; nShift += 8) {
+        const double ca = (a >> nShift) & 0xFFu, cb = (b >> nShift) & 0xFFu;
+        out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * std::clamp(t, 0.0, 1.0))) << nShift;
+    }
+    return out;
+}
+
+uint32_t LoadingTileTexel(uint32_t nColour, int nTile, unsigned nSide, unsigned x, unsigned y) {
+    // The texel's place on the screen.
+    const int sx =
+        (nTile - 1) % 2 * kScreenTileWidth + static_cast<int>((x + 0.5) * kScreenTileWidth / nSide);
+    const int sy =
+        (nTile - 1) / 2 * kScreenTileHeight + static_cast<int>((y + 0.5) * kScreenTileHeight / nSide);
+    const uint32_t nSky = Mix(nColour, 0xFFFFFFFFu, 0.55), nGround = Mix(nColour, 0xFF000000u, 0.7);
+    // Two ranges of hills, the far one lighter.
+    const double fFar = 430.0 + 28.0 * std::sin(sx * 0.011) + 14.0 * std::sin(sx * 0.037 + 1.0);
+    const double fNear = 500.0 + 36.0 * std::sin(sx * 0.006 + 2.0) + 10.0 * std::sin(sx * 0.029);
+    uint32_t c = Mix(nSky, nColour, sy / 520.0);
+    if (sy >= fFar) c = Mix(nColour, 0xFF000000u, 0.35);
+    if (sy >= fNear) c = Mix(nGround, 0xFF000000u, (sy - fNear) / 400.0);
+    // The word across the foot, over a darker band that the status line below it reads on.
+    if (sy >= 560 && sy < 664) c = Mix(c, 0xFF000000u, 0.5);
+    if (PixelTextCovers("LOADING", 0, 570, 1024, 56, sx, sy, 8)) return 0xFFF4F4ECu;
+    return c;
+}
+
 }  // namespace
 
 unsigned TextureSideOf(const CTextureRow& item) {
     if (item.ePicture == ETexturePicture::HudItemPage) return kItemPageSide;
+    if (item.ePicture == ETexturePicture::LoadingTile) return kLoadingTileSide;
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureSide(hud);
     if (item.ePicture == ETexturePicture::InterfaceAtlas) return InterfaceAtlasPicture().nSide;
@@ -643,6 +688,8 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (IconAtlasOf(item.ePicture, &icons)) return AtlasPictureTexel(IconAtlasPicture(icons), nSide, x, y);
     if (item.ePicture == ETexturePicture::HudIcon)
         return AtlasPictureTexel(HudIconPicture(HudIconIndex(item.szName)), nSide, x, y);
+    if (item.ePicture == ETexturePicture::LoadingTile)
+        return LoadingTileTexel(item.nColour, LoadingTileOf(item.szName), nSide, x, y);
     EItemPage page{};
     int nPage = 0;
     if (item.ePicture == ETexturePicture::HudItemPage && ItemPageOf(item.szName, &page, &nPage))

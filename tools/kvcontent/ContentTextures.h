@@ -84,6 +84,8 @@ enum class ETexturePicture {
     ScreenLockOnWarning,
     HudIcon,  // one of the display's whole pictures, by its file name
     HudItemPage,  // one of the display's item name or vehicle picture pages, by its file name (HudNamePages.h)
+    LoadingTile,  // one of the loading screen's four tiles (its number the file name's last digit), the
+                  // row's colour the map group's: a sky over hills and the word "LOADING" across the foot
 };
 
 struct CTextureRow {

@@ -5,55 +5,16 @@
 #include <cstring>
 
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/PixelText.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 
 namespace kvcontent {
 
 namespace {
 
-// A 3 x 5 capital, one row of three bits a line, the high bit on the left (digits come from the
-// display pictures' own digit glyphs).
-constexpr std::uint8_t kLetters[26][5] = {
-    {2, 5, 7, 5, 5}, {6, 5, 6, 5, 6}, {7, 4, 4, 4, 7}, {6, 5, 5, 5, 6}, {7, 4, 6, 4, 7}, {7, 4, 6, 4, 4},
-    {7, 4, 5, 5, 7}, {5, 5, 7, 5, 5}, {7, 2, 2, 2, 7}, {1, 1, 1, 5, 7}, {5, 5, 6, 5, 5}, {4, 4, 4, 4, 7},
-    {5, 7, 7, 5, 5}, {5, 7, 7, 7, 5}, {7, 5, 5, 5, 7}, {7, 5, 7, 4, 4}, {7, 5, 5, 7, 1}, {7, 5, 6, 5, 5},
-    {7, 4, 7, 1, 7}, {7, 2, 2, 2, 2}, {5, 5, 5, 5, 7}, {5, 5, 5, 5, 2}, {5, 5, 7, 7, 5}, {5, 5, 2, 5, 5},
-    {5, 5, 2, 2, 2}, {7, 1, 2, 4, 7},
-};
-constexpr std::uint8_t kDash[5] = {0, 0, 7, 0, 0};
-
 constexpr std::uint32_t kClear = 0x00000000u;
 constexpr std::uint32_t kPlate = 0xE0202830u, kPlateRim = 0xFF5A6A78u, kInk = 0xFFF0F0E0u;
 constexpr std::uint32_t kPanelRim = 0xFF202428u, kHull = 0xFF3A4A32u, kWheel = 0xFF121212u;
-
-// Whether character c drawn at nScale with its top left at (x0, y0) covers (u, v); a space and
-// characters without a glyph cover nothing.
-bool CharCovers(char c, int x0, int y0, int nScale, int u, int v) {
-    if (std::isdigit(static_cast<unsigned char>(c)) != 0) return HudDigitCovers(c - '0', x0, y0, nScale, u, v);
-    const std::uint8_t* pRows = nullptr;
-    if (std::isalpha(static_cast<unsigned char>(c)) != 0)
-        pRows = kLetters[std::toupper(static_cast<unsigned char>(c)) - 'A'];
-    else if (c == '-')
-        pRows = kDash;
-    if (pRows == nullptr || u < x0 || v < y0) return false;
-    const int gx = (u - x0) / nScale, gy = (v - y0) / nScale;
-    return gx < 3 && gy < 5 && ((pRows[gy] >> (2 - gx)) & 1) != 0;
-}
-
-// A name centred in the box (left, top, width, height): twice the glyph size where it fits, else
-// the glyph size; underscores read as spaces.
-bool TextCovers(const std::string& text, int left, int top, int nWidth, int nHeight, int u, int v) {
-    const int n = static_cast<int>(text.size());
-    if (n == 0) return false;
-    int nScale = 2;
-    if (n * 4 * nScale - nScale > nWidth - 4) nScale = 1;
-    const int nAdvance = 4 * nScale;
-    const int x0 = left + (nWidth - (n * nAdvance - nScale)) / 2, y0 = top + (nHeight - 5 * nScale) / 2;
-    if (u < x0 || v < y0 || v >= y0 + 5 * nScale) return false;
-    const int i = (u - x0) / nAdvance;
-    return i < n && text[static_cast<std::size_t>(i)] != '_' &&
-           CharCovers(text[static_cast<std::size_t>(i)], x0 + i * nAdvance, y0, nScale, u, v);
-}
 
 int KindOf(EItemPage page) {
     return page == EItemPage::WeaponNames ? kWeaponItemKind : kVehicleItemKind;
@@ -85,7 +46,7 @@ int ItemAt(EItemPage page, int nPage, int u, int v, int* pLeft, int* pTop) {
 }
 
 std::uint32_t NameTexel(const std::string& name, int left, int top, int u, int v) {
-    if (TextCovers(name, left + 1, top + 1, kNameCellWidth - 2, kNameCellHeight - 2, u, v)) return kInk;
+    if (PixelTextCovers(name, left + 1, top + 1, kNameCellWidth - 2, kNameCellHeight - 2, u, v)) return kInk;
     const bool bRim = u == left || v == top || u == left + kNameCellWidth - 1 || v == top + kNameCellHeight - 1;
     return bRim ? kPlateRim : kPlate;
 }
@@ -100,8 +61,8 @@ std::uint32_t PictureTexel(int nItem, const std::string& name, int left, int top
     const int x = u - left, y = v - top;
     if (x == 0 || y == 0 || x == kPictureCellWidth - 1 || y == kPictureCellHeight - 1) return kPanelRim;
     const std::string number = std::to_string(nItem);
-    if (TextCovers(number, left + 4, top + 6, 30, 20, u, v)) return kInk;
-    if (TextCovers(name, left + 2, top + 132, kPictureCellWidth - 4, 20, u, v)) return kInk;
+    if (PixelTextCovers(number, left + 4, top + 6, 30, 20, u, v)) return kInk;
+    if (PixelTextCovers(name, left + 2, top + 132, kPictureCellWidth - 4, 20, u, v)) return kInk;
     if (InDisc(x, y, 22, 104, 9) || InDisc(x, y, 61, 104, 9)) return kWheel;
     if ((x >= 10 && x <= 73 && y >= 78 && y <= 100) || (x >= 26 && x <= 56 && y >= 60 && y < 78)) return kHull;
     const auto shade = static_cast<std::uint32_t>(118 - y * 50 / kPictureCellHeight);

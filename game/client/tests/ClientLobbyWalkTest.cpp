@@ -373,6 +373,40 @@ CWalkShot TakeWalkShot(std::string strName) {
     return shot;
 }
 
+// The walk's frame of that name, or null.
+const CWalkShot* WalkShotNamed(const char* szName) {
+    for (const CWalkShot& shot : s_walk.shots)
+        if (shot.strName == szName && !shot.px.empty()) return &shot;
+    return nullptr;
+}
+
+// How a tool button of the room lobby's bar (left, top, right, bottom on the screen at (209, 59))
+// reads in the frame: the share of its pixels that differ from the bar beside the buttons in the
+// same row, and how many are light enough to be its icon.
+struct CWalkButtonLook {
+    double fDiffering = 0.0;
+    int nLight = 0;
+};
+CWalkButtonLook WalkLookAtLobbyButton(const CWalkShot& shot, int l, int t, int r, int b) {
+    constexpr int kScreenX = 209, kScreenY = 59, kBarOnlyX = 450;  // right of the last button
+    const auto at = [&shot](int x, int y) { return shot.px[static_cast<std::size_t>(y) * shot.nWidth + x]; };
+    const auto channel = [](std::uint32_t c, int nShift) { return static_cast<int>((c >> nShift) & 0xFFu); };
+    CWalkButtonLook look;
+    int nDiffering = 0, nAll = 0;
+    for (int y = kScreenY + t; y < kScreenY + b; ++y)
+        for (int x = kScreenX + l; x < kScreenX + r; ++x) {
+            const std::uint32_t c = at(x, y), bar = at(kScreenX + kBarOnlyX, y);
+            int nDiff = 0;
+            for (int nShift = 0; nShift <= 16; nShift += 8)
+                nDiff += std::abs(channel(c, nShift) - channel(bar, nShift));
+            nDiffering += nDiff > 30 ? 1 : 0;
+            ++nAll;
+            if (channel(c, 0) > 170 && channel(c, 8) > 170 && channel(c, 16) > 170) ++look.nLight;
+        }
+    look.fDiffering = nAll > 0 ? static_cast<double>(nDiffering) / nAll : 0.0;
+    return look;
+}
+
 bool WalkNewFrame() {
     if (g_pGameApp->m_fTime == s_walk.fLastTime) return false;
     s_walk.fLastTime = g_pGameApp->m_fTime;
@@ -927,6 +961,34 @@ TEST_F(ClientLobbyWalkTest, PlayFromTheMenuBarIntoTheStandingRoomAndARoundOfItsO
     EXPECT_EQ(m_servers.CountLines(0x7530, (std::to_string(m_nOwnRoom) + " 1 1 ").c_str()), 1);
     // The standing room is still there for the next player.
     EXPECT_EQ(m_servers.RoomCopy(0).nNumber, 0);
+    // The room lobby's tool buttons are drawn over their bar, each with its icon: ready, invite,
+    // hold, kick and leave (start is the master's, in ready's place).
+    const CWalkShot* pRoom = WalkShotNamed("walk-4-room");
+    ASSERT_NE(pRoom, nullptr);
+    ASSERT_GE(pRoom->nWidth, 1024u);
+    ASSERT_GE(pRoom->nHeight, 768u);
+    struct CButton {
+        const char* szName;
+        int l, t, r, b;
+    };
+    for (const CButton& button : {CButton{"ready", 24, 29, 83, 77}, CButton{"invite", 93, 29, 152, 77},
+                                  CButton{"hold", 154, 29, 213, 77}, CButton{"kick", 215, 29, 274, 77},
+                                  CButton{"leave", 285, 29, 344, 77}}) {
+        const CWalkButtonLook look = WalkLookAtLobbyButton(*pRoom, button.l, button.t, button.r, button.b);
+        EXPECT_GT(look.fDiffering, 0.5) << button.szName << ": the button is not drawn over the bar";
+        EXPECT_GE(look.nLight, 40) << button.szName << ": no icon on the button";
+    }
+    // The round's first frame, before the own soldier is in, shows the map from the map's camera
+    // point: its lower part right of the display's panel is ground, not one flat colour.
+    const CWalkShot* pRound = WalkShotNamed("walk-5-round");
+    ASSERT_NE(pRound, nullptr);
+    std::vector<std::uint32_t> lower;
+    for (UINT y = pRound->nHeight * 4 / 5; y < pRound->nHeight; ++y)
+        for (UINT x = pRound->nWidth / 3; x < pRound->nWidth; ++x)
+            lower.push_back(pRound->px[static_cast<std::size_t>(y) * pRound->nWidth + x] & 0xFFFFFFu);
+    std::sort(lower.begin(), lower.end());
+    const auto nColours = std::unique(lower.begin(), lower.end()) - lower.begin();
+    EXPECT_GT(nColours, 16) << "the round frame's lower part is flat";
 }
 
 // A round of the player's own room, straight from the room list: the board the server answers

@@ -502,6 +502,79 @@ TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
     EXPECT_EQ(alpha(97 + 239 - 21, 83 + 23), 0u) << "the title buttons' hole";
 }
 
+// The pieces a player reads carry their marks: every rectangle a screen cuts for a tool button, a
+// caption, a place digit or a mark is opaque at its centre (the place digits, white on clear, have
+// none there) and holds light mark texels, so none of them is a blank plate or a bare number. One
+// piece per kind: the room lobby's buttons (normal and disabled), the result window's and score
+// board's pieces, the inventory's marks, the grid's tabs and closed slot and the settings title.
+TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
+    using kvcontent::EScreenAtlas;
+    struct Piece {
+        const kvcontent::CAtlasPicture* pAtlas;
+        const char* szWhat;
+        int x, y, w, h;
+        bool bOpaqueCentre = true;
+    };
+    const auto& screen = kvcontent::ScreenAtlasPicture;
+    const Piece pieces[] = {
+        {&screen(EScreenAtlas::RoomButtons), "ready", 0, 144, 59, 48},
+        {&screen(EScreenAtlas::RoomButtons), "hold", 120, 144, 59, 48},
+        {&screen(EScreenAtlas::RoomButtons), "kick", 180, 192, 59, 48},
+        {&screen(EScreenAtlas::RoomButtons), "leave", 240, 240, 59, 48},
+        {&screen(EScreenAtlas::RoomButtons), "invite", 0, 288, 59, 48},
+        {&screen(EScreenAtlas::RoomButtons), "start", 60, 432, 59, 48},
+        {&screen(EScreenAtlas::RoomButtons), "hold disabled", 300, 0, 59, 48},
+        {&screen(EScreenAtlas::RoomButtons), "create", 0, 0, 59, 48},
+        {&screen(EScreenAtlas::RoomButtonsDisabled), "ready disabled", 240, 48, 59, 48},
+        {&screen(EScreenAtlas::ReadyPanels), "column heads", 0, 0, 448, 17},
+        {&screen(EScreenAtlas::ReadyPanels), "place digit 7", 444, 389, 10, 13, false},
+        {&screen(EScreenAtlas::ReadyPanels), "close button", 346, 295, 166, 28},
+        {&screen(EScreenAtlas::ReadyPanels), "list title", 0, 127, 126, 40},
+        {&screen(EScreenAtlas::ReadyPanels), "score board title", 0, 347, 345, 60},
+        {&screen(EScreenAtlas::EquipRows), "class mark", 122, 58, 51, 37},
+        {&screen(EScreenAtlas::EquipRows), "equipped mark", 174, 58, 46, 37},
+        {&screen(EScreenAtlas::EquipRows), "shop close", 0, 441, 96, 16},
+        {&screen(EScreenAtlas::EquipFrame), "inventory tab", 192, 412, 132, 26},
+        {&screen(EScreenAtlas::EquipFrame), "closed slot", 0, 432, 192, 62},
+        {&screen(EScreenAtlas::EquipFrame), "class strip", 0, 225, 449, 55},
+        {&kvcontent::InterfaceAtlasPicture(), "settings title", 264, 0, 214, 26},
+    };
+    for (const Piece& p : pieces) {
+        const auto texel = [&](int x, int y) {
+            return kvcontent::AtlasPictureTexel(*p.pAtlas, p.pAtlas->nSide, static_cast<unsigned>(x),
+                                                static_cast<unsigned>(y));
+        };
+        if (p.bOpaqueCentre) {
+            EXPECT_EQ(texel(p.x + p.w / 2, p.y + p.h / 2) >> 24, 0xFFu) << p.szWhat;
+        }
+        int nMarks = 0;
+        for (int y = p.y; y < p.y + p.h; ++y)
+            for (int x = p.x; x < p.x + p.w; ++x) {
+                // The mark colour, or the lightened grey of a disabled piece's marks.
+                const std::uint32_t c = texel(x, y);
+                const bool bLight = (c >> 24) == 0xFFu && ((c >> 16) & 0xFFu) >= 0xB0u &&
+                                    ((c >> 8) & 0xFFu) >= 0xB0u && (c & 0xFFu) >= 0xB0u;
+                nMarks += bLight ? 1 : 0;
+            }
+        EXPECT_GE(nMarks, 8) << p.szWhat << ": no icon or caption";
+        EXPECT_LE(nMarks, p.w * p.h / 2) << p.szWhat << ": the mark fills the piece";
+    }
+}
+
+// Every icon draws something inside its square and leaves the rest of it: none is empty or solid.
+TEST(ContentTextureIds, EveryIconDrawsAShape) {
+    for (int n = static_cast<int>(kvcontent::EAtlasIcon::PagePrevious);
+         n <= static_cast<int>(kvcontent::EAtlasIcon::Notice); ++n) {
+        int nCovered = 0;
+        for (int v = 0; v < 48; ++v)
+            for (int u = 0; u < 59; ++u)
+                nCovered +=
+                    kvcontent::AtlasIconCovers(static_cast<kvcontent::EAtlasIcon>(n), 59, 48, u, v) ? 1 : 0;
+        EXPECT_GT(nCovered, 40) << "icon " << n;
+        EXPECT_LT(nCovered, 59 * 48 / 3) << "icon " << n;
+    }
+}
+
 // "tex36" names the skinned scroll bar's 512-texel atlas, listed in both texture tables, with every
 // part the bar cuts opaque at its corners and nothing between the parts.
 TEST(ContentTextureIds, Tex36IsTheSkinnedScrollBarsAtlas) {
