@@ -347,7 +347,9 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex7"], 256 + 254, 145 + 16, true},  // set 4's label
         {ids["tex7"], 372, 241 + 28, true},        // the hint
         {ids["tex7"], 480, 200, false},
-        {ids["tex1"], 121 + 44, 488 + 17, true},  // the bonus icon
+        {ids["tex7"], 128 + 63, 154 + 14, true},   // the spawn map's spawn button
+        {ids["tex7"], 128 + 126, 212 + 27, true},  // its pressed state's bottom-right texel
+        {ids["tex1"], 121 + 44, 488 + 17, true},   // the bonus icon
     };
     for (const Probe& p : probes) {
         ASSERT_EQ(rows.count(p.strName), 1u) << p.strName;
