@@ -420,7 +420,8 @@ constexpr CAtlasCell kLevelBarCells[] = {
 };
 
 // "tex7": the quick select's plate, the numbers of sets 0 to 4 (shown as the keys 1 to 5), their
-// labels (sets 0 and 1 on the left, 2 to 4 on the right) and the closed panel's hint.
+// labels (sets 0 and 1 on the left, 2 to 4 on the right), the closed panel's hint, and the spawn
+// map's spawn button in its three states (normal, hover, pressed) below the labels.
 constexpr CAtlasCell kQuickSelectCells[] = {
     {0, 0, 299, 108, 0xFF3A4A3Au, L::Dialog, 0, 0},   {300, 0, 33, 35, 0xFF60A060u, L::Numbered, 1},
     {334, 0, 33, 35, 0xFF60A060u, L::Numbered, 2},    {368, 0, 33, 35, 0xFF60A060u, L::Numbered, 3},
@@ -428,6 +429,8 @@ constexpr CAtlasCell kQuickSelectCells[] = {
     {0, 109, 255, 17, 0xFF708070u, L::Numbered, 1},   {0, 127, 255, 17, 0xFF708070u, L::Numbered, 2},
     {256, 109, 255, 17, 0xFF708070u, L::Numbered, 3}, {256, 127, 255, 17, 0xFF708070u, L::Numbered, 4},
     {256, 145, 255, 17, 0xFF708070u, L::Numbered, 5}, {0, 241, 373, 29, 0xFFE0E0A0u, L::Numbered, 0},
+    {128, 154, 127, 28, 0xFF4C8C4Cu, L::Raised, 0},   {128, 183, 127, 28, 0xFF68B068u, L::Raised, 0},
+    {128, 212, 127, 28, 0xFF3C6C3Cu, L::Sunken, 0},
 };
 
 // The vehicle icon atlases (512): forty 121 x 51 cells, numbered with the vehicle's index within

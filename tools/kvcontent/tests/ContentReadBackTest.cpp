@@ -347,7 +347,9 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex7"], 256 + 254, 145 + 16, true},  // set 4's label
         {ids["tex7"], 372, 241 + 28, true},        // the hint
         {ids["tex7"], 480, 200, false},
-        {ids["tex1"], 121 + 44, 488 + 17, true},  // the bonus icon
+        {ids["tex7"], 128 + 63, 154 + 14, true},   // the spawn map's spawn button
+        {ids["tex7"], 128 + 126, 212 + 27, true},  // its pressed state's bottom-right texel
+        {ids["tex1"], 121 + 44, 488 + 17, true},   // the bonus icon
         // The room lobby's buttons in "tex3": ready and leave (hover), invite (pressed), start in
         // its row (normal and pressed); the room list's buttons around them stay where they were.
         {ids["tex3"], 29, 192 + 24, true},
