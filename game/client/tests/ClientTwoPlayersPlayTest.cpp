@@ -250,6 +250,12 @@ bool Uniform(const CFrame& f, const CArea& a) {
 bool Dark(std::uint32_t c) {
     return Red(c) + Green(c) + Blue(c) < 90;
 }
+// The soldier's arms and the weapon he holds, low in the middle of his view, in their colours.
+constexpr CArea kHeldWeapon{307, 422, 717, 768};
+bool ArmsColoured(std::uint32_t c) {
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7;
+}
 
 class CPlayer {
 public:
@@ -462,6 +468,7 @@ public:
         if (!LogIn(m_a, 1) || !MakeARoom(m_a)) return;
         if (!LogIn(m_b, 2) || !JoinAndGetReady(m_b)) return;
         if (!Start(m_a)) return;
+        if (!BothEnter()) return;
     }
 
     [[nodiscard]] const std::string& Failure() const { return m_strFailure; }
@@ -601,7 +608,8 @@ private:
             }))
             return false;
         if (!WaitToSee(p, "the room lobby", kStepLimit, [&](const CFrame& f) {
-                return Shows(f, "ROOMLOBBY") && Shows(f, "Demo1") && Shows(f, kRoomTitle);
+                // The room settings panel beside the room lobby shows the kill limit.
+                return Shows(f, "30 kills") && Shows(f, "Demo1") && Shows(f, kRoomTitle);
             }))
             return false;
         Shoot(p, "joined");
@@ -631,6 +639,28 @@ private:
     // Whether the frame shows the text, in the interface's fonts.
     bool Shows(const CFrame& f, const char* szText) const {
         return m_reader.Shows(f.px, f.nWidth, f.nHeight, szText);
+    }
+
+    // Both load the map and enter the round: each client asks for its soldier (0x7530 command 150)
+    // and shows it: the arms and the weapon in hand low in the middle of the view.
+    bool BothEnter() {
+        const int nSlots[2] = {m_servers.Player("demo1").nSlot, m_servers.Player("demo2").nSlot};
+        CPlayer* players[2] = {&m_a, &m_b};
+        for (int n = 0; n < 2; ++n) {
+            const std::string strRespawn =
+                "30000 " + std::to_string(nSlots[n]) + " " + std::to_string(m_nRoom) + " 2 150 ";
+            if (!WaitForServers(*players[n], "soldier asked for", kLoadLimit,
+                                [&] { return m_servers.CountLines(strRespawn) > 0; }))
+                return false;
+        }
+        for (CPlayer* p : players) {
+            if (!WaitToSee(*p, "own soldier in the round", kStepLimit, [&](const CFrame& f) {
+                    return CountWhere(f, kHeldWeapon, ArmsColoured) * 50 > AreaPixels(kHeldWeapon);
+                }))
+                return false;
+            Shoot(*p, "in-the-round");
+        }
+        return true;
     }
 
     CStoryServers& m_servers;
