@@ -28,7 +28,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -396,11 +395,6 @@ public:
         });
         return out;
     }
-    int ConnectionCount() {
-        int n = 0;
-        (void)Run([&](kvserver::CLocalServer& server) { n = static_cast<int>(server.Connections().size()); });
-        return n;
-    }
 
 private:
     void Serve() {
@@ -752,7 +746,8 @@ protected:
     std::string m_strFolder;
 };
 
-// Both log in; A makes a room, B joins it and gets ready, A starts, and both play the round.
+// Both log in; A makes a room, B joins it and gets ready, A starts, and both load the map and
+// enter the round with their soldiers.
 TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
     CStoryServers& servers = m_servers;
     const pid_t partner = StartPartner(m_strFolder + "/b", servers.Ports());
@@ -761,13 +756,11 @@ TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
     CPlayer a("A", m_strFolder + "/a");
     CPlayer b("B", m_strFolder + "/b");
     CStory story(servers, a, b, m_tree.NativePath("Data"));
-    std::atomic<bool> bStoryDone{false};
     s_puppet.strFolder = m_strFolder + "/a";
     std::thread storyThread([&] {
         story.Run();
         b.Close();
         a.Close();
-        bStoryDone = true;
     });
     int nResult = -1;
     const std::string strLog = RunClient(&PuppetPoller, &nResult, kStoryDriverLimit, "0");
