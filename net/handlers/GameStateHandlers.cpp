@@ -137,8 +137,11 @@ bool RespawnDue(CClientSession& session, int nCountdown, DWORD nNow) {
         return true;
     }
     // A chosen spawn point and no wait: the respawn follows the round clock's countdown, measured
-    // from the clock before this one (the first clock after joining has none).
-    return state.roundClockSeen && (nNow - state.lastRoundClockTime) / 1000 > static_cast<DWORD>(nCountdown);
+    // from the clock before this one (the first clock after joining has none), in milliseconds:
+    // the clocks come about a second apart, and whole seconds let a countdown of 0 pass unused
+    // whenever its clock came a little early.
+    return state.roundClockSeen &&
+           nNow - state.lastRoundClockTime > static_cast<DWORD>(std::max(nCountdown, 0)) * 1000u;
 }
 
 void Respawn(CClientSession& session, int nCountdown) {

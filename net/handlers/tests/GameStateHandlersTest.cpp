@@ -283,16 +283,19 @@ TEST_F(RoundClockRespawnTest, NoRespawnForObserversOrTheLiving) {
     EXPECT_EQ(Sent(5), "");
 }
 
+// The countdown is compared in milliseconds: the clocks come about a second apart, and one that
+// comes a little early at countdown 0 still brings the soldier in (in whole seconds, 999 ms were
+// not past 0, and the player waited for the next turn of the countdown, or for ever).
 TEST_F(RoundClockRespawnTest, ChosenPointRespawnsWithTheRoundClock) {
     room_fakes::Get().respawnState = 0;
     room_fakes::Get().chosenArea = 1;
     FakeClock& clock = m_clock;
-    Deliver(0x7540, Clock(10000, 0));  // countdown 0
-    clock.AdvanceMs(500);
-    Deliver(0x7540, Clock(10500, 0));
-    EXPECT_EQ(Sent(5), "");
+    Deliver(0x7540, Clock(8000, 0));  // countdown 2
     clock.AdvanceMs(1000);
-    Deliver(0x7540, Clock(10999, 0));
+    Deliver(0x7540, Clock(9000, 0));  // countdown 1: 1000 ms are not past it
+    EXPECT_EQ(Sent(5), "");
+    clock.AdvanceMs(999);
+    Deliver(0x7540, Clock(10000, 0));  // countdown 0
     EXPECT_EQ(Sent(), Regen(1));
 }
 

@@ -1,0 +1,816 @@
+// Two players through a round of their own, each a real client driven only by input: player A is
+// WinMain in this process, player B the same test program started again as a second process
+// (its case ClientPartnerPlayTest.PartnerTakesItsInputFromAFile), with the local test servers
+// in this process on a thread of their own. Each client's main loop runs a puppet: at every new
+// frame it takes the lines its player's script has written to a file since (clicks, keys, text,
+// a request for the frame) and feeds them to its window as SDL events, or writes the back buffer.
+// The story runs on a thread of the test, as the two people at the two machines would: it does
+// something, then waits, bounded, for what the player sees (the frames) or what the servers got,
+// and names the step it waited for when that did not come. The frames go to
+// test-output/play/story2/ at their real size.
+#include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/FrameText.h"
+#include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/ReceivedTraffic.h"
+#include "tools/kvserver/ServerRecords.h"
+
+#include <kv/testing/SdlEventInjector.h>
+#include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// A namespace of its own: the test files are compiled together in batches.
+namespace two_players {
+namespace {
+
+using PlayClock = std::chrono::steady_clock;
+
+// The partner's case runs only when the story starts it and names its folder here.
+constexpr const char* kPartnerFolderVariable = "KV_PLAY_PARTNER_FOLDER";
+
+// How long the whole story may take after the first frame, below the loop driver's end limit and
+// the test's timeout; each step has its own bound within it.
+constexpr std::chrono::seconds kStoryDriverLimit{285};
+constexpr std::chrono::seconds kStepLimit{60};
+constexpr std::chrono::seconds kLoadLimit{150};          // a map loading on a loaded machine
+constexpr std::chrono::milliseconds kLookInterval{200};  // how often a waiting player looks
+
+// ---------------------------------------------------------------------------------------------
+// The puppet: on a client's main thread, the lines of <folder>/commands as input.
+//
+// A line is "<number> <verb> <arguments>"; once it is done the puppet appends "<number>" to
+// <folder>/done. Verbs: click x y, double x y, key vk, down vk, up vk, move x y dx dy, text t
+// (the rest of the line), frame (the back buffer into <folder>/frame-<number>.raw: width, height,
+// then the 0xAARRGGBB rows), close (the window's close, as the title bar's button sends it).
+
+struct CPuppet {
+    std::string strFolder;
+    std::size_t nRead = 0;  // bytes of the command file taken
+    std::string strPartial;
+    std::string strFrameNumber;  // a frame asked for: the next one drawn is written
+    float fLastTime = -1.0f;
+    bool bClosed = false;
+    pid_t parent = 0;  // the partner closes its window when the story's process is gone
+    std::unique_ptr<platform::testing::SdlEventInjector> pInput;
+};
+CPuppet s_puppet;
+
+void AppendLine(const std::string& strFile, const std::string& line) {
+    const int fd = open(strFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0) return;
+    const std::string text = line + "\n";
+    (void)!write(fd, text.data(), text.size());
+    close(fd);
+}
+
+bool WriteRawFrame(const std::string& strFile) {
+    UINT nWidth = 0, nHeight = 0;
+    const std::vector<std::uint32_t> px = client_test::ReadClientBackBuffer(&nWidth, &nHeight);
+    if (px.empty()) return false;
+    const std::string strTemp = strFile + ".part";
+    {
+        std::ofstream out(strTemp, std::ios::binary);
+        const std::uint32_t size[2] = {nWidth, nHeight};
+        out.write(reinterpret_cast<const char*>(size), sizeof size);
+        out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 4));
+        if (!out) return false;
+    }
+    return std::rename(strTemp.c_str(), strFile.c_str()) == 0;
+}
+
+void PuppetDo(CPuppet& p, const std::string& line) {
+    std::istringstream in(line);
+    std::string strNumber, strVerb;
+    in >> strNumber >> strVerb;
+    platform::testing::SdlEventInjector& input = *p.pInput;
+    int a = 0, b = 0, c = 0, d = 0;
+    if (strVerb == "click" || strVerb == "double") {
+        in >> a >> b;
+        input.MouseMove(a, b, 0, 0);
+        input.MouseButton(0, true);
+        input.MouseButton(0, false);
+        if (strVerb == "double") {
+            input.MouseButton(0, true, 2);
+            input.MouseButton(0, false, 2);
+        }
+    } else if (strVerb == "key") {
+        in >> a;
+        input.KeyDown(a);
+        input.KeyUp(a);
+    } else if (strVerb == "down") {
+        in >> a;
+        input.KeyDown(a);
+    } else if (strVerb == "up") {
+        in >> a;
+        input.KeyUp(a);
+    } else if (strVerb == "button") {
+        in >> a >> b;  // the button, and 1 for down
+        input.MouseButton(a, b != 0);
+    } else if (strVerb == "move") {
+        in >> a >> b >> c >> d;
+        input.MouseMove(a, b, c, d);
+    } else if (strVerb == "text") {
+        std::string strText;
+        std::getline(in >> std::ws, strText);
+        input.Text(strText.c_str());
+    } else if (strVerb == "frame") {
+        p.strFrameNumber = strNumber;  // the frame that shows what came before: the next one
+        return;
+    } else if (strVerb == "close") {
+        p.bClosed = true;
+        (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+    }
+    AppendLine(p.strFolder + "/done", strNumber);
+}
+
+// Runs inside PeekMessageA of every pass of the client's main loop, on its thread.
+void PuppetPoller() {
+    CPuppet& p = s_puppet;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || p.bClosed) return;
+    if (g_pGameApp->m_fTime == p.fLastTime) return;
+    p.fLastTime = g_pGameApp->m_fTime;
+    if (!p.pInput) p.pInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
+    if (p.parent != 0 && getppid() != p.parent) {
+        p.bClosed = true;
+        (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (!p.strFrameNumber.empty()) {
+        (void)WriteRawFrame(p.strFolder + "/frame-" + p.strFrameNumber + ".raw");
+        AppendLine(p.strFolder + "/done", p.strFrameNumber);
+        p.strFrameNumber.clear();
+    }
+    std::ifstream in(p.strFolder + "/commands", std::ios::binary);
+    if (!in) return;
+    in.seekg(static_cast<std::streamoff>(p.nRead));
+    std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    p.nRead += chunk.size();
+    p.strPartial += chunk;
+    std::size_t nEnd = 0;
+    while ((nEnd = p.strPartial.find('\n')) != std::string::npos) {
+        const std::string line = p.strPartial.substr(0, nEnd);
+        p.strPartial.erase(0, nEnd + 1);
+        PuppetDo(p, line);
+        if (p.bClosed || !p.strFrameNumber.empty()) break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the story sees of a player and does as him, from its own thread.
+
+struct CFrame {
+    std::vector<std::uint32_t> px;
+    UINT nWidth = 0, nHeight = 0;
+    [[nodiscard]] bool Valid() const { return !px.empty() && px.size() == std::size_t{nWidth} * nHeight; }
+    [[nodiscard]] std::uint32_t At(int x, int y) const {
+        return px[std::size_t(y) * nWidth + std::size_t(x)];
+    }
+};
+
+int Red(std::uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+int Green(std::uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+int Blue(std::uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
+
+// A rectangle of the 1024 x 768 screen.
+struct CArea {
+    int x0, y0, x1, y1;
+};
+
+template <class Pred>
+int CountWhere(const CFrame& f, const CArea& a, Pred pred) {
+    int n = 0;
+    if (!f.Valid()) return 0;
+    for (int y = std::max(0, a.y0); y < std::min<int>(a.y1, static_cast<int>(f.nHeight)); ++y)
+        for (int x = std::max(0, a.x0); x < std::min<int>(a.x1, static_cast<int>(f.nWidth)); ++x)
+            n += pred(f.At(x, y)) ? 1 : 0;
+    return n;
+}
+int AreaPixels(const CArea& a) {
+    return (a.x1 - a.x0) * (a.y1 - a.y0);
+}
+
+// Pixels whose colour differs between the frames by more than nThreshold on some channel.
+int CountChanged(const CFrame& a, const CFrame& b, const CArea& area, int nThreshold) {
+    if (!a.Valid() || !b.Valid() || a.px.size() != b.px.size()) return -1;
+    int n = 0;
+    for (int y = area.y0; y < area.y1; ++y)
+        for (int x = area.x0; x < area.x1; ++x) {
+            const std::uint32_t p = a.At(x, y), q = b.At(x, y);
+            n += (std::abs(Red(p) - Red(q)) > nThreshold || std::abs(Green(p) - Green(q)) > nThreshold ||
+                  std::abs(Blue(p) - Blue(q)) > nThreshold)
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+// Whether nearly every pixel of the area has the colour of its first pixel.
+bool Uniform(const CFrame& f, const CArea& a) {
+    if (!f.Valid()) return false;
+    const std::uint32_t first = f.At(a.x0, a.y0);
+    const int nSame = CountWhere(f, a, [first](std::uint32_t c) {
+        return std::abs(Red(c) - Red(first)) <= 6 && std::abs(Green(c) - Green(first)) <= 6 &&
+               std::abs(Blue(c) - Blue(first)) <= 6;
+    });
+    return nSame * 100 >= AreaPixels(a) * 98;
+}
+bool Dark(std::uint32_t c) {
+    return Red(c) + Green(c) + Blue(c) < 90;
+}
+// The soldier's arms and the weapon he holds, low in the middle of his view, in their colours.
+constexpr CArea kHeldWeapon{307, 422, 717, 768};
+bool ArmsColoured(std::uint32_t c) {
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7;
+}
+
+class CPlayer {
+public:
+    CPlayer(std::string strName, std::string strFolder)
+        : m_strName(std::move(strName)), m_strFolder(std::move(strFolder)) {}
+
+    [[nodiscard]] const std::string& Name() const { return m_strName; }
+
+    void Click(int x, int y) { (void)Send("click " + std::to_string(x) + " " + std::to_string(y)); }
+    void DoubleClick(int x, int y) { (void)Send("double " + std::to_string(x) + " " + std::to_string(y)); }
+    void Press(int vk) { (void)Send("key " + std::to_string(vk)); }
+    void Down(int vk) { (void)Send("down " + std::to_string(vk)); }
+    void Up(int vk) { (void)Send("up " + std::to_string(vk)); }
+    void Type(const std::string& strText) { (void)Send("text " + strText); }
+    void Close() { (void)Send("close"); }
+
+    // The frame the player sees now; empty when the client did not draw one within the bound.
+    CFrame Look() {
+        const int n = Send("frame");
+        CFrame f;
+        if (!WaitDone(n, std::chrono::seconds(30))) return f;
+        std::ifstream in(m_strFolder + "/frame-" + std::to_string(n) + ".raw", std::ios::binary);
+        std::uint32_t size[2] = {};
+        if (!in.read(reinterpret_cast<char*>(size), sizeof size)) return f;
+        f.px.resize(std::size_t{size[0]} * size[1]);
+        if (!in.read(reinterpret_cast<char*>(f.px.data()), static_cast<std::streamsize>(f.px.size() * 4))) {
+            f.px.clear();
+            return f;
+        }
+        f.nWidth = size[0];
+        f.nHeight = size[1];
+        std::remove((m_strFolder + "/frame-" + std::to_string(n) + ".raw").c_str());
+        m_last = f;
+        return f;
+    }
+    [[nodiscard]] const CFrame& Last() const { return m_last; }
+
+private:
+    int Send(const std::string& strLine) {
+        const int n = ++m_nSent;
+        AppendLine(m_strFolder + "/commands", std::to_string(n) + " " + strLine);
+        return n;
+    }
+    // Waits until the puppet has done line n.
+    bool WaitDone(int n, std::chrono::seconds limit) {
+        const auto deadline = PlayClock::now() + limit;
+        while (PlayClock::now() < deadline) {
+            std::ifstream in(m_strFolder + "/done");
+            int nDone = 0;
+            while (in >> nDone)
+                if (nDone >= n) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    std::string m_strName;
+    std::string m_strFolder;
+    int m_nSent = 0;
+    CFrame m_last;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The local test servers on loopback, stepped on a thread of their own; what the story asks of
+// them runs on that thread between two steps.
+
+class CStoryServers {
+public:
+    bool Start() {
+        int nError = 0;
+        if (!m_server.Start("127.0.0.1", {}, &nError)) return false;
+        for (int i = 1; i <= 2; ++i) {
+            m_passwords[i - 1] = kvserver::RandomPassword();
+            if (!m_server.Core().AddAccount(kvserver::MakeAccount(
+                    "demo" + std::to_string(i), m_passwords[i - 1], "Demo" + std::to_string(i), i)))
+                return false;
+        }
+        m_server.RecordInto(&m_traffic);
+        m_thread = std::thread([this] { Serve(); });
+        return true;
+    }
+    ~CStoryServers() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        if (m_thread.joinable()) m_thread.join();
+        m_server.RecordInto(nullptr);
+    }
+    CStoryServers() = default;
+    CStoryServers(const CStoryServers&) = delete;
+    CStoryServers& operator=(const CStoryServers&) = delete;
+
+    [[nodiscard]] kvserver::ServerPorts Ports() const { return m_server.Ports(); }
+    [[nodiscard]] const std::string& Password(int nDemo) const { return m_passwords[nDemo - 1]; }
+
+    // Runs job on the servers' thread between two steps; false when it was not taken in time.
+    bool Run(const std::function<void(kvserver::CLocalServer&)>& job) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const std::uint64_t nTicket = ++m_nQueued;
+        m_jobs.push_back(job);
+        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_nDone >= nTicket; });
+    }
+
+    // The lobby user of an account (a copy; nConnection -1 when it is not logged in).
+    kvserver::LobbyUser Player(const std::string& strAccount) {
+        kvserver::LobbyUser out;
+        (void)Run([&](kvserver::CLocalServer& server) {
+            for (const kvserver::LobbyUser& u : server.Core().Users()) {
+                const kvserver::Account* pAccount = server.Core().AccountOf(u);
+                if (u.nConnection >= 0 && pAccount != nullptr && pAccount->strName == strAccount) out = u;
+            }
+        });
+        return out;
+    }
+    // A copy of room nNumber; nNumber -1 in it when there is none.
+    kvserver::Room RoomCopy(int nNumber) {
+        kvserver::Room out;
+        (void)Run([&](kvserver::CLocalServer& server) {
+            if (const kvserver::Room* p = server.Core().FindRoom(nNumber)) out = *p;
+        });
+        return out;
+    }
+    // The lines the servers received that begin with szStart.
+    int CountLines(const std::string& strStart) {
+        int n = 0;
+        (void)Run([&](kvserver::CLocalServer&) {
+            for (const kvserver::ReceivedLine& line : m_traffic.lines)
+                n += line.text.rfind(strStart, 0) == 0 ? 1 : 0;
+        });
+        return n;
+    }
+    // The start of every line received, for a story that stopped.
+    std::string Heard() {
+        std::string out;
+        (void)Run([&](kvserver::CLocalServer&) {
+            for (const kvserver::ReceivedLine& line : m_traffic.lines) out += line.text.substr(0, 10) + "\n";
+        });
+        return out;
+    }
+
+private:
+    void Serve() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_bStop) {
+            lock.unlock();
+            m_server.Step(2);
+            lock.lock();
+            while (!m_jobs.empty()) {
+                const auto job = std::move(m_jobs.front());
+                m_jobs.erase(m_jobs.begin());
+                lock.unlock();
+                job(m_server);
+                lock.lock();
+                ++m_nDone;
+                m_cv.notify_all();
+            }
+        }
+    }
+
+    kvserver::CLocalServer m_server;
+    kvserver::ReceivedTraffic m_traffic;  // the servers' thread only
+    std::string m_passwords[2];
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<std::function<void(kvserver::CLocalServer&)>> m_jobs;
+    std::uint64_t m_nQueued = 0;
+    std::uint64_t m_nDone = 0;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The story.
+
+// Where the screens' buttons lie on the 1024 x 768 screen.
+constexpr int kMenuLoginX = 100, kMenuLoginY = 470;  // row 1 of the menu bar
+constexpr CArea kMiddle{262, 160, 762, 608};         // where the lobby's boxes and screens open
+// The server list stands at (247, 59): its first server (25, 150, 341 x 46), the second channel
+// of the channel page (319, 152, 193 x 279) and the connect button (69, 561, 127 x 28).
+constexpr int kServerX = 247 + 25 + 170, kServerY = 59 + 150 + 23;
+constexpr int kChannel2X = 247 + 319 + 96, kChannel2Y = 59 + 152 + 140;
+constexpr int kConnectX = 247 + 69 + 63, kConnectY = 59 + 561 + 14;
+// The room list and the room lobby stand at (209, 59): the create button (113, 29, 59 x 48), the
+// first row (23, 105, 481 x 35), the ready and start buttons (24, 29, 59 x 48).
+constexpr int kButtonBarY = 59 + 29 + 24;
+constexpr int kCreateX = 209 + 113 + 29;
+constexpr int kFirstRowX = 209 + 23 + 240, kFirstRowY = 59 + 105 + 17;
+constexpr int kReadyX = 209 + 24 + 29, kStartX = kReadyX;
+constexpr int kCreateOkX = 479 + 63, kCreateOkY = 478 + 14;  // the create form's OK (479, 478, 127 x 28)
+// The title the create form offers, which the room takes.
+constexpr const char* kRoomTitle = "Into the battle!";
+// The authentication server's login line (0x1100).
+constexpr const char* kAuthLoginLine = "4352 ";
+
+class CStory {
+public:
+    CStory(CStoryServers& servers, CPlayer& a, CPlayer& b, const std::string& strDataFolder)
+        : m_servers(servers), m_a(a), m_b(b), m_reader(strDataFolder) {}
+
+    // The steps in order; the first that does not come ends the story, named in Failure().
+    void Run() {
+        for (CPlayer* p : {&m_a, &m_b})
+            if (!CloseTheStartUpPicture(*p)) return;
+        if (!LogIn(m_a, 1) || !MakeARoom(m_a)) return;
+        if (!LogIn(m_b, 2) || !JoinAndGetReady(m_b)) return;
+        if (!Start(m_a)) return;
+        if (!BothEnter()) return;
+    }
+
+    [[nodiscard]] const std::string& Failure() const { return m_strFailure; }
+    [[nodiscard]] const std::vector<std::pair<std::string, CFrame>>& Shots() const { return m_shots; }
+
+private:
+    // Looks at the player's screen until pred holds for a frame, within limit; on a timeout the
+    // story fails at szStep, with the last frame kept.
+    bool WaitToSee(CPlayer& p, const char* szStep, std::chrono::seconds limit,
+                   const std::function<bool(const CFrame&)>& pred) {
+        const auto deadline = PlayClock::now() + limit;
+        while (PlayClock::now() < deadline) {
+            const CFrame f = p.Look();
+            if (f.Valid() && pred(f)) return true;
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        return Fail(p, szStep);
+    }
+    // Waits, within limit, until the servers' state holds.
+    bool WaitForServers(CPlayer& p, const char* szStep, std::chrono::seconds limit,
+                        const std::function<bool()>& pred) {
+        const auto deadline = PlayClock::now() + limit;
+        while (PlayClock::now() < deadline) {
+            if (pred()) return true;
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        (void)p.Look();
+        return Fail(p, szStep);
+    }
+    bool Fail(CPlayer& p, const char* szStep) {
+        m_strFailure = p.Name() + ": " + szStep + "\nthe servers heard:\n" + m_servers.Heard();
+        Shoot(p, std::string("failed-") + szStep);
+        return false;
+    }
+    void Shoot(CPlayer& p, const std::string& strName) {
+        m_shots.emplace_back(std::to_string(m_shots.size() + 1) + "-" + p.Name() + "-" + strName, p.Last());
+    }
+
+    // The start-up picture covers the middle of the screen in one colour until Escape closes it.
+    bool CloseTheStartUpPicture(CPlayer& p) {
+        const CArea middle{460, 345, 564, 423};
+        if (!WaitToSee(p, "start-up picture", kLoadLimit, [&](const CFrame& f) {
+                return Uniform(f, middle) && CountWhere(f, middle, Dark) * 2 < AreaPixels(middle);
+            }))
+            return false;
+        Shoot(p, "start-up");
+        p.Press(VK_ESCAPE);
+        if (!WaitToSee(p, "picture closed", kStepLimit, [&](const CFrame& f) { return !Uniform(f, middle); }))
+            return false;
+        Shoot(p, "menu");
+        return true;
+    }
+
+    // Clicks at (x, y) and waits until the area of the screen shows something else than before.
+    bool ClickAndSee(CPlayer& p, int x, int y, const CArea& area, const char* szStep, bool bDouble = false) {
+        const CFrame before = p.Look();
+        if (bDouble)
+            p.DoubleClick(x, y);
+        else
+            p.Click(x, y);
+        return WaitToSee(p, szStep, kStepLimit, [&](const CFrame& f) {
+            return CountChanged(before, f, area, 24) * 20 > AreaPixels(area);
+        });
+    }
+
+    // From the menu bar through the login box, the server list and its channel page into the
+    // room and user lists of channel 2.
+    bool LogIn(CPlayer& p, int nDemo) {
+        const std::string strAccount = "demo" + std::to_string(nDemo);
+        p.Click(kMenuLoginX, kMenuLoginY);
+        if (!WaitToSee(p, "login box", kStepLimit, [&](const CFrame& f) { return Shows(f, "LOGIN"); }))
+            return false;
+        Shoot(p, "login");
+        const int nLoginsBefore = m_servers.CountLines(kAuthLoginLine);
+        p.Type(strAccount);
+        p.Press(VK_TAB);
+        p.Type(m_servers.Password(nDemo));
+        (void)p.Look();
+        Shoot(p, "login-typed");
+        p.Press(VK_RETURN);
+        if (!WaitForServers(p, "authentication", kStepLimit,
+                            [&] { return m_servers.CountLines(kAuthLoginLine) > nLoginsBefore; }))
+            return false;
+        if (!WaitToSee(p, "server list", kStepLimit, [&](const CFrame& f) {
+                return Shows(f, "SERVERLIST") && Shows(f, "Local") && !Shows(f, "LOGIN");
+            }))
+            return false;
+        Shoot(p, "servers");
+        if (!ClickAndSee(p, kServerX, kServerY, kMiddle, "channel page")) return false;
+        Shoot(p, "channels");
+        p.Click(kChannel2X, kChannel2Y);
+        (void)p.Look();
+        Shoot(p, "channel-2");
+        p.Click(kConnectX, kConnectY);
+        if (!WaitForServers(p, "lobby login in channel 2", kStepLimit, [&] {
+                const kvserver::LobbyUser u = m_servers.Player(strAccount);
+                return u.nConnection >= 0 && u.nChannel == 2;
+            }))
+            return false;
+        const CFrame before = p.Last();
+        if (!WaitToSee(p, "room list", kStepLimit, [&](const CFrame& f) {
+                return CountChanged(before, f, kMiddle, 24) * 20 > AreaPixels(kMiddle);
+            }))
+            return false;
+        Shoot(p, "lists");
+        return true;
+    }
+
+    // The room list's create button, and the form's OK: a room whose master the player is.
+    bool MakeARoom(CPlayer& p) {
+        if (!ClickAndSee(p, kCreateX, kButtonBarY, kMiddle, "create form")) return false;
+        Shoot(p, "create");
+        p.Click(kCreateOkX, kCreateOkY);
+        if (!WaitForServers(p, "own room", kStepLimit, [&] {
+                const kvserver::LobbyUser u = m_servers.Player("demo1");
+                if (u.nRoom < 0) return false;
+                m_nRoom = u.nRoom;
+                return m_servers.RoomCopy(u.nRoom).nMaster == u.nSlot;
+            }))
+            return false;
+        (void)p.Look();
+        Shoot(p, "room");
+        return true;
+    }
+
+    // The room shows as the list's first row: a double click joins, the ready button marks ready.
+    bool JoinAndGetReady(CPlayer& p) {
+        if (!WaitToSee(p, "the room in the list", kStepLimit,
+                       [&](const CFrame& f) { return Shows(f, kRoomTitle); }))
+            return false;
+        Shoot(p, "room-listed");
+        p.DoubleClick(kFirstRowX, kFirstRowY);
+        kvserver::LobbyUser me;
+        if (!WaitForServers(p, "joined the room", kStepLimit, [&] {
+                me = m_servers.Player("demo2");
+                return me.nRoom == m_nRoom && me.nSlot >= 0;
+            }))
+            return false;
+        if (!WaitToSee(p, "the room lobby", kStepLimit, [&](const CFrame& f) {
+                // The room settings panel beside the room lobby shows the kill limit.
+                return Shows(f, "30 kills") && Shows(f, "Demo1") && Shows(f, kRoomTitle);
+            }))
+            return false;
+        Shoot(p, "joined");
+        p.Click(kReadyX, kButtonBarY);
+        if (!WaitForServers(p, "ready", kStepLimit, [&] {
+                return m_servers.RoomCopy(m_nRoom).slots[static_cast<std::size_t>(me.nSlot)].bReady;
+            }))
+            return false;
+        (void)p.Look();
+        Shoot(p, "ready");
+        return true;
+    }
+
+    // The master's start button: the servers' game runs.
+    bool Start(CPlayer& p) {
+        if (!WaitToSee(p, "the partner in the room", kStepLimit,
+                       [&](const CFrame& f) { return Shows(f, "Demo2"); }))
+            return false;
+        Shoot(p, "both-in-room");
+        p.Click(kStartX, kButtonBarY);
+        if (!WaitForServers(p, "game started", kStepLimit,
+                            [&] { return m_servers.RoomCopy(m_nRoom).nState == 2; }))
+            return false;
+        return true;
+    }
+
+    // Whether the frame shows the text, in the interface's fonts.
+    bool Shows(const CFrame& f, const char* szText) const {
+        return m_reader.Shows(f.px, f.nWidth, f.nHeight, szText);
+    }
+
+    // Both load the map and enter the round: each client asks for its soldier (0x7530 command 150)
+    // and shows it: the arms and the weapon in hand low in the middle of the view.
+    bool BothEnter() {
+        const int nSlots[2] = {m_servers.Player("demo1").nSlot, m_servers.Player("demo2").nSlot};
+        CPlayer* players[2] = {&m_a, &m_b};
+        for (int n = 0; n < 2; ++n) {
+            const std::string strRespawn =
+                "30000 " + std::to_string(nSlots[n]) + " " + std::to_string(m_nRoom) + " 2 150 ";
+            if (!WaitForServers(*players[n], "soldier asked for", kLoadLimit,
+                                [&] { return m_servers.CountLines(strRespawn) > 0; }))
+                return false;
+        }
+        for (CPlayer* p : players) {
+            if (!WaitToSee(*p, "own soldier in the round", kStepLimit, [&](const CFrame& f) {
+                    return CountWhere(f, kHeldWeapon, ArmsColoured) * 50 > AreaPixels(kHeldWeapon);
+                }))
+                return false;
+            Shoot(*p, "in-the-round");
+        }
+        return true;
+    }
+
+    CStoryServers& m_servers;
+    CPlayer& m_a;
+    CPlayer& m_b;
+    client_test::CFrameTextReader m_reader;
+    std::string m_strFailure;
+    std::vector<std::pair<std::string, CFrame>> m_shots;
+    int m_nRoom = -1;
+};
+
+// The partner's client: a second process of this program, started by the story.
+pid_t StartPartner(const std::string& strFolder, const kvserver::ServerPorts& ports) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string s = *e;
+        if (s.rfind("KV_AUTH_PORT=", 0) == 0 || s.rfind("KV_LOBBY_PORT=", 0) == 0 ||
+            s.rfind("KV_PEER_PORT=", 0) == 0 || s.rfind("GTEST_", 0) == 0)
+            continue;
+        env.push_back(s);
+    }
+    env.push_back(std::string(kPartnerFolderVariable) + "=" + strFolder);
+    env.push_back("KV_AUTH_PORT=" + std::to_string(ports.nAuth));
+    env.push_back("KV_LOBBY_PORT=" + std::to_string(ports.nLobby));
+    env.push_back("KV_PEER_PORT=" + std::to_string(ports.nPeer));
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string strProgram = "/proc/self/exe";
+    std::string strFilter = "--gtest_filter=ClientPartnerPlayTest.PartnerTakesItsInputFromAFile";
+    char* argv[] = {strProgram.data(), strFilter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string strLog = strFolder + "/client.log";
+    posix_spawn_file_actions_addopen(&actions, 1, strLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, strProgram.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// True when the partner ended within limit; *pnStatus its wait status.
+bool WaitForPartner(pid_t pid, std::chrono::seconds limit, int* pnStatus) {
+    const auto deadline = PlayClock::now() + limit;
+    while (PlayClock::now() < deadline) {
+        const pid_t r = waitpid(pid, pnStatus, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::string ReadText(const std::string& strFile) {
+    std::ifstream in(strFile);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ClientTwoPlayersPlayTest : public client_test::ClientInstallTest {
+protected:
+    void SetUp() override {
+        // The client finds the servers as a player's settings name them; the settings are taken
+        // from the environment once, at their first use in the process, so before anything else.
+        ASSERT_TRUE(m_servers.Start());
+        const kvserver::ServerPorts ports = m_servers.Ports();
+        setenv("KV_AUTH_PORT", std::to_string(ports.nAuth).c_str(), 1);
+        setenv("KV_LOBBY_PORT", std::to_string(ports.nLobby).c_str(), 1);
+        setenv("KV_PEER_PORT", std::to_string(ports.nPeer).c_str(), 1);
+        ClientInstallTest::SetUp();
+        if (HasFatalFailure()) return;
+        s_puppet = CPuppet{};
+        char szTemplate[] = "/tmp/kv-story2-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_strFolder = szTemplate;
+        ASSERT_EQ(mkdir((m_strFolder + "/a").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_strFolder + "/b").c_str(), 0700), 0);
+    }
+    void TearDown() override {
+        s_puppet = CPuppet{};
+        std::error_code ec;
+        std::filesystem::remove_all(m_strFolder, ec);
+        unsetenv("KV_AUTH_PORT");
+        unsetenv("KV_LOBBY_PORT");
+        unsetenv("KV_PEER_PORT");
+        ClientInstallTest::TearDown();
+    }
+    CStoryServers m_servers;
+    std::string m_strFolder;
+};
+
+// Both log in; A makes a room, B joins it and gets ready, A starts, and both load the map and
+// enter the round with their soldiers.
+TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
+    CStoryServers& servers = m_servers;
+    const pid_t partner = StartPartner(m_strFolder + "/b", servers.Ports());
+    ASSERT_GT(partner, 0);
+
+    CPlayer a("A", m_strFolder + "/a");
+    CPlayer b("B", m_strFolder + "/b");
+    CStory story(servers, a, b, m_tree.NativePath("Data"));
+    s_puppet.strFolder = m_strFolder + "/a";
+    std::thread storyThread([&] {
+        story.Run();
+        b.Close();
+        a.Close();
+    });
+    int nResult = -1;
+    const std::string strLog = RunClient(&PuppetPoller, &nResult, kStoryDriverLimit, "0");
+    storyThread.join();
+    int nStatus = 0;
+    const bool bPartnerEnded = WaitForPartner(partner, std::chrono::seconds(60), &nStatus);
+    if (!bPartnerEnded) {
+        (void)kill(partner, SIGKILL);
+        (void)waitpid(partner, &nStatus, 0);
+    }
+
+    for (const auto& [strName, frame] : story.Shots())
+        if (frame.Valid())
+            WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.px, "play/story2");
+    const std::string strPartnerLog = ReadText(m_strFolder + "/b/client.log");
+    EXPECT_TRUE(story.Failure().empty()) << "the story stopped at " << story.Failure() << "\nA's log:\n"
+                                         << strLog << "\nB's log:\n"
+                                         << strPartnerLog;
+    EXPECT_EQ(nResult, 0);
+    EXPECT_TRUE(bPartnerEnded) << "B's client did not end";
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0)
+        << "B's client ended with status " << nStatus << "\n"
+        << strPartnerLog;
+}
+
+// B's side of the story: this program started again by it, its client taking the lines the story
+// writes as its input. Started alone it has no story and does nothing.
+class ClientPartnerPlayTest : public client_test::ClientInstallTest {
+protected:
+    void SetUp() override {
+        if (std::getenv(kPartnerFolderVariable) == nullptr)
+            GTEST_SKIP() << "only the two players' story starts it";
+        ClientInstallTest::SetUp();
+        s_puppet = CPuppet{};
+    }
+    void TearDown() override {
+        if (std::getenv(kPartnerFolderVariable) == nullptr) return;
+        s_puppet = CPuppet{};
+        ClientInstallTest::TearDown();
+    }
+};
+
+TEST_F(ClientPartnerPlayTest, PartnerTakesItsInputFromAFile) {
+    s_puppet.strFolder = std::getenv(kPartnerFolderVariable);
+    s_puppet.parent = getppid();
+    int nResult = -1;
+    const std::string strLog = RunClient(&PuppetPoller, &nResult, kStoryDriverLimit, "0");
+    std::fputs(strLog.c_str(), stderr);
+    EXPECT_EQ(nResult, 0);
+}
+
+}  // namespace
+}  // namespace two_players
