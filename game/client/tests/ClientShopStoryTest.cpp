@@ -38,8 +38,8 @@ constexpr int kStoryScreenWidth = 1024, kStoryScreenHeight = 768;
 // The start-up picture (512 x 512 at (256, 128)) in the generated installation's colour.
 constexpr std::uint32_t kStoryStartUpColour = 0xFF305878u;
 constexpr int kStoryMenuRow1X = 100, kStoryMenuRow1Y = 470;  // the menu bar's second row
-// The server list at (247, 59): server button 0 (25, 150, 366, 196), channel 1's picture
-// (28, 152, 315, 431), connect (69, 561, 196, 589).
+// The server list at (247, 59): server button 0 (25, 150, 366, 196), channel 2's picture
+// (319, 152, 512, 431), connect (69, 561, 196, 589). Channel 2's rooms play the demo map.
 constexpr int kStoryServerListX = 247, kStoryServerListY = 59;
 // The shop at (472, 59): cells of 236 x 82 from (28, 117), two a row; period bullets at
 // (335, 433 + 17 k), 10 x 10; buy (340, 512, 467, 540).
@@ -239,6 +239,17 @@ int StoryCountNear(const CStoryFrame& f, std::uint32_t nColour, int x0, int y0, 
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) n += StoryNear(f.At(x, y), nColour) ? 1 : 0;
+    return n;
+}
+
+// Pixels of [x0, x1) x [y0, y1) with every channel at 150 or above (light text on a dark panel).
+int StoryCountBright(const CStoryFrame& f, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t c = f.At(x, y);
+            n += ((c >> 16) & 0xFFu) >= 150 && ((c >> 8) & 0xFFu) >= 150 && (c & 0xFFu) >= 150 ? 1 : 0;
+        }
     return n;
 }
 
@@ -516,7 +527,7 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
                      return StoryChanged(f, b, kStoryServerListX + 28, kStoryServerListY + 152,
                                          kStoryServerListX + 315, kStoryServerListY + 431) > 0.3;
                  },
-                 [] { StoryClickAt(kStoryServerListX + 171, kStoryServerListY + 291); }});
+                 [] { StoryClickAt(kStoryServerListX + 415, kStoryServerListY + 291); }});
     s.push_back({"channel-chosen",
                  [](const CStoryFrame& f, const CStoryFrame& b) {
                      return StoryChanged(f, b, kStoryServerListX + 69, kStoryServerListY + 561,
@@ -526,7 +537,7 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
     // In the channel: the room and user lists, and the lobby server has the player there.
     s.push_back({"lists",
                  [this](const CStoryFrame& f, const CStoryFrame& b) {
-                     return Server().nLobbyChannel == 1 && StoryChanged(f, b, 209, 59, 1015, 700) > 0.3;
+                     return Server().nLobbyChannel == 2 && StoryChanged(f, b, 209, 59, 1015, 700) > 0.3;
                  },
                  [] { StoryClickAt(kStoryMenuRow1X, kStoryMenuRow1Y); }});
     // The shop on the right, the equipment grid on the left.
@@ -630,6 +641,19 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
                  [this](const CStoryFrame& f, const CStoryFrame& b) {
                      return Server().nRoomState == 2 &&
                             StoryChanged(f, b, 0, 0, kStoryScreenWidth, kStoryScreenHeight) > 0.8;
+                 },
+                 [] {}});
+    // The round: the demo map in place of the loading picture, the weapon panel at the bottom left
+    // (its weapon name is drawn in the panel's own lettering, which the font reader does not know:
+    // the frame is written for a person to read it, and the server's equipment says which weapon
+    // the round started with).
+    s.push_back({"in-hand",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     // The panel's weapon label (110, 668, 215, 685) lit with its name, once the
+                     // round's fade-in is over.
+                     return StoryChanged(f, b, 0, 0, kStoryScreenWidth, kStoryScreenHeight) > 0.5 &&
+                            StoryChanged(f, b, 33, 648, 252, 750) > 0.5 &&
+                            StoryCountBright(f, 110, 668, 215, 685) >= 15;
                  },
                  nullptr});
     Play();
