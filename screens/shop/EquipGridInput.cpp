@@ -110,6 +110,10 @@ int CEquipGrid::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             if (listClickable()) {
                 if (const int k = GridHitIndex(m_rcListRow, cx, cy); k >= 0) {
+                    // The row under the click itself: a click that comes in the same pass as the
+                    // move or the wheel that brought the row there finds no hover of a drawn frame.
+                    m_nHoverRow = m_nFirstRow + k;
+                    (void)BuildList();
                     if (g_pClientSession == nullptr || m_nItemUnderMouse < 0) return 2;
                     m_nClickedRow = m_nFirstRow + k;
                     SendEquip();

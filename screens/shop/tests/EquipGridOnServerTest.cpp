@@ -203,6 +203,28 @@ TEST_P(EquipGridOnServerTest, ClickScriptGivesTheExactEquipAndRemoveLines) {
     EXPECT_EQ(g_pClientSession->bytesSent, nSentBefore);
 }
 
+// A player who moves onto a row and clicks it before the next frame is drawn (a slow frame, a
+// quick hand) equips the row clicked: the click finds its row by its own point.
+TEST_P(EquipGridOnServerTest, AClickBeforeAFrameHasShownTheHoverEquipsTheClickedRow) {
+    ASSERT_NO_FATAL_FAILURE(OpenList(0));
+    ASSERT_EQ(m_grid.GetRowCount(), 7);
+    const CLayoutPoint row = m_grid.ListRowAt(3);
+    // The pointer on the second row turns the wheel; the frame after it shows rows 3 to 6, the
+    // hovered row scrolled out of view.
+    (void)m_grid.Move(m_grid.ListRowAt(1));
+    (void)m_grid.BuildList();
+    (void)m_grid.Wheel(-120);
+    (void)m_grid.Wheel(-120);
+    (void)m_grid.Wheel(-120);
+    (void)m_grid.BuildList();
+    ASSERT_EQ(m_grid.GetFirstRow(), 3);
+    // The move to the last visible row and the click in one pass.
+    EXPECT_EQ(m_grid.LeftClick(row), 2);
+    ASSERT_NO_FATAL_FAILURE(AwaitAnswer(1));
+    EXPECT_EQ(EquipLines().back(), "29970 0 0 I 7 DG04 0");
+    EXPECT_EQ(SlotCode(0), "DG04");
+}
+
 TEST_P(EquipGridOnServerTest, ClicksThatSendNothing) {
     const int nSentBefore = g_pClientSession->bytesSent;
     // The list not yet slid out to 190.

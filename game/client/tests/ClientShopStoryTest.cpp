@@ -1,0 +1,673 @@
+// The shop as a new user meets it, played through the program's input only: WinMain in-process on
+// a generated installation against the local test servers on a thread of their own. The player
+// closes the start-up picture, logs in with typed keys, picks the server and a channel, opens the
+// shop, picks a weapon and a rental period, buys it, sees it in the equipment grid's list, equips
+// it, creates a room of the player's own and starts a round. Each step waits for what the player
+// would see on the frame (a screen drawn where it was not, a bullet lit) or what the server
+// received (the login, the purchase, the equipment, the round), bounded, and fails naming the step.
+// Every step's frame goes to test-output/play/story3/.
+#include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/FrameText.h"
+#include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/ReceivedTraffic.h"
+
+#include <kv/testing/SdlEventInjector.h>
+#include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The lobby's layout on the 1024 x 768 back buffer, as the screens place themselves.
+constexpr int kStoryScreenWidth = 1024, kStoryScreenHeight = 768;
+// The start-up picture (512 x 512 at (256, 128)) in the generated installation's colour.
+constexpr std::uint32_t kStoryStartUpColour = 0xFF305878u;
+constexpr int kStoryMenuRow1X = 100, kStoryMenuRow1Y = 470;  // the menu bar's second row
+// The server list at (247, 59): server button 0 (25, 150, 366, 196), channel 2's picture
+// (319, 152, 512, 431), connect (69, 561, 196, 589). Channel 2's rooms play the demo map.
+constexpr int kStoryServerListX = 247, kStoryServerListY = 59;
+// The shop at (472, 59): cells of 236 x 82 from (28, 117), two a row; period bullets at
+// (335, 433 + 17 k), 10 x 10; buy (340, 512, 467, 540).
+constexpr int kStoryShopX = 472, kStoryShopY = 59;
+// The demo table lists its weapons in table order: the fourth, the scoped rifle, is one a new
+// user does not own and the grid's first slot takes.
+constexpr int kStoryCell = 3;
+constexpr const char* kStoryWeaponCode = "DG01";
+constexpr const char* kStoryWeaponName = "ScopedRifle";
+constexpr int kStoryPeriods = 5;
+constexpr int kStoryPeriod = 1;  // 7 days
+// The bullets' faces in the demo art: offered, chosen, not offered.
+constexpr std::uint32_t kStoryBulletOffered = 0x808080u, kStoryBulletChosen = 0xF0D040u,
+                        kStoryBulletOff = 0x404040u;
+constexpr std::int64_t kStoryPrice = 250;  // the demo table's second price
+// The boxes (430 x 195) in the middle of the screen: OK beside Cancel (83, 158, 210, 186).
+constexpr int kStoryBoxX = (kStoryScreenWidth - 430) / 2, kStoryBoxY = (kStoryScreenHeight - 195) / 2;
+// The confirmation names the weapon, the period and the price the purchase takes.
+constexpr const char* kStoryQuestion = "ScopedRifle(7 days/250 Ridoz)";
+// The shop's message box stands over the shop's middle.
+constexpr int kStoryMessageX = 397, kStoryMessageY = 292;
+
+// The equipment grid at (8, 59): slot 0 at (342, 82 + 31) of it; its list's rows (110 apart)
+// beside it. The slot's list holds the basic item, then the account's weapons of the letters the
+// slot takes in inventory order: the new one, the demo inventory's seventh of them, is the last row
+// once the wheel has turned four notches.
+constexpr int kStoryGridSlotX = 8 + 342, kStoryGridSlotY = 59 + 82 + 31;
+constexpr int kStoryGridRowX = 8 + 200 + 231 + 100;
+constexpr int StoryGridRowY(int nVisibleRow) {
+    return 59 + 117 + 55 + 110 * nVisibleRow;
+}
+constexpr int kStoryGridScroll = 4;
+constexpr int kStoryGridRow = 3;
+
+// The room list's create and the room lobby's start (59 x 48 at (113, 29) and (24, 29) of the
+// screens at (209, 59)); the create form (430 x 245) where the lobby places it, OK at (83, 208, 210,
+// 236).
+constexpr int kStoryButtonBarY = 59 + 29 + 24;
+constexpr int kStoryCreateX = 209 + 113 + 29, kStoryStartX = 209 + 24 + 29;
+constexpr int kStoryFormX = 397, kStoryFormY = 270;
+
+constexpr int kStorySettleFrames = 12;  // the screens' fades at the loop's frame rate, and some
+constexpr std::chrono::seconds kStoryStepLimit{60};
+constexpr std::chrono::seconds kStoryDriverLimit{280};
+
+// What the servers hold of the player, copied on their thread.
+struct CStoryAccount {
+    std::int64_t nRidoz = -1;
+    std::string strInventory;
+    std::string equipment[5];
+    int nLobbyChannel = -1;  // -1 while not logged in to the lobby
+    int nRoom = -1;
+    int nRoomState = -1;
+    int nAuthLogins = 0;  // authentication logins received
+};
+
+// The local test servers on loopback with the demo account, stepped on their own thread; what
+// the test reads of them is copied there between two steps.
+class CStoryServers {
+public:
+    bool Start() {
+        int nError = 0;
+        if (!m_server.Start("127.0.0.1", {}, &nError)) return false;
+        m_strPassword = kvserver::RandomPassword();
+        kvserver::Account account = kvserver::MakeAccount("demo1", m_strPassword, "Demo1", 1);
+        account.strInventory = kvserver::DemoInventory();
+        if (!m_server.Core().AddAccount(account)) return false;
+        m_server.RecordInto(&m_traffic);
+        m_thread = std::thread([this] { Serve(); });
+        setenv("KV_AUTH_PORT", std::to_string(m_server.Ports().nAuth).c_str(), 1);
+        setenv("KV_LOBBY_PORT", std::to_string(m_server.Ports().nLobby).c_str(), 1);
+        setenv("KV_PEER_PORT", std::to_string(m_server.Ports().nPeer).c_str(), 1);
+        return true;
+    }
+    ~CStoryServers() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        if (m_thread.joinable()) m_thread.join();
+        m_server.RecordInto(nullptr);
+        unsetenv("KV_AUTH_PORT");
+        unsetenv("KV_LOBBY_PORT");
+        unsetenv("KV_PEER_PORT");
+    }
+    CStoryServers() = default;
+    CStoryServers(const CStoryServers&) = delete;
+    CStoryServers& operator=(const CStoryServers&) = delete;
+
+    [[nodiscard]] const std::string& Password() const { return m_strPassword; }
+
+    // The account as the servers hold it now.
+    CStoryAccount Account() {
+        CStoryAccount out;
+        Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic& traffic) {
+            kvserver::CServerCore& core = server.Core();
+            if (const kvserver::Account* p = core.AccountNamed("demo1")) {
+                out.nRidoz = p->nRidoz;
+                out.strInventory = p->strInventory;
+                for (int i = 0; i < 5; ++i) out.equipment[i] = p->equipment[static_cast<std::size_t>(i)];
+            }
+            for (const kvserver::LobbyUser& u : core.Users()) {
+                const kvserver::Account* pAccount = core.AccountOf(u);
+                if (u.nConnection < 0 || pAccount == nullptr || pAccount->strName != "demo1") continue;
+                out.nLobbyChannel = u.nChannel;
+                out.nRoom = u.nRoom;
+                if (const kvserver::Room* pRoom = u.nRoom >= 0 ? core.FindRoom(u.nRoom) : nullptr)
+                    out.nRoomState = pRoom->nState;
+            }
+            for (const kvserver::ReceivedLine& line : traffic.lines)
+                if (line.kind == kvserver::ConnectionKind::kAuth && line.text.rfind("4352 ", 0) == 0)
+                    ++out.nAuthLogins;
+        });
+        return out;
+    }
+    // The lines of this opcode the servers received.
+    int CountLines(int nOpcode) {
+        int nCount = 0;
+        const std::string strOpcode = std::to_string(nOpcode) + " ";
+        Run([&](kvserver::CLocalServer&, const kvserver::ReceivedTraffic& traffic) {
+            for (const kvserver::ReceivedLine& line : traffic.lines)
+                if (line.text.rfind(strOpcode, 0) == 0) ++nCount;
+        });
+        return nCount;
+    }
+
+private:
+    void Run(const std::function<void(kvserver::CLocalServer&, const kvserver::ReceivedTraffic&)>& job) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const std::uint64_t nTicket = ++m_nQueued;
+        m_jobs.push_back(job);
+        (void)m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_nDone >= nTicket; });
+    }
+    void Serve() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_bStop) {
+            lock.unlock();
+            m_server.Step(2);
+            lock.lock();
+            while (!m_jobs.empty()) {
+                const auto job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                lock.unlock();
+                job(m_server, m_traffic);
+                lock.lock();
+                ++m_nDone;
+                m_cv.notify_all();
+            }
+        }
+    }
+
+    kvserver::CLocalServer m_server;
+    kvserver::ReceivedTraffic m_traffic;
+    std::string m_strPassword;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void(kvserver::CLocalServer&, const kvserver::ReceivedTraffic&)>> m_jobs;
+    std::uint64_t m_nQueued = 0;
+    std::uint64_t m_nDone = 0;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
+
+// The frame as the player sees it now.
+struct CStoryFrame {
+    std::vector<std::uint32_t> px;
+    UINT nWidth = 0, nHeight = 0;
+
+    [[nodiscard]] bool Valid() const {
+        return nWidth == kStoryScreenWidth && nHeight == kStoryScreenHeight &&
+               px.size() == std::size_t{nWidth} * nHeight;
+    }
+    [[nodiscard]] std::uint32_t At(int x, int y) const {
+        return px[static_cast<std::size_t>(y) * nWidth + static_cast<std::size_t>(x)] & 0xFFFFFFu;
+    }
+};
+
+bool StoryNear(std::uint32_t a, std::uint32_t b, int nTolerance = 24) {
+    for (int nShift = 0; nShift < 24; nShift += 8) {
+        const int d = static_cast<int>((a >> nShift) & 0xFFu) - static_cast<int>((b >> nShift) & 0xFFu);
+        if (d > nTolerance || d < -nTolerance) return false;
+    }
+    return true;
+}
+
+// The share (0..1) of [x0, x1) x [y0, y1) where two frames differ.
+double StoryChanged(const CStoryFrame& a, const CStoryFrame& b, int x0, int y0, int x1, int y1) {
+    if (!a.Valid() || !b.Valid()) return 0.0;
+    int nChanged = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) nChanged += StoryNear(a.At(x, y), b.At(x, y), 8) ? 0 : 1;
+    return static_cast<double>(nChanged) / ((x1 - x0) * (y1 - y0));
+}
+
+// Pixels of [x0, x1) x [y0, y1) near the colour.
+int StoryCountNear(const CStoryFrame& f, std::uint32_t nColour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += StoryNear(f.At(x, y), nColour) ? 1 : 0;
+    return n;
+}
+
+// Pixels of [x0, x1) x [y0, y1) with every channel at 150 or above (light text on a dark panel).
+int StoryCountBright(const CStoryFrame& f, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t c = f.At(x, y);
+            n += ((c >> 16) & 0xFFu) >= 150 && ((c >> 8) & 0xFFu) >= 150 && (c & 0xFFu) >= 150 ? 1 : 0;
+        }
+    return n;
+}
+
+// One step: the state it waits for (at every new frame, on the main thread: the frame now, the
+// frame when the step before acted, and the servers), then, once the screens have settled, the
+// frame written and what the player does (SDL input only).
+struct CStoryStep {
+    const char* szName = "";
+    std::function<bool(const CStoryFrame& now, const CStoryFrame& before)> reached;
+    std::function<void()> act;
+};
+
+struct CStoryState {
+    std::vector<CStoryStep> steps;
+    std::size_t nStep = 0;
+    bool bReached = false;
+    int nFrames = 0;
+    float fLastTime = -1.0f;
+    std::chrono::steady_clock::time_point stepDeadline;
+    bool bStarted = false;
+    bool bDone = false;
+    std::string strFailedStep;
+    CStoryFrame before;      // the frame when the last act was taken
+    std::deque<int> typing;  // characters still to type, one a frame
+    std::vector<std::pair<std::string, CStoryFrame>> shots;
+};
+CStoryState s_story;
+const client_test::CFrameTextReader* s_pStoryText = nullptr;  // the installation's fonts
+
+// Whether the frame shows the text within [x0, x1) x [y0, y1).
+bool StoryShows(const CStoryFrame& f, const char* szText, int x0, int y0, int x1, int y1) {
+    const RECT area = {x0, y0, x1, y1};
+    return s_pStoryText != nullptr && s_pStoryText->Shows(f.px, f.nWidth, f.nHeight, szText, &area);
+}
+std::unique_ptr<platform::testing::SdlEventInjector> s_pStoryInput;
+
+CStoryFrame StoryReadFrame() {
+    CStoryFrame f;
+    f.px = client_test::ReadClientBackBuffer(&f.nWidth, &f.nHeight);
+    return f;
+}
+
+void StoryClickAt(int x, int y) {
+    s_pStoryInput->MouseMove(x, y, 0, 0);
+    s_pStoryInput->MouseButton(0, true);
+    s_pStoryInput->MouseButton(0, false);
+}
+
+void StoryPress(int vk) {
+    s_pStoryInput->KeyDown(vk);
+    s_pStoryInput->KeyUp(vk);
+}
+
+// Text typed a key a frame, as a person types; Tab and Return as keys of their own.
+void StoryType(const std::string& text) {
+    for (const char c : text) s_story.typing.push_back(static_cast<unsigned char>(c));
+}
+
+void StoryTypeNext() {
+    const int c = s_story.typing.front();
+    s_story.typing.pop_front();
+    if (c == '\t') return StoryPress(VK_TAB);
+    if (c == '\r') return StoryPress(VK_RETURN);
+    const int vk = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    s_pStoryInput->KeyDown(vk);
+    const char sz[2] = {static_cast<char>(c), '\0'};
+    s_pStoryInput->Text(sz);
+    s_pStoryInput->KeyUp(vk);
+}
+
+void StoryEnd() {
+    s_story.bDone = true;
+    s_pStoryInput.reset();
+    (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+}
+
+// Runs inside PeekMessageA of every pass of the main loop, on its thread. g_pGameApp and
+// g_hMainWnd are the harness's camera and input line (the frame's time, the back buffer, the
+// window the events go to); nothing of the client is called or read beyond them.
+void StoryPoller() {
+    CStoryState& s = s_story;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.bDone) return;
+    if (g_pGameApp->m_fTime == s.fLastTime) return;
+    s.fLastTime = g_pGameApp->m_fTime;
+    if (!s_pStoryInput) s_pStoryInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
+    if (!s.typing.empty()) return StoryTypeNext();
+    const auto now = std::chrono::steady_clock::now();
+    if (!s.bStarted) {
+        s.bStarted = true;
+        s.stepDeadline = now + kStoryStepLimit;
+    }
+    const CStoryStep& step = s.steps[s.nStep];
+    ++s.nFrames;
+    if (!s.bReached) {
+        const CStoryFrame frame = StoryReadFrame();
+        if (frame.Valid() && step.reached(frame, s.before)) {
+            s.bReached = true;
+            s.nFrames = 0;
+        } else if (now > s.stepDeadline) {
+            s.strFailedStep = step.szName;
+            s.shots.emplace_back(std::string("failed-") + step.szName, frame);
+            StoryEnd();
+        }
+        return;
+    }
+    if (s.nFrames < kStorySettleFrames) return;
+    s.before = StoryReadFrame();
+    char szName[64];
+    std::snprintf(szName, sizeof szName, "%02d-%s", static_cast<int>(s.nStep + 1), step.szName);
+    s.shots.emplace_back(szName, s.before);
+    if (step.act) step.act();
+    s.bReached = false;
+    s.nFrames = 0;
+    s.stepDeadline = now + kStoryStepLimit;
+    if (++s.nStep == s.steps.size()) StoryEnd();
+}
+
+class ClientShopStoryTest : public client_test::ClientInstallTest {
+protected:
+    void SetUp() override {
+        ClientInstallTest::SetUp();
+        if (HasFatalFailure()) return;
+        s_story = CStoryState{};
+        ASSERT_TRUE(m_servers.Start());
+        m_start = m_servers.Account();
+    }
+    void TearDown() override {
+        s_story = CStoryState{};
+        ClientInstallTest::TearDown();
+    }
+
+    // The servers' view, read at most every few frames (each read waits for their thread).
+    const CStoryAccount& Server() {
+        if (m_nServerReads++ % 4 == 0) m_server = m_servers.Account();
+        return m_server;
+    }
+
+    void Play() {
+        int nResult = -1;
+        m_strLog = RunClient(&StoryPoller, &nResult, kStoryDriverLimit, "0");
+        for (const auto& [strName, frame] : s_story.shots)
+            if (frame.Valid())
+                WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.px, "play/story3");
+        EXPECT_EQ(nResult, 0);
+        const CStoryAccount end = m_servers.Account();
+        EXPECT_TRUE(s_story.strFailedStep.empty())
+            << "the story stopped at the step \"" << s_story.strFailedStep << "\"; the server holds "
+            << end.nRidoz << " Ridoz, the inventory " << end.strInventory << ", branch 0 " << end.equipment[0]
+            << " after " << m_servers.CountLines(0x7512) << " equipment requests\n"
+            << m_strLog;
+        EXPECT_EQ(s_story.nStep, s_story.steps.size());
+    }
+
+    // The frame a step's act was taken on, by the step's name; null when the story did not get there.
+    static const CStoryFrame* Shot(const char* szStep) {
+        const std::string strEnd = std::string("-") + szStep;
+        for (const auto& [strName, frame] : s_story.shots)
+            if (strName.size() > strEnd.size() &&
+                strName.compare(strName.size() - strEnd.size(), strEnd.size(), strEnd) == 0 &&
+                strName.rfind("failed-", 0) != 0 && frame.Valid())
+                return &frame;
+        return nullptr;
+    }
+
+    CStoryServers m_servers;
+    CStoryAccount m_start;
+    CStoryAccount m_server;
+    int m_nServerReads = 0;
+    std::string m_strLog;
+};
+
+// Where the screens draw what the steps look for.
+bool StoryStartUpShown(const CStoryFrame& f) {
+    return StoryNear(f.At(262, 134), kStoryStartUpColour) && StoryNear(f.At(762, 634), kStoryStartUpColour) &&
+           StoryNear(f.At(512, 384), kStoryStartUpColour);
+}
+
+// The slot of branch 0 whose text names the bought weapon's inventory position ("I<position>");
+// -1 when none does.
+int StoryEquippedSlot(const CStoryAccount& a) {
+    const std::vector<std::string> items = kvserver::SplitFields(a.strInventory, ',');
+    const std::vector<std::string> slots = kvserver::SplitFields(a.equipment[0], ',');
+    for (std::size_t n = 0; n < slots.size(); ++n) {
+        if (slots[n].size() < 2 || slots[n][0] != 'I') continue;
+        const std::size_t nPosition = static_cast<std::size_t>(std::atoi(slots[n].c_str() + 1));
+        if (nPosition < items.size() && items[nPosition].rfind(kStoryWeaponCode, 0) == 0)
+            return static_cast<int>(n);
+    }
+    return -1;
+}
+
+// The balance line under the shop's list.
+bool StoryShopShowsBalance(const CStoryFrame& f, std::int64_t nRidoz) {
+    const std::string strText = std::to_string(nRidoz) + " Ridoz";
+    return StoryShows(f, strText.c_str(), kStoryShopX + 220, kStoryShopY + 555, kStoryShopX + 490,
+                      kStoryShopY + 590);
+}
+
+// The chosen period's price on its line, right of the bullets.
+bool StoryShowsPrice(const CStoryFrame& f) {
+    const std::string strText = std::to_string(kStoryPrice) + " Ridoz";
+    const int y = kStoryShopY + 433 + 17 * kStoryPeriod;
+    return StoryShows(f, strText.c_str(), kStoryShopX + 345, y - 4, kStoryShopX + 541, y + 14);
+}
+
+int StoryShopCellX(int i) {
+    return kStoryShopX + 28 + 236 * (i % 2) + 118;
+}
+int StoryShopCellY(int i) {
+    return kStoryShopY + 117 + 84 * (i / 2) + 41;
+}
+int StoryBulletX() {
+    return kStoryShopX + 335 + 5;
+}
+int StoryBulletY(int k) {
+    return kStoryShopY + 433 + 17 * k + 5;
+}
+// The look of each period bullet as the frame shows it: 'o' offered, '*' chosen, '-' not offered
+// (no price), ' ' none of these (not drawn, or covered).
+std::string StoryBullets(const CStoryFrame& f) {
+    std::string out;
+    for (int k = 0; k < kStoryPeriods; ++k) {
+        const int x = StoryBulletX() - 5, y = StoryBulletY(k) - 5;
+        const auto count = [&](std::uint32_t nColour) {
+            return StoryCountNear(f, nColour, x, y, x + 10, y + 10);
+        };
+        if (count(kStoryBulletChosen) >= 36)
+            out += '*';
+        else if (count(kStoryBulletOffered) >= 36)
+            out += 'o';
+        else if (count(kStoryBulletOff) >= 36)
+            out += '-';
+        else
+            out += ' ';
+    }
+    return out;
+}
+// The one chosen bullet, -1 when none or several are.
+int StoryBulletLit(const CStoryFrame& f) {
+    const std::string strLooks = StoryBullets(f);
+    const std::size_t n = strLooks.find('*');
+    return n != std::string::npos && strLooks.rfind('*') == n ? static_cast<int>(n) : -1;
+}
+
+TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWithIt) {
+    ASSERT_EQ(m_start.nRidoz, 20000);
+    const client_test::CFrameTextReader reader(m_tree.NativePath("Data"));
+    ASSERT_GT(reader.Fonts(), 0);
+    s_pStoryText = &reader;
+    const std::string strPassword = m_servers.Password();
+    std::vector<CStoryStep>& s = s_story.steps;
+    s.push_back({"start-up-picture",
+                 [](const CStoryFrame& f, const CStoryFrame&) { return StoryStartUpShown(f); },
+                 [] { StoryPress(VK_ESCAPE); }});
+    s.push_back({"menu", [](const CStoryFrame& f, const CStoryFrame&) { return !StoryStartUpShown(f); },
+                 [] { StoryClickAt(kStoryMenuRow1X, kStoryMenuRow1Y); }});
+    // The login box comes up in the middle of the screen.
+    s.push_back({"login",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryChanged(f, b, 312, 284, 712, 484) > 0.3;
+                 },
+                 [strPassword] { StoryType("demo1\t" + strPassword + "\r"); }});
+    // The authentication server answers the login with its server list.
+    s.push_back({"server-list",
+                 [this](const CStoryFrame& f, const CStoryFrame& b) {
+                     return Server().nAuthLogins == 1 &&
+                            StoryChanged(f, b, kStoryServerListX + 25, kStoryServerListY + 150,
+                                         kStoryServerListX + 366, kStoryServerListY + 196) > 0.3 &&
+                            StoryShows(f, "Local", kStoryServerListX + 25, kStoryServerListY + 150,
+                                       kStoryServerListX + 366, kStoryServerListY + 196);
+                 },
+                 [] { StoryClickAt(kStoryServerListX + 195, kStoryServerListY + 173); }});
+    s.push_back({"channels",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryChanged(f, b, kStoryServerListX + 28, kStoryServerListY + 152,
+                                         kStoryServerListX + 315, kStoryServerListY + 431) > 0.3;
+                 },
+                 [] { StoryClickAt(kStoryServerListX + 415, kStoryServerListY + 291); }});
+    s.push_back({"channel-chosen",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryChanged(f, b, kStoryServerListX + 69, kStoryServerListY + 561,
+                                         kStoryServerListX + 196, kStoryServerListY + 589) > 0.3;
+                 },
+                 [] { StoryClickAt(kStoryServerListX + 132, kStoryServerListY + 575); }});
+    // In the channel: the room and user lists, and the lobby server has the player there.
+    s.push_back({"lists",
+                 [this](const CStoryFrame& f, const CStoryFrame& b) {
+                     return Server().nLobbyChannel == 2 && StoryChanged(f, b, 209, 59, 1015, 700) > 0.3;
+                 },
+                 [] { StoryClickAt(kStoryMenuRow1X, kStoryMenuRow1Y); }});
+    // The shop on the right, the equipment grid on the left.
+    s.push_back({"shop",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryChanged(f, b, kStoryShopX, kStoryShopY, kStoryShopX + 541,
+                                         kStoryShopY + 659) > 0.5 &&
+                            StoryChanged(f, b, 8, 59, 8 + 463, 59 + 661) > 0.5 &&
+                            StoryShopShowsBalance(f, 20000);
+                 },
+                 [] { StoryClickAt(StoryShopCellX(kStoryCell), StoryShopCellY(kStoryCell)); }});
+    // The cell shows itself chosen, and the information panel the weapon's details.
+    s.push_back({"weapon",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     const int x = StoryShopCellX(kStoryCell) - 118, y = StoryShopCellY(kStoryCell) - 41;
+                     return StoryChanged(f, b, x, y, x + 236, y + 82) > 0.1 &&
+                            StoryShows(f, kStoryWeaponName, kStoryShopX + 40, kStoryShopY + 365,
+                                       kStoryShopX + 500, kStoryShopY + 395);
+                 },
+                 [] { StoryClickAt(StoryBulletX(), StoryBulletY(kStoryPeriod)); }});
+    // The chosen period's bullet lights.
+    s.push_back({"period",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return StoryBulletLit(f) == kStoryPeriod && StoryShowsPrice(f);
+                 },
+                 [] { StoryClickAt(kStoryShopX + 403, kStoryShopY + 526); }});
+    s.push_back(
+        {"confirm",
+         [](const CStoryFrame& f, const CStoryFrame& b) {
+             return StoryChanged(f, b, kStoryBoxX, kStoryBoxY, kStoryBoxX + 430, kStoryBoxY + 195) > 0.5 &&
+                    StoryShows(f, kStoryQuestion, kStoryBoxX, kStoryBoxY, kStoryBoxX + 430, kStoryBoxY + 195);
+         },
+         [] { StoryClickAt(kStoryBoxX + 146, kStoryBoxY + 172); }});
+    // The server took the money and put the weapon in the inventory; the box says so.
+    s.push_back({"bought",
+                 [this](const CStoryFrame& f, const CStoryFrame&) {
+                     const CStoryAccount& a = Server();
+                     return a.nRidoz == m_start.nRidoz - kStoryPrice &&
+                            a.strInventory.find(kStoryWeaponCode) != std::string::npos &&
+                            StoryShopShowsBalance(f, m_start.nRidoz - kStoryPrice) &&
+                            StoryShows(f, "The purchase is complete.", kStoryMessageX, kStoryMessageY,
+                                       kStoryMessageX + 430, kStoryMessageY + 195);
+                 },
+                 [] { StoryClickAt(kStoryMessageX + 146, kStoryMessageY + 172); }});
+    s.push_back({"box-closed",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryChanged(f, b, kStoryMessageX, kStoryMessageY, kStoryMessageX + 430,
+                                         kStoryMessageY + 195) > 0.3;
+                 },
+                 [] { StoryClickAt(kStoryGridSlotX, kStoryGridSlotY); }});
+    // The slot's list slides out over the shop's left part; the wheel brings its last rows, where
+    // the new weapon stands, into view.
+    s.push_back({"grid-list",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryChanged(f, b, 472, 117, 637, 600) > 0.3;
+                 },
+                 [] {
+                     s_pStoryInput->MouseMove(kStoryGridRowX, StoryGridRowY(1), 0, 0);
+                     for (int i = 0; i < kStoryGridScroll; ++i) s_pStoryInput->Wheel(-1);
+                 }});
+    s.push_back({"grid-scrolled",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     const int y = StoryGridRowY(kStoryGridRow);
+                     return StoryChanged(f, b, kStoryGridRowX - 70, y - 52, kStoryGridRowX + 70, y + 52) >
+                                0.02 &&
+                            StoryShows(f, kStoryWeaponName, kStoryGridRowX - 70, y - 52, kStoryGridRowX + 70,
+                                       y + 52) &&
+                            StoryShows(f, "7 days", kStoryGridRowX - 70, y - 52, kStoryGridRowX + 70, y + 52);
+                 },
+                 [] { StoryClickAt(kStoryGridRowX, StoryGridRowY(kStoryGridRow)); }});
+    // The server equips the weapon: the branch's slot names its inventory position.
+    s.push_back({"equipped",
+                 [this](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryEquippedSlot(Server()) == 0 &&
+                            StoryChanged(f, b, kStoryGridSlotX - 96, kStoryGridSlotY - 31,
+                                         kStoryGridSlotX + 96, kStoryGridSlotY + 31) > 0.02;
+                 },
+                 [] { StoryClickAt(kStoryShopX + 476, kStoryShopY + 15); }});
+    // The shop's close leads back to the channel's lists; the room list's create opens the form.
+    s.push_back({"lists-again",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryChanged(f, b, kStoryShopX, kStoryShopY, kStoryShopX + 541,
+                                         kStoryShopY + 659) > 0.3;
+                 },
+                 [] { StoryClickAt(kStoryCreateX, kStoryButtonBarY); }});
+    s.push_back({"create",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryChanged(f, b, kStoryFormX, kStoryFormY, kStoryFormX + 430,
+                                         kStoryFormY + 245) > 0.3;
+                 },
+                 [] { StoryClickAt(kStoryFormX + 146, kStoryFormY + 222); }});
+    // The room is the player's own, waiting; its master starts it.
+    s.push_back({"room",
+                 [this](const CStoryFrame& f, const CStoryFrame& b) {
+                     const CStoryAccount& a = Server();
+                     return a.nRoom >= 0 && a.nRoomState == 1 && StoryChanged(f, b, 209, 59, 786, 718) > 0.3;
+                 },
+                 [] { StoryClickAt(kStoryStartX, kStoryButtonBarY); }});
+    // The server has the round running; the client loads the room's map behind its loading picture.
+    s.push_back({"round-started",
+                 [this](const CStoryFrame& f, const CStoryFrame& b) {
+                     return Server().nRoomState == 2 &&
+                            StoryChanged(f, b, 0, 0, kStoryScreenWidth, kStoryScreenHeight) > 0.8;
+                 },
+                 [] {}});
+    // The round: the demo map in place of the loading picture, the weapon panel at the bottom left
+    // (its weapon name is drawn in the panel's own lettering, which the font reader does not know:
+    // the frame is written for a person to read it, and the server's equipment says which weapon
+    // the round started with).
+    s.push_back({"in-hand",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     // The panel's weapon label (110, 668, 215, 685) lit with its name, once the
+                     // round's fade-in is over.
+                     return StoryChanged(f, b, 0, 0, kStoryScreenWidth, kStoryScreenHeight) > 0.5 &&
+                            StoryChanged(f, b, 33, 648, 252, 750) > 0.5 &&
+                            StoryCountBright(f, 110, 668, 215, 685) >= 15;
+                 },
+                 nullptr});
+    Play();
+    s_pStoryText = nullptr;
+    // The shop's first frame shows the five period bullets: the demo weapon's three priced periods
+    // offered, the first of them chosen, the two without a price shown as not offered.
+    const CStoryFrame* pShop = Shot("shop");
+    ASSERT_NE(pShop, nullptr);
+    EXPECT_EQ(StoryBullets(*pShop), "*oo--");
+    // The round started with the weapon in the first slot, the money down by the price and no more.
+    const CStoryAccount end = m_servers.Account();
+    EXPECT_EQ(StoryEquippedSlot(end), 0) << end.equipment[0];
+    EXPECT_EQ(end.nRidoz, m_start.nRidoz - kStoryPrice);
+    EXPECT_EQ(m_servers.CountLines(0x7600), 1) << "one purchase";
+}
+
+}  // namespace
