@@ -156,7 +156,7 @@ HRESULT CGameApp::OnResetDevice() {
     AppLinks::RestoreLevelDeviceObjects(this);
     Render::RestoreRenderPasses(this);
     PostProcess::RestoreDeviceObjects();
-    if (CEquipGrid* pGrid = CEquipGrid::GetInstance()) (void)pGrid->RestoreDeviceObjects(this);
+    CEquipGrid::RestoreInstanceDeviceObjects(this);
     return 0;
 }
 
@@ -165,7 +165,7 @@ HRESULT CGameApp::OnLostDevice() {
     AppLinks::InvalidateLevelDeviceObjects();
     Render::InvalidateRenderPasses();
     PostProcess::InvalidateDeviceObjects();
-    if (CEquipGrid* pGrid = CEquipGrid::GetInstance()) (void)pGrid->InvalidateDeviceObjects();
+    CEquipGrid::InvalidateInstanceDeviceObjects();
     return 0;
 }
 

@@ -65,6 +65,10 @@ public:
     // again after its reset (the soldier itself is kept); nothing without a soldier. 1.
     int InvalidateDeviceObjects();
     int RestoreDeviceObjects(CRenderer* pDevice);
+    // The same for the one grid, nothing while it does not exist: the device hooks of the
+    // application call these, so the programs that link no grid need no grid object to link.
+    static void InvalidateInstanceDeviceObjects();
+    static void RestoreInstanceDeviceObjects(CRenderer* pDevice);
 
     // Draws the grid (the base first; 3 at once while hidden): the frames, the sliding list, the
     // branch panel, the slots, the tabs, the preview soldier and the money line, all scaled from

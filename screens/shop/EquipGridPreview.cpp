@@ -152,3 +152,11 @@ int CEquipGrid::RestoreDeviceObjects(CRenderer* pDevice) {
         (void)m_pPreview->m_pModel->CreateBuffers(pDevice);
     return 1;
 }
+
+void CEquipGrid::InvalidateInstanceDeviceObjects() {
+    if (CEquipGrid* pGrid = GetInstance()) (void)pGrid->InvalidateDeviceObjects();
+}
+
+void CEquipGrid::RestoreInstanceDeviceObjects(CRenderer* pDevice) {
+    if (CEquipGrid* pGrid = GetInstance()) (void)pGrid->RestoreDeviceObjects(pDevice);
+}

@@ -414,12 +414,12 @@ TEST_F(GameAppFrameTest, DeviceHooksReleaseAndRestoreAroundALostDevice) {
                 out.push_back(call);
         return out;
     }();
-    // The equipment grid is asked for last in each hook (its preview's buffers go and come back
-    // there); no grid exists here, so neither of its calls is made.
-    EXPECT_EQ(hooks, (Calls{"ReleaseSoldierBuffers", "InvalidateLevelDeviceObjects", "InvalidateRenderPasses",
-                            "PostProcess::InvalidateDeviceObjects", "EquipGrid::GetInstance", "RestoreSoldierBuffers",
-                            "RestoreLevelDeviceObjects", "RestoreRenderPasses", "PostProcess::RestoreDeviceObjects",
-                            "EquipGrid::GetInstance"}));
+    // The equipment grid comes last in each hook (its preview's buffers go and come back there).
+    EXPECT_EQ(hooks,
+              (Calls{"ReleaseSoldierBuffers", "InvalidateLevelDeviceObjects", "InvalidateRenderPasses",
+                     "PostProcess::InvalidateDeviceObjects", "EquipGrid::InvalidateInstanceDeviceObjects",
+                     "RestoreSoldierBuffers", "RestoreLevelDeviceObjects", "RestoreRenderPasses",
+                     "PostProcess::RestoreDeviceObjects", "EquipGrid::RestoreInstanceDeviceObjects"}));
     EXPECT_NE(m_app.m_pTextureManager, nullptr);
     EXPECT_NE(m_app.m_pClanMarkManager, nullptr);
     ASSERT_EQ(m_app.OnDestroyDeviceObjects(), 0);

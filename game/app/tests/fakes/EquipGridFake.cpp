@@ -1,19 +1,13 @@
-// The equipment grid as the application's tests see it: no grid exists (the shop screens are not
-// linked), and each time the device hooks ask for it "EquipGrid::GetInstance" is recorded, so the
-// hooks' order shows where the grid's preview would release and rebuild its buffers. The grid's
-// own answers are tested with the shop screens.
+// The equipment grid's device hooks as the application's tests see them: the shop screens are not
+// linked, and each call is recorded as "EquipGrid::InvalidateInstanceDeviceObjects" or
+// "EquipGrid::RestoreInstanceDeviceObjects", so the hooks' order shows where the grid's preview
+// would release and rebuild its buffers. The grid's own answers are tested with the shop screens.
 #include "game/app/tests/fakes/AppOwnersFake.h"
 #include "net/services/EquipGrid.h"
 
-CEquipGrid* CEquipGrid::GetInstance() {
-    app_fake::Record("EquipGrid::GetInstance");
-    return nullptr;
+void CEquipGrid::InvalidateInstanceDeviceObjects() {
+    app_fake::Record("EquipGrid::InvalidateInstanceDeviceObjects");
 }
-int CEquipGrid::InvalidateDeviceObjects() {
-    app_fake::Record("EquipGrid::InvalidateDeviceObjects");
-    return 1;
-}
-int CEquipGrid::RestoreDeviceObjects(CRenderer*) {
-    app_fake::Record("EquipGrid::RestoreDeviceObjects");
-    return 1;
+void CEquipGrid::RestoreInstanceDeviceObjects(CRenderer*) {
+    app_fake::Record("EquipGrid::RestoreInstanceDeviceObjects");
 }

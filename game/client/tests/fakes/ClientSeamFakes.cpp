@@ -488,6 +488,8 @@ int CEquipGrid::InvalidateDeviceObjects() {
 int CEquipGrid::RestoreDeviceObjects(CRenderer*) {
     return 1;
 }
+void CEquipGrid::InvalidateInstanceDeviceObjects() {}
+void CEquipGrid::RestoreInstanceDeviceObjects(CRenderer*) {}
 bool DamageEffectServices::IsEquipGridVisible() {
     return false;
 }

@@ -65,3 +65,9 @@ int CEquipGrid::RestoreDeviceObjects(CRenderer*) {
     session_fakes::Calls().push_back("RestoreDeviceObjects EquipGrid");
     return 1;
 }
+void CEquipGrid::InvalidateInstanceDeviceObjects() {
+    if (CEquipGrid* pGrid = GetInstance()) (void)pGrid->InvalidateDeviceObjects();
+}
+void CEquipGrid::RestoreInstanceDeviceObjects(CRenderer* pDevice) {
+    if (CEquipGrid* pGrid = GetInstance()) (void)pGrid->RestoreDeviceObjects(pDevice);
+}
