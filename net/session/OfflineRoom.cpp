@@ -38,13 +38,20 @@ int FirstEquippedWeapon(const CClientSession& session, int nBranch) {
     return 0;
 }
 
-// The first weapon with a magazine among the branch's slots, which the training soldier holds at
-// the start; the first weapon when the branch has no such one.
+// A firearm: a weapon whose type letter is B to I or T (a knife, for one, holds a blow in its
+// magazine but is no gun).
+bool IsFirearm(const ItemData& item) {
+    const char cType = item.Code[1];
+    return (cType >= 'B' && cType <= 'I') || cType == 'T';
+}
+
+// The first firearm among the branch's slots, which the training soldier holds at the start; the
+// first weapon when the branch has no such one.
 int FirstEquippedGun(const CClientSession& session, int nBranch) {
     if (nBranch < 0 || nBranch >= kEquipBranches) return 0;
     for (const CEquipSlot& e : session.equipment[nBranch])
         if (e.used && e.item != nullptr && e.item->Code[0] == 'D' && e.item->GetWeapon() != nullptr &&
-            e.item->GetWeapon()->MagazineSize > 0)
+            e.item->GetWeapon()->MagazineSize > 0 && IsFirearm(*e.item))
             return e.item->Index;
     return FirstEquippedWeapon(session, nBranch);
 }

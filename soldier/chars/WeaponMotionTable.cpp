@@ -12,9 +12,11 @@ using WeaponMotion::MotionId;
 
 constexpr int kFamilies = 5;  // animated like weapon 0, 2, 7, 23, 33
 
-// Weapon number -> family.
+// Weapon number -> family. Weapon 4 of the game's item table is the built-in knife every branch
+// carries: it strikes as the knife does, not as the pistols around it.
+constexpr int kBuiltInKnife = 4;
 constexpr int FamilyOf(int nWeapon) {
-    if (nWeapon == 0) return 0;
+    if (nWeapon == 0 || nWeapon == kBuiltInKnife) return 0;
     if (nWeapon < 7) return 1;
     if (nWeapon < 23) return 2;
     if (nWeapon < 33) return 3;

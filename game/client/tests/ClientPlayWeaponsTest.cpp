@@ -3,11 +3,13 @@
 // would send (keys, mouse buttons, the wheel, the window's close) and judged only by the frames the
 // player sees. Once the start-up picture is closed with Escape, the own soldier's arms show and the
 // view has settled, the player holds the left button with the carbine the soldier spawns with,
-// reloads (R), turns the wheel and clicks to take the next slot, and takes the grenade (4). Each
-// step's frame goes to test-output/play/ and the pixels that show its outcome are checked: the
-// arms, the muzzle flash, the magazine count on the weapon panel falling and reading full again
-// once the reload motion has ended, the weapon tipped down during the reload, and the weapon
-// panel naming another weapon after each change.
+// reloads (R), turns the wheel and clicks to take the next slot, takes the grenade (4) and throws
+// it with a click, then takes the knife (1) and holds the button to strike. Each step's frame goes to
+// test-output/play/ and the pixels that show its outcome are checked: the arms, the muzzle flash,
+// the magazine count on the weapon panel falling and reading full again once the reload motion has
+// ended, the weapon tipped down during the reload, the weapon panel naming another weapon after
+// each change, the grenade leaving the hand with its glowing trail, and the arms swinging the blade
+// with each blow.
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientRunFixture.h"
 #include "tools/kvcontent/ContentRows.h"
@@ -54,6 +56,8 @@ constexpr PlayArea kPictureMiddle{0.45f, 0.55f, 0.45f, 0.55f};
 constexpr PlayArea kHeldWeapon{0.3f, 0.7f, 0.55f, 1.0f};
 // What the soldier aims at: the middle of the view, around the crosshair.
 constexpr PlayArea kAimed{0.4f, 0.6f, 0.3f, 0.6f};
+// The world in view, above the weapon held low in the middle.
+constexpr PlayArea kWholeView{0.0f, 1.0f, 0.1f, 0.55f};
 
 constexpr std::chrono::milliseconds kPlayLookInterval{250};  // how often the waiting player looks
 constexpr std::chrono::seconds kPlayArriveLimit{150};        // the map loading on a loaded machine
@@ -65,6 +69,9 @@ constexpr std::chrono::milliseconds kPlayReloadPeek{600};
 constexpr std::chrono::milliseconds kPlayReloadWait{3500};  // the two-second reload and its blend
 constexpr std::chrono::milliseconds kPlayWheelWait{500};    // the weapon bar takes clicks for five seconds
 constexpr std::chrono::milliseconds kPlayFrameGap{30};      // between the frames kept while watching
+constexpr std::chrono::milliseconds kPlayThrowWatch{3000};  // the throw and the grenade's flight
+constexpr std::chrono::milliseconds kPlayStrikeHold{1500};  // three blows of half a second
+constexpr std::chrono::milliseconds kPlayThrowHold{250};    // a click held long enough to be seen
 
 int Red(std::uint32_t c) {
     return static_cast<int>((c >> 16) & 0xFF);
@@ -155,6 +162,10 @@ struct WeaponsPlay {
         kWheelClick,
         kTakingGrenade,
         kGrenadeTaken,
+        kThrowing,
+        kTakingKnife,
+        kKnifeTaken,
+        kStriking,
         kDone
     };
     Step nStep = kArriving;
@@ -170,8 +181,14 @@ struct WeaponsPlay {
     PlayFrame reloaded;   // once the reload motion has ended
     PlayFrame wheeled;    // the wheel and a click: the next slot's weapon
     PlayFrame grenade;    // after 4: the grenade in the hand
+    PlayFrame thrown;     // the frame with the most fire light after the throw: the grenade's trail
+    int nThrownLit = -1;
+    PlayFrame knife;   // after 1: the knife in the hand
+    PlayFrame strike;  // the frame most unlike the knife at rest while the button was held
+    int nStrikeChanged = -1;
     bool bTimedOut = false;
     bool bPictureClosed = false;
+    bool bThrowReleased = false;
     int nTimedOutStep = -1;
 };
 WeaponsPlay s_weapons;
@@ -313,6 +330,45 @@ void WeaponsPoller() {
         case WeaponsPlay::kGrenadeTaken:
             if (!Since(s, kPlayChangeWait)) return;
             s.grenade = Look();
+            // A click throws the grenade.
+            s.pInput->MouseButton(0, true);
+            Next(s, WeaponsPlay::kThrowing);
+            return;
+        case WeaponsPlay::kThrowing:
+            if (!s.bThrowReleased && Since(s, kPlayThrowHold)) {
+                s.pInput->MouseButton(0, false);
+                s.bThrowReleased = true;
+            }
+            // The grenade flies off with its trail: the player watches the whole view for its glow.
+            if (LookNow(s, kPlayFrameGap)) {
+                PlayFrame f = Look();
+                const int nLit = CountWhere(f, kWholeView, FireLit);
+                if (nLit > s.nThrownLit) {
+                    s.nThrownLit = nLit;
+                    s.thrown = std::move(f);
+                }
+            }
+            if (!Since(s, kPlayThrowWatch)) return;
+            Press(s, '1');
+            Next(s, WeaponsPlay::kTakingKnife);
+            return;
+        case WeaponsPlay::kTakingKnife:
+            if (!Since(s, kPlayChangeWait)) return;
+            s.knife = Look();
+            s.pInput->MouseButton(0, true);
+            Next(s, WeaponsPlay::kStriking);
+            return;
+        case WeaponsPlay::kStriking:
+            if (LookNow(s, kPlayFrameGap)) {
+                PlayFrame f = Look();
+                const int nChanged = CountChanged(s.knife, f, kHeldWeapon, 40);
+                if (nChanged > s.nStrikeChanged) {
+                    s.nStrikeChanged = nChanged;
+                    s.strike = std::move(f);
+                }
+            }
+            if (!Since(s, kPlayStrikeHold)) return;
+            s.pInput->MouseButton(0, false);
             EndPlay(s);
             return;
         default:
@@ -357,6 +413,9 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
              {"carbine-reloaded.png", &s.reloaded},
              {"wheel-next-slot.png", &s.wheeled},
              {"grenade.png", &s.grenade},
+             {"grenade-thrown.png", &s.thrown},
+             {"knife.png", &s.knife},
+             {"knife-strike.png", &s.strike},
          })
         Write(szName, *pFrame);
     const int nHeld = AreaPixels(s.carbine, kHeldWeapon);
@@ -381,6 +440,16 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     // the grenade: each time the weapon panel names another weapon.
     EXPECT_GT(CountChanged(s.reloaded, s.wheeled, kWeaponName, 40), 40) << "the wheel changed nothing";
     EXPECT_GT(CountChanged(s.wheeled, s.grenade, kWeaponName, 40), 40) << "4 changed nothing";
+
+    // A click throws the grenade: it leaves the hand (the count on the panel falls) and flies off
+    // with its glowing trail.
+    EXPECT_GT(CountChanged(s.grenade, s.thrown, kMagazineDigits, 40), 8) << "the grenade was not thrown";
+    EXPECT_GT(s.nThrownLit, CountWhere(s.grenade, kWholeView, FireLit) + 200)
+        << "no trail behind the grenade";
+
+    // 1 takes the knife, and the held button strikes: the blade thrusts out across the lower view.
+    EXPECT_GT(CountChanged(s.grenade, s.knife, kWeaponName, 40), 40) << "1 changed nothing";
+    EXPECT_GT(s.nStrikeChanged * 20, nHeld) << "the knife did not strike";
 }
 
 }  // namespace

@@ -18,12 +18,14 @@ protected:
         if (nNumber < 0 || static_cast<std::size_t>(nNumber) > mesh.motions.size())
             return ::testing::AssertionFailure() << "no motion " << nNumber;
         if (mesh.motions[static_cast<std::size_t>(nNumber - 1)].values.empty())
-            return ::testing::AssertionFailure() << mesh.motions[static_cast<std::size_t>(nNumber - 1)].name
-                                                 << " has no events";
+            return ::testing::AssertionFailure()
+                   << mesh.motions[static_cast<std::size_t>(nNumber - 1)].name << " has no events";
         return ::testing::AssertionSuccess();
     }
     static int Third(std::int32_t nId) { return static_cast<int>(nId & 0xFFFF); }
-    static int First(std::int32_t nId) { return static_cast<int>((static_cast<std::uint32_t>(nId) >> 16) & 0xFFFF); }
+    static int First(std::int32_t nId) {
+        return static_cast<int>((static_cast<std::uint32_t>(nId) >> 16) & 0xFFFF);
+    }
 
     const formats::CharMeshDesc m_third = formats::MakeThirdPersonSoldier();
     const formats::CharMeshDesc m_first = formats::MakeFirstPersonSoldier();
@@ -35,8 +37,10 @@ TEST_F(DemoMotionsTest, EveryTableMotionExistsAndFireAndReloadCarryEvents) {
         for (int nStance = 0; nStance < WeaponMotion::kStances; ++nStance) {
             for (int nRow = 0; nRow < WeaponMotion::kRows; ++nRow) {
                 const std::int32_t nId = WeaponMotion::Get(static_cast<MotionRow>(nRow), nStance, nWeapon);
-                EXPECT_LE(static_cast<std::size_t>(Third(nId)), nThird) << nWeapon << " " << nStance << " " << nRow;
-                EXPECT_LE(static_cast<std::size_t>(First(nId)), nFirst) << nWeapon << " " << nStance << " " << nRow;
+                EXPECT_LE(static_cast<std::size_t>(Third(nId)), nThird)
+                    << nWeapon << " " << nStance << " " << nRow;
+                EXPECT_LE(static_cast<std::size_t>(First(nId)), nFirst)
+                    << nWeapon << " " << nStance << " " << nRow;
             }
             for (MotionRow row : {MotionRow::Fire0, MotionRow::Fire1, MotionRow::Fire2, MotionRow::Reload}) {
                 const std::int32_t nId = WeaponMotion::Get(row, nStance, nWeapon);
@@ -78,6 +82,8 @@ TEST_F(DemoMotionsTest, TheArmsReportShotsReloadEndsAndChangeEndsOnTheUpperBody)
     constexpr int kUpperEnd = 0x10, kUpperEvent = 0x400;
     constexpr float kStep = 0.01f;
     constexpr int kRifle = 6, kKnife = 0, kGrenade = 10;  // DF01, DA01, DN01 in the demo item table
+    // The knife every branch carries (the training soldier's first slot) strikes as the other one.
+    const int nBuiltInKnife = soldier_test::WeaponNumberOf("DA02");
     const struct Case {
         const char* szName;
         MotionRow row;
@@ -88,6 +94,8 @@ TEST_F(DemoMotionsTest, TheArmsReportShotsReloadEndsAndChangeEndsOnTheUpperBody)
         {"rifle shot", MotionRow::Fire0, kRifle, {0.015f}, 0.1f},
         {"grenade throw", MotionRow::Fire0, kGrenade, {0.015f}, 0.1f},
         {"knife blow", MotionRow::Fire0, kKnife, {0.205f}, 0.5f},
+        {"built-in knife blow", MotionRow::Fire0, nBuiltInKnife, {0.205f}, 0.5f},
+        {"built-in knife's second blow", MotionRow::Fire1, nBuiltInKnife, {0.205f}, 0.5f},
         {"rifle reload", MotionRow::Reload, kRifle, {0.505f, 1.205f, 1.705f}, 2.0f},
         {"rifle change", MotionRow::WeaponChange, kRifle, {0.305f}, 0.6f},
         {"knife change", MotionRow::WeaponChange, kKnife, {0.305f}, 0.6f},

@@ -147,4 +147,32 @@ TEST_F(GlSoldier, TheSunLitSoldierCoversWhereItStands) {
     EXPECT_GT(nLit, nDark + nCovered * 30) << "the sun lights the soldier";
 }
 
+// Each kind of weapon in the soldier's hands has a shape of its own: seen from the front, the
+// launcher over his shoulder covers more of the frame than the rifle, the rifle more than the
+// grenade in his hand and the knife least; held as the rifle, each would cover as much as it.
+TEST_F(GlSoldier, EachKindOfWeaponIsHeldInItsOwnShape) {
+    // The rifle's stock lies under the body; seen from the side its length shows.
+    m_renderer.m_matView.SetLookAt(m_vCentre.Add(CVector3(-3.0f * m_fRadius, 0.0f, 0.0f)), m_vCentre,
+                                   CVector3(0.0f, 1.0f, 0.0f));
+    const CVector3 vSun(1.0f, 1.0f, 1.0f), vAmbient(0.3f, 0.3f, 0.3f);
+    auto covered = [&](const char* szCode) {
+        const int nWeapon = soldier_test::WeaponNumberOf(szCode);
+        EXPECT_GE(nWeapon, 0) << szCode;
+        for (int n = 0; n < CChar::kWeaponRows; ++n) (void)m_char->ShowWeapon(n, 0);
+        (void)m_char->ShowWeapon(nWeapon, 1);
+        m_char->UpdateModel();
+        (void)m_char->UpdateSkinning(0);
+        const std::vector<std::uint32_t> frame =
+            DrawSoldier(vSun, vAmbient, (std::string("soldier-holds-") + szCode).c_str());
+        int n = 0;
+        for (std::uint32_t c : frame) n += (c | 0xFF000000u) != kPixelBackground ? 1 : 0;
+        return n;
+    };
+    const int nKnife = covered("DA02"), nGrenade = covered("DN01"), nRifle = covered("DF01"),
+              nLauncher = covered("DJ01");
+    EXPECT_GT(nLauncher, nRifle + 20) << "the launcher drawn as the rifle";
+    EXPECT_GT(nRifle, nGrenade + 20) << "the grenade drawn as the rifle";
+    EXPECT_GT(nRifle, nKnife + 20) << "the knife drawn as the rifle";
+}
+
 }  // namespace

@@ -74,8 +74,9 @@ struct SupplyWorld {
         m_items.push_back(std::move(pItem));
         return m_items.back().get();
     }
-    // One shot fired: the first weapon's magazine is one round short.
-    static void FireOnce() { --soldier_fake::Get().rounds[0]; }
+    // One shot fired: the carbine's magazine is one round short (a knife's endless spares never
+    // count as missing).
+    static void FireOnce() { --soldier_fake::Get().rounds[soldier_test::WeaponNumberOf("DB01")]; }
     static std::vector<std::string> Commands() {
         std::vector<std::string> out;
         for (const std::string& s : soldier_fake::Get().calls)

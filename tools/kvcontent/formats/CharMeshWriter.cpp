@@ -1,4 +1,5 @@
 #include "tools/kvcontent/formats/CharMeshWriter.h"
+#include "tools/kvcontent/formats/DemoWeaponShapes.h"
 #include "tools/kvcontent/formats/SoldierBodyWriter.h"
 
 #include <cmath>
@@ -173,7 +174,7 @@ ControllerRecordDesc Swing(const std::string& bone, Float3 axis, float fAngle, f
     return controller;
 }
 
-// The demo item table's weapons (numbers 0..16) as the soldier models name their parts: nodes on
+// The demo item table's weapons (numbers 0..25) as the soldier models name their parts: nodes on
 // the first-person and third-person model, and the muzzle-flash and shell-ejection links (the
 // first-person model names its own for weapons 3 and 16).
 struct DemoWeaponParts {
@@ -280,6 +281,57 @@ const std::vector<DemoWeaponParts>& DemoWeapons() {
          "NODE_g36_out",
          "NODE_hkg36_flame",
          nullptr},
+        {17,
+         {"G36", "G36_100", "G36_reload", "G36_reload_in"},
+         {"G36drum", "HKG36"},
+         "NODE_g36_flame",
+         "NODE_g36_out",
+         "NODE_hkg36_flame",
+         nullptr},
+        {18,
+         {"HKmp5_body", "HKmp5_mag", "HKmp5_reload", "HKmp5_trigger"},
+         {"HKmp5_3rd"},
+         "NODE_HKmp5_flame",
+         "NODE_HKmp5_out",
+         nullptr,
+         nullptr},
+        {19,
+         {"P90_body", "P90_mag", "P90_reload", "P90_trigger"},
+         {"P90_3rd"},
+         "NODE_P90_flame",
+         "NODE_P90_out",
+         nullptr,
+         nullptr},
+        {20,
+         {"UZI_acc", "UZI_body", "UZI_mag", "UZI_reload"},
+         {"UZI_3rd"},
+         "NODE_UZI_flame",
+         "NODE_UZI_out",
+         nullptr,
+         nullptr},
+        {21,
+         {"MAC10_body", "MAC10_hand01", "MAC10_hand02", "MAC10_hand03", "MAC10_mag", "MAC10_reload"},
+         {"Mac10m"},
+         "NODE_MAC10_flame",
+         "NODE_MAC10_out",
+         nullptr,
+         nullptr},
+        {22,
+         {"k1", "k1_acc_B01", "k1_acc_B02", "k1_acc_F", "k1_mag", "k1_reload"},
+         {"K1"},
+         "NODE_k1_flame",
+         "NODE_k1_out",
+         nullptr,
+         nullptr},
+        {23,
+         {"Psg_body", "Psg_mag", "Psg_reload"},
+         {"psg-1"},
+         "NODE_psg-1_flame",
+         "NODE_psg-1_out",
+         nullptr,
+         nullptr},
+        {24, {"m82", "m82_mag", "m82_reload"}, {"m82"}, "NODE_m82_flame", "NODE_m82_out", nullptr, nullptr},
+        {25, {"aug_body", "aug_reload"}, {"aug_3rd"}, "NODE_aug_flame", "NODE_aug_out", nullptr, nullptr},
     };
     return weapons;
 }
@@ -330,10 +382,51 @@ bool IsFirstPersonBody(const DemoWeaponParts& weapon, const std::string& node) {
     return bAnyNamedBody ? bNamedBody : node.find('_') == std::string::npos;
 }
 
+// The third-person weapon nodes with the shape of the demo item whose number names them; a node
+// that weapons of different shapes share keeps the plain gun's.
+DemoWeaponNodeShapes ThirdPersonWeaponShapes() {
+    DemoWeaponNodeShapes shapes;
+    for (const DemoWeaponParts& weapon : DemoWeapons()) {
+        const EDemoWeaponShape shape = DemoWeaponShapeOfNumber(weapon.number);
+        for (const char* node : weapon.thirdPersonNodes) {
+            bool bSeen = false;
+            for (auto& [name, seen] : shapes)
+                if (name == node) {
+                    bSeen = true;
+                    if (seen != shape) seen = EDemoWeaponShape::Gun;
+                }
+            if (!bSeen) shapes.emplace_back(node, shape);
+        }
+    }
+    return shapes;
+}
+
+// The first-person body of a weapon of the shape: half extents, the length along y.
+Float3 FirstPersonBodyHalf(EDemoWeaponShape shape, float fSize) {
+    switch (shape) {
+        case EDemoWeaponShape::Knife:
+            return {0.01f * fSize, 0.12f * fSize, 0.03f * fSize};
+        case EDemoWeaponShape::LongGun:
+            return {0.025f * fSize, 0.26f * fSize, 0.03f * fSize};
+        case EDemoWeaponShape::Grenade:
+            return {0.035f * fSize, 0.035f * fSize, 0.035f * fSize};
+        case EDemoWeaponShape::Launcher:
+            return {0.05f * fSize, 0.3f * fSize, 0.05f * fSize};
+        case EDemoWeaponShape::Charge:
+            return {0.05f * fSize, 0.035f * fSize, 0.025f * fSize};
+        case EDemoWeaponShape::Tool:
+            return {0.025f * fSize, 0.06f * fSize, 0.025f * fSize};
+        case EDemoWeaponShape::Gun:
+            break;
+    }
+    return {0.025f * fSize, 0.2f * fSize, 0.03f * fSize};
+}
+
 // Each demo weapon's nodes on the bone and its links, for one of the two models; lengths times
 // fSize. Both weapons point along y; the first-person one's parts stay within the gun's length.
 // In first person, where the weapon fills the lower middle of the view, each weapon's body is a
-// long box ahead of the bone (the knife's a thin blade) and its other parts small boxes on it.
+// box of the demo item's shape at the bone (a long one for a gun, a thin blade for a knife, a small
+// round one for a grenade) and its other parts small boxes on it.
 void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bone, Float3 at,
                     const MaterialRecordDesc& material, float fSize) {
     const float fStep = (bFirstPerson ? 0.005f : 0.02f) * fSize;
@@ -342,8 +435,7 @@ void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bo
     for (const DemoWeaponParts& weapon : DemoWeapons()) {
         for (const char* node : bFirstPerson ? weapon.firstPersonNodes : weapon.thirdPersonNodes) {
             if (bFirstPerson && !HasNode(mesh, node) && IsFirstPersonBody(weapon, node)) {
-                const Float3 half = weapon.number == 0 ? Float3{0.01f * fSize, 0.12f * fSize, 0.03f * fSize}
-                                                       : Float3{0.025f * fSize, 0.2f * fSize, 0.03f * fSize};
+                const Float3 half = FirstPersonBodyHalf(DemoWeaponShapeOfNumber(weapon.number), fSize);
                 mesh.nodes.push_back(RigidBox(node, bone, at, half, material));
                 continue;
             }
@@ -749,7 +841,7 @@ CharMeshDesc MakeThirdPersonSoldier(const std::string& texture) {
     for (const char* set : {"char05", "char04", "char02", "char03", "char01"})
         AddDemoSoldierBody(mesh, set, texture, s);
     AddDemoWeapons(mesh, false, "Bip01_R_Hand", at("Bip01_R_Hand"), material, s);
-    ShapeDemoSoldierWeapons(mesh, s);
+    ShapeDemoSoldierWeapons(mesh, s, ThirdPersonWeaponShapes());
     AddNumberedMotions(mesh, ThirdPersonMotionRoles(), "Bip01_R_Forearm", "Bip01_L_Thigh");
     return mesh;
 }

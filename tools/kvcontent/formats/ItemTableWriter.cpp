@@ -290,13 +290,14 @@ ItemTableText DemoItemTable() {
     // A knives, B carbines, C marksman rifles, E a flame thrower, F a rifle, G scoped rifles (4 and 5
     // work a bolt), I a shotgun, J and K launchers, L a mine, M and N fragmentation grenades, O1 a
     // smoke grenade, O2 a flash grenade, P a charge, Q a healing kit, R a repair tool, T a rotary gun,
-    // W a defuse kit.
-    table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 0, 0),
+    // W a defuse kit. A knife holds one blow and endless spares (-1, which the shop and the weapon
+    // panel leave unshown), so each blow is there again a frame after the last.
+    table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 1, -1),
                      Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
                      Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6),
                      Weapon(u8"04_조준경소총", "04_ScopedRifle", "DG01", 12, 3),
                      // The built-in default equipment of the five branches.
-                     Weapon(u8"05_기본대검", "05_DefaultKnife", "DA02", 0, 0),
+                     Weapon(u8"05_기본대검", "05_DefaultKnife", "DA02", 1, -1),
                      Weapon(u8"06_기본저격총", "06_DefaultMarksman", "DC02", 5, 4),
                      Weapon(u8"07_기본소총", "07_DefaultRifle", "DF01", 30, 4),
                      Weapon(u8"08_기본볼트소총", "08_DefaultBoltRifle", "DG05", 5, 4),

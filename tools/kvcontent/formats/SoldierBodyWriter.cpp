@@ -210,33 +210,93 @@ std::vector<BodyPart> HipsAndLegs() {
     return parts;
 }
 
-enum class WeaponShape { Rifle, Knife, Magazine };
+// A magazine under a gun, or the whole weapon in one of the demo shapes.
+struct WeaponShape {
+    bool bMagazine = false;
+    EDemoWeaponShape shape = EDemoWeaponShape::Gun;
+};
 
-WeaponShape ShapeOf(const std::string& node) {
-    if (node.find("knife") != std::string::npos) return WeaponShape::Knife;
-    if (node.find("_mag") != std::string::npos || node.find("drum") != std::string::npos)
-        return WeaponShape::Magazine;
-    return WeaponShape::Rifle;
+// The node's shape: a magazine by its name, else the shape the list gives it, else a knife or a
+// gun by its name.
+WeaponShape ShapeOf(const std::string& node, const DemoWeaponNodeShapes& shapes) {
+    WeaponShape out;
+    if (node.find("_mag") != std::string::npos || node.find("drum") != std::string::npos) {
+        out.bMagazine = true;
+        return out;
+    }
+    for (const auto& [name, shape] : shapes)
+        if (name == node) {
+            out.shape = shape;
+            return out;
+        }
+    if (node.find("knife") != std::string::npos) out.shape = EDemoWeaponShape::Knife;
+    return out;
 }
 
-std::vector<BodyPart> WeaponParts(WeaponShape shape) {
+std::vector<BodyPart> WeaponParts(const WeaponShape& shape) {
     const char* hand = "Bip01_R_Hand";
-    switch (shape) {
-        case WeaponShape::Knife:
+    if (shape.bMagazine)
+        return {
+            {hand, {kGunX, 0.2f, kGunZ - 0.04f}, {kGunX, 0.24f, kGunZ - 0.17f}, 0.02f, 0.03f, Cloth::Dark}};
+    switch (shape.shape) {
+        case EDemoWeaponShape::Knife:
             return {{hand,
                      {kGunX, 0.24f, kGunZ - 0.03f},
                      {kGunX, 0.46f, kGunZ - 0.03f},
                      0.006f,
                      0.02f,
                      Cloth::Dark}};
-        case WeaponShape::Magazine:
+        case EDemoWeaponShape::Grenade:
             return {{hand,
-                     {kGunX, 0.2f, kGunZ - 0.04f},
-                     {kGunX, 0.24f, kGunZ - 0.17f},
+                     {kGunX, 0.2f, kGunZ - 0.03f},
+                     {kGunX, 0.3f, kGunZ - 0.03f},
+                     0.045f,
+                     0.045f,
+                     Cloth::Dark}};
+        case EDemoWeaponShape::Charge:
+            return {{hand,
+                     {kGunX, 0.18f, kGunZ - 0.03f},
+                     {kGunX, 0.34f, kGunZ - 0.03f},
+                     0.08f,
+                     0.03f,
+                     Cloth::Dark}};
+        case EDemoWeaponShape::Tool:
+            return {{hand,
+                     {kGunX, 0.2f, kGunZ - 0.03f},
+                     {kGunX, 0.38f, kGunZ - 0.03f},
+                     0.03f,
+                     0.03f,
+                     Cloth::Dark}};
+        case EDemoWeaponShape::Launcher:
+            // Over the shoulder: a wide tube from behind the head to well ahead of the hands.
+            return {{hand,
+                     {kGunX, -0.4f, kGunZ + 0.1f},
+                     {kGunX, 0.8f, kGunZ + 0.1f},
+                     0.065f,
+                     0.065f,
+                     Cloth::Dark},
+                    {hand,
+                     {kGunX, 0.1f, kGunZ + 0.04f},
+                     {kGunX, 0.14f, kGunZ - 0.1f},
                      0.02f,
                      0.03f,
                      Cloth::Dark}};
-        case WeaponShape::Rifle:
+        case EDemoWeaponShape::LongGun:
+            // A longer barrel and a scope on top.
+            return {{hand, {kGunX, -0.14f, kGunZ}, {kGunX, 0.6f, kGunZ}, 0.026f, 0.04f, Cloth::Dark},
+                    {hand,
+                     {kGunX, 0.6f, kGunZ + 0.005f},
+                     {kGunX, 1.05f, kGunZ + 0.005f},
+                     0.01f,
+                     0.01f,
+                     Cloth::Dark},
+                    {hand,
+                     {kGunX, 0.1f, kGunZ + 0.07f},
+                     {kGunX, 0.38f, kGunZ + 0.07f},
+                     0.022f,
+                     0.022f,
+                     Cloth::Dark}};
+        case EDemoWeaponShape::Gun:
             break;
     }
     return {{hand, {kGunX, -0.12f, kGunZ}, {kGunX, 0.56f, kGunZ}, 0.028f, 0.045f, Cloth::Dark},
@@ -270,14 +330,14 @@ void AddDemoSoldierBody(CharMeshDesc& mesh, const std::string& strSet, const std
     }
 }
 
-void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize) {
+void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize, const DemoWeaponNodeShapes& shapes) {
     int nHand = -1;
     const Float3 hand = soldier_body::BoneBindPosition(mesh, "Bip01_R_Hand", &nHand);
     if (nHand < 0) return;
     for (MeshNodeDesc& node : mesh.nodes) {
         if (node.parentName != "Bip01_R_Hand") continue;
         node = soldier_body::PartsNode(node.name, node.parentName, mesh,
-                                       soldier_body::WeaponParts(soldier_body::ShapeOf(node.name)),
+                                       soldier_body::WeaponParts(soldier_body::ShapeOf(node.name, shapes)),
                                        node.material, fSize, false);
     }
     // The hand's links: a flash straight ahead of the bone (no height) goes to the muzzle, the

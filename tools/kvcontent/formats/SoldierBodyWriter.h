@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/kvcontent/formats/CharMeshWriter.h"
+#include "tools/kvcontent/formats/DemoWeaponShapes.h"
 
 namespace formats {
 
@@ -21,9 +22,11 @@ void AddDemoSoldierBody(CharMeshDesc& mesh, const std::string& strSet, const std
                         float fSize);
 
 // Gives every weapon node hanging from "Bip01_R_Hand" the shape of what it names, held where the
-// body's hands are (a rifle along the view, a pistol, a knife; a magazine under the rifle), and
-// moves that bone's muzzle and shell links to the muzzle and the ejection port. fSize as above.
-void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize);
+// body's hands are (a gun along the view, a scoped rifle, a knife, a grenade, a launcher over the
+// shoulder, a charge or a tool; a magazine under the gun): the shape shapes gives the node, else a
+// knife or a gun by its name. Moves that bone's muzzle and shell links to the muzzle and the
+// ejection port. fSize as above.
+void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize, const DemoWeaponNodeShapes& shapes);
 
 // The team texture: an 8 x 8 atlas of four quarters (uniform in the team colour, skin, boots and
 // weapons, helmet), each a check of two shades.

@@ -14,8 +14,8 @@
 #include "game/leveldata/LadderInfo.h"
 #include "soldier/chars/LocalSoldier.h"
 #include "soldier/chars/tests/SoldierKeyWindow.h"
-#include "soldier/chars/tests/control/SoldierMoveStandIn.h"
 #include "soldier/chars/tests/SoldierTestSupport.h"
+#include "soldier/chars/tests/control/SoldierMoveStandIn.h"
 #include "soldier/services/LocalControlValues.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
 
@@ -351,6 +351,36 @@ TEST_F(SoldierLocalControl, TheWeaponTypeChoosesTheFireVariant) {
     s.m_nFireVariant = -1;
     (void)Step(s);
     EXPECT_EQ(s.m_nAction, CChar::kActionNone);
+}
+
+// Both demo knives, with the ammunition their rows give (as the inventory's refill sets it), strike
+// on the held button, and strike again once a blow has spent their round: a knife whose magazine
+// and spares are both empty would never leave the hand.
+TEST_F(SoldierLocalControl, TheDemoKnivesStrikeOnTheButtonBlowAfterBlow) {
+    for (const char* szCode : {"DA01", "DA02"}) {
+        SCOPED_TRACE(szCode);
+        const int nKnife = soldier_test::WeaponNumberOf(szCode);
+        const ItemData* pItem = g_ItemTable.FindItem(szCode);
+        ASSERT_NE(pItem, nullptr);
+        ASSERT_NE(pItem->GetWeapon(), nullptr);
+        CChar& s = Ready(nKnife);
+        Ammunition(nKnife, pItem->GetWeapon()->MagazineSize, pItem->GetWeapon()->SpareMagazines);
+        m_camera.m_bLeftButton = true;
+        (void)Step(s);
+        EXPECT_EQ(s.m_nAction, CChar::kActionFire) << "the first blow";
+        EXPECT_GE(s.m_nFireVariant, 0);
+        // The blow has landed and spent its round; the motion's end let the action go.
+        soldier_fake::Get().rounds[nKnife] = 0;
+        s.m_nAction = CChar::kActionNone;
+        s.m_nFireVariant = -1;
+        bool bAgain = false;
+        for (int i = 0; i < 3 && !bAgain; ++i) {
+            (void)Step(s);
+            bAgain = s.m_nAction == CChar::kActionFire && s.m_nFireVariant >= 0;
+        }
+        EXPECT_TRUE(bAgain) << "the next blow";
+        m_camera.m_bLeftButton = false;
+    }
 }
 
 TEST_F(SoldierLocalControl, ChargesArePlantedAndDefusedWithFOnlyInsideAnObjectiveZone) {
