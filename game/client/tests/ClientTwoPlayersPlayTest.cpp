@@ -15,15 +15,17 @@
 #include "tools/kvserver/ReceivedTraffic.h"
 #include "tools/kvserver/ServerRecords.h"
 
+#include <kv/crt/Stdio.h>
+#include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/SdlEventInjector.h>
+#include <kv/testing/SpawnProgram.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +36,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -81,12 +82,23 @@ struct CPuppet {
 };
 CPuppet s_puppet;
 
+// Native paths of the exchange folder, read and written through the platform's file calls.
+std::string WinPath(const std::string& strNative) {
+    return platform::fs::NativeToWindows(strNative);
+}
+
+std::string ReadText(const std::string& strFile) {
+    std::string text;
+    (void)platform::testing::ReadBytes(WinPath(strFile), text);
+    return text;
+}
+
 void AppendLine(const std::string& strFile, const std::string& line) {
-    const int fd = open(strFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (fd < 0) return;
+    FILE* pFile = kv_fopen(WinPath(strFile).c_str(), "ab");
+    if (pFile == nullptr) return;
     const std::string text = line + "\n";
-    (void)!write(fd, text.data(), text.size());
-    close(fd);
+    (void)std::fwrite(text.data(), 1, text.size(), pFile);
+    (void)std::fclose(pFile);
 }
 
 bool WriteRawFrame(const std::string& strFile) {
@@ -94,13 +106,10 @@ bool WriteRawFrame(const std::string& strFile) {
     const std::vector<std::uint32_t> px = client_test::ReadClientBackBuffer(&nWidth, &nHeight);
     if (px.empty()) return false;
     const std::string strTemp = strFile + ".part";
-    {
-        std::ofstream out(strTemp, std::ios::binary);
-        const std::uint32_t size[2] = {nWidth, nHeight};
-        out.write(reinterpret_cast<const char*>(size), sizeof size);
-        out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 4));
-        if (!out) return false;
-    }
+    const std::uint32_t size[2] = {nWidth, nHeight};
+    std::string bytes(reinterpret_cast<const char*>(size), sizeof size);
+    bytes.append(reinterpret_cast<const char*>(px.data()), px.size() * 4);
+    if (!platform::testing::WriteBytes(WinPath(strTemp), bytes)) return false;
     return std::rename(strTemp.c_str(), strFile.c_str()) == 0;
 }
 
@@ -166,10 +175,10 @@ void PuppetPoller() {
         AppendLine(p.strFolder + "/done", p.strFrameNumber);
         p.strFrameNumber.clear();
     }
-    std::ifstream in(p.strFolder + "/commands", std::ios::binary);
-    if (!in) return;
-    in.seekg(static_cast<std::streamoff>(p.nRead));
-    std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string all;
+    if (!platform::testing::ReadBytes(WinPath(p.strFolder + "/commands"), all) || all.size() < p.nRead)
+        return;
+    const std::string chunk = all.substr(p.nRead);
     p.nRead += chunk.size();
     p.strPartial += chunk;
     std::size_t nEnd = 0;
@@ -276,14 +285,16 @@ public:
         const int n = Send("frame");
         CFrame f;
         if (!WaitDone(n, std::chrono::seconds(30))) return f;
-        std::ifstream in(m_strFolder + "/frame-" + std::to_string(n) + ".raw", std::ios::binary);
-        std::uint32_t size[2] = {};
-        if (!in.read(reinterpret_cast<char*>(size), sizeof size)) return f;
-        f.px.resize(std::size_t{size[0]} * size[1]);
-        if (!in.read(reinterpret_cast<char*>(f.px.data()), static_cast<std::streamsize>(f.px.size() * 4))) {
-            f.px.clear();
+        std::string bytes;
+        if (!platform::testing::ReadBytes(WinPath(m_strFolder + "/frame-" + std::to_string(n) + ".raw"),
+                                          bytes))
             return f;
-        }
+        std::uint32_t size[2] = {};
+        if (bytes.size() < sizeof size) return f;
+        std::memcpy(size, bytes.data(), sizeof size);
+        if (bytes.size() != sizeof size + std::size_t{size[0]} * size[1] * 4) return f;
+        f.px.resize(std::size_t{size[0]} * size[1]);
+        std::memcpy(f.px.data(), bytes.data() + sizeof size, f.px.size() * 4);
         f.nWidth = size[0];
         f.nHeight = size[1];
         std::remove((m_strFolder + "/frame-" + std::to_string(n) + ".raw").c_str());
@@ -302,7 +313,7 @@ private:
     bool WaitDone(int n, std::chrono::seconds limit) {
         const auto deadline = PlayClock::now() + limit;
         while (PlayClock::now() < deadline) {
-            std::ifstream in(m_strFolder + "/done");
+            std::istringstream in(ReadText(m_strFolder + "/done"));
             int nDone = 0;
             while (in >> nDone)
                 if (nDone >= n) return true;
@@ -668,32 +679,22 @@ private:
 
 // The partner's client: a second process of this program, started by the story.
 pid_t StartPartner(const std::string& strFolder, const kvserver::ServerPorts& ports) {
-    std::vector<std::string> env;
+    platform::testing::CSpawnOptions options;
+    options.argv = {"/proc/self/exe", "--gtest_filter=ClientPartnerPlayTest.PartnerTakesItsInputFromAFile"};
+    // This run's gtest settings stay behind: the partner runs its one case.
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string s = *e;
-        if (s.rfind("KV_AUTH_PORT=", 0) == 0 || s.rfind("KV_LOBBY_PORT=", 0) == 0 ||
-            s.rfind("KV_PEER_PORT=", 0) == 0 || s.rfind("GTEST_", 0) == 0)
-            continue;
-        env.push_back(s);
+        if (s.rfind("GTEST_", 0) == 0) options.env.push_back(s.substr(0, s.find('=')));
     }
-    env.push_back(std::string(kPartnerFolderVariable) + "=" + strFolder);
-    env.push_back("KV_AUTH_PORT=" + std::to_string(ports.nAuth));
-    env.push_back("KV_LOBBY_PORT=" + std::to_string(ports.nLobby));
-    env.push_back("KV_PEER_PORT=" + std::to_string(ports.nPeer));
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string strProgram = "/proc/self/exe";
-    std::string strFilter = "--gtest_filter=ClientPartnerPlayTest.PartnerTakesItsInputFromAFile";
-    char* argv[] = {strProgram.data(), strFilter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string strLog = strFolder + "/client.log";
-    posix_spawn_file_actions_addopen(&actions, 1, strLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, strProgram.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    options.env.push_back(std::string(kPartnerFolderVariable) + "=" + strFolder);
+    options.env.push_back("KV_AUTH_PORT=" + std::to_string(ports.nAuth));
+    options.env.push_back("KV_LOBBY_PORT=" + std::to_string(ports.nLobby));
+    options.env.push_back("KV_PEER_PORT=" + std::to_string(ports.nPeer));
+    const int nLog = platform::testing::OpenOutputFile(strFolder + "/client.log");
+    options.nStdout = nLog;
+    options.nStderr = nLog;
+    const pid_t pid = platform::testing::SpawnProgram(options);
+    if (nLog >= 0) close(nLog);
     return pid;
 }
 
@@ -707,11 +708,6 @@ bool WaitForPartner(pid_t pid, std::chrono::seconds limit, int* pnStatus) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
-}
-
-std::string ReadText(const std::string& strFile) {
-    std::ifstream in(strFile);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class ClientTwoPlayersPlayTest : public client_test::ClientInstallTest {

@@ -2,13 +2,14 @@
 
 #include "ui/font/FontFile.h"
 
+#include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace client_test {
 
@@ -220,11 +221,11 @@ CFrameTextReader::CFrameTextReader(const std::string& strDataFolder) {
         if (entry.path().extension() == ".fnt") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string file;
+        if (!platform::testing::ReadBytes(platform::fs::NativeToWindows(path.string()), file)) continue;
+        const std::vector<BYTE> bytes(file.begin(), file.end());
         CFontFileTables tables;
         const char* szReason = nullptr;
-        if (!in.good() && !in.eof()) continue;
         if (!ReadFontFile(bytes, tables, szReason)) continue;
         CFont font;
         font.strName = path.filename().string();

@@ -13,10 +13,10 @@
 #include "tools/kvcontent/SharedContentTree.h"
 
 #include <kv/fs/Path.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
+#include <kv/testing/SpawnProgram.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,7 +31,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -180,54 +179,6 @@ std::string FindProgram(const char* szName) {
     return {};
 }
 
-// A child process: argv, the environment changes (NAME=value sets, NAME alone removes), its folder,
-// its standard output and error; in a process group of its own when bGroup, so that the whole group
-// (the launcher, the servers and the client) can be ended together.
-struct CSpawn {
-    std::vector<std::string> argv;
-    std::vector<std::string> env;
-    std::string dir;
-    int nStdout = -1, nStderr = -1;
-    int nKeepFd = -1;  // one more descriptor the child keeps open
-    bool bGroup = false;
-};
-
-// The environment and arguments are made before the fork: the child of a process with threads
-// may only call what is safe there until it runs the program.
-pid_t Spawn(const CSpawn& s) {
-    std::vector<std::string> env;
-    for (char** p = environ; *p != nullptr; ++p) env.emplace_back(*p);
-    for (const std::string& change : s.env) {
-        const std::string name = change.substr(0, change.find('='));
-        env.erase(std::remove_if(
-                      env.begin(), env.end(),
-                      [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; }),
-                  env.end());
-        if (change.find('=') != std::string::npos) env.push_back(change);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> args;
-    for (const std::string& a : s.argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid != 0) {
-        if (pid > 0 && s.bGroup) (void)setpgid(pid, pid);
-        return pid;
-    }
-    if (s.bGroup) (void)setpgid(0, 0);
-    const int nNull = open("/dev/null", O_RDWR);
-    (void)dup2(nNull, 0);
-    (void)dup2(s.nStdout >= 0 ? s.nStdout : nNull, 1);
-    (void)dup2(s.nStderr >= 0 ? s.nStderr : nNull, 2);
-    for (int fd = 3; fd < 1024; ++fd)
-        if (fd != s.nKeepFd) (void)close(fd);
-    if (!s.dir.empty() && chdir(s.dir.c_str()) != 0) _exit(126);
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-}
-
 // Ends a child (or its whole group) with SIGTERM, then SIGKILL when it has not ended in time.
 void EndChild(pid_t pid, bool bGroup) {
     if (pid <= 0) return;
@@ -297,22 +248,16 @@ protected:
     void StartXServer() {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        CSpawn s;
+        platform::testing::CSpawnOptions s;
         s.argv = {m_strXvfb,   "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
                   "-nolisten", "tcp"};
         s.nKeepFd = fds[1];
-        m_nXvfb = Spawn(s);
+        m_nXvfb = platform::testing::SpawnProgram(s);
         close(fds[1]);
         std::string strNumber;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (strNumber.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char c[16];
-            const ssize_t n = read(fds[0], c, sizeof c);
-            if (n <= 0) break;
-            strNumber.append(c, static_cast<std::size_t>(n));
-        }
+        while (strNumber.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            if (platform::testing::ReadAvailable(fds[0], strNumber, 100) < 0) break;
         close(fds[0]);
         ASSERT_NE(strNumber.find('\n'), std::string::npos) << "Xvfb gave no display number within 30 s";
         m_strDisplay = ":" + strNumber.substr(0, strNumber.find('\n'));
@@ -333,9 +278,9 @@ protected:
         std::filesystem::create_directories(runtime);
         (void)chmod(runtime.c_str(), 0700);
         m_strLog = m_strWork + "/client.log";
-        const int nLog = open(m_strLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int nLog = platform::testing::OpenOutputFile(m_strLog);
         ASSERT_GE(nLog, 0);
-        CSpawn s;
+        platform::testing::CSpawnOptions s;
         s.argv = {"bash", KV_XPLAY_KVRUN, KV_XPLAY_KVSERVER, m_strSystem + "/Korvane.exe", "0", "0"};
         // The player's desktop: the X display, no test switches (the offscreen driver, recorded
         // message boxes).
@@ -344,7 +289,7 @@ protected:
         s.nStdout = fds[1];
         s.nStderr = nLog;
         s.bGroup = true;
-        m_nLauncher = Spawn(s);
+        m_nLauncher = platform::testing::SpawnProgram(s);
         close(fds[1]);
         close(nLog);
         m_nLauncherOut = fds[0];
@@ -365,10 +310,9 @@ protected:
     }
 
     std::string ClientLog() const {
-        std::ifstream in(m_strLog);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        std::string log;
+        (void)platform::testing::ReadBytes(platform::fs::NativeToWindows(m_strLog), log);
+        return log;
     }
 
     // The tail of the client's log, for a failure message.
@@ -396,9 +340,7 @@ protected:
     void WriteFrame(const std::string& name, const CFrame& f) {
         const std::string file = m_strOutput + "/" + name + ".png";
         const std::string png = kvcontent::WritePng(kScreenWidth, kScreenHeight, f.px, false);
-        std::ofstream out(file, std::ios::binary);
-        out.write(png.data(), static_cast<std::streamsize>(png.size()));
-        EXPECT_TRUE(out.good()) << file;
+        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file), png)) << file;
         std::printf("frame written: %s\n", file.c_str());
     }
 
@@ -449,10 +391,10 @@ protected:
 
     void Xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), m_strXdotool);
-        CSpawn s;
+        platform::testing::CSpawnOptions s;
         s.argv = std::move(args);
         s.env = {"DISPLAY=" + m_strDisplay};
-        const pid_t pid = Spawn(s);
+        const pid_t pid = platform::testing::SpawnProgram(s);
         int nStatus = 0;
         ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
         ASSERT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << "xdotool " << s.argv[1] << " failed";
