@@ -10,6 +10,7 @@
 // to test-output/play/story1/<n>-<step>.png.
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FrameText.h"
+#include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/LocalServer.h"
@@ -165,38 +166,16 @@ bool TitleBlue(std::uint32_t c) {
 
 // The local test servers on loopback, stepped on a thread of their own. What the test asks of them
 // runs on that thread between two steps.
-class CStoryServers {
+class CStoryServers : public client_test::CStoryServerThread {
 public:
     bool Start() {
-        int nError = 0;
-        if (!m_server.Start("127.0.0.1", {}, &nError)) return false;
         m_strPassword = kvserver::RandomPassword();
-        if (!m_server.Core().AddAccount(
-                kvserver::MakeAccount(kStoryAccount, m_strPassword, kStoryNickname, 31)))
-            return false;
-        if (kvserver::OpenDemoRoom(m_server.Core()) < 0) return false;
-        m_server.RecordInto(&m_traffic);
-        // The client finds the servers as a player's settings name them.
-        setenv("KV_AUTH_PORT", std::to_string(m_server.Ports().nAuth).c_str(), 1);
-        setenv("KV_LOBBY_PORT", std::to_string(m_server.Ports().nLobby).c_str(), 1);
-        setenv("KV_PEER_PORT", std::to_string(m_server.Ports().nPeer).c_str(), 1);
-        m_thread = std::thread([this] { Serve(); });
-        return true;
+        return StartServers([this](kvserver::CLocalServer& server) {
+            return server.Core().AddAccount(
+                       kvserver::MakeAccount(kStoryAccount, m_strPassword, kStoryNickname, 31)) &&
+                   kvserver::OpenDemoRoom(server.Core()) >= 0;
+        });
     }
-    ~CStoryServers() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bStop = true;
-        }
-        if (m_thread.joinable()) m_thread.join();
-        m_server.RecordInto(nullptr);
-        unsetenv("KV_AUTH_PORT");
-        unsetenv("KV_LOBBY_PORT");
-        unsetenv("KV_PEER_PORT");
-    }
-    CStoryServers() = default;
-    CStoryServers(const CStoryServers&) = delete;
-    CStoryServers& operator=(const CStoryServers&) = delete;
 
     [[nodiscard]] const std::string& Password() const { return m_strPassword; }
     [[nodiscard]] bool RoomExists(int nRoom) {
@@ -238,40 +217,7 @@ public:
     }
 
 private:
-    bool Run(const std::function<void(kvserver::CLocalServer&, const kvserver::ReceivedTraffic&)>& job) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const std::uint64_t nTicket = ++m_nQueued;
-        m_jobs.push_back(job);
-        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_nDone >= nTicket; });
-    }
-    void Serve() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_bStop) {
-            lock.unlock();
-            m_server.Step(2);
-            lock.lock();
-            while (!m_jobs.empty()) {
-                const auto job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-                lock.unlock();
-                job(m_server, m_traffic);
-                lock.lock();
-                ++m_nDone;
-                m_cv.notify_all();
-            }
-        }
-    }
-
-    kvserver::CLocalServer m_server;
-    kvserver::ReceivedTraffic m_traffic;
     std::string m_strPassword;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<std::function<void(kvserver::CLocalServer&, const kvserver::ReceivedTraffic&)>> m_jobs;
-    std::uint64_t m_nQueued = 0;
-    std::uint64_t m_nDone = 0;
-    bool m_bStop = false;
-    std::thread m_thread;
 };
 
 // One step of the road: what the player waits to see (the frame, or what the servers hold), and

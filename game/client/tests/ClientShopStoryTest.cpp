@@ -8,6 +8,7 @@
 // Every step's frame goes to test-output/play/story3/.
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FrameText.h"
+#include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/ReceivedTraffic.h"
@@ -98,36 +99,16 @@ struct CStoryAccount {
 
 // The local test servers on loopback with the demo account, stepped on their own thread; what
 // the test reads of them is copied there between two steps.
-class CStoryServers {
+class CStoryServers : public client_test::CStoryServerThread {
 public:
     bool Start() {
-        int nError = 0;
-        if (!m_server.Start("127.0.0.1", {}, &nError)) return false;
         m_strPassword = kvserver::RandomPassword();
-        kvserver::Account account = kvserver::MakeAccount("demo1", m_strPassword, "Demo1", 1);
-        account.strInventory = kvserver::DemoInventory();
-        if (!m_server.Core().AddAccount(account)) return false;
-        m_server.RecordInto(&m_traffic);
-        m_thread = std::thread([this] { Serve(); });
-        setenv("KV_AUTH_PORT", std::to_string(m_server.Ports().nAuth).c_str(), 1);
-        setenv("KV_LOBBY_PORT", std::to_string(m_server.Ports().nLobby).c_str(), 1);
-        setenv("KV_PEER_PORT", std::to_string(m_server.Ports().nPeer).c_str(), 1);
-        return true;
+        return StartServers([this](kvserver::CLocalServer& server) {
+            kvserver::Account account = kvserver::MakeAccount("demo1", m_strPassword, "Demo1", 1);
+            account.strInventory = kvserver::DemoInventory();
+            return server.Core().AddAccount(account);
+        });
     }
-    ~CStoryServers() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bStop = true;
-        }
-        if (m_thread.joinable()) m_thread.join();
-        m_server.RecordInto(nullptr);
-        unsetenv("KV_AUTH_PORT");
-        unsetenv("KV_LOBBY_PORT");
-        unsetenv("KV_PEER_PORT");
-    }
-    CStoryServers() = default;
-    CStoryServers(const CStoryServers&) = delete;
-    CStoryServers& operator=(const CStoryServers&) = delete;
 
     [[nodiscard]] const std::string& Password() const { return m_strPassword; }
 
@@ -167,40 +148,7 @@ public:
     }
 
 private:
-    void Run(const std::function<void(kvserver::CLocalServer&, const kvserver::ReceivedTraffic&)>& job) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const std::uint64_t nTicket = ++m_nQueued;
-        m_jobs.push_back(job);
-        (void)m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_nDone >= nTicket; });
-    }
-    void Serve() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_bStop) {
-            lock.unlock();
-            m_server.Step(2);
-            lock.lock();
-            while (!m_jobs.empty()) {
-                const auto job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-                lock.unlock();
-                job(m_server, m_traffic);
-                lock.lock();
-                ++m_nDone;
-                m_cv.notify_all();
-            }
-        }
-    }
-
-    kvserver::CLocalServer m_server;
-    kvserver::ReceivedTraffic m_traffic;
     std::string m_strPassword;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<std::function<void(kvserver::CLocalServer&, const kvserver::ReceivedTraffic&)>> m_jobs;
-    std::uint64_t m_nQueued = 0;
-    std::uint64_t m_nDone = 0;
-    bool m_bStop = false;
-    std::thread m_thread;
 };
 
 // The frame as the player sees it now.

@@ -1,0 +1,49 @@
+#pragma once
+// The local test servers of a play story: on loopback, stepped on a thread of their own, with the
+// ports in the environment where the client's settings find them as a player's settings name
+// them. What a story asks of them (the accounts, the rooms, what they received) runs on that
+// thread between two steps, so the story reads the servers' state and nothing of the client.
+#include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/ReceivedTraffic.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace client_test {
+
+class CStoryServerThread {
+public:
+    using Job = std::function<void(kvserver::CLocalServer&, const kvserver::ReceivedTraffic&)>;
+
+    CStoryServerThread() = default;
+    CStoryServerThread(const CStoryServerThread&) = delete;
+    CStoryServerThread& operator=(const CStoryServerThread&) = delete;
+    // Stops the thread and takes the ports out of the environment.
+    ~CStoryServerThread();
+
+    // Starts the servers, lets prepare add what the story needs (accounts, rooms) before the
+    // thread runs, records what they receive and sets the ports. False when the servers cannot
+    // start or prepare fails.
+    [[nodiscard]] bool StartServers(const std::function<bool(kvserver::CLocalServer&)>& prepare);
+    // Runs the job on the servers' thread; false when it was not done within ten seconds.
+    bool Run(const Job& job);
+
+private:
+    void Serve();
+
+    kvserver::CLocalServer m_server;
+    kvserver::ReceivedTraffic m_traffic;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<Job> m_jobs;
+    std::uint64_t m_nQueued = 0;
+    std::uint64_t m_nDone = 0;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
+
+}  // namespace client_test
