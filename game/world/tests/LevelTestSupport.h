@@ -32,6 +32,7 @@
 #include "models/static/StandardMeshObject.h"
 #include "models/static/StaticObjectRenderer.h"
 #include "models/static/TreeMesh.h"
+#include "render/water/Water.h"
 #include "models/static/TreeMeshObject.h"
 #include "models/terrain/Terrain.h"
 #include "physics/world/PhysicWorld.h"
@@ -107,6 +108,8 @@ inline void ReleaseLevel() {
     DeleteAll(g_ObjectSpawns);
     DeleteAll(g_BombSites);
     DeleteAll(g_Ladders);
+    // The water the terrain reader set up: its surface, ocean frames and targets.
+    ReleaseWater(g_pGameApp);
     SetEnvironmentMap(nullptr);
     SetSpecularCubeMap(nullptr);
     g_pMinimapTexture = g_pMapNameTexture = g_pOmniGlowTexture = g_pSpotGlowTexture = nullptr;
