@@ -114,6 +114,11 @@ file(STRINGS "${PROGRAMS}" program_lines)
 if(NOT DEFINED BENCH)
     set(BENCH "$ENV{BENCH}")
 endif()
+# Programs that open a window run on SDL's offscreen video driver unless the environment names one,
+# as the test suite runs them.
+if(NOT DEFINED ENV{SDL_VIDEODRIVER})
+    set(ENV{SDL_VIDEODRIVER} offscreen)
+endif()
 set(ran)
 set(failed)
 set(not_built)

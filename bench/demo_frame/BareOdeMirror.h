@@ -78,6 +78,12 @@ public:
         dJointGroupEmpty(m_contacts);
     }
 
+    // Where the copy of the body `original` is; null for a body that was not copied.
+    [[nodiscard]] const dReal* PositionOf(dBodyID original) const {
+        const dBodyID body = Mirror(original);
+        return body != nullptr ? dBodyGetPosition(body) : nullptr;
+    }
+
     [[nodiscard]] int BodyCount() const { return static_cast<int>(m_bodies.size()); }
     [[nodiscard]] int JointCount() const { return m_nJoints; }
     [[nodiscard]] int GeomCount() const {
@@ -100,8 +106,12 @@ private:
     // The boxes of the static spaces, read once: the level does not move.
     void ReadStaticBoxes() {
         m_staticBoxes.resize(m_statics.size());
-        for (std::size_t s = 0; s < m_statics.size(); ++s)
+        for (std::size_t s = 0; s < m_statics.size(); ++s) {
+            // A space's box is only as current as its geoms' boxes, which the library computes when
+            // they first take part in a collision: bring them up to date first.
+            dSpaceClean(m_statics[s]);
             dGeomGetAABB(reinterpret_cast<dGeomID>(m_statics[s]), m_staticBoxes[s].data());
+        }
     }
 
     static bool Overlap(const dReal* a, const dReal* b) {

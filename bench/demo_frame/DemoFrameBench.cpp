@@ -2,8 +2,9 @@
 // joints. The map is loaded as the client loads it ("/map Montana" on the console, the loader
 // collected on the main thread), so the world holds every unit the map places (its spawns, each
 // vehicle's explosion unit, the pooled rag dolls and fragments parked below the map) over the
-// map's terrain cells and placed objects. The map's spawned units are woken at their spawn poses;
-// the pooled ones stay parked and asleep, as the loader leaves them.
+// map's terrain cells and placed objects. The map's spawned units are woken where the loader placed
+// them; the pooled ones stay parked and asleep, as the loader leaves them. Every run of either side
+// starts from that same state of every body.
 // - ours: 100 frames of Physic::Framemove, one fixed step of 0.01 s each (the kinds' laws, the near
 //   lists from the scene tree, the world's contacts and quick step, the soldier probe, the render
 //   poses).
@@ -12,11 +13,14 @@
 //   spaces whose boxes meet theirs and the unit pairs whose boxes meet, plain contact joints with
 //   the world's contact surface, and the quick step with the world's settings.
 // "ratio" is ours over raw; "ours_us" and "raw_us" are each side's microseconds per 100 frames;
-// "units", "bodies", "joints" and "geoms" tell what was stepped.
+// "units", "bodies", "joints" and "geoms" tell what was stepped; "end_gap" is how far apart (in the
+// library's units, a twentieth of the game's) the first spawned unit's body ends on the two sides.
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,18 +63,59 @@ std::vector<dSpaceID> StaticSpaces() {
     return spaces;
 }
 
-// The map's spawned units back at their spawn poses and awake; the frame clock at the step.
-void ResetWorld(CGameApp& app) {
-    for (CPhysicUnit* pUnit : g_pPhysicWorld->m_units) {
-        if (IsPooled(*pUnit)) continue;
-        pUnit->ReturnToSpawn();
-        pUnit->EnableBodies(true);
-        pUnit->CountEnabledBodies();
+// Every body's pose, speeds and enabled state, taken once and put back before each run, so that
+// both sides start from the very same world (a unit's own return to its spawn moves its body part
+// only).
+class CWorldStart {
+public:
+    void Take() {
+        m_bodies.clear();
+        for (CPhysicUnit* pUnit : g_pPhysicWorld->m_units)
+            for (auto& pPart : pUnit->Parts) {
+                if (pPart->Body == nullptr) continue;
+                Body b;
+                b.body = pPart->Body;
+                std::copy(dBodyGetPosition(b.body), dBodyGetPosition(b.body) + 3, b.position);
+                std::copy(dBodyGetQuaternion(b.body), dBodyGetQuaternion(b.body) + 4, b.rotation);
+                std::copy(dBodyGetLinearVel(b.body), dBodyGetLinearVel(b.body) + 3, b.linear);
+                std::copy(dBodyGetAngularVel(b.body), dBodyGetAngularVel(b.body) + 3, b.angular);
+                b.bEnabled = dBodyIsEnabled(b.body) != 0;
+                m_bodies.push_back(b);
+            }
     }
-    g_fPhysicTimeAccumulator = 0.0f;
-    app.m_fElapsedTime = kStep;
-    g_fFrameTime = kStep;
-}
+    // The bodies as taken, the units' counts of awake bodies and contacts renewed, and the frame
+    // clock at the step.
+    void Restore(CGameApp& app) const {
+        for (const Body& b : m_bodies) {
+            dBodySetPosition(b.body, b.position[0], b.position[1], b.position[2]);
+            dBodySetQuaternion(b.body, b.rotation);
+            dBodySetLinearVel(b.body, b.linear[0], b.linear[1], b.linear[2]);
+            dBodySetAngularVel(b.body, b.angular[0], b.angular[1], b.angular[2]);
+            if (b.bEnabled)
+                dBodyEnable(b.body);
+            else
+                dBodyDisable(b.body);
+        }
+        for (CPhysicUnit* pUnit : g_pPhysicWorld->m_units) {
+            pUnit->ClearContacts();
+            pUnit->CountEnabledBodies();
+        }
+        g_fPhysicTimeAccumulator = 0.0f;
+        app.m_fElapsedTime = kStep;
+        g_fFrameTime = kStep;
+    }
+
+private:
+    struct Body {
+        dBodyID body = nullptr;
+        dReal position[3] = {};
+        dQuaternion rotation = {};
+        dReal linear[3] = {};
+        dReal angular[3] = {};
+        bool bEnabled = false;
+    };
+    std::vector<Body> m_bodies;
+};
 
 void BM_DemoMapPhysicsFrameOverBareOdeRatio(benchmark::State& state) {
     bench_demo::DemoMapClient client;
@@ -86,10 +131,24 @@ void BM_DemoMapPhysicsFrameOverBareOdeRatio(benchmark::State& state) {
         state.SkipWithError("the demo map placed no unit or no level collision");
         return;
     }
+    // The first spawned unit's body: where it ends on each side tells whether both did the same.
+    dBodyID watched = nullptr;
+    for (CPhysicUnit* pUnit : g_pPhysicWorld->m_units)
+        if (!IsPooled(*pUnit) && pUnit->GetBodyPart() != nullptr) {
+            watched = pUnit->GetBodyPart()->Body;
+            break;
+        }
+    // The start: the map's spawned units awake where the loader placed them.
+    for (CPhysicUnit* pUnit : g_pPhysicWorld->m_units)
+        if (!IsPooled(*pUnit)) pUnit->EnableBodies(true);
+    CWorldStart start;
+    start.Take();
+    double fGap = 0.0;
+    dVector3 rawEnd = {0, 0, 0};
     Clock::duration ours{}, raw{};
     int nBodies = 0, nJoints = 0, nGeoms = 0;
     for (auto _ : state) {
-        ResetWorld(client.App());
+        start.Restore(client.App());
         {
             bench_demo::CBareOdeMirror mirror(*g_pPhysicWorld, statics);
             nBodies = mirror.BodyCount();
@@ -98,8 +157,9 @@ void BM_DemoMapPhysicsFrameOverBareOdeRatio(benchmark::State& state) {
             const Clock::time_point t0 = Clock::now();
             for (int i = 0; i < kFrames; ++i) mirror.Step(kStep);
             raw += Clock::now() - t0;
+            if (const dReal* p = mirror.PositionOf(watched)) std::copy(p, p + 3, rawEnd);
         }
-        ResetWorld(client.App());
+        start.Restore(client.App());
         const Clock::time_point t1 = Clock::now();
         for (int i = 0; i < kFrames; ++i) {
             client.App().m_fElapsedTime = kStep;
@@ -107,6 +167,12 @@ void BM_DemoMapPhysicsFrameOverBareOdeRatio(benchmark::State& state) {
             benchmark::DoNotOptimize(Physic::Framemove());
         }
         ours += Clock::now() - t1;
+        if (watched != nullptr) {
+            const dReal* p = dBodyGetPosition(watched);
+            fGap =
+                std::sqrt((p[0] - rawEnd[0]) * (p[0] - rawEnd[0]) + (p[1] - rawEnd[1]) * (p[1] - rawEnd[1]) +
+                          (p[2] - rawEnd[2]) * (p[2] - rawEnd[2]));
+        }
     }
     const double fIterations = static_cast<double>(state.iterations());
     state.counters["ratio"] = static_cast<double>(ours.count()) / static_cast<double>(raw.count());
@@ -117,6 +183,7 @@ void BM_DemoMapPhysicsFrameOverBareOdeRatio(benchmark::State& state) {
     state.counters["bodies"] = nBodies;
     state.counters["joints"] = nJoints;
     state.counters["geoms"] = nGeoms;
+    state.counters["end_gap"] = fGap;
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFrames);
 }
 BENCHMARK(BM_DemoMapPhysicsFrameOverBareOdeRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
