@@ -87,39 +87,44 @@ std::vector<MapFileLine> ControlPointLines() {
 std::vector<MapFileLine> PlayerSpawnLines() {
     // All where the ground is flat to the corners of its quads (height 0, x and z 384 to 640), a
     // soldier's height (40) and more clear of the models and the car: A and B face the crate from
-    // either side, C (the neutral point's) stands east of the ladder, D (the forward point's) east
-    // of the car.
+    // either side, C (the neutral point's) stands east of the ladder, D (the forward point's) south
+    // of it. The round's opening turns the view 50 degrees to the player's left, so each
+    // heading is that much to the right of what the player is to face once it ends: A and B the
+    // crate, C and D along +z.
     return {{"PlayerSpawn.Name", "Spawn-A"},
             {"PlayerSpawn.Position", "480/0/400"},
-            {"PlayerSpawn.Euler", "0/0/0"},
+            {"PlayerSpawn.Euler", "0/310/0"},
             {"PlayerSpawn.ControlPointName", "CP-1"},
             {"PlayerSpawn.Id", "0"},
             {"PlayerSpawn.Name", "Spawn-B"},
             {"PlayerSpawn.Position", "480/0/624"},
-            {"PlayerSpawn.Euler", "0/180/0"},
+            {"PlayerSpawn.Euler", "0/130/0"},
             {"PlayerSpawn.ControlPointName", "CP-2"},
             {"PlayerSpawn.Id", "1"},
             {"PlayerSpawn.Name", "Spawn-C"},
             {"PlayerSpawn.Position", "632/0/512"},
-            {"PlayerSpawn.Euler", "0/0/0"},
+            {"PlayerSpawn.Euler", "0/310/0"},
             {"PlayerSpawn.ControlPointName", "CP-3"},
             {"PlayerSpawn.Id", "2"},
             {"PlayerSpawn.Name", "Spawn-D"},
             {"PlayerSpawn.Position", "624/0/392"},
-            {"PlayerSpawn.Euler", "0/0/0"},
+            {"PlayerSpawn.Euler", "0/310/0"},
             {"PlayerSpawn.ControlPointName", "CP-4"},
             {"PlayerSpawn.Id", "3"}};
 }
 
 std::vector<MapFileLine> ObjectSpawnLines(bool bFragment) {
+    // The car (a hull 142 long and 100 wide, turned to run along x) stands in the north-east corner
+    // of the flat ground, east of the first bomb site and clear of every spawn and of the ways the
+    // soldiers walk from them; the stone target lies south of it.
     std::vector<MapFileLine> lines = {{"ObjectSpawn.Name", "Car-1"},
                                       {"ObjectSpawn.Target", "CAR_Demo"},
-                                      {"ObjectSpawn.Position", "512/0/420"},
+                                      {"ObjectSpawn.Position", "610/0/650"},
                                       {"ObjectSpawn.Euler", "0/90/0"}};
     if (bFragment)
         lines.insert(lines.end(), {{"ObjectSpawn.Name", "Stone-1"},
                                    {"ObjectSpawn.Target", "Fragment_Stone"},
-                                   {"ObjectSpawn.Position", "600/0/600"}});
+                                   {"ObjectSpawn.Position", "660/0/560"}});
     return lines;
 }
 

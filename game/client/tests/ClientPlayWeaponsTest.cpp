@@ -1,15 +1,16 @@
 // A player trying the training soldier's weapons on the demo map: WinMain in-process on llvmpipe
 // (offscreen SDL) with KV_TRAINING_MAP naming the demo map, driven only by SDL events a desktop
 // would send (keys, mouse buttons, the wheel, the window's close) and judged only by the frames the
-// player sees. Once the start-up picture is closed with Escape, the own soldier's arms show and the
-// view has settled, the player holds the left button with the carbine the soldier spawns with,
-// reloads (R), turns the wheel and clicks to take the next slot, takes the grenade (4) and throws
-// it with a click, then takes the knife (1) and holds the button to strike. Each step's frame goes to
-// test-output/play/ and the pixels that show its outcome are checked: the arms, the muzzle flash,
-// the magazine count on the weapon panel falling and reading full again once the reload motion has
-// ended, the weapon tipped down during the reload, the weapon panel naming another weapon after
-// each change, the grenade leaving the hand with its glowing trail, and the arms swinging the blade
-// with each blow.
+// player sees. Once the start-up picture is closed with Escape, the own soldier's arms show, the
+// view has settled and the round's opening has turned it onto the crate (the crosshair is back),
+// the player holds the left button with the carbine the soldier spawns with, reloads (R), turns the
+// wheel and clicks to take the next slot, takes the grenade (4) and throws it with a click, then
+// takes the knife (1) and holds the button to strike. Each step's frame goes to test-output/play/
+// and the pixels that show its outcome are checked: the arms, the muzzle flash, the marks the shots
+// leave on the crate, the magazine count on the weapon panel falling and reading full again once
+// the reload motion has ended, the weapon tipped down during the reload, the weapon panel naming
+// another weapon after each change, the grenade leaving the hand with its glowing trail and
+// bursting once its fuse has run out, and the arms swinging the blade with each blow.
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientRunFixture.h"
 #include "tools/kvcontent/ContentRows.h"
@@ -58,6 +59,9 @@ constexpr PlayArea kHeldWeapon{0.3f, 0.7f, 0.55f, 1.0f};
 constexpr PlayArea kAimed{0.4f, 0.6f, 0.3f, 0.6f};
 // The world in view, above the weapon held low in the middle.
 constexpr PlayArea kWholeView{0.0f, 1.0f, 0.1f, 0.55f};
+// The upper stroke of the crosshair (at 512, 356 to 366 of the 1024 x 768 screen), hidden while the
+// round's opening turns the view.
+constexpr PlayArea kCrosshairStroke{512.0f / 1024, 513.0f / 1024, 357.0f / 768, 365.0f / 768};
 
 constexpr std::chrono::milliseconds kPlayLookInterval{250};  // how often the waiting player looks
 constexpr std::chrono::seconds kPlayArriveLimit{150};        // the map loading on a loaded machine
@@ -69,7 +73,7 @@ constexpr std::chrono::milliseconds kPlayReloadPeek{600};
 constexpr std::chrono::milliseconds kPlayReloadWait{3500};  // the two-second reload and its blend
 constexpr std::chrono::milliseconds kPlayWheelWait{500};    // the weapon bar takes clicks for five seconds
 constexpr std::chrono::milliseconds kPlayFrameGap{30};      // between the frames kept while watching
-constexpr std::chrono::milliseconds kPlayThrowWatch{3000};  // the throw and the grenade's flight
+constexpr std::chrono::milliseconds kPlayThrowWatch{4500};  // the throw, the flight and the 2 s fuse
 constexpr std::chrono::milliseconds kPlayStrikeHold{1500};  // three blows of half a second
 constexpr std::chrono::milliseconds kPlayThrowHold{250};    // a click held long enough to be seen
 
@@ -109,6 +113,23 @@ bool ArmsColoured(std::uint32_t c) {
 
 bool Dark(std::uint32_t c) {
     return Red(c) + Green(c) + Blue(c) < 90;
+}
+
+// The crosshair's pale strokes over the ground.
+bool Pale(std::uint32_t c) {
+    return std::min({Red(c), Green(c), Blue(c)}) >= 180;
+}
+
+// The demo's bullet marks on the crate's face: a flat neutral grey, unlike the wood, the ground,
+// the water and the sky around it.
+bool BulletMarked(std::uint32_t c) {
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return std::max({r, g, b}) - std::min({r, g, b}) <= 12 && r >= 100 && r <= 190;
+}
+
+// A burst's light: near white, as the grenade's flash and its smoke lit by it are.
+bool BurstLit(std::uint32_t c) {
+    return std::min({Red(c), Green(c), Blue(c)}) >= 200;
 }
 
 // Whether nearly every pixel of the area has the colour of its first pixel.
@@ -183,6 +204,8 @@ struct WeaponsPlay {
     PlayFrame grenade;    // after 4: the grenade in the hand
     PlayFrame thrown;     // the frame with the most fire light after the throw: the grenade's trail
     int nThrownLit = -1;
+    PlayFrame burst;  // the frame with the most burst light after the throw: the grenade going off
+    int nBurstLit = -1;
     PlayFrame knife;   // after 1: the knife in the hand
     PlayFrame strike;  // the frame most unlike the knife at rest while the button was held
     int nStrikeChanged = -1;
@@ -276,6 +299,10 @@ void WeaponsPoller() {
             if (!Since(s, std::chrono::seconds(2)) || nChanged < 0 ||
                 nChanged * 100 > AreaPixels(s.last, kHeldWeapon) * 3)
                 return;
+            // The round's opening turns the view for five seconds with the crosshair hidden; the
+            // player fires once it is back.
+            if (CountWhere(s.last, kCrosshairStroke, Pale) * 10 < AreaPixels(s.last, kCrosshairStroke) * 8)
+                return;
             s.carbine = s.last;
             s.pInput->MouseButton(0, true);
             Next(s, WeaponsPlay::kFiring);
@@ -343,6 +370,11 @@ void WeaponsPoller() {
             if (LookNow(s, kPlayFrameGap)) {
                 PlayFrame f = Look();
                 const int nLit = CountWhere(f, kWholeView, FireLit);
+                const int nBurst = CountWhere(f, kWholeView, BurstLit);
+                if (nBurst > s.nBurstLit) {
+                    s.nBurstLit = nBurst;
+                    s.burst = f;
+                }
                 if (nLit > s.nThrownLit) {
                     s.nThrownLit = nLit;
                     s.thrown = std::move(f);
@@ -414,6 +446,7 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
              {"wheel-next-slot.png", &s.wheeled},
              {"grenade.png", &s.grenade},
              {"grenade-thrown.png", &s.thrown},
+             {"grenade-burst.png", &s.burst},
              {"knife.png", &s.knife},
              {"knife-strike.png", &s.strike},
          })
@@ -430,6 +463,11 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
         << "no muzzle flash";
     EXPECT_GT(CountChanged(s.carbine, s.afterFire, kMagazineDigits, 40), 8)
         << "the magazine count did not fall";
+    // Once the round's opening has turned the view, the soldier faces the crate, and his shots
+    // leave their marks on it.
+    EXPECT_GT(CountWhere(s.afterFire, kAimed, BulletMarked),
+              CountWhere(s.carbine, kAimed, BulletMarked) + 100)
+        << "no hole in the crate";
 
     // R: the weapon tips down for the magazine while the reload runs, and once its motion has
     // ended the magazine count reads as full as before the firing.
@@ -446,6 +484,10 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     EXPECT_GT(CountChanged(s.grenade, s.thrown, kMagazineDigits, 40), 8) << "the grenade was not thrown";
     EXPECT_GT(s.nThrownLit, CountWhere(s.grenade, kWholeView, FireLit) + 200)
         << "no trail behind the grenade";
+    // Its fuse runs out and it bursts: the flash and its lit smoke fill a good part of the view.
+    EXPECT_GT(s.nBurstLit,
+              CountWhere(s.grenade, kWholeView, BurstLit) + AreaPixels(s.grenade, kWholeView) / 10)
+        << "the grenade did not burst";
 
     // 1 takes the knife, and the held button strikes: the blade thrusts out across the lower view.
     EXPECT_GT(CountChanged(s.grenade, s.knife, kWeaponName, 40), 40) << "1 changed nothing";

@@ -210,11 +210,11 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     EXPECT_NE(bottom, s.dwClear) << std::hex << bottom;
     EXPECT_NE(top, bottom) << std::hex << top;
 
-    // The ground carries the grass's colours (green well above red and blue), not a glare: left of
-    // the middle, above the weapon panel, where the flat ground lies before the soldier.
+    // The ground carries the grass's colours (green well above red and blue), not a glare: right
+    // of the crate the soldier faces, beyond the basin's edge and below the ladder.
     int nGrass = 0, nWhite = 0, nGround = 0;
-    for (UINT y = s.nHeight * 55 / 100; y < s.nHeight * 75 / 100; ++y)
-        for (UINT x = s.nWidth * 5 / 100; x < s.nWidth * 30 / 100; ++x) {
+    for (UINT y = s.nHeight * 62 / 100; y < s.nHeight * 75 / 100; ++y)
+        for (UINT x = s.nWidth * 78 / 100; x < s.nWidth * 95 / 100; ++x) {
             const std::uint32_t c = s.bareFrame[static_cast<std::size_t>(y) * s.nWidth + x];
             const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
                       b = static_cast<int>(c & 0xFF);

@@ -2,9 +2,9 @@
 // checked file, the stop request, the pause on the fake clock, the log from the start line to the
 // done line, and the demo map with everything its files list.
 #include "engine/console/ConsoleCore.h"
+#include "game/leveldata/WaterValues.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
-#include "game/leveldata/WaterValues.h"
 #include "physics/unit/PhysicUnit.h"
 #include "render/effects/DamageEffect.h"
 #include "render/passes/Flare.h"
@@ -38,8 +38,8 @@ protected:
         const CPhysicUnit* pCar = g_pPhysicWorld->GetUnit(0);
         EXPECT_EQ(pCar->Kind, kUnitCar);
         EXPECT_STREQ(pCar->UnitName, "CAR_Demo");
-        EXPECT_FLOAT_EQ(pCar->SpawnPosition.x, 512.0f);
-        EXPECT_FLOAT_EQ(pCar->SpawnPosition.z, 420.0f);
+        EXPECT_FLOAT_EQ(pCar->SpawnPosition.x, 610.0f);
+        EXPECT_FLOAT_EQ(pCar->SpawnPosition.z, 650.0f);
         ASSERT_EQ(pCar->Wreck, g_pPhysicWorld->GetUnit(1));
         EXPECT_EQ(pCar->Wreck->Kind, kUnitExplosion);
         EXPECT_STREQ(pCar->Wreck->UnitName, "ExplosionUnit");
@@ -102,7 +102,8 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     // The minimal map leaves "Water.Enable" at its start value: the terrain reader makes the water,
     // and the physics world's glue is reset with it.
     EXPECT_NE(g_pWaterSurface, nullptr);
-    EXPECT_EQ(level_fake::Calls(), (std::vector<std::string>{"ResetUnitGlue 42 water", "CharData::AllocHandle"}));
+    EXPECT_EQ(level_fake::Calls(),
+              (std::vector<std::string>{"ResetUnitGlue 42 water", "CharData::AllocHandle"}));
     // The rain and the flare come with the terrain, the flare waiting for the sun, hidden.
     EXPECT_NE(g_pRain, nullptr);
     EXPECT_NE(g_pScreenRain, nullptr);
@@ -232,7 +233,7 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
     ASSERT_TRUE(g_pTerrain->GetHeight(&fHeight, kvcontent::kDemoMapBasinCentre[0] + 32.0f,
                                       kvcontent::kDemoMapBasinCentre[1]));
     EXPECT_NEAR(fHeight, -kvcontent::kDemoMapBasinDepth, 1e-3f);
-    ASSERT_TRUE(g_pTerrain->GetHeight(&fHeight, 512.0f, 420.0f));  // under the car
+    ASSERT_TRUE(g_pTerrain->GetHeight(&fHeight, 610.0f, 650.0f));  // under the car
     EXPECT_GT(fHeight, kvcontent::kDemoMapWaterHeight);
     EXPECT_FLOAT_EQ(g_vMapMax.x, 1024.0f);
     ASSERT_EQ(LevelData::ControlPoints.size(), 4u);
@@ -257,6 +258,23 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
     EXPECT_STREQ(g_ObjectSpawns[0]->target, "CAR_Demo");
     EXPECT_STREQ(g_ObjectSpawns[1]->target, "Fragment_Stone");
     ExpectDemoUnits();
+    // No spawn stands inside the car or within a soldier's reach of its hull: a soldier put in there
+    // would see nothing of the hull from inside and throw and shoot against its walls.
+    {
+        float box[6];
+        g_pPhysicWorld->GetUnit(0)->GetAABB(box);
+        const CVector3& vCar = g_pPhysicWorld->GetUnit(0)->SpawnPosition;
+        ASSERT_TRUE(box[0] < vCar.x && vCar.x < box[3] && box[2] < vCar.z && vCar.z < box[5])
+            << "the car's box is not where it stands";
+        EXPECT_GT(box[3] - box[0], 100.0f) << "the car's hull runs along x";
+        constexpr float kReach = 20.0f;
+        for (const PlayerSpawn* pSpawn : g_PlayerSpawns) {
+            const CVector3& v = pSpawn->transform.position;
+            const bool bInside = v.x > box[0] - kReach && v.x < box[3] + kReach && v.z > box[2] - kReach &&
+                                 v.z < box[5] + kReach;
+            EXPECT_FALSE(bInside) << pSpawn->name << " at " << v.x << ", " << v.z;
+        }
+    }
     // Four flag poles, the crate, the ladder, two bomb sites and the two supply boxes; the pine.
     EXPECT_EQ(g_StandardMeshObjects.size(), 10u);
     EXPECT_EQ(g_StandardMeshes.size(), 6u);
