@@ -265,6 +265,33 @@ bool ArmsColoured(std::uint32_t c) {
     return g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7;
 }
 
+bool GreenArms(std::uint32_t c) {
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return g > 90 && r * 10 < g * 7 && b * 10 < g * 7;
+}
+// The sky over the world, blue and white above the horizon, left of the minimap.
+constexpr CArea kSkyBand{0, 30, 700, 150};
+bool Sky(std::uint32_t c) {
+    return Blue(c) > 120 && Blue(c) >= Red(c);
+}
+
+// Team A's blue uniform: bluer than the sky, which it stands against at the horizon.
+bool UniformBlue(std::uint32_t c) {
+    return Blue(c) > 150 && Blue(c) > Green(c) + 80 && Blue(c) > Red(c) + 100;
+}
+// Team B's camouflage: a dark green, darker and purer than the grass in the sun.
+bool CamouflageGreen(std::uint32_t c) {
+    const int g = Green(c);
+    return g >= 75 && g <= 110 && Red(c) * 100 < g * 40 && Blue(c) * 100 < g * 50;
+}
+// The world from just above the horizon down to the HUD's panels, below the minimap.
+constexpr CArea kGroundView{0, 230, 1024, 640};
+// A soldier at the other spawn point covers well over a thousand pixels of his uniform; the pine
+// and the shadows a few hundred of the green.
+constexpr int kSoldierPixels = 600;
+// The mouse counts of one turn while looking around.
+constexpr int kSweepCounts = 40;
+
 class CPlayer {
 public:
     CPlayer(std::string strName, std::string strFolder)
@@ -279,6 +306,8 @@ public:
     void Up(int vk) { (void)Send("up " + std::to_string(vk)); }
     void Type(const std::string& strText) { (void)Send("text " + strText); }
     void Close() { (void)Send("close"); }
+    // The mouse moved by (dx, dy) counts, the pointer kept in the middle of the window.
+    void Turn(int dx, int dy) { (void)Send("move 512 384 " + std::to_string(dx) + " " + std::to_string(dy)); }
 
     // The frame the player sees now; empty when the client did not draw one within the bound.
     CFrame Look() {
@@ -402,7 +431,7 @@ public:
     std::string Heard() {
         std::string out;
         (void)Run([&](kvserver::CLocalServer&) {
-            for (const kvserver::ReceivedLine& line : m_traffic.lines) out += line.text.substr(0, 10) + "\n";
+            for (const kvserver::ReceivedLine& line : m_traffic.lines) out += line.text.substr(0, 24) + "\n";
         });
         return out;
     }
@@ -455,6 +484,9 @@ constexpr int kButtonBarY = 59 + 29 + 24;
 constexpr int kCreateX = 209 + 113 + 29;
 constexpr int kFirstRowX = 209 + 23 + 240, kFirstRowY = 59 + 105 + 17;
 constexpr int kReadyX = 209 + 24 + 29, kStartX = kReadyX;
+// Team B's column of the room lobby, and its first place.
+constexpr RECT kTeamBColumn{498, 185, 768, 476};
+constexpr int kTeamBX = 633, kTeamBY = 165;                  // its header
 constexpr int kCreateOkX = 479 + 63, kCreateOkY = 478 + 14;  // the create form's OK (479, 478, 127 x 28)
 // The title the create form offers, which the room takes.
 constexpr const char* kRoomTitle = "Into the battle!";
@@ -474,6 +506,7 @@ public:
         if (!LogIn(m_b, 2) || !JoinAndGetReady(m_b)) return;
         if (!Start(m_a)) return;
         if (!BothEnter()) return;
+        if (!SeeEachOther()) return;
     }
 
     [[nodiscard]] const std::string& Failure() const { return m_strFailure; }
@@ -618,6 +651,19 @@ private:
             }))
             return false;
         Shoot(p, "joined");
+        // The other side: a click on team B's header moves the player there, so the two
+        // enter the round at their own teams' spawn points, facing each other.
+        p.Click(kTeamBX, kTeamBY);
+        if (!WaitForServers(p, "team B", kStepLimit, [&] {
+                me = m_servers.Player("demo2");
+                return me.nSlot >= 0 &&
+                       m_servers.RoomCopy(m_nRoom).slots[static_cast<std::size_t>(me.nSlot)].nTeam == 1;
+            }))
+            return false;
+        if (!WaitToSee(p, "in team B", kStepLimit,
+                       [&](const CFrame& f) { return Shows(f, "Demo2", &kTeamBColumn); }))
+            return false;
+        Shoot(p, "team-b");
         p.Click(kReadyX, kButtonBarY);
         if (!WaitForServers(p, "ready", kStepLimit, [&] {
                 return m_servers.RoomCopy(m_nRoom).slots[static_cast<std::size_t>(me.nSlot)].bReady;
@@ -642,8 +688,8 @@ private:
     }
 
     // Whether the frame shows the text, in the interface's fonts.
-    bool Shows(const CFrame& f, const char* szText) const {
-        return m_reader.Shows(f.px, f.nWidth, f.nHeight, szText);
+    bool Shows(const CFrame& f, const char* szText, const RECT* pArea = nullptr) const {
+        return m_reader.Shows(f.px, f.nWidth, f.nHeight, szText, pArea);
     }
 
     // Both load the map and enter the round: each client asks for its soldier (0x7530 command 150)
@@ -659,13 +705,81 @@ private:
                 return false;
         }
         for (CPlayer* p : players) {
+            // The sky above the world, and the arms low in the middle in the team's colour: team
+            // A's yellow, team B's green.
+            const auto arms = p == &m_a ? &ArmsColoured : &GreenArms;
             if (!WaitToSee(*p, "own soldier in the round", kStepLimit, [&](const CFrame& f) {
-                    return CountWhere(f, kHeldWeapon, ArmsColoured) * 50 > AreaPixels(kHeldWeapon);
+                    return CountWhere(f, kSkyBand, Sky) * 10 > AreaPixels(kSkyBand) * 7 &&
+                           CountWhere(f, kHeldWeapon, arms) * 50 > AreaPixels(kHeldWeapon);
                 }))
                 return false;
             Shoot(*p, "in-the-round");
         }
         return true;
+    }
+
+    // Each sees the other's soldier across the crate, in his team's uniform: A sees team B's green
+    // camouflage, B team A's blue (no name tag stands over a soldier of the other team).
+    bool SeeEachOther() {
+        const std::pair<CPlayer*, bool (*)(std::uint32_t)> sights[2] = {{&m_a, &CamouflageGreen},
+                                                                        {&m_b, &UniformBlue}};
+        for (const auto& [p, uniform] : sights) {
+            if (!LookAround(*p, uniform)) return false;
+            Shoot(*p, "sees-the-other");
+        }
+        return true;
+    }
+
+    // Where the pixels of the other soldier's uniform lie, when there are enough of them.
+    struct CSighting {
+        bool bSeen = false;
+        int x = 0, y = 0;  // their middle
+    };
+    // The densest 40 pixels wide band of the uniform's colour is the soldier (the pine beside the
+    // crate is of a like green, but smaller); his middle is that of the band's pixels.
+    static CSighting Sight(const CFrame& f, bool (*uniform)(std::uint32_t)) {
+        constexpr int kBand = 40;
+        std::vector<int> columns(static_cast<std::size_t>(kGroundView.x1), 0);
+        for (int y = kGroundView.y0; y < kGroundView.y1; ++y)
+            for (int x = kGroundView.x0; x < kGroundView.x1; ++x)
+                columns[static_cast<std::size_t>(x)] += uniform(f.At(x, y)) ? 1 : 0;
+        int nBest = 0, xBest = 0, nWindow = 0;
+        for (int x = 0; x < kGroundView.x1; ++x) {
+            nWindow += columns[static_cast<std::size_t>(x)];
+            if (x >= kBand) nWindow -= columns[static_cast<std::size_t>(x - kBand)];
+            if (nWindow > nBest) {
+                nBest = nWindow;
+                xBest = x + 1 - kBand;
+            }
+        }
+        CSighting s;
+        if (nBest <= kSoldierPixels) return s;
+        long long nSumX = 0, nSumY = 0;
+        int n = 0;
+        for (int y = kGroundView.y0; y < kGroundView.y1; ++y)
+            for (int x = std::max(0, xBest); x < xBest + kBand; ++x)
+                if (uniform(f.At(x, y))) {
+                    nSumX += x;
+                    nSumY += y;
+                    ++n;
+                }
+        s.bSeen = n > 0;
+        s.x = n > 0 ? static_cast<int>(nSumX / n) : 0;
+        s.y = n > 0 ? static_cast<int>(nSumY / n) : 0;
+        return s;
+    }
+
+    // The player looks for the other soldier, turning with the mouse to the right while he is not
+    // in view; true once he is.
+    bool LookAround(CPlayer& p, bool (*uniform)(std::uint32_t)) {
+        const auto deadline = PlayClock::now() + kStepLimit;
+        while (PlayClock::now() < deadline) {
+            const CFrame f = p.Look();
+            if (f.Valid() && Sight(f, uniform).bSeen) return true;
+            p.Turn(kSweepCounts, 0);
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        return Fail(p, "the other soldier in sight");
     }
 
     CStoryServers& m_servers;
@@ -742,8 +856,8 @@ protected:
     std::string m_strFolder;
 };
 
-// Both log in; A makes a room, B joins it and gets ready, A starts, and both load the map and
-// enter the round with their soldiers.
+// Both log in; A makes a room, B joins it, changes to team B and gets ready, A starts, both load
+// the map, enter the round with their soldiers and see each other across the crate.
 TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
     CStoryServers& servers = m_servers;
     const pid_t partner = StartPartner(m_strFolder + "/b", servers.Ports());
