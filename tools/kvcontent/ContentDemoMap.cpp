@@ -88,7 +88,7 @@ std::vector<MapFileLine> PlayerSpawnLines() {
     // All where the ground is flat to the corners of its quads (height 0, x and z 384 to 640), a
     // soldier's height (40) and more clear of the models and the car: A and B face the crate from
     // either side, C (the neutral point's) stands east of the ladder, D (the forward point's) east
-    // of the car.
+    // of A.
     return {{"PlayerSpawn.Name", "Spawn-A"},
             {"PlayerSpawn.Position", "480/0/400"},
             {"PlayerSpawn.Euler", "0/0/0"},
@@ -112,9 +112,11 @@ std::vector<MapFileLine> PlayerSpawnLines() {
 }
 
 std::vector<MapFileLine> ObjectSpawnLines(bool bFragment) {
+    // The car stands west of the first spawn point, out of the line between the first two, where
+    // the soldiers of two teams look and shoot at each other over the crate.
     std::vector<MapFileLine> lines = {{"ObjectSpawn.Name", "Car-1"},
                                       {"ObjectSpawn.Target", "CAR_Demo"},
-                                      {"ObjectSpawn.Position", "512/0/420"},
+                                      {"ObjectSpawn.Position", "400/0/420"},
                                       {"ObjectSpawn.Euler", "0/90/0"}};
     if (bFragment)
         lines.insert(lines.end(), {{"ObjectSpawn.Name", "Stone-1"},

@@ -2,9 +2,9 @@
 // checked file, the stop request, the pause on the fake clock, the log from the start line to the
 // done line, and the demo map with everything its files list.
 #include "engine/console/ConsoleCore.h"
+#include "game/leveldata/WaterValues.h"
 #include "game/loading/LoadingThread.h"
 #include "game/world/tests/LevelTestSupport.h"
-#include "game/leveldata/WaterValues.h"
 #include "physics/unit/PhysicUnit.h"
 #include "render/effects/DamageEffect.h"
 #include "render/passes/Flare.h"
@@ -38,7 +38,7 @@ protected:
         const CPhysicUnit* pCar = g_pPhysicWorld->GetUnit(0);
         EXPECT_EQ(pCar->Kind, kUnitCar);
         EXPECT_STREQ(pCar->UnitName, "CAR_Demo");
-        EXPECT_FLOAT_EQ(pCar->SpawnPosition.x, 512.0f);
+        EXPECT_FLOAT_EQ(pCar->SpawnPosition.x, 400.0f);
         EXPECT_FLOAT_EQ(pCar->SpawnPosition.z, 420.0f);
         ASSERT_EQ(pCar->Wreck, g_pPhysicWorld->GetUnit(1));
         EXPECT_EQ(pCar->Wreck->Kind, kUnitExplosion);
@@ -102,7 +102,8 @@ TEST_F(LevelReader, TheMinimalMapLoadsAndLogsEveryStepUpToTheReport) {
     // The minimal map leaves "Water.Enable" at its start value: the terrain reader makes the water,
     // and the physics world's glue is reset with it.
     EXPECT_NE(g_pWaterSurface, nullptr);
-    EXPECT_EQ(level_fake::Calls(), (std::vector<std::string>{"ResetUnitGlue 42 water", "CharData::AllocHandle"}));
+    EXPECT_EQ(level_fake::Calls(),
+              (std::vector<std::string>{"ResetUnitGlue 42 water", "CharData::AllocHandle"}));
     // The rain and the flare come with the terrain, the flare waiting for the sun, hidden.
     EXPECT_NE(g_pRain, nullptr);
     EXPECT_NE(g_pScreenRain, nullptr);
