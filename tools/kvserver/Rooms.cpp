@@ -418,18 +418,7 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
             }
             StartGame(room);
         } else if (c.iCommand == kRoomGameOver && room.nState == 2) {
-            SendGameResult(room);
-            Command over;
-            over.iSlot = room.nMaster;
-            over.iRoom = room.nNumber;
-            over.iType = 1;
-            over.iCommand = kRoomGameOver;
-            room.nState = 1;
-            room.dwGoAtMs = 0;
-            room.dwNextClockMs = 0;
-            for (RoomSlot& s : room.slots) s.bRespawnGranted = false;
-            SendRoomWide(room, CommandLine(Now(), over));
-            SendRoomUpdate(room, kChangeOpenedOrChanged);
+            EndGame(room);
         }
         return;
     }
@@ -527,7 +516,24 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
             for (int i = 5; i < 8; ++i) killed.iReserve[i] = c.iReserve[i];
         killed.szText = c.szText;
         SendRoomWide(room, CommandLine(Now(), killed));
+        // The game ends at the server's kill limit, as when the master ends it.
+        if (m_settings.nKillLimit > 0 && own.nKills >= m_settings.nKillLimit) EndGame(room);
     }
+}
+
+void CServerCore::EndGame(Room& room) {
+    SendGameResult(room);
+    Command over;
+    over.iSlot = room.nMaster;
+    over.iRoom = room.nNumber;
+    over.iType = 1;
+    over.iCommand = kRoomGameOver;
+    room.nState = 1;
+    room.dwGoAtMs = 0;
+    room.dwNextClockMs = 0;
+    for (RoomSlot& s : room.slots) s.bRespawnGranted = false;
+    SendRoomWide(room, CommandLine(Now(), over));
+    SendRoomUpdate(room, kChangeOpenedOrChanged);
 }
 
 void CServerCore::StartGame(Room& room) {

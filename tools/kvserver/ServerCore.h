@@ -51,6 +51,10 @@ struct ServerSettings {
     // damage class. Area hits and damage reports (500) carry their own damage.
     int nDamagePerHit = 250;
     DWORD dwGameGoDelayMs = 3000;  // from the game start (command 4) to DO_GAME_GO
+    // The kills of one member that end a running game (the result, then command 9), as the
+    // master's game over does; 0: only the master ends it. The rooms' own kill-limit choice (in-game
+    // command 55, 30 kills at the least) is relayed and not enforced.
+    int nKillLimit = 0;
     // A connection that has not said its hello by then (a login 0x1100 on the authentication
     // port, 0x6100 on the lobby) is closed.
     DWORD dwHelloLimitMs = 5000;
@@ -150,6 +154,8 @@ private:
     // when the master ends the game (RoomResults.cpp).
     void OnScoreBoard(int nUser, const std::string& line);
     void SendGameResult(const Room& room);
+    // Ends the running game: the result to every member, then command 9, and the room waits again.
+    void EndGame(Room& room);
     // 0x7512: equip or remove (Equipment.cpp).
     void OnEquip(int nUser, const std::string& line);
     // The shop: a weapon rented for Ridoz (0x7600), the Cash offers and a Cash purchase (0x7800).

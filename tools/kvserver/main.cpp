@@ -2,10 +2,13 @@
 // for trying the client on one machine. Prints "kvserver auth=<port> lobby=<port> peer=<port>"
 // once it listens, then serves until SIGINT or SIGTERM.
 //
-//   kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--hello-limit-ms N] [--items FILE] [--demo]
+//   kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--hello-limit-ms N] [--kill-limit N]
+//            [--items FILE] [--demo]
 //
 // Ports default to 0 (the system picks). --hello-limit-ms sets how long a connection may stay
-// without its hello (default 5000, 100 to 600000; tests shorten it). --items reads the item
+// without its hello (default 5000, 100 to 600000; tests shorten it). --kill-limit ends a running
+// game once a member has that many kills (1 to 1000; without it only the room master ends one), so
+// a round played by hand or by a test can end at a few kills. --items reads the item
 // table the client's installation has (its Data/items.bin) with the client's own reader: the shop
 // sells its weapons at the prices the client shows, and without it sells none. --demo adds the accounts
 // "demo1" and "demo2" with passwords made up at start and prints each once, and "demo3", which has
@@ -88,7 +91,7 @@ bool LoadItemTable(const char* szPath) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--hello-limit-ms N] "
-                 "[--items FILE] [--demo]\n");
+                 "[--kill-limit N] [--items FILE] [--demo]\n");
     return 2;
 }
 
@@ -120,6 +123,10 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(sz, "--hello-limit-ms") == 0) {
             if (i + 1 >= argc || !ReadNumber(argv[i + 1], 100, 600000, n)) return Usage();
             settings.dwHelloLimitMs = static_cast<DWORD>(n);
+            ++i;
+        } else if (std::strcmp(sz, "--kill-limit") == 0) {
+            if (i + 1 >= argc || !ReadNumber(argv[i + 1], 1, 1000, n)) return Usage();
+            settings.nKillLimit = static_cast<int>(n);
             ++i;
         } else if (std::strcmp(sz, "--items") == 0) {
             if (i + 1 >= argc) return Usage();

@@ -52,6 +52,9 @@ namespace {
 
 using PlayClock = std::chrono::steady_clock;
 
+// The kills that end the story's round on the servers.
+constexpr int kStoryKillLimit = 1;
+
 // The partner's case runs only when the story starts it and names its folder here.
 constexpr const char* kPartnerFolderVariable = "KV_PLAY_PARTNER_FOLDER";
 
@@ -265,6 +268,42 @@ bool ArmsColoured(std::uint32_t c) {
     return g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7;
 }
 
+bool GreenArms(std::uint32_t c) {
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return g > 90 && r * 10 < g * 7 && b * 10 < g * 7;
+}
+// The sky over the world, blue and white above the horizon, left of the minimap.
+constexpr CArea kSkyBand{0, 30, 700, 150};
+bool Sky(std::uint32_t c) {
+    return Blue(c) > 120 && Blue(c) >= Red(c);
+}
+
+// Team A's blue uniform: bluer than the sky, which it stands against at the horizon.
+bool UniformBlue(std::uint32_t c) {
+    return Blue(c) > 150 && Blue(c) > Green(c) + 80 && Blue(c) > Red(c) + 100;
+}
+// Team B's camouflage: a dark green, darker and purer than the grass in the sun.
+bool CamouflageGreen(std::uint32_t c) {
+    const int g = Green(c);
+    return g >= 75 && g <= 110 && Red(c) * 100 < g * 40 && Blue(c) * 100 < g * 50;
+}
+// The world from just above the horizon down to the HUD's panels, below the minimap.
+constexpr CArea kGroundView{0, 230, 1024, 640};
+// A soldier at the other spawn point covers well over a thousand pixels of his uniform; the pine
+// and the shadows a few hundred of the green.
+constexpr int kSoldierPixels = 600;
+// The mouse counts of one turn while looking around.
+constexpr int kSweepCounts = 40;
+constexpr int kAimSlack = 6;
+// The rows of the HUD's two bars at the bottom left (health and the one below it), lit green and
+// blue along their length.
+constexpr int kHealthBarRows[2] = {721, 736};
+bool BarLit(std::uint32_t c) {
+    return Green(c) > 150 && Red(c) < 120;
+}
+int LitPixels(const CFrame& f, int y) {
+    return CountWhere(f, CArea{140, y, 246, y + 1}, BarLit);
+}
 class CPlayer {
 public:
     CPlayer(std::string strName, std::string strFolder)
@@ -279,6 +318,10 @@ public:
     void Up(int vk) { (void)Send("up " + std::to_string(vk)); }
     void Type(const std::string& strText) { (void)Send("text " + strText); }
     void Close() { (void)Send("close"); }
+    // The left mouse button pressed or let go: a weapon's trigger.
+    void Trigger(bool bDown) { (void)Send(std::string("button 0 ") + (bDown ? "1" : "0")); }
+    // The mouse moved by (dx, dy) counts, the pointer kept in the middle of the window.
+    void Turn(int dx, int dy) { (void)Send("move 512 384 " + std::to_string(dx) + " " + std::to_string(dy)); }
 
     // The frame the player sees now; empty when the client did not draw one within the bound.
     CFrame Look() {
@@ -337,6 +380,8 @@ public:
     bool Start() {
         int nError = 0;
         if (!m_server.Start("127.0.0.1", {}, &nError)) return false;
+        // The round ends at the first kill, as the story plays it.
+        m_server.Core().Settings().nKillLimit = kStoryKillLimit;
         for (int i = 1; i <= 2; ++i) {
             m_passwords[i - 1] = kvserver::RandomPassword();
             if (!m_server.Core().AddAccount(kvserver::MakeAccount(
@@ -402,7 +447,7 @@ public:
     std::string Heard() {
         std::string out;
         (void)Run([&](kvserver::CLocalServer&) {
-            for (const kvserver::ReceivedLine& line : m_traffic.lines) out += line.text.substr(0, 10) + "\n";
+            for (const kvserver::ReceivedLine& line : m_traffic.lines) out += line.text.substr(0, 24) + "\n";
         });
         return out;
     }
@@ -455,6 +500,13 @@ constexpr int kButtonBarY = 59 + 29 + 24;
 constexpr int kCreateX = 209 + 113 + 29;
 constexpr int kFirstRowX = 209 + 23 + 240, kFirstRowY = 59 + 105 + 17;
 constexpr int kReadyX = 209 + 24 + 29, kStartX = kReadyX;
+// Team B's column of the room lobby, and its first place.
+constexpr RECT kTeamAColumn{228, 185, 496, 476};
+constexpr RECT kTeamBColumn{498, 185, 768, 476};
+// The names in the result window's first row of each side.
+constexpr RECT kResultNameA{100, 186, 220, 212};
+constexpr RECT kResultNameB{620, 186, 740, 212};
+constexpr int kTeamBX = 633, kTeamBY = 165;                  // its header
 constexpr int kCreateOkX = 479 + 63, kCreateOkY = 478 + 14;  // the create form's OK (479, 478, 127 x 28)
 // The title the create form offers, which the room takes.
 constexpr const char* kRoomTitle = "Into the battle!";
@@ -474,6 +526,9 @@ public:
         if (!LogIn(m_b, 2) || !JoinAndGetReady(m_b)) return;
         if (!Start(m_a)) return;
         if (!BothEnter()) return;
+        if (!SeeEachOther()) return;
+        if (!ShootTheOther()) return;
+        if (!RoundEnds()) return;
     }
 
     [[nodiscard]] const std::string& Failure() const { return m_strFailure; }
@@ -618,6 +673,19 @@ private:
             }))
             return false;
         Shoot(p, "joined");
+        // The other side: a click on team B's header moves the player there, so the two
+        // enter the round at their own teams' spawn points, facing each other.
+        p.Click(kTeamBX, kTeamBY);
+        if (!WaitForServers(p, "team B", kStepLimit, [&] {
+                me = m_servers.Player("demo2");
+                return me.nSlot >= 0 &&
+                       m_servers.RoomCopy(m_nRoom).slots[static_cast<std::size_t>(me.nSlot)].nTeam == 1;
+            }))
+            return false;
+        if (!WaitToSee(p, "in team B", kStepLimit,
+                       [&](const CFrame& f) { return Shows(f, "Demo2", &kTeamBColumn); }))
+            return false;
+        Shoot(p, "team-b");
         p.Click(kReadyX, kButtonBarY);
         if (!WaitForServers(p, "ready", kStepLimit, [&] {
                 return m_servers.RoomCopy(m_nRoom).slots[static_cast<std::size_t>(me.nSlot)].bReady;
@@ -642,8 +710,8 @@ private:
     }
 
     // Whether the frame shows the text, in the interface's fonts.
-    bool Shows(const CFrame& f, const char* szText) const {
-        return m_reader.Shows(f.px, f.nWidth, f.nHeight, szText);
+    bool Shows(const CFrame& f, const char* szText, const RECT* pArea = nullptr) const {
+        return m_reader.Shows(f.px, f.nWidth, f.nHeight, szText, pArea);
     }
 
     // Both load the map and enter the round: each client asks for its soldier (0x7530 command 150)
@@ -659,11 +727,180 @@ private:
                 return false;
         }
         for (CPlayer* p : players) {
+            // The sky above the world, and the arms low in the middle in the team's colour: team
+            // A's yellow, team B's green.
+            const auto arms = p == &m_a ? &ArmsColoured : &GreenArms;
             if (!WaitToSee(*p, "own soldier in the round", kStepLimit, [&](const CFrame& f) {
-                    return CountWhere(f, kHeldWeapon, ArmsColoured) * 50 > AreaPixels(kHeldWeapon);
+                    return CountWhere(f, kSkyBand, Sky) * 10 > AreaPixels(kSkyBand) * 7 &&
+                           CountWhere(f, kHeldWeapon, arms) * 50 > AreaPixels(kHeldWeapon);
                 }))
                 return false;
             Shoot(*p, "in-the-round");
+        }
+        return true;
+    }
+
+    // Each sees the other's soldier across the crate, in his team's uniform: A sees team B's green
+    // camouflage, B team A's blue (no name tag stands over a soldier of the other team).
+    bool SeeEachOther() {
+        const std::pair<CPlayer*, bool (*)(std::uint32_t)> sights[2] = {{&m_a, &CamouflageGreen},
+                                                                        {&m_b, &UniformBlue}};
+        for (const auto& [p, uniform] : sights) {
+            if (!LookAround(*p, uniform)) return false;
+            Shoot(*p, "sees-the-other");
+        }
+        return true;
+    }
+
+    // Where the pixels of the other soldier's uniform lie, when there are enough of them.
+    struct CSighting {
+        bool bSeen = false;
+        int x = 0, y = 0;  // their middle
+    };
+    // The densest 40 pixels wide band of the uniform's colour is the soldier (the pine beside the
+    // crate is of a like green, but smaller); his middle is that of the band's pixels.
+    static CSighting Sight(const CFrame& f, bool (*uniform)(std::uint32_t)) {
+        constexpr int kBand = 40;
+        std::vector<int> columns(static_cast<std::size_t>(kGroundView.x1), 0);
+        for (int y = kGroundView.y0; y < kGroundView.y1; ++y)
+            for (int x = kGroundView.x0; x < kGroundView.x1; ++x)
+                columns[static_cast<std::size_t>(x)] += uniform(f.At(x, y)) ? 1 : 0;
+        int nBest = 0, xBest = 0, nWindow = 0;
+        for (int x = 0; x < kGroundView.x1; ++x) {
+            nWindow += columns[static_cast<std::size_t>(x)];
+            if (x >= kBand) nWindow -= columns[static_cast<std::size_t>(x - kBand)];
+            if (nWindow > nBest) {
+                nBest = nWindow;
+                xBest = x + 1 - kBand;
+            }
+        }
+        CSighting s;
+        if (nBest <= kSoldierPixels) return s;
+        long long nSumX = 0, nSumY = 0;
+        int n = 0;
+        for (int y = kGroundView.y0; y < kGroundView.y1; ++y)
+            for (int x = std::max(0, xBest); x < xBest + kBand; ++x)
+                if (uniform(f.At(x, y))) {
+                    nSumX += x;
+                    nSumY += y;
+                    ++n;
+                }
+        s.bSeen = n > 0;
+        s.x = n > 0 ? static_cast<int>(nSumX / n) : 0;
+        s.y = n > 0 ? static_cast<int>(nSumY / n) : 0;
+        return s;
+    }
+
+    // The player looks for the other soldier, turning with the mouse to the right while he is not
+    // in view; true once he is.
+    bool LookAround(CPlayer& p, bool (*uniform)(std::uint32_t)) {
+        const auto deadline = PlayClock::now() + kStepLimit;
+        while (PlayClock::now() < deadline) {
+            const CFrame f = p.Look();
+            if (f.Valid() && Sight(f, uniform).bSeen) return true;
+            p.Turn(kSweepCounts, 0);
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        return Fail(p, "the other soldier in sight");
+    }
+
+    // The player turns with the mouse until the other soldier's middle stands under the
+    // crosshair (the middle of the screen), looking around first when he is out of view.
+    bool Aim(CPlayer& p, bool (*uniform)(std::uint32_t)) {
+        const auto deadline = PlayClock::now() + kStepLimit;
+        int nSteady = 0;
+        while (PlayClock::now() < deadline) {
+            const CFrame f = p.Look();
+            const CSighting s = f.Valid() ? Sight(f, uniform) : CSighting{};
+            if (!s.bSeen) {
+                nSteady = 0;
+                p.Turn(kSweepCounts, 0);
+            } else {
+                const int dx = s.x - 512, dy = s.y - 384;
+                if (std::abs(dx) <= kAimSlack && std::abs(dy) <= kAimSlack) {
+                    if (++nSteady >= 2) return true;  // two looks alike: the view has settled
+                } else {
+                    nSteady = 0;
+                    p.Turn(std::clamp(dx / 3, -kSweepCounts, kSweepCounts),
+                           std::clamp(dy / 3, -kSweepCounts, kSweepCounts));
+                }
+            }
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        return Fail(p, "aimed at the other soldier");
+    }
+
+    // A aims at B over the crate and takes the carbine (key 2). A short pull of the trigger (held
+    // for one frame) until a round strikes: the servers take the zone's damage off B's health, and
+    // B's health bar falls while he is still in the world. Then A holds the
+    // trigger until B dies, which ends the round at the servers' kill limit.
+    bool ShootTheOther() {
+        if (!Aim(m_a, &CamouflageGreen)) return false;
+        m_a.Press('2');
+        const CFrame healthy = m_b.Look();
+        Shoot(m_b, "healthy");
+        if (!Aim(m_a, &CamouflageGreen)) return false;
+        Shoot(m_a, "aimed");
+        const std::size_t nB = static_cast<std::size_t>(m_servers.Player("demo2").nSlot);
+        const std::size_t nA = static_cast<std::size_t>(m_servers.Player("demo1").nSlot);
+        int nHealth = 1000;
+        const auto deadline = PlayClock::now() + kStepLimit;
+        while (nHealth == 1000 && PlayClock::now() < deadline) {
+            m_a.Trigger(true);
+            (void)m_a.Look();
+            m_a.Trigger(false);
+            // A round that missed is pulled for again once the servers have had the time to hear
+            // of a hit.
+            const auto heard = PlayClock::now() + std::chrono::seconds(2);
+            while (PlayClock::now() < heard && nHealth == 1000) {
+                nHealth = m_servers.RoomCopy(m_nRoom).slots[nB].nHealth;
+                std::this_thread::sleep_for(kLookInterval);
+            }
+        }
+        Shoot(m_a, "firing");
+        // The zones take 500 (head), 250 (trunk) or 150 (limbs) a round.
+        if (nHealth == 1000 || nHealth <= 0 || (1000 - nHealth) % 50 != 0) return Fail(m_a, "B hit");
+        // B, still in the world, sees one of his bars shorter than when he was whole.
+        const int nWholeLit[2] = {LitPixels(healthy, kHealthBarRows[0]),
+                                  LitPixels(healthy, kHealthBarRows[1])};
+        if (!WaitToSee(m_b, "health bar fallen", kStepLimit, [&](const CFrame& f) {
+                return CountWhere(f, kSkyBand, Sky) * 10 > AreaPixels(kSkyBand) * 7 &&
+                       (LitPixels(f, kHealthBarRows[0]) < nWholeLit[0] ||
+                        LitPixels(f, kHealthBarRows[1]) < nWholeLit[1]);
+            }))
+            return false;
+        Shoot(m_b, "hit");
+        m_a.Trigger(true);
+        const bool bKilled = WaitForServers(m_a, "B killed", kStepLimit, [&] {
+            const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
+            return room.slots[nB].nDeaths >= 1 && room.slots[nA].nKills >= 1;
+        });
+        m_a.Trigger(false);
+        return bKilled;
+    }
+
+    // The kill limit reached, both see the result window with both players in their places (each
+    // first of his side) and their points, and are back in the room lobby.
+    bool RoundEnds() {
+        if (!WaitForServers(m_a, "round over", kStepLimit,
+                            [&] { return m_servers.RoomCopy(m_nRoom).nState == 1; }))
+            return false;
+        for (CPlayer* p : {&m_a, &m_b}) {
+            // The result window: each side's first row names its player.
+            if (!WaitToSee(*p, "result window", kStepLimit, [&](const CFrame& f) {
+                    return Shows(f, "Demo1", &kResultNameA) && Shows(f, "Demo2", &kResultNameB);
+                }))
+                return false;
+            Shoot(*p, "result");
+        }
+        for (CPlayer* p : {&m_a, &m_b}) {
+            // The result window closed over the room lobby, each player in his team's column.
+            if (!WaitToSee(*p, "back in the room lobby", kStepLimit, [&](const CFrame& f) {
+                    return !Shows(f, "Demo1", &kResultNameA) && Shows(f, "Demo1", &kTeamAColumn) &&
+                           Shows(f, "Demo2", &kTeamBColumn);
+                }))
+                return false;
+            Shoot(*p, "room-lobby-again");
         }
         return true;
     }
@@ -742,8 +979,8 @@ protected:
     std::string m_strFolder;
 };
 
-// Both log in; A makes a room, B joins it and gets ready, A starts, and both load the map and
-// enter the round with their soldiers.
+// Both log in; A makes a room, B joins it, changes to team B and gets ready, A starts, both load
+// the map, enter the round with their soldiers and see each other across the crate.
 TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
     CStoryServers& servers = m_servers;
     const pid_t partner = StartPartner(m_strFolder + "/b", servers.Ports());

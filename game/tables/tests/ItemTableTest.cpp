@@ -86,7 +86,8 @@ TEST_F(ItemTables, GeneratedTablesLoad) {
     EXPECT_EQ(pCarbine->GetWeapon()->SpareMagazines, 4);
     EXPECT_FLOAT_EQ(pCarbine->GetWeapon()->Factors[1], 1.25f);
     EXPECT_FLOAT_EQ(pCarbine->GetWeapon()->Factors2[0], 600.0f);
-    EXPECT_EQ(pCarbine->GetWeapon()->Param18, 18);
+    EXPECT_EQ(pCarbine->GetWeapon()->Param18, 0);                        // plain bullets
+    EXPECT_EQ(g_ItemTable.FindItem("DJ01")->GetWeapon()->Param18, 250);  // the rocket's blast
     EXPECT_EQ(pCarbine->Extra4, 40);
     // The usage value: 2 for the items the inventory can use.
     for (const auto& [szCode, nUsage] : {std::pair{"CB01", 2}, std::pair{"CB02", 1}, std::pair{"CB03", 2}}) {
@@ -371,9 +372,9 @@ TEST_F(ItemTables, DamageValuesComeFromTheRowOfTheClassAndTheColumnOfTheSubClass
         bool bFound;
         std::int16_t nValue;
     };
-    const Cell cells[] = {{0, 0, true, 7}, {0, 1, true, 1}, {1, 1, true, 2}, {2, 1, true, 3}, {2, 2, true, 6},
-                          {1, 3, true, 9}, {3, 0, false, -1}, {-1, 0, false, -1}, {0, 4, false, -1},
-                          {0, -1, false, -1}};
+    const Cell cells[] = {{0, 0, true, 7},   {0, 1, true, 1},   {1, 1, true, 2},   {2, 1, true, 3},
+                          {2, 2, true, 6},   {1, 3, true, 9},   {3, 0, false, -1}, {-1, 0, false, -1},
+                          {0, 4, false, -1}, {0, -1, false, -1}};
     for (const Cell& c : cells) {
         std::int16_t nValue = -1;
         EXPECT_EQ(WeaponDamage::GetDamageValue(pCarbine, c.nRow, c.nColumn, &nValue), c.bFound)

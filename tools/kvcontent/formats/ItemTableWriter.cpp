@@ -149,10 +149,11 @@ void SetBlast(ItemRow& row, int nRadius, const std::vector<std::string>& tableLi
     row.blocks[5] = tableLines;
 }
 
-// The shots' blasts. Every gun fires plain bullets (radius 0) but the carbine, whose rounds burst
-// within 18. The rocket, the two fragmentation grenades and the smoke grenade blast with their damage
-// tables,
-// as do the seat weapons' grenades, shells, rockets and bombs. Line n of a table is column n of
+// The shots' blasts. Every gun fires plain bullets (radius 0): a bullet that bursts within a
+// radius smaller than a soldier would hurt no one it strikes above the knees, since a blast reaches
+// a soldier by the distance to his feet. The rocket, the two fragmentation grenades and the smoke
+// grenade blast with their damage tables, as do the seat weapons' grenades, shells, rockets and
+// bombs. Line n of a table is column n of
 // the three protection classes: soldiers take column 0, the demo vehicles (sub-class 3) column 3.
 void SetShotBlasts(ItemTableText& table) {
     auto rowOf = [&table](int nKind, const char* szCode) -> ItemRow* {
@@ -160,8 +161,8 @@ void SetShotBlasts(ItemTableText& table) {
             if (row.blocks.size() > 4 && row.blocks[0][2] == szCode) return &row;
         return nullptr;
     };
-    for (const char* szCode :
-         {"DA01", "DC01", "DG01", "DA02", "DC02", "DF01", "DG05", "DQ01", "DR01", "DE01", "DI01", "DG03"})
+    for (const char* szCode : {"DA01", "DB01", "DC01", "DG01", "DA02", "DC02", "DF01", "DG05", "DQ01", "DR01",
+                               "DE01", "DI01", "DG03"})
         if (ItemRow* pRow = rowOf(3, szCode)) pRow->blocks[4][18] = "0";
     for (const char* szCode : {"FA01", "FC01", "FE01", "FH01"})
         if (ItemRow* pRow = rowOf(5, szCode)) pRow->blocks[4][18] = "0";

@@ -370,6 +370,60 @@ TEST_F(ServerFlow, HitsTakeTheDamageTheirReportsCarry) {
     EXPECT_EQ(CommandFields(alice->NextOf(0x7530))[3], "152") << "the last hit killed";
 }
 
+// With a kill limit the game ends at the kill that reaches it, as when the master ends it: the
+// kill, the result, then command 9; the room waits again and a new game counts from nothing.
+TEST_F(ServerFlow, TheKillLimitEndsTheGameAtItsKill) {
+    m_server.Core().Settings().dwGameGoDelayMs = 10;
+    m_server.Core().Settings().nDamagePerHit = 500;
+    m_server.Core().Settings().nKillLimit = 2;
+    auto alice = EnterLobby("alice", 11);
+    auto bob = EnterLobby("bob", 12);
+    alice->Send("29440 Open 0 NULL 0 2 0 0 0");
+    (void)alice->NextOf(0x7300);
+    bob->Send("29456 0 NULL");
+    (void)bob->NextOf(0x7310);
+    for (int nGame = 0; nGame < 2; ++nGame) {
+        bob->Send(Command(1, 0, 2, 50, {0}));  // the start clears the members' ready marks
+        alice->Send(Command(0, 0, 1, 1));
+        m_clock.AdvanceMs(10);
+        for (CWireClient* c : {alice.get(), bob.get()}) {
+            EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "50");
+            EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "4");
+            EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "403");
+        }
+        bob->Send(Command(1, 0, 2, 150, {4, 0, 1}));
+        // Two trunk hits kill bob: alice's first kill leaves the game running.
+        for (int nKill = 1; nKill <= 2; ++nKill) {
+            alice->Send(Hit(0, 0, 1, 0));
+            alice->Send(Hit(0, 0, 1, 0));
+            for (CWireClient* c : {alice.get(), bob.get()}) {
+                if (nKill == 1) {
+                    EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "150");
+                }
+                for (const char* szCommand : {"103", "103", "152"})
+                    EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], szCommand) << nGame << " " << nKill;
+            }
+            if (nKill == 1) {
+                EXPECT_EQ(m_server.Core().FindRoom(0)->nState, 2) << "one kill is not the limit";
+                bob->Send(Command(1, 0, 2, 150, {4, 0, 1}));
+                for (CWireClient* c : {alice.get(), bob.get()})
+                    EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "150");
+            }
+        }
+        for (CWireClient* c : {alice.get(), bob.get()}) {
+            const std::vector<std::string> result = Tokens(c->NextOf(0x7560));
+            ASSERT_EQ(result.size(), 29u) << c->Transcript();
+            // Alice's slot: two kills, no death, 20 points, 100 + 2 x 50 Ridoz; bob's two deaths.
+            EXPECT_EQ(std::vector<std::string>(result.begin() + 12, result.begin() + 18),
+                      (std::vector<std::string>{"0", "2", "0", "0", "20", "200"}));
+            EXPECT_EQ(std::vector<std::string>(result.begin() + 20, result.begin() + 23),
+                      (std::vector<std::string>{"1", "0", "2"}));
+            EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "9");
+        }
+        EXPECT_EQ(m_server.Core().FindRoom(0)->nState, 1);
+    }
+}
+
 TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     m_server.Core().Settings().dwGameGoDelayMs = 3000;
     auto alice = EnterLobby("alice", 11);
