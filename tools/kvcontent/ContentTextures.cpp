@@ -2,6 +2,7 @@
 
 #include <kv/testing/ImageWriter.h>
 #include "tools/kvcontent/AtlasPictures.h"
+#include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/HudNamePages.h"
 #include "tools/kvcontent/HudPictures.h"
@@ -295,13 +296,13 @@ const std::vector<CTextureRow> kHudIdTextures = {
     {"tex22", "UI\\Hud\\hud_gauge.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF20A020u,
      21, 0, ETexturePicture::HudMenuButtons},
     {"tex23", "UI\\Hud\\hud_radar.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF2080A0u,
-     21, 0},
+     21, 0, ETexturePicture::LobbyTile},
     {"tex24", "UI\\Hud\\hud_ammo.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFFA08020u,
-     21, 0},
+     21, 0, ETexturePicture::LobbyTile},
     {"tex25", "UI\\Hud\\hud_health.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-     0xFFA02020u, 21, 0},
+     0xFFA02020u, 21, 0, ETexturePicture::LobbyTile},
     {"tex26", "UI\\Hud\\hud_kills.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF8020A0u,
-     21, 0},
+     21, 0, ETexturePicture::LobbyTile},
 };
 
 // The overlays' atlases among the HUD files; the others are flat.
@@ -611,6 +612,16 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
 // The loading screen's tiles: 2 x 2 over the 1024 x 768 screen, each texture stretched over
 // 512 x 384 of it, tile 1 at the top left, 2 at the top right, 3 and 4 below.
 constexpr unsigned kLoadingTileSide = 256;
+// The lobby backdrop's tiles are drawn on the screen at their full 512 texels.
+constexpr unsigned kLobbyTileSide = 512;
+
+// The tile number of a lobby backdrop's id: "tex23" is tile 1 ... "tex26" tile 4.
+int LobbyTileOf(const char* szId) {
+    const std::string strId = szId != nullptr ? szId : "";
+    return strId.size() == 5 && strId.compare(0, 4, "tex2") == 0 && strId[4] >= '3' && strId[4] <= '6'
+               ? strId[4] - '2'
+               : 1;
+}
 constexpr int kScreenTileWidth = 512, kScreenTileHeight = 384;
 
 // The tile number of a loading picture's file name: the digit before ".dds" (or "_d.dds").
@@ -656,6 +667,7 @@ uint32_t LoadingTileTexel(uint32_t nColour, int nTile, unsigned nSide, unsigned 
 unsigned TextureSideOf(const CTextureRow& item) {
     if (item.ePicture == ETexturePicture::HudItemPage) return kItemPageSide;
     if (item.ePicture == ETexturePicture::LoadingTile) return kLoadingTileSide;
+    if (item.ePicture == ETexturePicture::LobbyTile) return kLobbyTileSide;
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureSide(hud);
     if (item.ePicture == ETexturePicture::InterfaceAtlas) return InterfaceAtlasPicture().nSide;
@@ -688,6 +700,7 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (IconAtlasOf(item.ePicture, &icons)) return AtlasPictureTexel(IconAtlasPicture(icons), nSide, x, y);
     if (item.ePicture == ETexturePicture::HudIcon)
         return AtlasPictureTexel(HudIconPicture(HudIconIndex(item.szName)), nSide, x, y);
+    if (item.ePicture == ETexturePicture::LobbyTile) return LobbyTileTexel(LobbyTileOf(item.szId), nSide, x, y);
     if (item.ePicture == ETexturePicture::LoadingTile)
         return LoadingTileTexel(item.nColour, LoadingTileOf(item.szName), nSide, x, y);
     EItemPage page{};

@@ -84,6 +84,7 @@ enum class ETexturePicture {
     ScreenLockOnWarning,
     HudIcon,  // one of the display's whole pictures, by its file name
     HudItemPage,  // one of the display's item name or vehicle picture pages, by its file name (HudNamePages.h)
+    LobbyTile,    // one of the lobby backdrop's four tiles, its number from its id (tex23 to tex26)
     LoadingTile,  // one of the loading screen's four tiles (its number the file name's last digit), the
                   // row's colour the map group's: a sky over hills and the word "LOADING" across the foot
 };

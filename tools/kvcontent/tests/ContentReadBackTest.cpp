@@ -1,6 +1,7 @@
 // Every generated file read back by the engine's own readers, from the places the tree puts them:
 // the packs mounted by the data folders, each entry extracted by OpenDataFile.
 #include "tools/kvcontent/AtlasPictures.h"
+#include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/ContentShaders.h"
 #include "tools/kvcontent/ContentSoundSynth.h"
@@ -316,7 +317,7 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex37"], 296 + 146, 97 + 106, true},  // prize kind 2's bottom-right texel
         {ids["tex37"], 0, 205 + 53, true},          // prize kind 3
         {ids["tex37"], 500, 5, false},
-        {"UI\\Temp\\SmokeAni.dds", 340 + 169, 340 + 169, true},
+        {"UI\\Temp\\SmokeAni.dds", 340 + 85, 340 + 85, true},  // the last frame's puff
         {"UI\\Temp\\SmokeAni.dds", 511, 511, false},
         {"UI\\Temp\\Level.dds", 220, 0, true},           // level 10
         {"UI\\Temp\\Level.dds", 21, 22 * 9 + 21, true},  // level 99
@@ -540,6 +541,30 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&screen(EScreenAtlas::EquipFrame), "closed slot", 0, 432, 192, 62},
         {&screen(EScreenAtlas::EquipFrame), "class strip", 0, 225, 449, 55},
         {&kvcontent::InterfaceAtlasPicture(), "settings title", 264, 0, 214, 26},
+        {&screen(EScreenAtlas::RoomMaps), "the first map's view and name", 0, 0, 146, 101},
+        {&screen(EScreenAtlas::RoomMaps), "the sixth map's view and name", 294, 408, 146, 101},
+        {&screen(EScreenAtlas::RoomIcons), "user icon kind 1", 193, 128, 21, 21},
+        {&screen(EScreenAtlas::RoomIcons), "user icon kind 2", 215, 128, 21, 21},
+        {&screen(EScreenAtlas::RoomIcons), "invitation icon", 382, 172, 64, 64},
+        {&screen(EScreenAtlas::HudMain), "standing", 245, 250, 62, 69},
+        {&screen(EScreenAtlas::HudMain), "prone", 373, 250, 62, 69},
+        {&screen(EScreenAtlas::HudMain), "seat 3", 226, 288, 17, 17},
+        {&screen(EScreenAtlas::HudMain), "seat gun", 464, 251, 22, 22},
+        {&screen(EScreenAtlas::HudMain), "seat launcher", 464, 273, 22, 22},
+        {&screen(EScreenAtlas::HudMain), "class label 5", 345, 340, 80, 17},
+        {&screen(EScreenAtlas::HudMain), "mode label", 263, 359, 105, 17},
+        {&screen(EScreenAtlas::HudMain), "medic box", 1, 109, 110, 40},
+        {&screen(EScreenAtlas::HudMain), "control point", 113, 109, 110, 40},
+        {&screen(EScreenAtlas::HudSecond), "mission label", 407, 16, 105, 17},
+        {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::QuickSelect), "set label 4", 256, 127, 255,
+         17},
+        {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::QuickSelect), "the closed panel's hint", 0,
+         241, 373, 29},
+        {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::QuickSelect), "spawn button", 128, 154, 127,
+         28},
+        {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::PrizePanel), "own win", 0, 0, 198, 96},
+        {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::PrizePanel), "prize kind 2", 296, 97, 147,
+         107},
     };
     for (const Piece& p : pieces) {
         const auto texel = [&](int x, int y) {
@@ -563,10 +588,73 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
     }
 }
 
+// The smoke frames are puffs over clear texels, every one seen and each thinner than the one before;
+// the map views differ from map to map.
+TEST(ContentTextureIds, SmokeFramesThinAndMapViewsDiffer) {
+    const kvcontent::CAtlasPicture& smoke = kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::SmokeFrames);
+    const auto alpha = [&](int x, int y) {
+        return kvcontent::AtlasPictureTexel(smoke, 512, static_cast<unsigned>(x), static_cast<unsigned>(y)) >>
+               24;
+    };
+    unsigned nBefore = 256;
+    for (int f = 0; f < 9; ++f) {
+        const int x = 170 * (f % 3), y = 170 * (f / 3);
+        EXPECT_EQ(alpha(x + 1, y + 1), 0u) << "frame " << f + 1 << "'s corner";
+        const unsigned nMiddle = alpha(x + 85, y + 85);
+        EXPECT_GT(nMiddle, 20u) << "frame " << f + 1;
+        EXPECT_LT(nMiddle, nBefore) << "frame " << f + 1;
+        nBefore = nMiddle;
+    }
+    const kvcontent::CAtlasPicture& maps = kvcontent::ScreenAtlasPicture(kvcontent::EScreenAtlas::RoomMaps);
+    int nDiffer = 0;
+    for (int y = 20; y < 100; y += 3)
+        for (int x = 2; x < 144; x += 3)
+            nDiffer += kvcontent::AtlasPictureTexel(maps, 512, x, y) !=
+                               kvcontent::AtlasPictureTexel(maps, 512, 147 + x, 102 + y)
+                           ? 1
+                           : 0;
+    EXPECT_GT(nDiffer, 300) << "the first and second maps look alike";
+}
+
+// The lobby's backdrop: the game's name dark on a light sky in the middle of the top, the plate of
+// the menu bar behind its rows, and green ground at the foot; the menu bar's seven rows each carry a
+// caption in their own hue.
+TEST(ContentTextureIds, TheLobbyBackdropShowsTheGamesNameAndTheMenuItsRows) {
+    const auto screen = [](int sx, int sy) {
+        const int nTile = 1 + (sx >= 512 ? 1 : 0) + (sy >= 512 ? 2 : 0);
+        return kvcontent::LobbyTileTexel(nTile, 512, static_cast<unsigned>(sx % 512),
+                                         static_cast<unsigned>(sy % 512));
+    };
+    const auto light = [](std::uint32_t c) { return ((c >> 16) & 0xFFu) > 120 && (c & 0xFFu) > 180; };
+    int nName = 0, nSky = 0;
+    for (int y = 70; y < 160; ++y)
+        for (int x = 250; x < 780; ++x) {
+            nName += screen(x, y) == 0xFF1C2C48u ? 1 : 0;
+            nSky += light(screen(x, y)) ? 1 : 0;
+        }
+    EXPECT_GT(nName, 3000) << "the name";
+    EXPECT_GT(nSky, nName) << "the sky around it";
+    EXPECT_TRUE(light(screen(600, 380)));
+    EXPECT_EQ(screen(100, 600), 0xFF2C3844u) << "the menu bar's plate";
+    const std::uint32_t ground = screen(700, 720);
+    EXPECT_GT((ground >> 8) & 0xFFu, ((ground >> 16) & 0xFFu) + 20) << "green ground";
+    using kvcontent::EHudPicture;
+    using kvcontent::HudPictureTexel;
+    for (int nRow = 0; nRow < 7; ++nRow) {
+        const std::uint32_t fill = HudPictureTexel(EHudPicture::MenuButtons, 256, 4, 36 * nRow + 4);
+        int nCaption = 0;
+        for (int y = 36 * nRow + 2; y < 36 * nRow + 34; ++y)
+            for (int x = 2; x < 124; ++x)
+                nCaption += HudPictureTexel(EHudPicture::MenuButtons, 256, x, y) != fill ? 1 : 0;
+        EXPECT_GT(nCaption, 120) << "row " << nRow;
+        EXPECT_LT(nCaption, 122 * 32 / 3) << "row " << nRow;
+    }
+}
+
 // Every icon draws something inside its square and leaves the rest of it: none is empty or solid.
 TEST(ContentTextureIds, EveryIconDrawsAShape) {
     for (int n = static_cast<int>(kvcontent::EAtlasIcon::PagePrevious);
-         n <= static_cast<int>(kvcontent::EAtlasIcon::Notice); ++n) {
+         n <= static_cast<int>(kvcontent::EAtlasIcon::Player); ++n) {
         int nCovered = 0;
         for (int v = 0; v < 48; ++v)
             for (int u = 0; u < 59; ++u)
