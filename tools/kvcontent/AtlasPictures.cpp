@@ -371,25 +371,31 @@ constexpr CAtlasPicture kSkinScrollAtlas = {512, kSkinScrollCells, std::size(kSk
 
 // "tex13": the round clock. The lobby's plates (the right one also as it looks when the time has
 // run out), the big digits 0 to 9 at (195 + 15 k, 37) and the small ones at (195 + 13 k, 21), the
-// in-game plate and the two notices of the ended round.
-constexpr int kClockDigits = 10;
-constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> MakeClockCells() {
-    std::array<CAtlasCell, 6 + 2 * kClockDigits> cells{};
-    cells[0] = {0, 63, 361, 66, 0xFF304870u, L::Raised, 0};     // lobby plate, left
-    cells[1] = {0, 131, 185, 66, 0xFF304870u, L::Raised, 0};    // lobby plate, right
-    cells[2] = {186, 131, 185, 66, 0xFF703030u, L::Raised, 0};  // lobby plate, right, time over
-    cells[3] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};    // in-game plate
-    cells[4] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // lobby notice
-    cells[5] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // in-game notice
+// in-game plate and the two notices of the ended round. The lobby draws its plates at y 5 of the
+// screen, above the room list's and room lobby's title bars at y 59: a plate's rectangle is 66
+// texels high, but only its top 52 hold the picture (the digits lie at 19 to 44) and the rest is
+// clear, so the titles under it read. The left plate says what the clock counts, the right one
+// marks its hours and minutes.
+constexpr int kClockDigits = 10, kClockPlateHeight = 52;
+constexpr std::array<CAtlasCell, 8 + 2 * kClockDigits> MakeClockCells() {
+    std::array<CAtlasCell, 8 + 2 * kClockDigits> cells{};
+    cells[0] = {47, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "H"};   // after the hours
+    cells[1] = {134, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "M"};  // after the minutes
+    cells[2] = {0, 63, 361, kClockPlateHeight, 0xFF304870u, L::Raised, 0, 0, I::None, "TIME LEFT"};
+    cells[3] = {0, 131, 185, kClockPlateHeight, 0xFF304870u, L::Raised, 0};    // lobby plate, right
+    cells[4] = {186, 131, 185, kClockPlateHeight, 0xFF703030u, L::Raised, 0};  // the same, time over
+    cells[5] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};                   // in-game plate
+    cells[6] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // lobby notice
+    cells[7] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // in-game notice
     for (int k = 0; k < kClockDigits; ++k) {
-        cells[static_cast<std::size_t>(6 + k)] = {195 + 15 * k, 37, 15, 25,      0xFF202830u,
+        cells[static_cast<std::size_t>(8 + k)] = {195 + 15 * k, 37, 15, 25,      0xFF202830u,
                                                   L::Label,     0,  0,  I::None, kDigitTexts[k]};
-        cells[static_cast<std::size_t>(6 + kClockDigits + k)] = {
+        cells[static_cast<std::size_t>(8 + kClockDigits + k)] = {
             195 + 13 * k, 21, 13, 15, 0xFF202830u, L::Label, 0, 0, I::None, kDigitTexts[k]};
     }
     return cells;
 }
-constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> kClockCells = MakeClockCells();
+constexpr std::array<CAtlasCell, 8 + 2 * kClockDigits> kClockCells = MakeClockCells();
 
 // "tex2": the level bar's nine-piece frame, its plate and the ornament under the level number;
 // the room settings panel's arrows (previous and next: normal, hover, pressed), room number badge,

@@ -329,7 +329,12 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex13"], 195 + 15 * 9 + 14, 37 + 24, true},    // big digit 9's bottom-right texel
         {ids["tex13"], 195, 21, true},                       // small digit 0
         {ids["tex13"], 195 + 279, 18, true},                 // the in-game plate
-        {ids["tex13"], 186 + 184, 131 + 65, true},           // the ended right plate
+        {ids["tex13"], 186 + 184, 131 + 51, true},           // the ended right plate
+        // The lobby's plates end 52 texels down, above the lists' titles they are drawn over.
+        {ids["tex13"], 186 + 184, 131 + 60, false},
+        {ids["tex13"], 100, 131 + 55, false},
+        {ids["tex13"], 100, 63 + 58, false},
+        {ids["tex13"], 100, 63 + 40, true},
         {ids["tex13"], 157, 337 + 61, true},                 // the lobby notice
         {ids["tex13"], 350, 30, false},
         {ids["tex2"], 319 + 46, 347 + 44, true},   // the frame
