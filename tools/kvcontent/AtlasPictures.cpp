@@ -2,6 +2,7 @@
 
 #include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/KoreanCaptions.h"
 #include "tools/kvcontent/PixelText.h"
 
 #include <algorithm>
@@ -99,18 +100,26 @@ bool OnNumber(const CAtlasCell& c, int u, int v) {
     return HudDigitCovers(nNumber % 10, nDigits == 2 ? x0 + 4 * nScale : x0, y0, nScale, u, v);
 }
 
+// The caption in the box: in Korean for a Korean atlas where the caption has a Korean text,
+// else in the pixel font.
+bool CaptionCovers(const char* szCaption, bool bKorean, int left, int top, int nWidth, int nHeight, int u, int v,
+                   int nMaxScale) {
+    if (bKorean && KoreanCaptionOf(szCaption) != nullptr)
+        return KoreanCaptionCovers(szCaption, left, top, nWidth, nHeight, u, v);
+    return PixelTextCovers(szCaption, left, top, nWidth, nHeight, u, v, nMaxScale);
+}
+
 // The icon and the caption: the icon alone fills the cell; with a caption it takes the upper part
 // and the caption the lower, where the cell is tall enough for both, else the caption alone shows.
-bool OnMark(const CAtlasCell& c, int u, int v) {
+bool OnMark(const CAtlasCell& c, int u, int v, bool bKorean) {
     const bool bIcon = c.eIcon != EAtlasIcon::None,
                bCaption = c.szCaption != nullptr && c.szCaption[0] != '\0';
     if (!bCaption) return AtlasIconCovers(c.eIcon, c.nWidth, c.nHeight, u, v);
     if (!bIcon || c.nHeight < 36)
-        return PixelTextCovers(c.szCaption, 0, 0, c.nWidth, c.nHeight, u, v,
-                               std::clamp(c.nHeight / 20, 2, 4));
+        return CaptionCovers(c.szCaption, bKorean, 0, 0, c.nWidth, c.nHeight, u, v, std::clamp(c.nHeight / 20, 2, 4));
     const int nSplit = c.nHeight * 2 / 3;
     return (v < nSplit && AtlasIconCovers(c.eIcon, c.nWidth, nSplit, u, v)) ||
-           PixelTextCovers(c.szCaption, 0, nSplit - 2, c.nWidth, c.nHeight - nSplit, u, v, 1);
+           CaptionCovers(c.szCaption, bKorean, 0, nSplit - 2, c.nWidth, c.nHeight - nSplit, u, v, 1);
 }
 
 // The marks of a cell shown disabled: its tint lightened, so they read but stand back.
@@ -121,13 +130,13 @@ bool IsDisabledLook(const CAtlasCell& c) {
 std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v);
 
 // The texel (u, v) of the cell, in texels from its top left.
-std::uint32_t CellTexel(const CAtlasCell& c, int u, int v) {
+std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
     if (c.eLook == EAtlasLook::MapView)
         return MapViewTexel(c.nNumber, c.szCaption, c.nWidth, c.nHeight, u, v);
     if (c.eLook == EAtlasLook::Smoke) return SmokeTexel(c.nNumber, c.nWidth, c.nHeight, u, v);
     const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
     if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
-    if ((c.eIcon != EAtlasIcon::None || c.szCaption != nullptr) && OnMark(c, u, v))
+    if ((c.eIcon != EAtlasIcon::None || c.szCaption != nullptr) && OnMark(c, u, v, bKorean))
         return IsDisabledLook(c) ? Shade(c.nTint, 160) : kMarkColour;
     if (c.eLook == EAtlasLook::Numbered && (c.eIcon != EAtlasIcon::None || c.szCaption != nullptr))
         return c.nTint;
@@ -1053,14 +1062,22 @@ constexpr std::array<CAtlasPicture, kHudIconPictures> kHudIconAtlases = MakeHudI
 
 }  // namespace
 
-std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y) {
+bool AtlasPictureHasKoreanCaptions(const CAtlasPicture& picture) {
+    for (std::size_t i = 0; i < picture.nCells; ++i)
+        if (picture.pCells[i].eLook != EAtlasLook::MapView && picture.pCells[i].szCaption != nullptr &&
+            KoreanCaptionOf(picture.pCells[i].szCaption) != nullptr)
+            return true;
+    return false;
+}
+
+std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y, bool bKorean) {
     if (nSide == 0 || picture.nSide == 0) return kAtlasClear;
     const int u = static_cast<int>(x * picture.nSide / nSide);
     const int v = static_cast<int>(y * picture.nSide / nSide);
     for (std::size_t i = 0; i < picture.nCells; ++i) {
         const CAtlasCell& c = picture.pCells[i];
         if (u < c.x || v < c.y || u >= c.x + c.nWidth || v >= c.y + c.nHeight) continue;
-        const std::uint32_t nTexel = CellTexel(c, u - c.x, v - c.y);
+        const std::uint32_t nTexel = CellTexel(c, u - c.x, v - c.y, bKorean);
         // A clear label is an overlay: between its marks the cells under it show.
         if (c.eLook == EAtlasLook::Label && (c.nTint >> 24) == 0 && (nTexel >> 24) == 0) continue;
         return nTexel;

@@ -50,8 +50,14 @@ struct CAtlasPicture {
 };
 
 // The texel (x, y) of the picture stored with nSide texels a side (the atlas scaled to it),
-// 0xAARRGGBB: the first listed cell that holds it, alpha 0 outside every cell.
-[[nodiscard]] std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y);
+// 0xAARRGGBB: the first listed cell that holds it, alpha 0 outside every cell. The Korean picture
+// draws the captions that have a Korean text in Hangul.
+[[nodiscard]] std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y,
+                                              bool bKorean = false);
+
+// Whether a cell of the picture carries a caption with a Korean text (so the Korean interface
+// gets a picture of its own).
+[[nodiscard]] bool AtlasPictureHasKoreanCaptions(const CAtlasPicture& picture);
 
 // The three atlases of the interface's default skin: "ui/Button.dds" (256), "ui/Dialog.dds" (256)
 // and "UI/Temp/Window.dds" (512), with a cell at every rectangle the skin names; the states of one

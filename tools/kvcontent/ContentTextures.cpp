@@ -220,6 +220,16 @@ std::string RatingBannerDds() {
 
 namespace {
 
+// Whether the row is an atlas some of whose captions have a Korean text.
+bool HasKoreanCaptions(const CTextureRow& item);
+
+// The Korean twin's file of an atlas: "UI\\Temp\\Interface.dds" -> "UI\\Temp\\InterfaceKor.dds".
+std::string KoreanTwinName(const char* szName) {
+    std::string strName = szName != nullptr ? szName : "";
+    const std::size_t n = strName.rfind('.');
+    return n == std::string::npos ? strName + "Kor" : strName.substr(0, n) + "Kor" + strName.substr(n);
+}
+
 // The loading screen's pictures: "<prefix><group><image>.dds" and the "_d" forms of the second
 // game mode, for every map group the rooms name.
 constexpr const char* kLoadingImagePrefix = "Loading\\load_";
@@ -497,6 +507,18 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     for (const CNamedColour& file : kSpawnMapFiles)
         rows.push_back({nullptr, file.szName, "kv_level.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                         file.nColour, 21, 0});
+    // The Korean interface's own atlases: each atlas with captions that the texture tables name by
+    // id gets a Korean twin beside it, which the Korean table names instead.
+    const std::size_t nRows = rows.size();
+    for (std::size_t i = 0; i < nRows; ++i)
+        if (rows[i].szId != nullptr && HasKoreanCaptions(rows[i])) {
+            CTextureRow twin = rows[i];
+            s_names.push_back(KoreanTwinName(twin.szName));
+            twin.szId = nullptr;
+            twin.szName = s_names.back().c_str();
+            twin.bKorean = true;
+            rows.push_back(twin);
+        }
     return rows;
 }
 
@@ -609,6 +631,15 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
     }
 }
 
+bool HasKoreanCaptions(const CTextureRow& item) {
+    if (item.ePicture == ETexturePicture::HudMenuButtons) return true;
+    if (item.ePicture == ETexturePicture::InterfaceAtlas) return AtlasPictureHasKoreanCaptions(InterfaceAtlasPicture());
+    EPanelAtlas panel{};
+    if (PanelAtlasOf(item.ePicture, &panel)) return AtlasPictureHasKoreanCaptions(PanelAtlasPicture(panel));
+    EScreenAtlas screen{};
+    return ScreenAtlasOf(item.ePicture, &screen) && AtlasPictureHasKoreanCaptions(ScreenAtlasPicture(screen));
+}
+
 // The loading screen's tiles: 2 x 2 over the 1024 x 768 screen, each texture stretched over
 // 512 x 384 of it, tile 1 at the top left, 2 at the top right, 3 and 4 below.
 constexpr unsigned kLoadingTileSide = 256;
@@ -686,16 +717,19 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (item.ePicture == ETexturePicture::SoftBlob) return BlobTexel(item.nColour, nSide, x, y);
     if (item.ePicture == ETexturePicture::UiAtlas) return AtlasTexel(item.nColour, nSide, x, y);
     EHudPicture hud{};
-    if (HudPictureOf(item.ePicture, &hud)) return HudPictureTexel(hud, nSide, x, y);
+    if (HudPictureOf(item.ePicture, &hud)) return HudPictureTexel(hud, nSide, x, y, item.bKorean);
     ESkinAtlas skin{};
     if (SkinAtlasOf(item.ePicture, &skin)) return AtlasPictureTexel(SkinAtlasPicture(skin), nSide, x, y);
-    if (item.ePicture == ETexturePicture::InterfaceAtlas) return AtlasPictureTexel(InterfaceAtlasPicture(), nSide, x, y);
+    if (item.ePicture == ETexturePicture::InterfaceAtlas)
+        return AtlasPictureTexel(InterfaceAtlasPicture(), nSide, x, y, item.bKorean);
     if (item.ePicture == ETexturePicture::SkinScrollAtlas)
         return AtlasPictureTexel(SkinScrollAtlasPicture(), nSide, x, y);
     EPanelAtlas panel{};
-    if (PanelAtlasOf(item.ePicture, &panel)) return AtlasPictureTexel(PanelAtlasPicture(panel), nSide, x, y);
+    if (PanelAtlasOf(item.ePicture, &panel))
+        return AtlasPictureTexel(PanelAtlasPicture(panel), nSide, x, y, item.bKorean);
     EScreenAtlas screen{};
-    if (ScreenAtlasOf(item.ePicture, &screen)) return AtlasPictureTexel(ScreenAtlasPicture(screen), nSide, x, y);
+    if (ScreenAtlasOf(item.ePicture, &screen))
+        return AtlasPictureTexel(ScreenAtlasPicture(screen), nSide, x, y, item.bKorean);
     EIconAtlas icons{};
     if (IconAtlasOf(item.ePicture, &icons)) return AtlasPictureTexel(IconAtlasPicture(icons), nSide, x, y);
     if (item.ePicture == ETexturePicture::HudIcon)
@@ -784,7 +818,8 @@ std::vector<CTextureId> TextureIds() {
     std::vector<CTextureId> ids;
     for (const auto* pList : {&TextureRows(), &GameTextureRows()})
         for (const CTextureRow& item : *pList)
-            if (item.szId != nullptr) ids.push_back({item.szId, item.szName});
+            if (item.szId != nullptr)
+                ids.push_back({item.szId, item.szName, HasKoreanCaptions(item) ? KoreanTwinName(item.szName) : ""});
     ids.push_back(
         {"tex27", kLoadingImagePrefix});         // a name prefix: the loading screen adds group and picture
     ids.push_back({"tex28", kUiTexturePrefix});  // a name prefix: the application object adds 1 to 4

@@ -99,6 +99,7 @@ struct CTextureRow {
     uint32_t nFormat;     // D3DFORMAT the loader gives: 21 A8R8G8B8, 22 X8R8G8B8, 23 R5G6B5 ...
     unsigned nTolerance;  // allowed difference per channel after decoding (JPEG only)
     ETexturePicture ePicture = ETexturePicture::Flat;
+    bool bKorean = false;  // the Korean interface's twin of an atlas: its captions in Korean
 };
 
 inline constexpr unsigned kTextureSide = 64;

@@ -9,6 +9,8 @@
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/KoreanCaptions.h"
+#include "tools/kvcontent/PixelText.h"
 #include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
@@ -477,9 +479,12 @@ TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOw
     ASSERT_EQ(rows.count(startUp.strKoreanName + "0.dds"), 1u);
     EXPECT_NE(rows[startUp.strName + "0.dds"]->nColour, rows[startUp.strKoreanName + "0.dds"]->nColour)
         << "a language switch changes the picture visibly";
+    // Besides the start-up picture only the captioned atlases have Korean files of their own, each
+    // its English file's twin (TheKoreanTableNamesAtlasesWithKoreanCaptions).
     for (const auto& [strId, id] : ids) {
-        if (strId != "tex30") {
-            EXPECT_TRUE(id.strKoreanName.empty()) << strId << ": both tables name the same file";
+        if (strId != "tex30" && !id.strKoreanName.empty()) {
+            ASSERT_GT(id.strName.size(), 4u) << strId;
+            EXPECT_EQ(id.strKoreanName, id.strName.substr(0, id.strName.size() - 4) + "Kor.dds") << strId;
         }
     }
 }
@@ -654,6 +659,46 @@ TEST(ContentTextureIds, TheLobbyBackdropShowsTheGamesNameAndTheMenuItsRows) {
         EXPECT_GT(nCaption, 120) << "row " << nRow;
         EXPECT_LT(nCaption, 122 * 32 / 3) << "row " << nRow;
     }
+}
+
+// The Korean texture table names Korean twins of the captioned atlases (the menu bar's, the
+// interface atlas, the round display's), each a row of the tree whose captions are drawn in Hangul
+// from the Korean interface face: they differ from the English captions and cover a fair share of
+// their box; an atlas without captions keeps one file for both tables.
+TEST(ContentTextureIds, TheKoreanTableNamesAtlasesWithKoreanCaptions) {
+    std::map<std::string, kvcontent::CTextureId> ids;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id;
+    std::map<std::string, const kvcontent::CTextureRow*> rows;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
+    for (const char* szId : {"tex22", "tex1", "tex12", "tex7", "tex13"}) {
+        SCOPED_TRACE(szId);
+        const kvcontent::CTextureId& id = ids[szId];
+        ASSERT_FALSE(id.strKoreanName.empty());
+        EXPECT_NE(id.strKoreanName, id.strName);
+        ASSERT_EQ(rows.count(id.strKoreanName), 1u);
+        EXPECT_TRUE(rows[id.strKoreanName]->bKorean);
+        EXPECT_EQ(rows[id.strKoreanName]->ePicture, rows[id.strName]->ePicture);
+    }
+    EXPECT_TRUE(ids["tex23"].strKoreanName.empty()) << "the backdrop has no caption to translate";
+    EXPECT_TRUE(ids["tex39"].strKoreanName.empty()) << "the map pictures show the maps' own names";
+    int nEnglish = 0, nKorean = 0, nDiffer = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 126; ++x) {
+            const bool bEnglish = kvcontent::PixelTextCovers("QUIT", 0, 0, 126, 36, x, y, 2);
+            const bool bKorean = kvcontent::KoreanCaptionCovers("QUIT", 0, 0, 126, 36, x, y);
+            nEnglish += bEnglish ? 1 : 0;
+            nKorean += bKorean ? 1 : 0;
+            nDiffer += bEnglish != bKorean ? 1 : 0;
+            const std::uint32_t korean = kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, x,
+                                                                    72 + y, true);
+            EXPECT_EQ(korean != kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, 4, 72 + 4, true),
+                      bKorean || x == 0 || y == 0 || x == 125 || y == 35)
+                << x << "," << y;
+        }
+    EXPECT_GT(nKorean, 60) << "no Hangul drawn (is the Korean face there?)";
+    EXPECT_LT(nKorean, 126 * 36 / 3);
+    EXPECT_GT(nDiffer, nEnglish / 2);
+    EXPECT_FALSE(kvcontent::KoreanCaptionCovers("KORVANE", 0, 0, 200, 40, 100, 20)) << "names stay as they are";
 }
 
 // Every icon draws something inside its square and leaves the rest of it: none is empty or solid.
