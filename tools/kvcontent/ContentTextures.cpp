@@ -470,9 +470,9 @@ std::vector<CTextureRow> BuildGameTextureRows() {
             for (const char* szForm : {"", "_d"}) {
                 s_names.push_back(std::string(kLoadingImagePrefix) + std::to_string(nGroup) +
                                   std::to_string(i) + szForm + ".dds");
-                // A colour per group and picture, so a person sees which one is shown.
-                const uint32_t nColour = 0xFF000000u | (static_cast<uint32_t>(nGroup * 16) << 16) |
-                                         (static_cast<uint32_t>(i * 60) << 8) |
+                // A colour per group and form, so a person sees which one is shown; the four tiles
+                // of one picture share it, so they join without seams.
+                const uint32_t nColour = 0xFF000000u | (static_cast<uint32_t>(nGroup * 16) << 16) | (0x78u << 8) |
                                          (szForm[0] != '\0' ? 0xC0u : 0x40u);
                 rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
                                 ETextureFile::DdsA8R8G8B8Mips, nColour, 21, 0, ETexturePicture::LoadingTile});
@@ -640,8 +640,9 @@ bool HasKoreanCaptions(const CTextureRow& item) {
     return ScreenAtlasOf(item.ePicture, &screen) && AtlasPictureHasKoreanCaptions(ScreenAtlasPicture(screen));
 }
 
-// The loading screen's tiles: 2 x 2 over the 1024 x 768 screen, each texture stretched over
-// 512 x 384 of it, tile 1 at the top left, 2 at the top right, 3 and 4 below.
+// The loading screen's tiles: 2 x 2 from the top left of the 1024 x 768 screen, each texture
+// drawn over 512 x 512 of it (tile 1 at the top left, 2 at the top right, 3 and 4 below, whose
+// lower third lies off the screen).
 constexpr unsigned kLoadingTileSide = 256;
 // The lobby backdrop's tiles are drawn on the screen at their full 512 texels.
 constexpr unsigned kLobbyTileSide = 512;
@@ -653,7 +654,7 @@ int LobbyTileOf(const char* szId) {
                ? strId[4] - '2'
                : 1;
 }
-constexpr int kScreenTileWidth = 512, kScreenTileHeight = 384;
+constexpr int kScreenTileWidth = 512, kScreenTileHeight = 512;
 
 // The tile number of a loading picture's file name: the digit before ".dds" (or "_d.dds").
 int LoadingTileOf(const char* szName) {
