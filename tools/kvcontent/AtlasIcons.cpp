@@ -132,6 +132,40 @@ bool Covers(EAtlasIcon icon, CPoint p) {
         case EAtlasIcon::Crate:
             return OnFrame(p, -0.7, -0.7, 0.7, 0.7) || OnSegment(p, {-0.6, -0.6}, {0.6, 0.6}) ||
                    OnSegment(p, {0.6, -0.6}, {-0.6, 0.6});
+        case EAtlasIcon::Standing:
+            // Head, body, legs apart and a rifle held across the chest.
+            return InDisc(p, {0.0, -0.75}, 0.17) || OnSegment(p, {0.0, -0.55}, {0.0, 0.15}, 1.6 * kStroke) ||
+                   OnSegment(p, {0.0, 0.15}, {-0.25, 0.9}) || OnSegment(p, {0.0, 0.15}, {0.25, 0.9}) ||
+                   OnSegment(p, {-0.35, -0.05}, {0.5, -0.45});
+        case EAtlasIcon::Crouching:
+            // Lower: the back bent forward, one knee on the ground, the rifle levelled.
+            return InDisc(p, {0.05, -0.3}, 0.17) ||
+                   OnSegment(p, {-0.05, -0.12}, {-0.2, 0.4}, 1.6 * kStroke) ||
+                   OnSegment(p, {-0.2, 0.4}, {0.25, 0.45}) || OnSegment(p, {0.25, 0.45}, {0.25, 0.9}) ||
+                   OnSegment(p, {-0.2, 0.4}, {-0.55, 0.9}) || OnSegment(p, {-0.2, 0.05}, {0.75, -0.05});
+        case EAtlasIcon::Prone:
+            // Flat on the ground, the head up at the front and the rifle ahead of it.
+            return InDisc(p, {0.45, 0.45}, 0.16) || OnSegment(p, {-0.85, 0.7}, {0.3, 0.62}, 1.6 * kStroke) ||
+                   OnSegment(p, {0.35, 0.5}, {0.95, 0.45}) || InBox(p, -0.95, 0.85, 0.95, 0.9);
+        case EAtlasIcon::Bullet:
+            return InBox(p, -0.25, -0.3, 0.25, 0.8) || InDisc(p, {0.0, -0.3}, 0.25) ||
+                   InTriangle(p, {-0.22, -0.35}, {0.22, -0.35}, {0.0, -0.85});
+        case EAtlasIcon::Rocket:
+            return InBox(p, -0.18, -0.4, 0.18, 0.6) ||
+                   InTriangle(p, {-0.18, -0.4}, {0.18, -0.4}, {0.0, -0.9}) ||
+                   InTriangle(p, {-0.18, 0.25}, {-0.18, 0.75}, {-0.55, 0.85}) ||
+                   InTriangle(p, {0.18, 0.25}, {0.18, 0.75}, {0.55, 0.85});
+        case EAtlasIcon::Person:
+            return OnPerson(p, 0.0);
+        case EAtlasIcon::Headset:
+            return (p.y < 0.1 && OnRing(p, {0.0, 0.1}, 0.7)) || InBox(p, -0.85, 0.0, -0.5, 0.65) ||
+                   InBox(p, 0.5, 0.0, 0.85, 0.65);
+        case EAtlasIcon::Camera:
+            return OnFrame(p, -0.85, -0.45, 0.85, 0.65) || OnRing(p, {0.0, 0.1}, 0.32) ||
+                   InBox(p, -0.5, -0.7, -0.1, -0.45) || InDisc(p, {0.0, 0.1}, 0.1);
+        case EAtlasIcon::Player:
+            return OnFrame(p, -0.5, -0.85, 0.5, 0.85) || InBox(p, -0.3, -0.65, 0.3, -0.1) ||
+                   OnRing(p, {0.0, 0.4}, 0.22);
     }
     return false;
 }

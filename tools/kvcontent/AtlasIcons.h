@@ -26,6 +26,15 @@ enum class EAtlasIcon {
     Crate,         // other items
     Cross,         // not allowed
     Notice,        // an exclamation mark in a ring: a message
+    Standing,      // a soldier standing upright
+    Crouching,     // a soldier down on one knee
+    Prone,         // a soldier lying flat
+    Bullet,        // a cartridge: a gun's rounds
+    Rocket,        // a finned rocket: a launcher's rounds
+    Person,        // one player
+    Headset,       // a band over two ear cups
+    Camera,        // a camera body with its lens
+    Player,        // a pocket media player: a screen over a round pad
 };
 
 // Whether the icon drawn in a cell of nWidth x nHeight covers the cell's texel (u, v).

@@ -1,6 +1,8 @@
 #include "tools/kvcontent/AtlasPictures.h"
 
+#include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/KoreanCaptions.h"
 #include "tools/kvcontent/PixelText.h"
 
 #include <algorithm>
@@ -98,18 +100,26 @@ bool OnNumber(const CAtlasCell& c, int u, int v) {
     return HudDigitCovers(nNumber % 10, nDigits == 2 ? x0 + 4 * nScale : x0, y0, nScale, u, v);
 }
 
+// The caption in the box: in Korean for a Korean atlas where the caption has a Korean text,
+// else in the pixel font.
+bool CaptionCovers(const char* szCaption, bool bKorean, int left, int top, int nWidth, int nHeight, int u, int v,
+                   int nMaxScale) {
+    if (bKorean && KoreanCaptionOf(szCaption) != nullptr)
+        return KoreanCaptionCovers(szCaption, left, top, nWidth, nHeight, u, v);
+    return PixelTextCovers(szCaption, left, top, nWidth, nHeight, u, v, nMaxScale);
+}
+
 // The icon and the caption: the icon alone fills the cell; with a caption it takes the upper part
 // and the caption the lower, where the cell is tall enough for both, else the caption alone shows.
-bool OnMark(const CAtlasCell& c, int u, int v) {
+bool OnMark(const CAtlasCell& c, int u, int v, bool bKorean) {
     const bool bIcon = c.eIcon != EAtlasIcon::None,
                bCaption = c.szCaption != nullptr && c.szCaption[0] != '\0';
     if (!bCaption) return AtlasIconCovers(c.eIcon, c.nWidth, c.nHeight, u, v);
     if (!bIcon || c.nHeight < 36)
-        return PixelTextCovers(c.szCaption, 0, 0, c.nWidth, c.nHeight, u, v,
-                               std::clamp(c.nHeight / 20, 2, 4));
+        return CaptionCovers(c.szCaption, bKorean, 0, 0, c.nWidth, c.nHeight, u, v, std::clamp(c.nHeight / 20, 2, 4));
     const int nSplit = c.nHeight * 2 / 3;
     return (v < nSplit && AtlasIconCovers(c.eIcon, c.nWidth, nSplit, u, v)) ||
-           PixelTextCovers(c.szCaption, 0, nSplit - 2, c.nWidth, c.nHeight - nSplit, u, v, 1);
+           CaptionCovers(c.szCaption, bKorean, 0, nSplit - 2, c.nWidth, c.nHeight - nSplit, u, v, 1);
 }
 
 // The marks of a cell shown disabled: its tint lightened, so they read but stand back.
@@ -120,10 +130,13 @@ bool IsDisabledLook(const CAtlasCell& c) {
 std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v);
 
 // The texel (u, v) of the cell, in texels from its top left.
-std::uint32_t CellTexel(const CAtlasCell& c, int u, int v) {
+std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
+    if (c.eLook == EAtlasLook::MapView)
+        return MapViewTexel(c.nNumber, c.szCaption, c.nWidth, c.nHeight, u, v);
+    if (c.eLook == EAtlasLook::Smoke) return SmokeTexel(c.nNumber, c.nWidth, c.nHeight, u, v);
     const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
     if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
-    if ((c.eIcon != EAtlasIcon::None || c.szCaption != nullptr) && OnMark(c, u, v))
+    if ((c.eIcon != EAtlasIcon::None || c.szCaption != nullptr) && OnMark(c, u, v, bKorean))
         return IsDisabledLook(c) ? Shade(c.nTint, 160) : kMarkColour;
     if (c.eLook == EAtlasLook::Numbered && (c.eIcon != EAtlasIcon::None || c.szCaption != nullptr))
         return c.nTint;
@@ -158,6 +171,8 @@ std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v) {
         case EAtlasLook::Hollow:
             return u <= 2 || v <= 2 || u >= c.nWidth - 3 || v >= c.nHeight - 3 ? c.nTint : kAtlasClear;
         case EAtlasLook::Label:
+        case EAtlasLook::MapView:
+        case EAtlasLook::Smoke:
             return c.nTint;
     }
     return c.nTint;
@@ -298,19 +313,22 @@ constexpr CAtlasPicture kInterfaceAtlas = {512, kInterfaceCells, std::size(kInte
 // "tex37": the prize notice's panel, winner pictures (the local player's, another player's) and
 // prize pictures of kinds 0 to 3.
 constexpr CAtlasCell kPrizeCells[] = {
-    {148, 205, 340, 107, 0xFFD8C890u, L::Flat, 1},    {0, 0, 198, 96, 0xFF3C8CE0u, L::Numbered, 1},
-    {205, 0, 198, 96, 0xFF8C8C8Cu, L::Numbered, 2},   {0, 97, 147, 107, 0xFFE0A030u, L::Numbered, 0},
-    {148, 97, 147, 107, 0xFF40B060u, L::Numbered, 1}, {296, 97, 147, 107, 0xFFB050C0u, L::Numbered, 2},
-    {0, 205, 147, 107, 0xFFD04040u, L::Numbered, 3},
+    {148, 205, 340, 107, 0xFFD8C890u, L::Flat, 1},
+    {0, 0, 198, 96, 0xFF3C8CE0u, L::Raised, 0, 0, I::Star, "YOU WON"},
+    {205, 0, 198, 96, 0xFF8C8C8Cu, L::Raised, 0, 0, I::Person, "WINNER"},
+    {0, 97, 147, 107, 0xFFE0A030u, L::Raised, 0, 0, I::Headset, "HEADSET"},
+    {148, 97, 147, 107, 0xFF40B060u, L::Raised, 0, 0, I::Camera, "CAMERA"},
+    {296, 97, 147, 107, 0xFFB050C0u, L::Raised, 0, 0, I::Player, "PLAYER"},
+    {0, 205, 147, 107, 0xFFD04040u, L::Raised, 0, 0, I::Crate, "PRIZE"},
 };
 
-// "UI/Temp/SmokeAni.dds": nine smoke frames, numbered 1 to 9 in playing order, darkening.
+// "UI/Temp/SmokeAni.dds": nine smoke frames in playing order, the puff spreading and thinning.
 constexpr CAtlasCell kSmokeCells[] = {
-    {0, 0, 170, 170, 0xC0E8E8E8u, L::Numbered, 1},     {170, 0, 170, 170, 0xC0D8D8D8u, L::Numbered, 2},
-    {340, 0, 170, 170, 0xC0C8C8C8u, L::Numbered, 3},   {0, 170, 170, 170, 0xC0B8B8B8u, L::Numbered, 4},
-    {170, 170, 170, 170, 0xC0A8A8A8u, L::Numbered, 5}, {340, 170, 170, 170, 0xC0989898u, L::Numbered, 6},
-    {0, 340, 170, 170, 0xC0888888u, L::Numbered, 7},   {170, 340, 170, 170, 0xC0787878u, L::Numbered, 8},
-    {340, 340, 170, 170, 0xC0686868u, L::Numbered, 9},
+    {0, 0, 170, 170, 0, L::Smoke, 1},     {170, 0, 170, 170, 0, L::Smoke, 2},
+    {340, 0, 170, 170, 0, L::Smoke, 3},   {0, 170, 170, 170, 0, L::Smoke, 4},
+    {170, 170, 170, 170, 0, L::Smoke, 5}, {340, 170, 170, 170, 0, L::Smoke, 6},
+    {0, 340, 170, 170, 0, L::Smoke, 7},   {170, 340, 170, 170, 0, L::Smoke, 8},
+    {340, 340, 170, 170, 0, L::Smoke, 9},
 };
 
 // "UI/Temp/Level.dds": the icon of level L at (22 (L mod 11), 22 (L div 11)), showing L, its tint
@@ -362,25 +380,31 @@ constexpr CAtlasPicture kSkinScrollAtlas = {512, kSkinScrollCells, std::size(kSk
 
 // "tex13": the round clock. The lobby's plates (the right one also as it looks when the time has
 // run out), the big digits 0 to 9 at (195 + 15 k, 37) and the small ones at (195 + 13 k, 21), the
-// in-game plate and the two notices of the ended round.
-constexpr int kClockDigits = 10;
-constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> MakeClockCells() {
-    std::array<CAtlasCell, 6 + 2 * kClockDigits> cells{};
-    cells[0] = {0, 63, 361, 66, 0xFF304870u, L::Raised, 0};     // lobby plate, left
-    cells[1] = {0, 131, 185, 66, 0xFF304870u, L::Raised, 0};    // lobby plate, right
-    cells[2] = {186, 131, 185, 66, 0xFF703030u, L::Raised, 0};  // lobby plate, right, time over
-    cells[3] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};    // in-game plate
-    cells[4] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // lobby notice
-    cells[5] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // in-game notice
+// in-game plate and the two notices of the ended round. The lobby draws its plates at y 5 of the
+// screen, above the room list's and room lobby's title bars at y 59: a plate's rectangle is 66
+// texels high, but only its top 52 hold the picture (the digits lie at 19 to 44) and the rest is
+// clear, so the titles under it read. The left plate says what the clock counts, the right one
+// marks its hours and minutes.
+constexpr int kClockDigits = 10, kClockPlateHeight = 52;
+constexpr std::array<CAtlasCell, 8 + 2 * kClockDigits> MakeClockCells() {
+    std::array<CAtlasCell, 8 + 2 * kClockDigits> cells{};
+    cells[0] = {47, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "H"};   // after the hours
+    cells[1] = {134, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "M"};  // after the minutes
+    cells[2] = {0, 63, 361, kClockPlateHeight, 0xFF304870u, L::Raised, 0, 0, I::None, "TIME LEFT"};
+    cells[3] = {0, 131, 185, kClockPlateHeight, 0xFF304870u, L::Raised, 0};    // lobby plate, right
+    cells[4] = {186, 131, 185, kClockPlateHeight, 0xFF703030u, L::Raised, 0};  // the same, time over
+    cells[5] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};                   // in-game plate
+    cells[6] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // lobby notice
+    cells[7] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // in-game notice
     for (int k = 0; k < kClockDigits; ++k) {
-        cells[static_cast<std::size_t>(6 + k)] = {195 + 15 * k, 37, 15, 25,      0xFF202830u,
+        cells[static_cast<std::size_t>(8 + k)] = {195 + 15 * k, 37, 15, 25,      0xFF202830u,
                                                   L::Label,     0,  0,  I::None, kDigitTexts[k]};
-        cells[static_cast<std::size_t>(6 + kClockDigits + k)] = {
+        cells[static_cast<std::size_t>(8 + kClockDigits + k)] = {
             195 + 13 * k, 21, 13, 15, 0xFF202830u, L::Label, 0, 0, I::None, kDigitTexts[k]};
     }
     return cells;
 }
-constexpr std::array<CAtlasCell, 6 + 2 * kClockDigits> kClockCells = MakeClockCells();
+constexpr std::array<CAtlasCell, 8 + 2 * kClockDigits> kClockCells = MakeClockCells();
 
 // "tex2": the level bar's nine-piece frame, its plate and the ornament under the level number;
 // the room settings panel's arrows (previous and next: normal, hover, pressed), room number badge,
@@ -423,14 +447,21 @@ constexpr CAtlasCell kLevelBarCells[] = {
 // labels (sets 0 and 1 on the left, 2 to 4 on the right), the closed panel's hint, and the spawn
 // map's spawn button in its three states (normal, hover, pressed) below the labels.
 constexpr CAtlasCell kQuickSelectCells[] = {
-    {0, 0, 299, 108, 0xFF3A4A3Au, L::Dialog, 0, 0},   {300, 0, 33, 35, 0xFF60A060u, L::Numbered, 1},
-    {334, 0, 33, 35, 0xFF60A060u, L::Numbered, 2},    {368, 0, 33, 35, 0xFF60A060u, L::Numbered, 3},
-    {402, 0, 33, 35, 0xFF60A060u, L::Numbered, 4},    {436, 0, 33, 35, 0xFF60A060u, L::Numbered, 5},
-    {0, 109, 255, 17, 0xFF708070u, L::Numbered, 1},   {0, 127, 255, 17, 0xFF708070u, L::Numbered, 2},
-    {256, 109, 255, 17, 0xFF708070u, L::Numbered, 3}, {256, 127, 255, 17, 0xFF708070u, L::Numbered, 4},
-    {256, 145, 255, 17, 0xFF708070u, L::Numbered, 5}, {0, 241, 373, 29, 0xFFE0E0A0u, L::Numbered, 0},
-    {128, 154, 127, 28, 0xFF4C8C4Cu, L::Raised, 0},   {128, 183, 127, 28, 0xFF68B068u, L::Raised, 0},
-    {128, 212, 127, 28, 0xFF3C6C3Cu, L::Sunken, 0},
+    {0, 0, 299, 108, 0xFF3A4A3Au, L::Dialog, 0, 0},
+    {300, 0, 33, 35, 0xFF60A060u, L::Numbered, 1},
+    {334, 0, 33, 35, 0xFF60A060u, L::Numbered, 2},
+    {368, 0, 33, 35, 0xFF60A060u, L::Numbered, 3},
+    {402, 0, 33, 35, 0xFF60A060u, L::Numbered, 4},
+    {436, 0, 33, 35, 0xFF60A060u, L::Numbered, 5},
+    {0, 109, 255, 17, 0xFF708070u, L::Raised, 0, 0, I::None, "CLASS 1"},
+    {0, 127, 255, 17, 0xFF708070u, L::Raised, 0, 0, I::None, "CLASS 2"},
+    {256, 109, 255, 17, 0xFF708070u, L::Raised, 0, 0, I::None, "CLASS 3"},
+    {256, 127, 255, 17, 0xFF708070u, L::Raised, 0, 0, I::None, "CLASS 4"},
+    {256, 145, 255, 17, 0xFF708070u, L::Raised, 0, 0, I::None, "CLASS 5"},
+    {0, 241, 373, 29, 0xFF405040u, L::Raised, 0, 0, I::None, "TILDE KEY - CHOOSE A CLASS"},
+    {128, 154, 127, 28, 0xFF4C8C4Cu, L::Raised, 0, 0, I::None, "SPAWN"},
+    {128, 183, 127, 28, 0xFF68B068u, L::Raised, 0, 0, I::None, "SPAWN"},
+    {128, 212, 127, 28, 0xFF3C6C3Cu, L::Sunken, 0, 0, I::None, "SPAWN"},
 };
 
 // The vehicle icon atlases (512): forty 121 x 51 cells, numbered with the vehicle's index within
@@ -542,9 +573,11 @@ constexpr std::array<CAtlasCell, 13> kServerEntryCells = MakeServerEntryCells();
 // The lobby's "tex4": the user list's row and icon kinds, the room master's frame (drawn over a
 // slot button, so hollow) and the invitation box's icon.
 constexpr CAtlasCell kRoomIconCells[] = {
-    {0, 0, 229, 54, 0xFF3A5068u, L::Raised, 0},      {193, 128, 21, 21, 0xFF40A0C0u, L::Numbered, 1},
-    {215, 128, 21, 21, 0xFFC0A040u, L::Numbered, 2}, {380, 129, 132, 36, 0xFFE0C040u, L::Hollow, 0},
-    {382, 172, 64, 64, 0xFF60B050u, L::Numbered, 3},
+    {0, 0, 229, 54, 0xFF3A5068u, L::Raised, 0},
+    {193, 128, 21, 21, 0xFF40A0C0u, L::Raised, 0, 0, I::Person},
+    {215, 128, 21, 21, 0xFFC0A040u, L::Raised, 0, 0, I::Star},
+    {380, 129, 132, 36, 0xFFE0C040u, L::Hollow, 0},
+    {382, 172, 64, 64, 0xFF60B050u, L::Raised, 0, 0, I::Envelope, "INVITE"},
 };
 // "tex3": the tool buttons of the room list, the user list and the room lobby, 59 x 48, normal,
 // hover and pressed (downwards, or rightwards for the start button), each with the icon of what it
@@ -628,19 +661,20 @@ constexpr CAtlasCell kRoomDisabledCells[] = {
     {276, 405, 82, 19, kPressed, L::Sunken, 0},
 };
 // "tex39" and "tex40": the map pictures. A map's picture number P lies in cell (P mod 16) +
-// (P div 16) of the grid; "tex39" holds the cells of the seven pictured maps (numbered with the
-// map), "tex40" a full grid numbered 15 to 29.
-constexpr CAtlasCell MakeMapCell(int nCell, int nNumber, std::uint32_t nTint) {
-    return {147 * (nCell % 3), 102 * (nCell / 3), 146, 101, nTint, L::Numbered, nNumber};
+// (P div 16) of the grid; "tex39" holds the cells of the seven pictured maps, each a view of the
+// map from above with its name, "tex40" a full grid of fifteen views of maps 15 to 29, whose names
+// the game does not list.
+constexpr CAtlasCell MakeMapCell(int nCell, int nMap, const char* szName) {
+    return {147 * (nCell % 3), 102 * (nCell / 3), 146, 101, 0, L::MapView, nMap, 0, I::None, szName};
 }
 constexpr CAtlasCell kRoomMapCells[] = {
-    MakeMapCell(0, 0, 0xFF507040u),  MakeMapCell(3, 1, 0xFF705040u),  MakeMapCell(4, 2, 0xFF405070u),
-    MakeMapCell(5, 3, 0xFF607050u),  MakeMapCell(12, 4, 0xFF706040u), MakeMapCell(14, 5, 0xFF406070u),
-    MakeMapCell(10, 6, 0xFF604070u),
+    MakeMapCell(0, 0, "MONTANA"), MakeMapCell(3, 1, "HAVANA"),  MakeMapCell(4, 2, "OHARA"),
+    MakeMapCell(5, 3, "RAVELLO"), MakeMapCell(12, 4, "MARIEN"), MakeMapCell(14, 5, "VELRUF"),
+    MakeMapCell(10, 6, nullptr),
 };
 constexpr std::array<CAtlasCell, 15> MakeMoreMapCells() {
     std::array<CAtlasCell, 15> cells{};
-    for (int n = 0; n < 15; ++n) cells[static_cast<std::size_t>(n)] = MakeMapCell(n, 15 + n, 0xFF586878u);
+    for (int n = 0; n < 15; ++n) cells[static_cast<std::size_t>(n)] = MakeMapCell(n, 15 + n, nullptr);
     return cells;
 }
 constexpr std::array<CAtlasCell, 15> kRoomMoreMapCells = MakeMoreMapCells();
@@ -866,7 +900,7 @@ constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
     cells[i++] = {221, 274, 13, 14, 0xFF505050u, L::Flat, 0};
     cells[i++] = {234, 274, 13, 14, 0xFFE0C040u, L::Raised, 0};
     cells[i++] = {0, 457, 315, 52, 0xFF404040u, L::Raised, 0};
-    cells[i++] = {407, 16, 105, 17, 0xFF607040u, L::Numbered, 1};
+    cells[i++] = {407, 16, 105, 17, 0xFF607040u, L::Raised, 0, 0, I::None, "MISSION"};
     cells[i++] = {0, 345, 155, 35, 0xFF303848u, L::Sunken, 0};
     cells[i++] = {156, 345, 155, 35, 0xFF483830u, L::Sunken, 0};
     cells[i++] = {0, 309, 155, 35, 0xFF8090A0u, L::Hollow, 0};
@@ -904,8 +938,8 @@ constexpr std::array<CAtlasCell, 56> kRosterIconCells = MakeRosterIconCells();
 // digit styles (numbered with their digit), the gauge segments, the stances, the seat markers and
 // seat weapon pictures, the branch and mode labels, the indicators and the weapon bar's frame and
 // slot numbers.
-constexpr std::array<CAtlasCell, 87> MakeHudMainCells() {
-    std::array<CAtlasCell, 87> cells{};
+constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
+    std::array<CAtlasCell, 90> cells{};
     std::size_t i = 0;
     struct CStyle {
         int u, v, w, h, pitch;
@@ -922,27 +956,38 @@ constexpr std::array<CAtlasCell, 87> MakeHudMainCells() {
     cells[i++] = {476, 151, 23, 30, 0xFFE0C060u, L::Flat, 0};
     cells[i++] = {226, 345, 15, 8, 0xFF40E040u, L::Raised, 0};
     cells[i++] = {243, 345, 17, 8, 0xFF40C0E0u, L::Raised, 0};
-    for (int s = 0; s < 3; ++s) cells[i++] = {245 + 64 * s, 250, 62, 69, 0xFF708090u, L::Numbered, s + 1};
-    for (int n = 0; n < 5; ++n) cells[i++] = {226, 250 + 19 * n, 17, 17, 0xFFC0C040u, L::Numbered, n + 1};
-    cells[i++] = {464, 251, 22, 22, 0xFFE08040u, L::Numbered, 1};
-    cells[i++] = {464, 273, 22, 22, 0xFFE04080u, L::Numbered, 2};
+    constexpr EAtlasIcon kStances[3] = {I::Standing, I::Crouching, I::Prone};
+    constexpr const char* kStanceNames[3] = {"STAND", "CROUCH", "PRONE"};
+    for (int s = 0; s < 3; ++s)
+        cells[i++] = {245 + 64 * s, 250, 62, 69, 0xFF708090u, L::Raised, 0, 0, kStances[s], kStanceNames[s]};
+    for (int n = 0; n < 5; ++n)
+        cells[i++] = {226, 250 + 19 * n, 17, 17, 0xFFC0C040u, L::Raised, 0, 0, I::None, kDigitTexts[n + 1]};
+    cells[i++] = {464, 251, 22, 22, 0xFFE08040u, L::Raised, 0, 0, I::Bullet};
+    cells[i++] = {464, 273, 22, 22, 0xFFE04080u, L::Raised, 0, 0, I::Rocket};
     for (int b = 0; b < 5; ++b)
-        cells[i++] = {263 + 82 * (b % 3), 321 + 19 * (b / 3), 80, 17, 0xFF5080B0u, L::Numbered, b + 1};
-    cells[i++] = {263, 359, 105, 17, 0xFF607040u, L::Numbered, 0};
+        cells[i++] = {263 + 82 * (b % 3), 321 + 19 * (b / 3), 80, 17, 0xFF5080B0u, L::Raised, 0, 0, I::None,
+                      kClassNames[b]};
+    cells[i++] = {263, 359, 105, 17, 0xFF607040u, L::Raised, 0, 0, I::None, "BATTLE"};
     cells[i++] = {1, 317, 219, 103, 0xFF304050u, L::Raised, 0};
     cells[i++] = {1, 151, 219, 165, 0xFF304050u, L::Raised, 0};
     cells[i++] = {1, 422, 219, 72, 0xFF304050u, L::Raised, 0};
     cells[i++] = {1, 1, 315, 52, 0xFF304878u, L::Raised, 0};
     cells[i++] = {1, 55, 315, 52, 0xFF783048u, L::Raised, 0};
-    cells[i++] = {1, 109, 110, 40, 0xFF40A060u, L::Numbered, 1};
-    cells[i++] = {113, 109, 110, 40, 0xFFA0A040u, L::Numbered, 2};
-    cells[i++] = {225, 109, 110, 40, 0xFF4060A0u, L::Numbered, 3};
+    // The medic box, control point and ammunition box indicators: their captions over the plates
+    // clear of where the display writes the progress (the medic and ammunition box's below it,
+    // the control point's above), the plates under them.
+    cells[i++] = {1, 109 + 25, 110, 14, 0, L::Label, 0, 0, I::None, "MEDIC BOX"};
+    cells[i++] = {113, 109 + 2, 110, 15, 0, L::Label, 0, 0, I::None, "CAPTURE"};
+    cells[i++] = {225, 109 + 25, 110, 14, 0, L::Label, 0, 0, I::None, "AMMO BOX"};
+    cells[i++] = {1, 109, 110, 40, 0xFF40A060u, L::Raised, 0};
+    cells[i++] = {113, 109, 110, 40, 0xFFA0A040u, L::Raised, 0};
+    cells[i++] = {225, 109, 110, 40, 0xFF4060A0u, L::Raised, 0};
     cells[i++] = {326, 234, 11, 12, 0xFFE0E0E0u, L::Flat, 0};
     for (int n = 0; n < 8; ++n) cells[i++] = {437, 185 + 17 * n, 24, 15, 0xFFC0C0C0u, L::Numbered, n + 1};
     cells[i++] = {222, 378, 268, 121, 0xFF506070u, L::Hollow, 0};
     return cells;
 }
-constexpr std::array<CAtlasCell, 87> kHudMainCells = MakeHudMainCells();
+constexpr std::array<CAtlasCell, 90> kHudMainCells = MakeHudMainCells();
 
 // "tex31": the score board's header and rows and the capture picture with its bar.
 constexpr CAtlasCell kHudThirdCells[] = {
@@ -1017,14 +1062,22 @@ constexpr std::array<CAtlasPicture, kHudIconPictures> kHudIconAtlases = MakeHudI
 
 }  // namespace
 
-std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y) {
+bool AtlasPictureHasKoreanCaptions(const CAtlasPicture& picture) {
+    for (std::size_t i = 0; i < picture.nCells; ++i)
+        if (picture.pCells[i].eLook != EAtlasLook::MapView && picture.pCells[i].szCaption != nullptr &&
+            KoreanCaptionOf(picture.pCells[i].szCaption) != nullptr)
+            return true;
+    return false;
+}
+
+std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y, bool bKorean) {
     if (nSide == 0 || picture.nSide == 0) return kAtlasClear;
     const int u = static_cast<int>(x * picture.nSide / nSide);
     const int v = static_cast<int>(y * picture.nSide / nSide);
     for (std::size_t i = 0; i < picture.nCells; ++i) {
         const CAtlasCell& c = picture.pCells[i];
         if (u < c.x || v < c.y || u >= c.x + c.nWidth || v >= c.y + c.nHeight) continue;
-        const std::uint32_t nTexel = CellTexel(c, u - c.x, v - c.y);
+        const std::uint32_t nTexel = CellTexel(c, u - c.x, v - c.y, bKorean);
         // A clear label is an overlay: between its marks the cells under it show.
         if (c.eLook == EAtlasLook::Label && (c.nTint >> 24) == 0 && (nTexel >> 24) == 0) continue;
         return nTexel;

@@ -29,6 +29,8 @@ enum class EAtlasLook {
     ArrowRight,
     Hollow,      // a frame two texels wide in the tint, transparent inside (drawn over a picture)
     Label,   // the tint without an outline (transparent with alpha 0), for a caption or an icon
+    MapView,     // a map seen from above (map nNumber) with its name, the caption, along the top
+    Smoke,       // smoke frame nNumber over clear texels
 };
 
 struct CAtlasCell {
@@ -48,8 +50,14 @@ struct CAtlasPicture {
 };
 
 // The texel (x, y) of the picture stored with nSide texels a side (the atlas scaled to it),
-// 0xAARRGGBB: the first listed cell that holds it, alpha 0 outside every cell.
-[[nodiscard]] std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y);
+// 0xAARRGGBB: the first listed cell that holds it, alpha 0 outside every cell. The Korean picture
+// draws the captions that have a Korean text in Hangul.
+[[nodiscard]] std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y,
+                                              bool bKorean = false);
+
+// Whether a cell of the picture carries a caption with a Korean text (so the Korean interface
+// gets a picture of its own).
+[[nodiscard]] bool AtlasPictureHasKoreanCaptions(const CAtlasPicture& picture);
 
 // The three atlases of the interface's default skin: "ui/Button.dds" (256), "ui/Dialog.dds" (256)
 // and "UI/Temp/Window.dds" (512), with a cell at every rectangle the skin names; the states of one
@@ -70,7 +78,7 @@ enum class ESkinAtlas { Button, Dialog, Window };
 [[nodiscard]] const CAtlasPicture& SkinScrollAtlasPicture();
 
 // The panels' atlases: "tex37" (512: the prize notice's panel, the two winner pictures and the
-// four prize pictures), "UI/Temp/SmokeAni.dds" (512: 3 x 3 numbered smoke frames of 170),
+// four prize pictures), "UI/Temp/SmokeAni.dds" (512: 3 x 3 smoke frames of 170),
 // "UI/Temp/Level.dds" (256: the numbered level icons 0 to 99 in cells of 22, 11 a row) and
 // "UI/Temp/Clan_1.dds" (256: the four badges and the guild-mark frame); the info panels' "tex13"
 // (512: the round clock's plates, big and small digits 0 to 9 and its two notices), "tex2" (512:
@@ -89,8 +97,8 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // list's: "tex3" (512: its top buttons' normal, hover and pressed pictures, the button bar and its
 // separator), "tex5" (512: the top buttons' disabled pictures and the room panel's picture frame),
 // "tex39" and "tex40" (512: the map pictures of 146 x 101 in a grid of 147 x 102, three a row;
-// "tex39" holds the cells the seven pictured maps use, each numbered with its map, "tex40" fifteen
-// numbered 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and "tex35"; the room
+// "tex39" holds the cells the seven pictured maps use, each a view of its map with its name, "tex40"
+// fifteen views of maps 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and "tex35"; the room
 // lobby's "tex10" (512: the hold badge); the equipment grid's "tex15" (512: the frame's nine-slice
 // pieces, the branch strips, the slot rows, numbers and arrows) and "tex14" (512: the list panel's
 // caps, body, title and thumb track); the in-game windows' "tex6" (the ready banner's won and

@@ -2,6 +2,7 @@
 
 #include <kv/testing/ImageWriter.h>
 #include "tools/kvcontent/AtlasPictures.h"
+#include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/HudNamePages.h"
 #include "tools/kvcontent/HudPictures.h"
@@ -219,6 +220,16 @@ std::string RatingBannerDds() {
 
 namespace {
 
+// Whether the row is an atlas some of whose captions have a Korean text.
+bool HasKoreanCaptions(const CTextureRow& item);
+
+// The Korean twin's file of an atlas: "UI\\Temp\\Interface.dds" -> "UI\\Temp\\InterfaceKor.dds".
+std::string KoreanTwinName(const char* szName) {
+    std::string strName = szName != nullptr ? szName : "";
+    const std::size_t n = strName.rfind('.');
+    return n == std::string::npos ? strName + "Kor" : strName.substr(0, n) + "Kor" + strName.substr(n);
+}
+
 // The loading screen's pictures: "<prefix><group><image>.dds" and the "_d" forms of the second
 // game mode, for every map group the rooms name.
 constexpr const char* kLoadingImagePrefix = "Loading\\load_";
@@ -295,13 +306,13 @@ const std::vector<CTextureRow> kHudIdTextures = {
     {"tex22", "UI\\Hud\\hud_gauge.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF20A020u,
      21, 0, ETexturePicture::HudMenuButtons},
     {"tex23", "UI\\Hud\\hud_radar.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF2080A0u,
-     21, 0},
+     21, 0, ETexturePicture::LobbyTile},
     {"tex24", "UI\\Hud\\hud_ammo.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFFA08020u,
-     21, 0},
+     21, 0, ETexturePicture::LobbyTile},
     {"tex25", "UI\\Hud\\hud_health.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-     0xFFA02020u, 21, 0},
+     0xFFA02020u, 21, 0, ETexturePicture::LobbyTile},
     {"tex26", "UI\\Hud\\hud_kills.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF8020A0u,
-     21, 0},
+     21, 0, ETexturePicture::LobbyTile},
 };
 
 // The overlays' atlases among the HUD files; the others are flat.
@@ -459,9 +470,9 @@ std::vector<CTextureRow> BuildGameTextureRows() {
             for (const char* szForm : {"", "_d"}) {
                 s_names.push_back(std::string(kLoadingImagePrefix) + std::to_string(nGroup) +
                                   std::to_string(i) + szForm + ".dds");
-                // A colour per group and picture, so a person sees which one is shown.
-                const uint32_t nColour = 0xFF000000u | (static_cast<uint32_t>(nGroup * 16) << 16) |
-                                         (static_cast<uint32_t>(i * 60) << 8) |
+                // A colour per group and form, so a person sees which one is shown; the four tiles
+                // of one picture share it, so they join without seams.
+                const uint32_t nColour = 0xFF000000u | (static_cast<uint32_t>(nGroup * 16) << 16) | (0x78u << 8) |
                                          (szForm[0] != '\0' ? 0xC0u : 0x40u);
                 rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
                                 ETextureFile::DdsA8R8G8B8Mips, nColour, 21, 0, ETexturePicture::LoadingTile});
@@ -496,6 +507,18 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     for (const CNamedColour& file : kSpawnMapFiles)
         rows.push_back({nullptr, file.szName, "kv_level.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                         file.nColour, 21, 0});
+    // The Korean interface's own atlases: each atlas with captions that the texture tables name by
+    // id gets a Korean twin beside it, which the Korean table names instead.
+    const std::size_t nRows = rows.size();
+    for (std::size_t i = 0; i < nRows; ++i)
+        if (rows[i].szId != nullptr && HasKoreanCaptions(rows[i])) {
+            CTextureRow twin = rows[i];
+            s_names.push_back(KoreanTwinName(twin.szName));
+            twin.szId = nullptr;
+            twin.szName = s_names.back().c_str();
+            twin.bKorean = true;
+            rows.push_back(twin);
+        }
     return rows;
 }
 
@@ -608,10 +631,30 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
     }
 }
 
-// The loading screen's tiles: 2 x 2 over the 1024 x 768 screen, each texture stretched over
-// 512 x 384 of it, tile 1 at the top left, 2 at the top right, 3 and 4 below.
+bool HasKoreanCaptions(const CTextureRow& item) {
+    if (item.ePicture == ETexturePicture::HudMenuButtons) return true;
+    if (item.ePicture == ETexturePicture::InterfaceAtlas) return AtlasPictureHasKoreanCaptions(InterfaceAtlasPicture());
+    EPanelAtlas panel{};
+    if (PanelAtlasOf(item.ePicture, &panel)) return AtlasPictureHasKoreanCaptions(PanelAtlasPicture(panel));
+    EScreenAtlas screen{};
+    return ScreenAtlasOf(item.ePicture, &screen) && AtlasPictureHasKoreanCaptions(ScreenAtlasPicture(screen));
+}
+
+// The loading screen's tiles: 2 x 2 from the top left of the 1024 x 768 screen, each texture
+// drawn over 512 x 512 of it (tile 1 at the top left, 2 at the top right, 3 and 4 below, whose
+// lower third lies off the screen).
 constexpr unsigned kLoadingTileSide = 256;
-constexpr int kScreenTileWidth = 512, kScreenTileHeight = 384;
+// The lobby backdrop's tiles are drawn on the screen at their full 512 texels.
+constexpr unsigned kLobbyTileSide = 512;
+
+// The tile number of a lobby backdrop's id: "tex23" is tile 1 ... "tex26" tile 4.
+int LobbyTileOf(const char* szId) {
+    const std::string strId = szId != nullptr ? szId : "";
+    return strId.size() == 5 && strId.compare(0, 4, "tex2") == 0 && strId[4] >= '3' && strId[4] <= '6'
+               ? strId[4] - '2'
+               : 1;
+}
+constexpr int kScreenTileWidth = 512, kScreenTileHeight = 512;
 
 // The tile number of a loading picture's file name: the digit before ".dds" (or "_d.dds").
 int LoadingTileOf(const char* szName) {
@@ -656,6 +699,7 @@ uint32_t LoadingTileTexel(uint32_t nColour, int nTile, unsigned nSide, unsigned 
 unsigned TextureSideOf(const CTextureRow& item) {
     if (item.ePicture == ETexturePicture::HudItemPage) return kItemPageSide;
     if (item.ePicture == ETexturePicture::LoadingTile) return kLoadingTileSide;
+    if (item.ePicture == ETexturePicture::LobbyTile) return kLobbyTileSide;
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureSide(hud);
     if (item.ePicture == ETexturePicture::InterfaceAtlas) return InterfaceAtlasPicture().nSide;
@@ -674,20 +718,24 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (item.ePicture == ETexturePicture::SoftBlob) return BlobTexel(item.nColour, nSide, x, y);
     if (item.ePicture == ETexturePicture::UiAtlas) return AtlasTexel(item.nColour, nSide, x, y);
     EHudPicture hud{};
-    if (HudPictureOf(item.ePicture, &hud)) return HudPictureTexel(hud, nSide, x, y);
+    if (HudPictureOf(item.ePicture, &hud)) return HudPictureTexel(hud, nSide, x, y, item.bKorean);
     ESkinAtlas skin{};
     if (SkinAtlasOf(item.ePicture, &skin)) return AtlasPictureTexel(SkinAtlasPicture(skin), nSide, x, y);
-    if (item.ePicture == ETexturePicture::InterfaceAtlas) return AtlasPictureTexel(InterfaceAtlasPicture(), nSide, x, y);
+    if (item.ePicture == ETexturePicture::InterfaceAtlas)
+        return AtlasPictureTexel(InterfaceAtlasPicture(), nSide, x, y, item.bKorean);
     if (item.ePicture == ETexturePicture::SkinScrollAtlas)
         return AtlasPictureTexel(SkinScrollAtlasPicture(), nSide, x, y);
     EPanelAtlas panel{};
-    if (PanelAtlasOf(item.ePicture, &panel)) return AtlasPictureTexel(PanelAtlasPicture(panel), nSide, x, y);
+    if (PanelAtlasOf(item.ePicture, &panel))
+        return AtlasPictureTexel(PanelAtlasPicture(panel), nSide, x, y, item.bKorean);
     EScreenAtlas screen{};
-    if (ScreenAtlasOf(item.ePicture, &screen)) return AtlasPictureTexel(ScreenAtlasPicture(screen), nSide, x, y);
+    if (ScreenAtlasOf(item.ePicture, &screen))
+        return AtlasPictureTexel(ScreenAtlasPicture(screen), nSide, x, y, item.bKorean);
     EIconAtlas icons{};
     if (IconAtlasOf(item.ePicture, &icons)) return AtlasPictureTexel(IconAtlasPicture(icons), nSide, x, y);
     if (item.ePicture == ETexturePicture::HudIcon)
         return AtlasPictureTexel(HudIconPicture(HudIconIndex(item.szName)), nSide, x, y);
+    if (item.ePicture == ETexturePicture::LobbyTile) return LobbyTileTexel(LobbyTileOf(item.szId), nSide, x, y);
     if (item.ePicture == ETexturePicture::LoadingTile)
         return LoadingTileTexel(item.nColour, LoadingTileOf(item.szName), nSide, x, y);
     EItemPage page{};
@@ -771,7 +819,8 @@ std::vector<CTextureId> TextureIds() {
     std::vector<CTextureId> ids;
     for (const auto* pList : {&TextureRows(), &GameTextureRows()})
         for (const CTextureRow& item : *pList)
-            if (item.szId != nullptr) ids.push_back({item.szId, item.szName});
+            if (item.szId != nullptr)
+                ids.push_back({item.szId, item.szName, HasKoreanCaptions(item) ? KoreanTwinName(item.szName) : ""});
     ids.push_back(
         {"tex27", kLoadingImagePrefix});         // a name prefix: the loading screen adds group and picture
     ids.push_back({"tex28", kUiTexturePrefix});  // a name prefix: the application object adds 1 to 4

@@ -84,6 +84,7 @@ enum class ETexturePicture {
     ScreenLockOnWarning,
     HudIcon,  // one of the display's whole pictures, by its file name
     HudItemPage,  // one of the display's item name or vehicle picture pages, by its file name (HudNamePages.h)
+    LobbyTile,    // one of the lobby backdrop's four tiles, its number from its id (tex23 to tex26)
     LoadingTile,  // one of the loading screen's four tiles (its number the file name's last digit), the
                   // row's colour the map group's: a sky over hills and the word "LOADING" across the foot
 };
@@ -98,6 +99,7 @@ struct CTextureRow {
     uint32_t nFormat;     // D3DFORMAT the loader gives: 21 A8R8G8B8, 22 X8R8G8B8, 23 R5G6B5 ...
     unsigned nTolerance;  // allowed difference per channel after decoding (JPEG only)
     ETexturePicture ePicture = ETexturePicture::Flat;
+    bool bKorean = false;  // the Korean interface's twin of an atlas: its captions in Korean
 };
 
 inline constexpr unsigned kTextureSide = 64;

@@ -1,5 +1,8 @@
 #include "tools/kvcontent/HudPictures.h"
 
+#include "tools/kvcontent/KoreanCaptions.h"
+#include "tools/kvcontent/PixelText.h"
+
 #include <cstddef>
 
 namespace kvcontent {
@@ -72,7 +75,11 @@ std::uint32_t LockOnTexel(int u, int v) {
     return aiming.OnBorder(u, v, 2) || locked.OnBorder(u, v, 2) ? kHudWhite : kHudClear;
 }
 
-std::uint32_t MenuButtonTexel(int u, int v) {
+// The lobby menu bar's rows by atlas row (v / 36): what each opens. The row at v 216 opens
+// nothing and heads the rows under it.
+constexpr const char* kMenuCaptions[7] = {"LOGIN", "OPTIONS", "QUIT", "SHOP", "TRAINING", "HELP", "MENU"};
+
+std::uint32_t MenuButtonTexel(int u, int v, bool bKorean) {
     if (u >= 252 || v >= 252) return kHudClear;
     const bool bSelected = u >= 126;
     const int nRow = v / 36;
@@ -83,6 +90,14 @@ std::uint32_t MenuButtonTexel(int u, int v) {
                         b = static_cast<std::uint32_t>(220 - 25 * nRow);
     const std::uint32_t nScale = bSelected ? 2 : 1;
     auto channel = [nScale](std::uint32_t c) { return c * nScale > 255 ? 255u : c * nScale; };
+    // The caption in a pale tint of the row's hue, so the row keeps its colour around it; dark on
+    // the brighter selected row.
+    const bool bCaption =
+        bKorean ? KoreanCaptionCovers(kMenuCaptions[nRow], button.u, button.v, button.w, button.h, u, v)
+                : PixelTextCovers(kMenuCaptions[nRow], button.u, button.v, button.w, button.h, u, v, 2);
+    if (bCaption)
+        return bSelected ? 0xFF142030u
+                         : 0xFF000000u | ((0x60u + r / 2) << 16) | ((0x90u + g / 2) << 8) | 0xFFu;
     return 0xE0000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
 }
 
@@ -198,7 +213,7 @@ unsigned HudPictureSide(EHudPicture picture) {
     return 0;
 }
 
-std::uint32_t HudPictureTexel(EHudPicture picture, unsigned nSide, unsigned x, unsigned y) {
+std::uint32_t HudPictureTexel(EHudPicture picture, unsigned nSide, unsigned x, unsigned y, bool bKorean) {
     const unsigned nAtlas = HudPictureSide(picture);
     if (nSide == 0 || nAtlas == 0) return kHudClear;
     const int u = static_cast<int>(x * nAtlas / nSide);
@@ -211,7 +226,7 @@ std::uint32_t HudPictureTexel(EHudPicture picture, unsigned nSide, unsigned x, u
         case EHudPicture::LockOnFrames:
             return LockOnTexel(u, v);
         case EHudPicture::MenuButtons:
-            return MenuButtonTexel(u, v);
+            return MenuButtonTexel(u, v, bKorean);
         case EHudPicture::AircraftSight:
             return SightTexel(u, v);
     }

@@ -19,8 +19,9 @@ enum class EHudPicture {
 // The atlas side the game cuts the picture with.
 [[nodiscard]] unsigned HudPictureSide(EHudPicture picture);
 // The texel (x, y) of the picture stored with nSide texels a side (the atlas scaled to it):
-// 0xAARRGGBB, alpha 0 between the cells.
-[[nodiscard]] std::uint32_t HudPictureTexel(EHudPicture picture, unsigned nSide, unsigned x, unsigned y);
+// 0xAARRGGBB, alpha 0 between the cells. The Korean picture of the menu buttons has Korean captions.
+[[nodiscard]] std::uint32_t HudPictureTexel(EHudPicture picture, unsigned nSide, unsigned x, unsigned y,
+                                            bool bKorean = false);
 
 // Whether the 3 x 5 glyph of the digit (0 to 9), drawn nScale texels a glyph texel with its top left
 // at (x0, y0), covers (u, v). The other pictures number their cells with it.

@@ -44,6 +44,7 @@
 #include "screens/lobby/GameExitDlg.h"
 #include "screens/lobby/LoginDlg.h"
 #include "screens/lobby/MessageBox.h"
+#include "screens/lobby/OptionDlg.h"
 #include "screens/lobby/RoomListDlg.h"
 #include "screens/lobby/RoomLobbyDlg.h"
 #include "screens/lobby/RoomSettingPanel.h"
@@ -340,6 +341,20 @@ struct CWalkStep {
     int nRepeats = 0;
 };
 
+// The walk's frames that make the screen sheet in test-output/screens/, by the screen they show.
+struct CSheetScreen {
+    const char* szShot;
+    const char* szSheet;
+};
+constexpr CSheetScreen kSheetScreens[] = {
+    {"walk-1-login", "login.png"},          {"walk-1-options", "options.png"},
+    {"walk-2-servers", "server-list.png"},  {"walk-3-lists", "room-list.png"},
+    {"walk-4-room", "room-lobby.png"},      {"walk-5-loading", "loading.png"},
+    {"walk-5-round", "round.png"},          {"walk-7-score-board", "score-board.png"},
+    {"walk-7-game-result", "result-window.png"}, {"walk-7-equipment", "equipment-grid.png"},
+    {"walk-8-shop", "shop.png"},            {"walk-8-inventory", "inventory.png"},
+};
+
 struct CWalkShot {
     std::string strName;
     std::vector<std::uint32_t> px;
@@ -360,6 +375,8 @@ struct CWalkState {
     std::string strFailedStep;  // the step whose state never came
     std::vector<CWalkShot> shots;
     UINT nWidth = 0, nHeight = 0;
+    bool bLoadingShot = false;  // the loading screen's frame is kept
+    int nLoadingFrames = 0;     // frames drawn while a level loads
 };
 CWalkState s_walk;
 std::unique_ptr<platform::testing::SdlEventInjector> s_pWalkInput;
@@ -448,6 +465,11 @@ void WalkPoller() {
     if (g_bUICreated && g_ImagePopup.IsVisible() != 0) {
         if (w.nFrames++ % kWalkRepeatFrames == 0) WalkPressKey(VK_ESCAPE);
         return;
+    }
+    // The loading screen passes by between two steps: its first settled frame is kept for the sheet.
+    if (g_bLevelLoading.load() != 0 && !w.bLoadingShot && ++w.nLoadingFrames > 2) {
+        w.bLoadingShot = true;
+        w.shots.push_back(TakeWalkShot("walk-5-loading"));
     }
     const CWalkStep& step = w.steps[w.nStep];
     if (!w.bStarted) {
@@ -908,6 +930,20 @@ protected:
         s.push_back({7, "soldier", true, [] { return WalkOwnSoldierOnChosenArea(); }, nullptr});
     }
 
+    // Before the login the player looks at the options: the menu bar's options row opens the screen
+    // (450 x 605 at 287, 81), its close button (at its title bar's right end) closes it, and the
+    // walk goes on with the login row.
+    void AddTheOptionsOnTheWay() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        const std::function<void()> login = s.front().act;
+        s.front().act = [] { WalkClickAt(100, 609 + 18); };  // row 5 of the menu bar
+        const std::vector<CWalkStep> detour = {
+            {1, "options", true, [] { return WalkShown(g_pOptionDlg); },
+             [] { WalkClickAt(287 + 450 - 26, 81 + 14); }},
+            {1, "options-closed", false, [] { return !WalkShown(g_pOptionDlg); }, login}};
+        s.insert(s.begin() + 1, detour.begin(), detour.end());
+    }
+
     // The box shows the refusal's text, and its detail "(0)" with bDetail (some texts stand alone).
     void WalkToARefusedLogin(int nResult, const char* szTextId, bool bDetail, const char* szShot);
 
@@ -916,8 +952,14 @@ protected:
         int nResult = -1;
         g_bQuit = 0;  // an earlier run of this test ended with it set
         const std::string strLog = RunClient(&WalkPoller, &nResult, kWalkDriverLimit, "0");
-        for (const CWalkShot& shot : s_walk.shots)
-            if (!shot.px.empty()) WriteFrame((shot.strName + ".png").c_str(), shot.nWidth, shot.nHeight, shot.px, "lobby");
+        for (const CWalkShot& shot : s_walk.shots) {
+            if (shot.px.empty()) continue;
+            WriteFrame((shot.strName + ".png").c_str(), shot.nWidth, shot.nHeight, shot.px, "lobby");
+            // The screen sheet: one picture of each screen a player meets, at its real size.
+            for (const CSheetScreen& sheet : kSheetScreens)
+                if (shot.strName == sheet.szShot)
+                    WriteFrame(sheet.szSheet, shot.nWidth, shot.nHeight, shot.px, "screens");
+        }
         EXPECT_EQ(nResult, 0);
         if (!s_walk.strFailedStep.empty() || s_walk.nStep != s_walk.steps.size()) {
             const std::string strFile =
@@ -952,6 +994,7 @@ protected:
 TEST_F(ClientLobbyWalkTest, PlayFromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) {
     m_nClicks = 0;
     AddStepsToTheLists();
+    AddTheOptionsOnTheWay();
     AddStepsIntoTheStandingRoom();
     AddStepsToARoundOfItsOwn();
     AddStepsOutAndBackToTheLogin();

@@ -461,12 +461,15 @@ protected:
                                 StoryShows(f, "Connect", {310, 615, 450, 650});
                      },
                      [] { StoryClick(kConnectX, kConnectY); }});
-        // The room and user lists of the channel; the servers have the player in channel 2.
+        // The room and user lists of the channel with their titles (the round clock's plates, which
+        // the local server's remaining time brings up above them, leave the titles open); the
+        // servers have the player in channel 2.
         s.push_back({"lists",
                      [&servers](const CStoryFrame& f) {
                          if (PercentWhere(f, kRoomListEdge, DarkPanel) < 90 ||
                              PercentWhere(f, kUserListBody, DarkPanel) < 60 ||
                              !StoryShows(f, "Demo room", kRoomRows) ||
+                             !StoryShows(f, "ROOMLIST", kListTitles) ||
                              !StoryShows(f, "USERLIST", kListTitles) ||
                              !StoryShows(f, kStoryNickname, {765, 160, 1005, 680}))
                              return false;

@@ -127,6 +127,17 @@ TEST_F(ClientStartUpFrameTest, TheFirstFrameShowsTheStartUpPictureAndALanguageSw
         EXPECT_FALSE(IsNearColour(LobbyPixel(s.korean, s.nWidth, s.nHeight, x, y), kKoreanStartUpColour))
             << x << "," << y;
     }
+    // Beside the popup the menu bar's rows carry their captions in the interface's language: the
+    // Korean table's menu picture replaces the English one, so the quit row (40, 646, 126 x 36)
+    // reads differently, while its colour around the caption stays.
+    int nChanged = 0;
+    for (int y = 648; y < 680; ++y)
+        for (int x = 42; x < 164; ++x)
+            nChanged += LobbyPixel(s.first, s.nWidth, s.nHeight, x, y) != LobbyPixel(s.korean, s.nWidth, s.nHeight, x, y)
+                            ? 1
+                            : 0;
+    EXPECT_GT(nChanged, 60) << "the quit row's caption did not change with the language";
+    EXPECT_LT(nChanged, 122 * 32 / 2) << "the quit row changed beyond its caption";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every generated file read back by the engine's own readers, from the places the tree puts them:
 // the packs mounted by the data folders, each entry extracted by OpenDataFile.
 #include "tools/kvcontent/AtlasPictures.h"
+#include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/ContentShaders.h"
 #include "tools/kvcontent/ContentSoundSynth.h"
@@ -8,6 +9,8 @@
 #include "tools/kvcontent/ContentTextures.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/KoreanCaptions.h"
+#include "tools/kvcontent/PixelText.h"
 #include "tools/kvcontent/SharedContentTree.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
@@ -316,7 +319,7 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex37"], 296 + 146, 97 + 106, true},  // prize kind 2's bottom-right texel
         {ids["tex37"], 0, 205 + 53, true},          // prize kind 3
         {ids["tex37"], 500, 5, false},
-        {"UI\\Temp\\SmokeAni.dds", 340 + 169, 340 + 169, true},
+        {"UI\\Temp\\SmokeAni.dds", 340 + 85, 340 + 85, true},  // the last frame's puff
         {"UI\\Temp\\SmokeAni.dds", 511, 511, false},
         {"UI\\Temp\\Level.dds", 220, 0, true},           // level 10
         {"UI\\Temp\\Level.dds", 21, 22 * 9 + 21, true},  // level 99
@@ -328,7 +331,12 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex13"], 195 + 15 * 9 + 14, 37 + 24, true},    // big digit 9's bottom-right texel
         {ids["tex13"], 195, 21, true},                       // small digit 0
         {ids["tex13"], 195 + 279, 18, true},                 // the in-game plate
-        {ids["tex13"], 186 + 184, 131 + 65, true},           // the ended right plate
+        {ids["tex13"], 186 + 184, 131 + 51, true},           // the ended right plate
+        // The lobby's plates end 52 texels down, above the lists' titles they are drawn over.
+        {ids["tex13"], 186 + 184, 131 + 60, false},
+        {ids["tex13"], 100, 131 + 55, false},
+        {ids["tex13"], 100, 63 + 58, false},
+        {ids["tex13"], 100, 63 + 40, true},
         {ids["tex13"], 157, 337 + 61, true},                 // the lobby notice
         {ids["tex13"], 350, 30, false},
         {ids["tex2"], 319 + 46, 347 + 44, true},   // the frame
@@ -471,9 +479,12 @@ TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOw
     ASSERT_EQ(rows.count(startUp.strKoreanName + "0.dds"), 1u);
     EXPECT_NE(rows[startUp.strName + "0.dds"]->nColour, rows[startUp.strKoreanName + "0.dds"]->nColour)
         << "a language switch changes the picture visibly";
+    // Besides the start-up picture only the captioned atlases have Korean files of their own, each
+    // its English file's twin (TheKoreanTableNamesAtlasesWithKoreanCaptions).
     for (const auto& [strId, id] : ids) {
-        if (strId != "tex30") {
-            EXPECT_TRUE(id.strKoreanName.empty()) << strId << ": both tables name the same file";
+        if (strId != "tex30" && !id.strKoreanName.empty()) {
+            ASSERT_GT(id.strName.size(), 4u) << strId;
+            EXPECT_EQ(id.strKoreanName, id.strName.substr(0, id.strName.size() - 4) + "Kor.dds") << strId;
         }
     }
 }
@@ -540,6 +551,30 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&screen(EScreenAtlas::EquipFrame), "closed slot", 0, 432, 192, 62},
         {&screen(EScreenAtlas::EquipFrame), "class strip", 0, 225, 449, 55},
         {&kvcontent::InterfaceAtlasPicture(), "settings title", 264, 0, 214, 26},
+        {&screen(EScreenAtlas::RoomMaps), "the first map's view and name", 0, 0, 146, 101},
+        {&screen(EScreenAtlas::RoomMaps), "the sixth map's view and name", 294, 408, 146, 101},
+        {&screen(EScreenAtlas::RoomIcons), "user icon kind 1", 193, 128, 21, 21},
+        {&screen(EScreenAtlas::RoomIcons), "user icon kind 2", 215, 128, 21, 21},
+        {&screen(EScreenAtlas::RoomIcons), "invitation icon", 382, 172, 64, 64},
+        {&screen(EScreenAtlas::HudMain), "standing", 245, 250, 62, 69},
+        {&screen(EScreenAtlas::HudMain), "prone", 373, 250, 62, 69},
+        {&screen(EScreenAtlas::HudMain), "seat 3", 226, 288, 17, 17},
+        {&screen(EScreenAtlas::HudMain), "seat gun", 464, 251, 22, 22},
+        {&screen(EScreenAtlas::HudMain), "seat launcher", 464, 273, 22, 22},
+        {&screen(EScreenAtlas::HudMain), "class label 5", 345, 340, 80, 17},
+        {&screen(EScreenAtlas::HudMain), "mode label", 263, 359, 105, 17},
+        {&screen(EScreenAtlas::HudMain), "medic box", 1, 109, 110, 40},
+        {&screen(EScreenAtlas::HudMain), "control point", 113, 109, 110, 40},
+        {&screen(EScreenAtlas::HudSecond), "mission label", 407, 16, 105, 17},
+        {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::QuickSelect), "set label 4", 256, 127, 255,
+         17},
+        {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::QuickSelect), "the closed panel's hint", 0,
+         241, 373, 29},
+        {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::QuickSelect), "spawn button", 128, 154, 127,
+         28},
+        {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::PrizePanel), "own win", 0, 0, 198, 96},
+        {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::PrizePanel), "prize kind 2", 296, 97, 147,
+         107},
     };
     for (const Piece& p : pieces) {
         const auto texel = [&](int x, int y) {
@@ -563,10 +598,113 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
     }
 }
 
+// The smoke frames are puffs over clear texels, every one seen and each thinner than the one before;
+// the map views differ from map to map.
+TEST(ContentTextureIds, SmokeFramesThinAndMapViewsDiffer) {
+    const kvcontent::CAtlasPicture& smoke = kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::SmokeFrames);
+    const auto alpha = [&](int x, int y) {
+        return kvcontent::AtlasPictureTexel(smoke, 512, static_cast<unsigned>(x), static_cast<unsigned>(y)) >>
+               24;
+    };
+    unsigned nBefore = 256;
+    for (int f = 0; f < 9; ++f) {
+        const int x = 170 * (f % 3), y = 170 * (f / 3);
+        EXPECT_EQ(alpha(x + 1, y + 1), 0u) << "frame " << f + 1 << "'s corner";
+        const unsigned nMiddle = alpha(x + 85, y + 85);
+        EXPECT_GT(nMiddle, 20u) << "frame " << f + 1;
+        EXPECT_LT(nMiddle, nBefore) << "frame " << f + 1;
+        nBefore = nMiddle;
+    }
+    const kvcontent::CAtlasPicture& maps = kvcontent::ScreenAtlasPicture(kvcontent::EScreenAtlas::RoomMaps);
+    int nDiffer = 0;
+    for (int y = 20; y < 100; y += 3)
+        for (int x = 2; x < 144; x += 3)
+            nDiffer += kvcontent::AtlasPictureTexel(maps, 512, x, y) !=
+                               kvcontent::AtlasPictureTexel(maps, 512, 147 + x, 102 + y)
+                           ? 1
+                           : 0;
+    EXPECT_GT(nDiffer, 300) << "the first and second maps look alike";
+}
+
+// The lobby's backdrop: the game's name dark on a light sky in the middle of the top, the plate of
+// the menu bar behind its rows, and green ground at the foot; the menu bar's seven rows each carry a
+// caption in their own hue.
+TEST(ContentTextureIds, TheLobbyBackdropShowsTheGamesNameAndTheMenuItsRows) {
+    const auto screen = [](int sx, int sy) {
+        const int nTile = 1 + (sx >= 512 ? 1 : 0) + (sy >= 512 ? 2 : 0);
+        return kvcontent::LobbyTileTexel(nTile, 512, static_cast<unsigned>(sx % 512),
+                                         static_cast<unsigned>(sy % 512));
+    };
+    const auto light = [](std::uint32_t c) { return ((c >> 16) & 0xFFu) > 120 && (c & 0xFFu) > 180; };
+    int nName = 0, nSky = 0;
+    for (int y = 70; y < 160; ++y)
+        for (int x = 250; x < 780; ++x) {
+            nName += screen(x, y) == 0xFF1C2C48u ? 1 : 0;
+            nSky += light(screen(x, y)) ? 1 : 0;
+        }
+    EXPECT_GT(nName, 3000) << "the name";
+    EXPECT_GT(nSky, nName) << "the sky around it";
+    EXPECT_TRUE(light(screen(600, 380)));
+    EXPECT_EQ(screen(100, 600), 0xFF2C3844u) << "the menu bar's plate";
+    const std::uint32_t ground = screen(700, 720);
+    EXPECT_GT((ground >> 8) & 0xFFu, ((ground >> 16) & 0xFFu) + 20) << "green ground";
+    using kvcontent::EHudPicture;
+    using kvcontent::HudPictureTexel;
+    for (int nRow = 0; nRow < 7; ++nRow) {
+        const std::uint32_t fill = HudPictureTexel(EHudPicture::MenuButtons, 256, 4, 36 * nRow + 4);
+        int nCaption = 0;
+        for (int y = 36 * nRow + 2; y < 36 * nRow + 34; ++y)
+            for (int x = 2; x < 124; ++x)
+                nCaption += HudPictureTexel(EHudPicture::MenuButtons, 256, x, y) != fill ? 1 : 0;
+        EXPECT_GT(nCaption, 120) << "row " << nRow;
+        EXPECT_LT(nCaption, 122 * 32 / 3) << "row " << nRow;
+    }
+}
+
+// The Korean texture table names Korean twins of the captioned atlases (the menu bar's, the
+// interface atlas, the round display's), each a row of the tree whose captions are drawn in Hangul
+// from the Korean interface face: they differ from the English captions and cover a fair share of
+// their box; an atlas without captions keeps one file for both tables.
+TEST(ContentTextureIds, TheKoreanTableNamesAtlasesWithKoreanCaptions) {
+    std::map<std::string, kvcontent::CTextureId> ids;
+    for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id;
+    std::map<std::string, const kvcontent::CTextureRow*> rows;
+    for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
+    for (const char* szId : {"tex22", "tex1", "tex12", "tex7", "tex13"}) {
+        SCOPED_TRACE(szId);
+        const kvcontent::CTextureId& id = ids[szId];
+        ASSERT_FALSE(id.strKoreanName.empty());
+        EXPECT_NE(id.strKoreanName, id.strName);
+        ASSERT_EQ(rows.count(id.strKoreanName), 1u);
+        EXPECT_TRUE(rows[id.strKoreanName]->bKorean);
+        EXPECT_EQ(rows[id.strKoreanName]->ePicture, rows[id.strName]->ePicture);
+    }
+    EXPECT_TRUE(ids["tex23"].strKoreanName.empty()) << "the backdrop has no caption to translate";
+    EXPECT_TRUE(ids["tex39"].strKoreanName.empty()) << "the map pictures show the maps' own names";
+    int nEnglish = 0, nKorean = 0, nDiffer = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 126; ++x) {
+            const bool bEnglish = kvcontent::PixelTextCovers("QUIT", 0, 0, 126, 36, x, y, 2);
+            const bool bKorean = kvcontent::KoreanCaptionCovers("QUIT", 0, 0, 126, 36, x, y);
+            nEnglish += bEnglish ? 1 : 0;
+            nKorean += bKorean ? 1 : 0;
+            nDiffer += bEnglish != bKorean ? 1 : 0;
+            const std::uint32_t korean = kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, x,
+                                                                    72 + y, true);
+            EXPECT_EQ(korean != kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, 4, 72 + 4, true),
+                      bKorean || x == 0 || y == 0 || x == 125 || y == 35)
+                << x << "," << y;
+        }
+    EXPECT_GT(nKorean, 60) << "no Hangul drawn (is the Korean face there?)";
+    EXPECT_LT(nKorean, 126 * 36 / 3);
+    EXPECT_GT(nDiffer, nEnglish / 2);
+    EXPECT_FALSE(kvcontent::KoreanCaptionCovers("KORVANE", 0, 0, 200, 40, 100, 20)) << "names stay as they are";
+}
+
 // Every icon draws something inside its square and leaves the rest of it: none is empty or solid.
 TEST(ContentTextureIds, EveryIconDrawsAShape) {
     for (int n = static_cast<int>(kvcontent::EAtlasIcon::PagePrevious);
-         n <= static_cast<int>(kvcontent::EAtlasIcon::Notice); ++n) {
+         n <= static_cast<int>(kvcontent::EAtlasIcon::Player); ++n) {
         int nCovered = 0;
         for (int v = 0; v < 48; ++v)
             for (int u = 0; u < 59; ++u)

@@ -1,0 +1,132 @@
+#include "tools/kvcontent/AtlasScenes.h"
+
+#include "tools/kvcontent/PixelText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvcontent {
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFF4F4ECu;
+
+// The colour a fraction t of the way from a to b, opaque.
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    std::uint32_t out = 0xFF000000u;
+    for (int nShift = 0; nShift <= 16; nShift += 8) {
+        const double ca = (a >> nShift) & 0xFFu, cb = (b >> nShift) & 0xFFu;
+        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << nShift;
+    }
+    return out;
+}
+
+// A repeatable value in 0 .. 1 for the integer point and seed.
+double Hash(int x, int y, int nSeed) {
+    auto h = static_cast<std::uint32_t>(x * 374761393 + y * 668265263 + nSeed * 1274126177);
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<double>((h ^ (h >> 16)) & 0xFFFFu) / 65535.0;
+}
+
+// The palettes of the map views: the ground's two shades, the water, the road and the roofs.
+struct CMapPalette {
+    std::uint32_t nGround, nGroundOther, nWater, nRoad, nRoof;
+};
+constexpr CMapPalette kMapPalettes[] = {
+    {0xFF4E7A3Au, 0xFF6E8A44u, 0xFF3A6EA8u, 0xFFB8A888u, 0xFF9C5A44u},  // fields and woods
+    {0xFFC8B070u, 0xFFA89050u, 0xFF3A80B0u, 0xFF8C7C64u, 0xFFB06A48u},  // a dry coast
+    {0xFF708858u, 0xFF8C9A70u, 0xFF4A78A0u, 0xFFC0B8A0u, 0xFF7C4C3Cu},  // hills
+    {0xFFD8DCE0u, 0xFFA8B0BCu, 0xFF50708Cu, 0xFF807870u, 0xFF6A4A40u},  // snow
+};
+
+}  // namespace
+
+std::uint32_t MapViewTexel(int nSeed, const char* szName, int nWidth, int nHeight, int u, int v) {
+    if (u == 0 || v == 0 || u == nWidth - 1 || v == nHeight - 1) return 0xFF202820u;
+    const bool bNamed = szName != nullptr && szName[0] != '\0';
+    constexpr int kBand = 13;
+    if (bNamed && v < kBand) {
+        if (PixelTextCovers(szName, 1, 1, nWidth - 2, kBand - 1, u, v, 1)) return kWhite;
+        return 0xFF1C2228u;
+    }
+    const CMapPalette& pal = kMapPalettes[static_cast<unsigned>(nSeed) % std::size(kMapPalettes)];
+    const double s = nSeed * 1.7 + 0.3;
+    // Water: a river winding down the picture, or on every other map a coast along the bottom.
+    const double fRiver = nWidth * (0.25 + 0.5 * Hash(nSeed, 1, 7)) + 10.0 * std::sin(v * 0.09 + s);
+    const double fCoast = nHeight * 0.78 + 6.0 * std::sin(u * 0.07 + s) + 3.0 * std::sin(u * 0.23 + 2 * s);
+    const bool bCoast = nSeed % 2 == 1;
+    const double fWaterEdge = bCoast ? v - fCoast : 4.5 - std::abs(u - fRiver);
+    if (fWaterEdge > 0) return fWaterEdge < 1.5 ? Blend(pal.nWater, kWhite, 0.35) : pal.nWater;
+    // A road across, bending gently, and the village around where it meets the middle.
+    const double fRoad = nHeight * (0.45 + 0.2 * Hash(nSeed, 2, 7)) + 8.0 * std::sin(u * 0.045 + s);
+    if (std::abs(v - fRoad) < 1.3) return pal.nRoad;
+    const double fTownX = nWidth * (0.55 + 0.25 * Hash(nSeed, 3, 7)), fTownY = fRoad;
+    const double dx = u - fTownX, dy = v - fTownY;
+    if (dx * dx + dy * dy < 26.0 * 26.0) {
+        const int bx = (u + 100) / 9, by = (v + 100) / 9;
+        const int iu = (u + 100) % 9, iv = (v + 100) % 9;
+        if (Hash(bx, by, nSeed) < 0.55 && iu >= 2 && iu <= 7 && iv >= 2 && iv <= 7)
+            return iu == 2 || iv == 2 ? Blend(pal.nRoof, kWhite, 0.3) : pal.nRoof;
+    }
+    // The ground: two shades in soft patches, with dark dots of trees.
+    const double fPatch =
+        std::sin(u * 0.08 + s) + std::sin(v * 0.11 + 2 * s) + std::sin((u + v) * 0.05 + s * 3);
+    std::uint32_t c = Blend(pal.nGround, pal.nGroundOther, 0.5 + fPatch / 3.0 > 0.55 ? 0.8 : 0.15);
+    if (Hash(u / 3, v / 3, nSeed + 11) < 0.08 && u % 3 != 2 && v % 3 != 2) c = Blend(c, 0xFF000000u, 0.35);
+    return c;
+}
+
+std::uint32_t SmokeTexel(int nFrame, int nWidth, int nHeight, int u, int v) {
+    nFrame = std::clamp(nFrame, 1, 9);
+    // Five round billows about the middle that drift apart as the puff spreads.
+    const double fSpread = 0.6 + 0.05 * nFrame;
+    const double cx = nWidth / 2.0, cy = nHeight / 2.0, fSide = std::min(nWidth, nHeight) / 2.0;
+    double fDensity = 0.0;
+    for (int k = 0; k < 5; ++k) {
+        const double a = k * 1.2566 + 0.4;
+        const double bx = cx + std::cos(a) * fSide * fSpread * 0.35,
+                     by = cy + std::sin(a) * fSide * fSpread * 0.35;
+        const double r = fSide * fSpread * (0.55 + 0.08 * (k % 2));
+        const double d = std::hypot(u + 0.5 - bx, v + 0.5 - by) / r;
+        fDensity = std::max(fDensity, 1.0 - d * d);
+    }
+    if (fDensity <= 0.0) return 0;
+    // A grain inside; the whole puff thinner with every frame.
+    fDensity *= 0.8 + 0.2 * Hash(u / 4, v / 4, 5);
+    const double fAlpha = std::clamp(fDensity * (1.15 - 0.1 * nFrame), 0.0, 1.0);
+    const auto nAlpha = static_cast<std::uint32_t>(std::lround(fAlpha * 230.0));
+    const auto nGrey = static_cast<std::uint32_t>(230 - 8 * nFrame);
+    return (nAlpha << 24) | (nGrey << 16) | (nGrey << 8) | nGrey;
+}
+
+std::uint32_t LobbyTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y) {
+    if (nSide == 0) return 0;
+    nTile = std::clamp(nTile, 1, 4);
+    const int sx = (nTile - 1) % 2 * 512 + static_cast<int>((x + 0.5) * 512 / nSide);
+    const int sy = (nTile - 1) / 2 * 512 + static_cast<int>((y + 0.5) * 512 / nSide);
+    // The menu bar's plate: a dark frame behind its rows (x 40 to 166, y 424 to 682).
+    if (sx >= 30 && sx < 176 && sy >= 412 && sy < 694) {
+        const bool bEdge = sx < 32 || sx >= 174 || sy < 414 || sy >= 692;
+        return bEdge ? 0xFFB8C4D0u : 0xFF2C3844u;
+    }
+    // The game's name, large in the middle above the screens and small in the top left corner,
+    // dark with a lighter shadow.
+    const auto Name = [](int px, int py) {
+        return PixelTextCovers("KORVANE", 262, 78, 500, 74, px, py, 10) ||
+               PixelTextCovers("KORVANE", 20, 16, 170, 32, px, py, 4);
+    };
+    if (Name(sx, sy)) return 0xFF1C2C48u;
+    if (Name(sx - 3, sy - 3)) return 0xFFE8EEF4u;
+    // Two ranges of hills and the ground below them.
+    const double fFar = 470.0 + 22.0 * std::sin(sx * 0.009 + 0.5) + 9.0 * std::sin(sx * 0.031);
+    const double fNear = 560.0 + 30.0 * std::sin(sx * 0.006 + 2.0) + 8.0 * std::sin(sx * 0.027 + 1.0);
+    if (sy >= fNear) return Blend(0xFF5E7E48u, 0xFF4A6A36u, (sy - fNear) / 200.0);
+    if (sy >= fFar) return Blend(0xFF7C94A0u, 0xFF6C8890u, (sy - fFar) / 90.0);
+    // A light sky, a little paler towards the hills, with long thin clouds.
+    std::uint32_t c = Blend(0xFF8CB2D8u, 0xFFA4C4E2u, sy / 480.0);
+    const double fCloud = std::sin(sx * 0.004 + sy * 0.05) * std::sin(sx * 0.011 + 1.3);
+    if (sy % 60 < 10 && fCloud > 0.25) c = Blend(c, 0xFFFFFFFFu, 0.12);
+    return c;
+}
+
+}  // namespace kvcontent

@@ -1,0 +1,23 @@
+#pragma once
+// Pictures of places and things the interface atlases and the lobby's background show: a map seen
+// from above with its name, a puff of smoke, and the lobby's backdrop with the game's name.
+#include <cstdint>
+
+namespace kvcontent {
+
+// The texel (u, v), 0xAARRGGBB, of a cell of nWidth x nHeight showing map nSeed from above:
+// ground, water, a road and a village in the map's own palette, outlined, with the map's name (if
+// any) on a dark band along the top.
+[[nodiscard]] std::uint32_t MapViewTexel(int nSeed, const char* szName, int nWidth, int nHeight, int u,
+                                         int v);
+
+// The texel (u, v) of smoke frame nFrame (1 to 9, the puff spreading and thinning as it plays) in a
+// cell of nWidth x nHeight: grey with the smoke's density as alpha, clear outside it.
+[[nodiscard]] std::uint32_t SmokeTexel(int nFrame, int nWidth, int nHeight, int u, int v);
+
+// The lobby's backdrop over the 1024 x 768 screen, drawn as four tiles of 512 x 512 (tile 1 at the
+// top left, 2 at the top right, 3 and 4 below): a landscape under a light sky with the game's
+// name, and a plate behind the menu bar's rows. The texel (x, y) of tile nTile stored nSide a side.
+[[nodiscard]] std::uint32_t LobbyTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y);
+
+}  // namespace kvcontent
