@@ -142,9 +142,9 @@ endfunction()
 
 # The compile options of every test program, so that the precompiled headers fit them all.
 function(kv_test_compile_options target)
-    if(KV_UNITY_BATCH GREATER 0)
+    if(KV_UNITY_BATCH GREATER 0 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A batch includes the files it joins, so GCC would take their test classes (bases in
-        # an anonymous namespace) for a header's.
+        # an anonymous namespace) for a header's. Clang has no such warning.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
     # Test code is compiled unoptimised (-O0): a fifth cheaper than -Og and about half of -O2,
