@@ -17,7 +17,8 @@ set(KV_TEST_ENVIRONMENT
     XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache)
 if(KV_SANITIZE STREQUAL "thread")
     list(APPEND KV_TEST_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
-elseif(KV_SANITIZE STREQUAL "address")
+elseif(KV_SANITIZE STREQUAL "address" OR KV_FUZZ)
+    # The fuzz build runs its seed writers and corpora under the address sanitizer too.
     list(APPEND KV_TEST_ENVIRONMENT LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
 endif()
 set(KV_TEST_TIMEOUT 300 CACHE STRING "Seconds before a hanging test is failed")
