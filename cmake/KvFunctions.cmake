@@ -17,7 +17,8 @@ set(KV_TEST_ENVIRONMENT
     XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache)
 if(KV_SANITIZE STREQUAL "thread")
     list(APPEND KV_TEST_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
-elseif(KV_SANITIZE STREQUAL "address")
+elseif(KV_SANITIZE STREQUAL "address" OR KV_FUZZ)
+    # The fuzz build runs its seed writers and corpora under the address sanitizer too.
     list(APPEND KV_TEST_ENVIRONMENT LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
 endif()
 set(KV_TEST_TIMEOUT 300 CACHE STRING "Seconds before a hanging test is failed")
@@ -142,9 +143,9 @@ endfunction()
 
 # The compile options of every test program, so that the precompiled headers fit them all.
 function(kv_test_compile_options target)
-    if(KV_UNITY_BATCH GREATER 0)
+    if(KV_UNITY_BATCH GREATER 0 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A batch includes the files it joins, so GCC would take their test classes (bases in
-        # an anonymous namespace) for a header's.
+        # an anonymous namespace) for a header's. Clang has no such warning.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
     # Test code is compiled unoptimised (-O0): a fifth cheaper than -Og and about half of -O2,

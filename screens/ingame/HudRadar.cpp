@@ -6,7 +6,6 @@ namespace ingame {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kMapPixels = 256.0f;
 constexpr int kMissionChannel = 1;
 constexpr DWORD kWhite = 0xFFFFFFFF;

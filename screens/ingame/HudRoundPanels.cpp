@@ -21,7 +21,6 @@ using ingame::CCell;
 
 constexpr int kMissionChannel = 1;
 constexpr int kObjectiveKind = 4;
-constexpr int kScoreKind = 1;
 constexpr int kMaxMarkedWins = 9;
 
 constexpr CCell kRoundPanelObserver = {0, 457, 315, 52};

@@ -33,7 +33,6 @@ constexpr ingame::CCell kHeader = {0, 80, 241, 17};
 constexpr ingame::CCell kRowBackground = {0, 100, 241, 27};
 constexpr int kColumnA = 21, kColumnB = 272;
 constexpr int kHeaderY = 214;
-constexpr int kSlotsWithoutSession = 16;
 constexpr int kRowHeight = 27;
 constexpr DWORD kTextFormat = 612;
 constexpr int kHighlightR = 245, kHighlightG = 199, kHighlightB = 19;

@@ -36,7 +36,6 @@ constexpr int kMaxUsedShown = CItemListDlg::kPages * CItemListDlg::kCells;
 constexpr const char* kCategoryTexts[CItemListDlg::kCategories] = {"m282", "m283", "m284", "m142", "m285"};
 constexpr const char* kHeadingTexts[CItemListDlg::kHeadings] = {"m276", "m277", "m278"};
 constexpr int kHeadingTops[CItemListDlg::kHeadings] = {86, 189, 309};
-constexpr const char* kColumnTexts[3] = {"m293", "m294", "m215"};
 constexpr int kColumnEdges[4] = {21, 161, 241, 298};
 
 struct CLook {

@@ -53,10 +53,10 @@ std::vector<std::uint32_t> WaterHeightFramePixels(int nFrame) {
 }
 
 std::vector<std::uint32_t> WaterNormalPixels() {
-    const int n = kWaterNormalMapSide;
+    constexpr int n = kWaterNormalMapSide;
     std::vector<std::uint32_t> argb;
     argb.reserve(static_cast<std::size_t>(n * n));
-    const auto height = [n](int x, int y) { return WaterWaveHeight((x + n) % n, (y + n) % n, n, 0); };
+    const auto height = [](int x, int y) { return WaterWaveHeight((x + n) % n, (y + n) % n, n, 0); };
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             // The slope of the tiling field, wrapped at the edges, as a unit normal with z up.

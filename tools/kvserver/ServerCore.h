@@ -203,7 +203,6 @@ private:
     std::map<int, std::string> m_replaced;
     int16_t m_nNextPlayerId = 1;
     int m_nNextIdNumber = 100001;
-    uint32_t m_nTokenCounter = 0;
     uint32_t m_dwNextRentalCheckMs = 0;
 };
 

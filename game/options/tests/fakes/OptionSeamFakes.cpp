@@ -39,10 +39,6 @@ CIMEInput* GUI::GetIME() {
     return s_pIme;
 }
 
-UINT GUI::GetCodePageFromLayout(int nLayout) {
-    return platform::CodePageOfLayout(reinterpret_cast<HKL>(static_cast<uintptr_t>(static_cast<uint32_t>(nLayout))));
-}
-
 void UI::LoadUITextures() {
     s_calls.push_back({"LoadUITextures", CurrentLayout(), nullptr, nullptr});
 }
