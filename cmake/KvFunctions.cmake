@@ -110,13 +110,17 @@ function(kv_no_vptr_check)
     endif()
 endfunction()
 
-# kv_add_module_tests(<module> SOURCES files... [SEPARATE files...] [LIBS targets...])
+# kv_add_module_tests(<module> SOURCES files... [SEPARATE files...] [LIBS targets...] [PLAY]
+#                     [OWN_PROCESS suites...])
 # Adds test sources to the module's one GoogleTest program, <module>_tests. A module may call it
 # from several folders; kv_create_module_tests() (root, last) makes the programs. SEPARATE files
 # belong to the program too but are compiled each on its own.
 function(kv_add_module_tests module)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "PLAY" "" "SOURCES;SEPARATE;LIBS")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "PLAY" "" "SOURCES;SEPARATE;LIBS;OWN_PROCESS")
     string(REPLACE "/" "_" name "${module}")
+    # OWN_PROCESS: the suites (regular expressions for their names) whose cases each need a process
+    # of their own; the cases of every other suite run together, one process a suite.
+    set_property(GLOBAL APPEND PROPERTY KV_TEST_OWN_PROCESS_${name} ${ARG_OWN_PROCESS})
     # PLAY: the cases named Play... drive a program through input events only; they carry the
     # label "play" as well.
     if(ARG_PLAY)
@@ -248,31 +252,35 @@ function(kv_create_module_tests)
         if(KV_PCH)
             target_precompile_headers(${name}_tests REUSE_FROM kv_test_pch)
         endif()
-        # The environment reaches every discovered case through env(1): gtest_discover_tests
-        # flattens its PROPERTIES, so a list-valued ENVIRONMENT would keep only its first variable.
-        # (`cmake -E env` does the same but costs a sixth of a second a case.)
-        set_target_properties(${name}_tests PROPERTIES
-            CROSSCOMPILING_EMULATOR "${KV_ENV_PROGRAM};${KV_TEST_ENVIRONMENT}")
-        gtest_discover_tests(${name}_tests
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 120
-            PROPERTIES
-                TIMEOUT ${KV_TEST_TIMEOUT}
-                LABELS ${name}
-                FIXTURES_REQUIRED ${fixture})
-        # The Play... cases of a PLAY module also carry "play", set once the cases are known (a
-        # list-valued property would not survive the discovery's PROPERTIES).
+        # The cases are listed when ctest starts (cmake/KvTestGroups.cmake): the cases of a suite
+        # share one process, one ctest test. The environment reaches them through env(1) (`cmake
+        # -E env` costs a sixth of a second a process).
+        get_property(own GLOBAL PROPERTY KV_TEST_OWN_PROCESS_${name})
         get_property(play_modules GLOBAL PROPERTY KV_PLAY_TEST_MODULES)
+        set(play "")
         if(name IN_LIST play_modules)
-            set(play_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_play.cmake")
-            file(WRITE "${play_file}"
-                "foreach(t IN LISTS ${name}_tests_TESTS)\n"
-                "  if(t MATCHES \"\\\\.Play\")\n"
-                "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};play\")\n"
-                "  endif()\n"
-                "endforeach()\n")
-            set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${play_file}")
+            set(play PLAY)
         endif()
+        set(emulator "")
+        foreach(word IN ITEMS ${KV_ENV_PROGRAM} ${KV_TEST_ENVIRONMENT})
+            string(APPEND emulator " [==[${word}]==]")
+        endforeach()
+        set(suites "")
+        foreach(suite IN LISTS own)
+            string(APPEND suites " [==[${suite}]==]")
+        endforeach()
+        set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_include.cmake")
+        string(CONCAT content
+            "include([==[${PROJECT_SOURCE_DIR}/cmake/KvTestGroups.cmake]==])\n"
+            "kv_add_gtest_groups(${play}\n"
+            "    PROGRAM [==[$<TARGET_FILE:${name}_tests>]==]\n"
+            "    LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_cases.txt]==]\n"
+            "    LABEL ${name} FIXTURE ${fixture} TIMEOUT ${KV_TEST_TIMEOUT}\n"
+            "    WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
+            "    EMULATOR${emulator}\n"
+            "    OWN_PROCESS${suites})\n")
+        file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
     endforeach()
 endfunction()
 

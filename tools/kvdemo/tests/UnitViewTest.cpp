@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/services/GameGlobals.h"
 #include "physics/services/GlueGame.h"
@@ -79,6 +80,7 @@ protected:
         UnregisterClassA("KvUnitViewTest", nullptr);
         m_pApp.reset();
         if (m_pLog) std::fclose(m_pLog);
+        (void)g_DataManager.finalize();  // the next case of the process mounts its own tree
     }
     std::string Log() {
         std::string s;

@@ -6,6 +6,7 @@
 #include "ui/font/GUIFontData.h"
 #include "ui/font/tests/FontFileFixture.h"
 
+#include <kv/fs/CurrentDir.h>
 #include <kv/fs/Path.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Input.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 
 namespace {
@@ -113,8 +115,12 @@ protected:
         HKL previous = ActivateKeyboardLayout(hkl, 0);
         if (!m_restore) m_restore = previous;
     }
+    void SetUp() override { m_strSavedDir = platform::fs::GetThreadDirectory(); }
+    // The data manager mounts once; the next case of the process mounts its own tree.
     void TearDown() override {
         if (m_restore) ActivateKeyboardLayout(m_restore, 0);
+        (void)g_DataManager.finalize();
+        platform::fs::SetThreadDirectory(m_strSavedDir);
     }
     static void ExpectFont(CGUIFont* f, int glyphs, LONG height, LONG weight) {
         ASSERT_NE(f, nullptr);
@@ -125,6 +131,7 @@ protected:
 
     platform::testing::TempInstallTree m_tree;
     HKL m_restore = nullptr;
+    std::string m_strSavedDir;
 };
 
 TEST_F(SkinFontsTest, TheCodePageChoosesTheFilesHeightsAndWeights) {

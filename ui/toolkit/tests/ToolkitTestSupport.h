@@ -3,6 +3,7 @@
 // each case, a window that records what reached it and can run a hook inside its handler, and the
 // skin's fonts made from a test font file.
 #include <gtest/gtest.h>
+#include <kv/fs/CurrentDir.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/win32/Input.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/texture/TextureManager.h"
@@ -80,10 +82,16 @@ inline void MakeSkinFontsFrom(const std::string& fontFile, CRenderer* pDevice = 
     platform::testing::TempInstallTree tree;
     for (const char* szName : {"Data/Dodum13.fnt", "Data/Dodum13_b.fnt", "Data/HYHeadLineM13.fnt"})
         ASSERT_TRUE(tree.WriteFile(szName, fontFile));
+    const std::string strSavedDir = platform::fs::GetThreadDirectory();
     ASSERT_EQ(SetupDataFolders(), 1);
     const HKL previous = ActivateKeyboardLayout(LoadKeyboardLayoutA("00000409", 0), 0);
-    ASSERT_EQ(g_GUISkin.CreateFonts(pDevice, nullptr), 1);
+    const int nCreated = g_GUISkin.CreateFonts(pDevice, nullptr);
     ActivateKeyboardLayout(previous, 0);
+    // The fonts are read; the temporary installation goes, and so does the data manager's mount
+    // of it, so that the next case of the process can mount its own.
+    (void)g_DataManager.finalize();
+    platform::fs::SetThreadDirectory(strSavedDir);
+    ASSERT_EQ(nCreated, 1);
     ASSERT_NE(g_GUISkin.GetNormalFont(), nullptr);
 }
 
