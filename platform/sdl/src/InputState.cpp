@@ -19,6 +19,14 @@ struct InputState {
     std::atomic<bool> focused{false};
     std::atomic<uint32_t> focusLosses{0};
     std::atomic<int32_t> cursorX{0}, cursorY{0};
+    // A tap: a key that goes down and up before the loop has once run dry reads as held until the
+    // pump after that, so the frame that follows sees it however short the press was. Only the
+    // main thread's pump and loop touch these.
+    std::array<bool, 256> downSinceIdle{};
+    std::array<bool, 256> releasePending{};
+    std::array<bool, 256> scanDownSinceIdle{};
+    std::array<bool, 256> scanReleasePending{};
+    bool idleSeen = false;
 };
 
 InputState& State() {
@@ -30,18 +38,57 @@ void UpdateGeneric(InputState& s, BYTE generic, BYTE left, BYTE right) {
     s.keys[generic].store(s.keys[left].load() || s.keys[right].load());
 }
 
-}  // namespace
-
-void SetAsyncKey(BYTE vk, bool down) {
-    InputState& s = State();
+void StoreKey(InputState& s, BYTE vk, bool down) {
     s.keys[vk].store(down);
     UpdateGeneric(s, VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
     UpdateGeneric(s, VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
     UpdateGeneric(s, VK_MENU, VK_LMENU, VK_RMENU);
 }
 
+// A press is noted; a release of a key pressed since the loop last ran dry waits for the pump
+// after that.
+bool ReleaseNow(bool down, bool& bDownSinceIdle, bool& bReleasePending) {
+    if (down) {
+        bDownSinceIdle = true;
+        bReleasePending = false;
+        return false;
+    }
+    if (bDownSinceIdle) {
+        bReleasePending = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetAsyncKey(BYTE vk, bool down) {
+    InputState& s = State();
+    if (ReleaseNow(down, s.downSinceIdle[vk], s.releasePending[vk]) || down) StoreKey(s, vk, down);
+}
+
 void SetScanKey(BYTE index, bool down) {
-    State().scanKeys[index].store(down);
+    InputState& s = State();
+    if (ReleaseNow(down, s.scanDownSinceIdle[index], s.scanReleasePending[index]) || down)
+        s.scanKeys[index].store(down);
+}
+
+void NoteLoopIdle() {
+    State().idleSeen = true;
+}
+
+void BeginInputPump() {
+    InputState& s = State();
+    if (!s.idleSeen) return;
+    s.idleSeen = false;
+    for (std::size_t i = 0; i < 256; ++i) {
+        if (s.releasePending[i]) StoreKey(s, static_cast<BYTE>(i), false);
+        if (s.scanReleasePending[i]) s.scanKeys[i].store(false);
+    }
+    s.downSinceIdle = {};
+    s.releasePending = {};
+    s.scanDownSinceIdle = {};
+    s.scanReleasePending = {};
 }
 
 void SetMouseButton(int nButton, bool down) {

@@ -1,4 +1,5 @@
 // The per-thread queues: posting, cross-thread sending and the PeekMessageA order.
+#include "InputState.h"
 #include "WindowSystem.h"
 
 #include <kv/base/LastError.h>
@@ -248,7 +249,12 @@ BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
     RunPollers();
     const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
     std::unique_lock<std::mutex> lock(sys.m_lock);
-    if (!TakeLocked(*q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return FALSE;
+    if (!TakeLocked(*q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) {
+        // An unfiltered look that finds nothing: the loop goes on to its frame.
+        if (hWnd == nullptr && wMsgFilterMin == 0 && wMsgFilterMax == 0 && platform::sdl::IsMainThread())
+            NoteLoopIdle();
+        return FALSE;
+    }
     const bool mouse = lpMsg->message == WM_MOUSEMOVE || lpMsg->message == WM_LBUTTONDOWN ||
                        lpMsg->message == WM_RBUTTONDOWN || lpMsg->message == WM_MBUTTONDOWN;
     if (remove && mouse && lpMsg->hwnd && !sys.m_capture) {

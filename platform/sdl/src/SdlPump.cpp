@@ -268,6 +268,7 @@ void ApplyDragMove(WindowSystem& sys) {
 
 void PumpSdlEvents() {
     AnswerRaiseRequests();
+    BeginInputPump();
     WindowSystem& sys = WindowSystem::Get();
     ApplyDragMove(sys);
     SDL_Event e;

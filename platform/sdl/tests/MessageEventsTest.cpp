@@ -283,6 +283,39 @@ TEST(WindowMessages, HeldKeysAndButtonsShowInGetAsyncKeyState) {
     EXPECT_EQ(GetAsyncKeyState(300), 0);
 }
 
+// A tap shorter than a frame: pressed and released before the loop ran dry, the key reads as held
+// until the loop has drawn once (the next pump), and both messages still come in order.
+TEST(WindowMessages, TappedKeyReadsHeldUntilTheLoopRanDryOnce) {
+    TestWindow window;
+    SdlEventInjector in(window.Handle());
+    in.KeyDown('W');
+    in.KeyUp('W');
+    in.KeyDown(VK_LSHIFT);
+    in.KeyUp(VK_LSHIFT);
+    const std::vector<SeenMessage> seen = window.Pump();
+    ASSERT_EQ(seen.size(), 4u) << Describe(seen);
+    EXPECT_EQ(seen[0].msg, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(seen[1].msg, static_cast<UINT>(WM_KEYUP));
+    EXPECT_EQ(GetAsyncKeyState('W') & 0x8000, 0x8000);  // the frame after the pump sees the tap
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0x8000);
+    EXPECT_TRUE(window.Pump().empty());
+    EXPECT_EQ(GetAsyncKeyState('W'), 0);  // and the one after that no more
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_LSHIFT), 0);
+    // Pressed again before the tap's release was applied: the key stays down.
+    in.KeyDown('W');
+    in.KeyUp('W');
+    window.Pump();
+    in.KeyDown('W');
+    window.Pump();
+    EXPECT_EQ(GetAsyncKeyState('W') & 0x8000, 0x8000);
+    window.Pump();
+    EXPECT_EQ(GetAsyncKeyState('W') & 0x8000, 0x8000);
+    in.KeyUp('W');
+    window.Pump();
+    EXPECT_EQ(GetAsyncKeyState('W'), 0);  // held across a frame: the release counts at once
+}
+
 TEST(WindowMessages, LayoutChangePostsInputLangChange) {
     ActivateKeyboardLayout(reinterpret_cast<HKL>(uintptr_t{0x04090409}), 0);
     TestWindow window;
