@@ -101,7 +101,7 @@ void CPhysicUnit::CreateModels() {
         if (CPartMesh* pMesh = FindOrLoadPartMesh(World, szKey, szPath); pMesh != nullptr)
             InfoModel = std::make_unique<CPartModel>(pMesh);
     }
-    // The batch's buffers are made on the device when it first draws; here only their sizes.
+    // The room the batch's buffers take: every drawable node, and some to spare.
     int nVertices = 0;
     int nIndices = 0;
     ModelBatch->CountGeometry(&nVertices, &nIndices);
@@ -117,4 +117,7 @@ void CPhysicUnit::CreateModels() {
             (void)ModelBatch->AddAttachment(pA, pLink->m_szNodeA, pB, pLink->m_szNodeB,
                                             pLink->m_nLinkFlag != 0);
     }
+    // The buffers on the device, with everything written into them: a batch without them draws
+    // nothing until the device is reset.
+    if (World->m_pApp != nullptr) (void)ModelBatch->CreateBuffers(World->m_pApp);
 }

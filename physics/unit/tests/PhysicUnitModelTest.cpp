@@ -95,8 +95,10 @@ TEST_F(UnitModels, TwoCarsShareMeshesReadOnceFromAReadOnlyTree) {
     pFirst->SetViewMode(1, -1);
     pFirst->SetViewMode(2, -1);
     EXPECT_EQ(pFirst->ModelBatch->FindModel(pFirst->Parts[0]->ThirdPersonModel.get())->visible, 1);
-    // Drawing doubles stage 0's colour and puts it back.
-    (void)pFirst->ModelBatch->CreateBuffers(&m_renderer);
+    // The loader made the batch's buffers, so the car draws from its first frame on; drawing
+    // doubles stage 0's colour and puts it back.
+    ASSERT_NE(pFirst->ModelBatch->m_pVertexBuffer, nullptr);
+    ASSERT_NE(pFirst->ModelBatch->m_pIndexBuffer, nullptr);
     pFirst->UpdateModel();
     const std::size_t nBefore = Calls("SetTextureStageState");
     ASSERT_EQ(Dev()->BeginScene(), D3D_OK);
