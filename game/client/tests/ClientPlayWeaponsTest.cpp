@@ -68,6 +68,10 @@ constexpr std::chrono::seconds kPlayArriveLimit{150};        // the map loading 
 constexpr std::chrono::seconds kPlaySettleLimit{30};
 constexpr std::chrono::milliseconds kPlayChangeWait{1500};  // a change takes 0.6 s and its blend
 constexpr std::chrono::milliseconds kPlayFireHold{1000};
+// A slow machine draws few frames a second: the player keeps the button down until he has seen the
+// count fall and a few frames after it, or gives up after this long.
+constexpr std::chrono::milliseconds kPlayFireAfterShot{400};
+constexpr std::chrono::seconds kPlayFireLimit{6};
 constexpr std::chrono::milliseconds kPlayAfterFire{700};
 constexpr std::chrono::milliseconds kPlayReloadPeek{600};
 constexpr std::chrono::milliseconds kPlayReloadWait{3500};  // the two-second reload and its blend
@@ -197,6 +201,8 @@ struct WeaponsPlay {
     PlayFrame carbine;  // settled: the carbine in the hands, its full magazine on the panel
     PlayFrame flash;    // the frame with the most fire light while the button was held
     int nFlashLit = -1;
+    PlayClock::time_point shotSeenAt{};  // when the magazine count first fell under the held button
+    bool bShotSeen = false;
     PlayFrame afterFire;  // the button released
     PlayFrame reloading;  // during the reload
     PlayFrame reloaded;   // once the reload motion has ended
@@ -312,12 +318,19 @@ void WeaponsPoller() {
             if (LookNow(s, kPlayFrameGap)) {
                 PlayFrame f = Look();
                 const int nLit = CountWhere(f, kHeldWeapon, FireLit) + CountWhere(f, kAimed, FireLit);
+                if (!s.bShotSeen && CountChanged(s.carbine, f, kMagazineDigits, 40) > 8) {
+                    s.bShotSeen = true;
+                    s.shotSeenAt = PlayClock::now();
+                }
                 if (nLit > s.nFlashLit) {
                     s.nFlashLit = nLit;
                     s.flash = std::move(f);
                 }
             }
             if (!Since(s, kPlayFireHold)) return;
+            if (!Since(s, kPlayFireLimit) &&
+                (!s.bShotSeen || PlayClock::now() - s.shotSeenAt < kPlayFireAfterShot))
+                return;
             s.pInput->MouseButton(0, false);
             Next(s, WeaponsPlay::kAfterFire);
             return;
