@@ -13,6 +13,7 @@
 #include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
+#include "tools/kvserver/LineCodec.h"
 #include "tools/kvserver/LocalServer.h"
 
 #include <kv/testing/SdlEventInjector.h>
@@ -116,6 +117,10 @@ bool White(std::uint32_t c) {
 bool Black(std::uint32_t c) {
     return Red(c) + Green(c) + Blue(c) < 30;
 }
+// The yellow to orange of flames: bright red, some green, little blue.
+bool Fire(std::uint32_t c) {
+    return Red(c) > 200 && Green(c) > 70 && Red(c) > Green(c) + 20 && Blue(c) + 110 < Red(c);
+}
 
 // Where the player finds things on the 1024 x 768 screen.
 constexpr CStoryArea kPictureMiddle{460, 345, 563, 422};  // the start-up picture covers it in one colour
@@ -151,6 +156,7 @@ constexpr int kExitOkX = 443, kExitOkY = 457;
 constexpr int kUserListCloseX = 984, kUserListCloseY = 73;  // the user list's close button
 constexpr CStoryArea kWarningTitle{402, 298, 810, 314};     // the warning box's title bar
 constexpr int kWarningOkX = 542, kWarningOkY = 483;
+constexpr float kCrateX = 480.0f, kCrateZ = 512.0f;  // the demo map's crate, between Spawn-A and Spawn-B
 
 bool Backdrop(std::uint32_t c) {
     return !DarkPanel(c);
@@ -216,7 +222,42 @@ public:
         return out;
     }
 
+    // A placed explosive of the player's going off at (x, y, z), as the lobby tells every member
+    // of the room: the charge's event with the explode action. False when the player is not in a
+    // room.
+    bool SendExplosion(float x, float y, float z) {
+        bool bSent = false;
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            for (const kvserver::LobbyUser& u : server.Core().Users()) {
+                const kvserver::Account* pAccount = server.Core().AccountOf(u);
+                if (u.nConnection < 0 || u.nRoom < 0 || pAccount == nullptr ||
+                    pAccount->strName != kStoryAccount)
+                    continue;
+                server.PushLine(u.nConnection, kvserver::CLineWriter(1, kOpChargeEvent)
+                                                   .Int(0)  // the result: done
+                                                   .Int(u.nSlot)
+                                                   .Int(kChargeExplode)
+                                                   .Int(kChargePlaced)
+                                                   .Int(kChargeSerial)
+                                                   .Int(0)  // the item value
+                                                   .Float(x)
+                                                   .Float(y)
+                                                   .Float(z)
+                                                   .Float(0.0f)
+                                                   .Float(1.0f)
+                                                   .Float(0.0f)
+                                                   .Finish());
+                bSent = true;
+            }
+        });
+        return bSent;
+    }
+
 private:
+    static constexpr int kOpChargeEvent = 0x7520;
+    static constexpr int kChargeExplode = 1;  // the event's action
+    static constexpr int kChargePlaced = 2;   // a charge a player placed, not the mission bomb
+    static constexpr int kChargeSerial = 7;
     std::string m_strPassword;
 };
 
@@ -258,6 +299,7 @@ struct CStoryState {
     bool bDone = false;
     const client_test::CFrameTextReader* pReader = nullptr;  // reads texts off the frames
     bool bEnteredBeforeTheMap = false;  // the round's clock brought the soldier in before any choice
+    int nFireBefore = 0;  // the world's share of fire colours before the explosion, in tenths of a percent
 };
 CStoryState s_story;
 
@@ -266,6 +308,14 @@ bool InTheWorld(const CStoryFrame& f) {
     return PercentWhere(f, {0, 0, 1024, 384}, Sky) > 15 && PercentWhere(f, {0, 384, 1024, 768}, Grass) > 15 &&
            PercentWhere(f, kSpawnMapGrid, Grass) < 70 && PercentWhere(f, {0, 0, 1024, 768}, White) < 10 &&
            PercentWhere(f, {0, 0, 1024, 768}, Black) < 10;
+}
+
+// The frame's share of fire colours, in tenths of a percent.
+int FirePermille(const CStoryFrame& f) {
+    if (!f.Valid()) return 0;
+    std::size_t nFire = 0;
+    for (const std::uint32_t c : f.px) nFire += Fire(c) ? 1 : 0;
+    return static_cast<int>(nFire * 1000 / f.px.size());
 }
 
 // Whether the frame shows the text within the area (of the 1024 x 768 screen).
@@ -531,6 +581,23 @@ protected:
                      nullptr});
     }
 
+    // A charge goes off on the crate the soldier faces, told by the lobby as it tells every member
+    // of the room: the fire of the explosion comes up in the world.
+    void AddStepsExplosion() {
+        std::vector<CStoryStep>& s = s_story.steps;
+        CStoryServers& servers = m_servers;
+        s.back().act = [before = s.back().act, &servers] {
+            if (before) before();
+            s_story.nFireBefore = FirePermille(s_story.last);
+            if (!servers.SendExplosion(kCrateX, 0.0f, kCrateZ)) s_story.strFailedStep = "explosion-sent";
+        };
+        s.push_back({"explosion",
+                     [](const CStoryFrame& f) {
+                         return s_story.strFailedStep.empty() && FirePermille(f) >= s_story.nFireBefore + 20;
+                     },
+                     nullptr, std::chrono::seconds(20)});
+    }
+
     // The way back: Escape opens the exit box, whose OK leaves the room for the room list; the user
     // list's close button asks the logout question, whose OK logs out.
     void AddStepsBackAndOut() {
@@ -578,6 +645,7 @@ protected:
 
 TEST_F(ClientPlayStoryTest, PlayANewUserLogsInPlaysARoundAndLogsOut) {
     AddStepsToTheRound();
+    AddStepsExplosion();
     AddStepsBackAndOut();
     Play();
 }
