@@ -4,7 +4,8 @@
 // once where a player clicks once, held keys and buttons) and only judges what the player sees on
 // the frame (a screen's panels, colours and texts where its layout puts them, the world neither
 // white nor black) or what the servers received (logged in, in the
-// channel, the room made, the round running, the spawn asked for, the room left, logged out).
+// channel, the room made, the round running, the spawn asked for, the room left, logged out). In
+// the round the servers set off a charge in front of the soldier, whose fire the player sees.
 // Every step waits for what it needs to see, within a bound of its own, and a step that never
 // sees it fails by name with the last frame kept. Each step's frame is written at its real size
 // to test-output/play/story1/<n>-<step>.png.
