@@ -1,6 +1,9 @@
 // A log line sent with SendMessageA from a second thread and formatted by the client's window
-// procedure (stamp, tag, status text, the stderr copy), against formatting the same line with
-// snprintf on one thread. Reported as the ratio of the two.
+// procedure (stamp, tag, status text, the stderr copy), against the same work written plainly: the
+// second thread hands the text to the main thread through a mutex and a condition variable and
+// waits for it to be taken, and the main thread stamps and formats it with snprintf and writes the
+// same bytes to stderr with fputs. Both stderr copies go to the null device. Reported as the ratio
+// of the two.
 #include "engine/services/GameGlobals.h"
 #include "engine/services/GameMessages.h"
 #include "game/client/PostMan.h"
@@ -14,7 +17,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -22,11 +27,49 @@ namespace {
 constexpr int kLines = 2000;
 constexpr const char* kText = "loading Maps\\Harbour\\StaticObject.dat: 412 objects, 37 meshes";
 
+// The plain hand-over: one text at a time from the worker to the main thread, which answers when
+// it has written the line.
+struct PlainHandOver {
+    std::mutex mutex;
+    std::condition_variable cv;
+    const char* szPending = nullptr;
+    int nLeft = kLines;
+};
+
+// The worker's side: each line handed over and waited for, as SendMessageA waits.
+void SendPlain(PlainHandOver& h) {
+    for (int i = 0; i < kLines; ++i) {
+        std::unique_lock<std::mutex> lock(h.mutex);
+        h.szPending = kText;
+        h.cv.notify_all();
+        h.cv.wait(lock, [&h] { return h.szPending == nullptr; });
+    }
+}
+
+// The main thread's side: every line stamped, formatted and written to stderr.
+void ReceivePlain(PlainHandOver& h, char* szLine, std::size_t nSize) {
+    std::unique_lock<std::mutex> lock(h.mutex);
+    while (h.nLeft > 0) {
+        h.cv.wait(lock, [&h] { return h.szPending != nullptr; });
+        SYSTEMTIME st{};
+        GetLocalTime(&st);
+        char szStamp[64];
+        std::snprintf(szStamp, sizeof szStamp, "%d/%d/%d %d:%d:%d ", st.wDay, st.wMonth, st.wYear, st.wMinute,
+                      st.wHour, st.wSecond);
+        std::snprintf(szLine, nSize, "[Game   ]  %-15.22s: %s", szStamp, h.szPending);
+        std::fputs(szLine, stderr);
+        std::fputc('\n', stderr);
+        h.szPending = nullptr;
+        --h.nLeft;
+        h.cv.notify_all();
+    }
+}
+
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-void BM_SentLogLineOverSnprintfRatio(benchmark::State& state) {
+void BM_SentLogLineOverPlainHandOverRatio(benchmark::State& state) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = &PostMan;
     wc.lpszClassName = "KorvaneLogBench";
@@ -62,15 +105,10 @@ void BM_SentLogLineOverSnprintfRatio(benchmark::State& state) {
         state.SetIterationTime(Seconds(t0, t1));
 
         t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kLines; ++i) {
-            SYSTEMTIME st{};
-            GetLocalTime(&st);
-            char szStamp[64];
-            std::snprintf(szStamp, sizeof szStamp, "%d/%d/%d %d:%d:%d ", st.wDay, st.wMonth, st.wYear,
-                          st.wMinute, st.wHour, st.wSecond);
-            std::snprintf(szLine, sizeof szLine, "[Game   ]  %-15.22s: %s", szStamp, kText);
-            benchmark::DoNotOptimize(szLine);
-        }
+        PlainHandOver h;
+        std::thread plainWorker([&h] { SendPlain(h); });
+        ReceivePlain(h, szLine, sizeof szLine);
+        plainWorker.join();
         t1 = std::chrono::steady_clock::now();
         fPlain += Seconds(t0, t1);
     }
@@ -82,4 +120,4 @@ void BM_SentLogLineOverSnprintfRatio(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SentLogLineOverSnprintfRatio)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SentLogLineOverPlainHandOverRatio)->UseManualTime()->Iterations(5);

@@ -1,10 +1,10 @@
 // One frame of the demo car's batch: AdvanceAnimations, UpdateModels (four wheel attachments, the
 // posing and skinning of every model), UpdateVertices(0) (the skinned nodes) and Render, against a
 // plain loop that transforms the same vertices (every vertex of every drawn node, as position and
-// normal) by one matrix into a plain array. The counter "ratio" is the batch's time over the
-// loop's: what the hierarchy, the attachments, the draw records and the buffer lock add;
-// "ratio_pose_write" leaves the draws out. Runs on the recording device, whose buffer locks hand
-// out plain memory and whose draws only record.
+// normal) by one matrix into a plain array. No raw library poses a part hierarchy with attachments
+// and skins it, so the loop is a scale and not the same work: the counter "ratio" (the batch's time,
+// drawn on the GL device and presented, over the loop's) and "ratio_pose_write" (without the
+// draws) hold no goal. The device is llvmpipe under SDL's offscreen video driver.
 #include <kv/d3d8/D3D8.h>
 
 #include <benchmark/benchmark.h>
@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/GlBenchWindow.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/texture/tests/RecordDevice.h"
 #include "models/part/PartMesh.h"
 #include "models/part/PartModel.h"
 #include "models/part/PartModelBatch.h"
@@ -32,9 +32,10 @@ bool LoadPart(CPartMesh& mesh, std::vector<std::uint8_t> bytes) {
 }
 
 void BM_PartBatchFrame(benchmark::State& state) {
+    bench_support::CGlBenchWindow window("KvPartBatchBench");
     CRenderer renderer;
-    if (!texture_test::CreateRecordDevice(renderer)) {
-        state.SkipWithError("no recording device");
+    if (!window.CreateDevice(renderer, 320, 240)) {
+        state.SkipWithError("no GL device");
         return;
     }
     CPartMesh bodyMesh;
@@ -88,6 +89,7 @@ void BM_PartBatchFrame(benchmark::State& state) {
             (void)renderer.BeginScene();
             (void)batch.Render(&renderer, -1);
             (void)renderer.EndScene();
+            (void)renderer.m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
             const auto t1 = std::chrono::steady_clock::now();
             std::size_t k = 0;
             for (const CMeshNode* pNode : nodes)
@@ -108,12 +110,11 @@ void BM_PartBatchFrame(benchmark::State& state) {
         }
         if (fPlain > 0) {
             state.counters["ratio"] = fBatch / fPlain;
-            // Without the draws: the recording device keeps a full state snapshot per draw, which
-            // dominates the whole frame there.
+            // Without the draws.
             state.counters["ratio_pose_write"] = fPose / fPlain;
         }
     }
-    texture_test::ReleaseRecordDevice(renderer);
+    (void)renderer.ReleaseDevice();
 }
 BENCHMARK(BM_PartBatchFrame)->Unit(benchmark::kMicrosecond);
 
