@@ -16,7 +16,9 @@ namespace bench_support {
 
 class CGlBenchWindow {
 public:
-    explicit CGlBenchWindow(const char* szClass) : m_szClass(szClass) {
+    // proc answers the window's messages (DefWindowProcA when null).
+    explicit CGlBenchWindow(const char* szClass, WNDPROC proc = nullptr)
+        : m_szClass(szClass), m_proc(proc != nullptr ? proc : &Proc) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
     CGlBenchWindow(const CGlBenchWindow&) = delete;
@@ -29,7 +31,7 @@ public:
     // The window and the renderer's device, nWidth x nHeight; false when either cannot be made.
     bool CreateDevice(CRenderer& renderer, UINT nWidth, UINT nHeight) {
         WNDCLASSA wc{};
-        wc.lpfnWndProc = &Proc;
+        wc.lpfnWndProc = m_proc;
         wc.lpszClassName = m_szClass;
         m_bRegistered = RegisterClassA(&wc) != 0;
         m_hWnd = CreateWindowExA(0, m_szClass, "bench", WS_POPUP, 0, 0, static_cast<int>(nWidth),
@@ -60,6 +62,7 @@ private:
     static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
     const char* m_szClass;
+    WNDPROC m_proc;
     HWND m_hWnd = nullptr;
     bool m_bRegistered = false;
 };

@@ -1,9 +1,8 @@
-// One frame of a list box of 100 lines scrolled to its newest lines on the recording device:
-// CGUIListBox::Render (the frame, the scroll bar and the lines that show, placed one by one) against
-// GUI::DrawText of the same visible lines in their prepared rectangles between one BeginText and
-// EndText. The counter "ratio" is the list box's time over the bare text drawing's. The log is
-// emptied between iterations, outside the timing.
-#include <kv/d3d8/CallLog.h>
+// One frame of a list box of 100 lines scrolled to its newest lines on the GL device (llvmpipe
+// under SDL's offscreen video driver): CGUIListBox::Render (the frame, the scroll bar and the lines
+// that show, placed one by one) against GUI::DrawText of the same visible lines in their prepared
+// rectangles between one BeginText and EndText, each frame from BeginScene to Present. The counter
+// "ratio" is the list box's time over the bare text drawing's.
 #include <kv/testing/TempInstallTree.h>
 
 #include <benchmark/benchmark.h>
@@ -13,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/GlBenchWindow.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/texture/tests/RecordDevice.h"
 #include "game/services/GUI.h"
 #include "ui/font/GUIFont.h"
 #include "ui/font/tests/FontFileFixture.h"
@@ -33,12 +32,12 @@ struct CBenchLine {
 };
 
 void BM_ListBoxRender(benchmark::State& state) {
+    bench_support::CGlBenchWindow window("KvListBoxBench");
     CRenderer renderer;
-    if (!texture_test::CreateRecordDevice(renderer)) {
-        state.SkipWithError("no recording device");
+    if (!window.CreateDevice(renderer, 640, 480)) {
+        state.SkipWithError("no GL device");
         return;
     }
-    platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(renderer.m_pd3dDevice.get());
     {
         platform::testing::TempInstallTree tree;
         std::vector<font_test::TestGlyph> glyphs;
@@ -47,7 +46,6 @@ void BM_ListBoxRender(benchmark::State& state) {
         if (!tree.WriteFile("Data/bench.fnt", font_test::FontFileBytes(glyphs)) ||
             font.Load(tree.NativePath("Data/bench.fnt").c_str(), "Dodum", 13, 1) != 1) {
             state.SkipWithError("no font file");
-            texture_test::ReleaseRecordDevice(renderer);
             return;
         }
         CGUIListBox list;
@@ -55,7 +53,6 @@ void BM_ListBoxRender(benchmark::State& state) {
         CRectangle rc(20, 20, 420, 420);
         if (list.Create("", 0, &rc, nullptr, 1, nullptr) != 1) {
             state.SkipWithError("no list box");
-            texture_test::ReleaseRecordDevice(renderer);
             return;
         }
         for (int i = 0; i < kListBenchLines; ++i) {
@@ -77,28 +74,24 @@ void BM_ListBoxRender(benchmark::State& state) {
             if (place.bShown) lines.push_back({place.rect, place.dwFormat, list.GetLineText(i)});
         }
         double fList = 0.0, fPlain = 0.0;
+        IDirect3DDevice8* pDevice = renderer.m_pd3dDevice.get();
         for (auto _ : state) {
-            state.PauseTiming();
-            pLog->Clear();
-            state.ResumeTiming();
-            (void)renderer.BeginScene();
             const auto t0 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(list.Render(&renderer));
-            const auto t1 = std::chrono::steady_clock::now();
-            (void)renderer.EndScene();
-            state.PauseTiming();
-            pLog->Clear();
-            state.ResumeTiming();
             (void)renderer.BeginScene();
-            const auto t2 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(list.Render(&renderer));
+            (void)renderer.EndScene();
+            (void)pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+            const auto t1 = std::chrono::steady_clock::now();
+            (void)renderer.BeginScene();
             (void)GUI::BeginText(&renderer);
             for (CBenchLine& line : lines)
                 GUI::DrawText(&line.rect, line.text.c_str(), &font, 255, 255, 255, line.dwFormat, -1, -1, -1);
             GUI::EndText(&renderer);
-            const auto t3 = std::chrono::steady_clock::now();
             (void)renderer.EndScene();
+            (void)pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+            const auto t2 = std::chrono::steady_clock::now();
             fList += std::chrono::duration<double>(t1 - t0).count();
-            fPlain += std::chrono::duration<double>(t3 - t2).count();
+            fPlain += std::chrono::duration<double>(t2 - t1).count();
         }
         state.counters["ratio"] = fPlain > 0.0 ? fList / fPlain : 0.0;
         state.counters["ours_us"] = fList * 1e6 / static_cast<double>(state.iterations());
@@ -106,7 +99,7 @@ void BM_ListBoxRender(benchmark::State& state) {
         state.counters["lines"] = static_cast<double>(lines.size());
         GUI::g_GUIWindowList.clear();
     }
-    texture_test::ReleaseRecordDevice(renderer);
+    (void)renderer.ReleaseDevice();
 }
 BENCHMARK(BM_ListBoxRender);
 
