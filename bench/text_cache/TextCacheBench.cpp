@@ -1,10 +1,11 @@
-// The rendered-text cache on the recording device. "ratio" of BM_TextCacheHits is FindOrAdd of 200
+// The rendered-text cache on the GL device (llvmpipe under SDL's offscreen video driver). "ratio" of
+// BM_TextCacheHits is FindOrAdd of 200
 // cached strings over a plain walk of the same 200 strings with strcmp; "ratio" of
 // BM_TextCacheUpload is a batch end that uploads one band of 100 rows over locking, converting
 // (coverage to 16-bit texels through the same table) and unlocking those rows directly. "ratio" of
-// BM_GuiDrawText is GUI::DrawText of a cached 20-character string (layout, queue and flush) over the
-// bare DrawPrimitiveUP of its one quad (vertex format set, the text's page still bound).
-#include <kv/d3d8/CallLog.h>
+// BM_GuiDrawText is a frame of 30 lines of a cached 20-character string drawn with GUI::DrawText
+// (layout, queue and flush) over a frame of the bare DrawPrimitiveUP of their 30 quads (vertex
+// format set, the text's page still bound), each frame from BeginScene to Present.
 #include <kv/d3d8/D3D8.h>
 
 #include <benchmark/benchmark.h>
@@ -17,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/GlBenchWindow.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Resources.h"
-#include "engine/texture/tests/RecordDevice.h"
 #include "game/services/GUI.h"
 #include "ui/font/GUIFont.h"
 #include "ui/font/GUIFontData.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int kBenchStrings = 200;
 constexpr int kBenchBandRows = 100;
+constexpr int kBenchTextLines = 30;
+constexpr UINT kBenchWidth = 640, kBenchHeight = 480;
 
 // A font file of the glyphs in a temporary file, loaded (glyph data or a whole font); false when it
 // cannot be written.
@@ -51,9 +54,10 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 }
 
 void BM_TextCacheHits(benchmark::State& state) {
+    bench_support::CGlBenchWindow window("KvTextHitsBench");
     CRenderer renderer;
-    if (!texture_test::CreateRecordDevice(renderer)) {
-        state.SkipWithError("no recording device");
+    if (!window.CreateDevice(renderer, kBenchWidth, kBenchHeight)) {
+        state.SkipWithError("no GL device");
         return;
     }
     {
@@ -91,14 +95,15 @@ void BM_TextCacheHits(benchmark::State& state) {
         state.counters["ours_us"] = fCache * 1e6 / static_cast<double>(state.iterations());
         state.counters["raw_us"] = fPlain * 1e6 / static_cast<double>(state.iterations());
     }
-    texture_test::ReleaseRecordDevice(renderer);
+    (void)renderer.ReleaseDevice();
 }
 BENCHMARK(BM_TextCacheHits);
 
 void BM_TextCacheUpload(benchmark::State& state) {
+    bench_support::CGlBenchWindow window("KvTextUploadBench");
     CRenderer renderer;
-    if (!texture_test::CreateRecordDevice(renderer)) {
-        state.SkipWithError("no recording device");
+    if (!window.CreateDevice(renderer, kBenchWidth, kBenchHeight)) {
+        state.SkipWithError("no GL device");
         return;
     }
     {
@@ -148,14 +153,15 @@ void BM_TextCacheUpload(benchmark::State& state) {
         state.counters["raw_us"] = fPlain * 1e6 / static_cast<double>(state.iterations());
         plain.Attach(nullptr);
     }
-    texture_test::ReleaseRecordDevice(renderer);
+    (void)renderer.ReleaseDevice();
 }
 BENCHMARK(BM_TextCacheUpload);
 
 void BM_GuiDrawText(benchmark::State& state) {
+    bench_support::CGlBenchWindow window("KvTextDrawBench");
     CRenderer renderer;
-    if (!texture_test::CreateRecordDevice(renderer)) {
-        state.SkipWithError("no recording device");
+    if (!window.CreateDevice(renderer, kBenchWidth, kBenchHeight)) {
+        state.SkipWithError("no GL device");
         return;
     }
     {
@@ -171,37 +177,52 @@ void BM_GuiDrawText(benchmark::State& state) {
             DWORD color;
             float u, v;
         };
-        const BenchVertex quad[4] = {{10, 23, 1, 1, 0xFFFFFFFF, 0, 0.05f},
-                                     {10, 10, 1, 1, 0xFFFFFFFF, 0, 0},
-                                     {150, 23, 1, 1, 0xFFFFFFFF, 0.55f, 0.05f},
-                                     {150, 10, 1, 1, 0xFFFFFFFF, 0.55f, 0}};
+        // Line n lies 14 rows below line n - 1; its quad covers the 20 characters' cells.
+        std::vector<BenchVertex> quads;
+        for (int n = 0; n < kBenchTextLines; ++n) {
+            const float y0 = 10.0f + 14.0f * static_cast<float>(n), y1 = y0 + 13.0f;
+            quads.push_back({10, y1, 1, 1, 0xFFFFFFFF, 0, 0.05f});
+            quads.push_back({10, y0, 1, 1, 0xFFFFFFFF, 0, 0});
+            quads.push_back({150, y1, 1, 1, 0xFFFFFFFF, 0.55f, 0.05f});
+            quads.push_back({150, y0, 1, 1, 0xFFFFFFFF, 0.55f, 0});
+        }
         const char* szText = "Twenty characters!!!";
-        CRectangle rect(10, 10, 400, 40);
+        std::vector<CRectangle> rects;
+        for (int n = 0; n < kBenchTextLines; ++n) rects.emplace_back(10, 10 + 14 * n, 400, 40 + 14 * n);
+        IDirect3DDevice8* pDevice = renderer.m_pd3dDevice.get();
         (void)renderer.BeginScene();
         (void)GUI::BeginText(&renderer);
-        GUI::DrawText(&rect, szText, &font, 255, 255, 255, 0, -1, -1, -1);  // cached from here on
-        platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(renderer.m_pd3dDevice.get());
+        GUI::DrawText(&rects[0], szText, &font, 255, 255, 255, 0, -1, -1, -1);  // cached from here on
+        GUI::EndText(&renderer);
+        (void)renderer.EndScene();
         double fText = 0.0, fPlain = 0.0;
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
-            GUI::DrawText(&rect, szText, &font, 255, 255, 255, 0, -1, -1, -1);
+            (void)renderer.BeginScene();
+            (void)GUI::BeginText(&renderer);
+            for (CRectangle& rect : rects) GUI::DrawText(&rect, szText, &font, 255, 255, 255, 0, -1, -1, -1);
+            GUI::EndText(&renderer);
+            (void)renderer.EndScene();
+            (void)pDevice->Present(nullptr, nullptr, nullptr, nullptr);
             const auto t1 = std::chrono::steady_clock::now();
-            // The text's page stays bound from the draw before: the quad alone.
+            // The text's page stays bound from the frame before: the quads alone.
+            (void)renderer.BeginScene();
             (void)renderer.SetVertexShader(0x144);
-            (void)renderer.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(BenchVertex));
+            for (int n = 0; n < kBenchTextLines; ++n)
+                (void)renderer.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, &quads[static_cast<std::size_t>(n) * 4],
+                                               sizeof(BenchVertex));
+            (void)renderer.EndScene();
+            (void)pDevice->Present(nullptr, nullptr, nullptr, nullptr);
             const auto t2 = std::chrono::steady_clock::now();
             fText += Seconds(t0, t1);
             fPlain += Seconds(t1, t2);
-            if (pLog != nullptr) pLog->Clear();  // a growing record would weigh on the later draws
         }
-        GUI::EndText(&renderer);
-        (void)renderer.EndScene();
         (void)renderer.SetTexture(0, nullptr);
         state.counters["ratio"] = fPlain > 0.0 ? fText / fPlain : 0.0;
         state.counters["ours_us"] = fText * 1e6 / static_cast<double>(state.iterations());
         state.counters["raw_us"] = fPlain * 1e6 / static_cast<double>(state.iterations());
     }
-    texture_test::ReleaseRecordDevice(renderer);
+    (void)renderer.ReleaseDevice();
 }
 BENCHMARK(BM_GuiDrawText);
 
