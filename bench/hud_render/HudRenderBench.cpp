@@ -1,5 +1,6 @@
 // CHudWnd::Render of a battle in full swing against submitting the quads that same frame drew
-// straight through the device's DrawPrimitiveUP, on the recording device inside one scene.
+// straight through the device's DrawPrimitiveUP, each a frame on the GL device at 1024 x 768
+// (llvmpipe under SDL's offscreen video driver) from BeginScene to Present.
 //
 // The battle: 32 soldiers of the command handlers' recording world (the own one alive on foot, 31
 // others on a ring round it), 10 demo cars of the regression scene settled on its ground
@@ -9,13 +10,12 @@
 // every frame draws the same lists, events and announcement.
 //
 // The raw side replays the display frame's own DrawPrimitiveUP calls (vertex bytes, stride,
-// primitive type) with the vertex format and the two texture stages each was drawn with, and no
-// other state. The counter "ratio" is the display's time over that replay: what reading the
+// primitive type), logged by the device for one frame before the timing, with the vertex format
+// and the two texture stages each was drawn with, and no other state. The counter "ratio" is the display's time over that replay: what reading the
 // battle, laying out the panels, the radar and the text, and the state changes add to the draws.
 // "draws" counts the replayed draws a frame, "radar_draws" those of the masked radar's layers;
 // "other_draws" the frame's draws of other kinds, which the replay leaves out (0 while the display
-// draws only from user memory). Both sides pay the recording device's copy of every draw's vertices
-// and state, so on a device that only draws the ratio would come out higher.
+// draws only from user memory).
 #include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
 
@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/GlBenchWindow.h"
 #include "bench/support/SoldierBenchScene.h"
 #include "engine/camera/Camera.h"
 #include "engine/file/DataFolders.h"
@@ -228,9 +229,10 @@ bool PlaceCars(testscene::CRegressionScene& scene) {
 }
 
 void BM_HudRenderOverRawQuads(benchmark::State& state) {
+    bench_support::CGlBenchWindow window("KvHudBench");
     soldier_bench::SoldierScene scene;
     std::string strError;
-    if (!scene.Open(strError)) {
+    if (!scene.Open(strError, &window, 1024, 768)) {
         state.SkipWithError(strError.c_str());
         return;
     }
@@ -280,28 +282,33 @@ void BM_HudRenderOverRawQuads(benchmark::State& state) {
             (void)hud.SetState(CGUIWindow::kStateShown);
             FillLists(hud);
             IDirect3DDevice8& device = *renderer.m_pd3dDevice;
-            platform::d3d::CCallLog* pLog = platform::d3d::GetMutableCallLog(&device);
             (void)renderer.BeginScene();
             CRecordedFrame frame;
-            if (pLog != nullptr) {
-                pLog->Clear();
+            if (platform::d3d::SetCallLogging(&device, true)) {
                 (void)hud.Render(&renderer);
-                frame = Record(*pLog);
-                pLog->Clear();
+                if (const platform::d3d::CCallLog* pLog = platform::d3d::GetCallLog(&device)) frame = Record(*pLog);
+                (void)platform::d3d::SetCallLogging(&device, false);
             }
+            (void)renderer.EndScene();
+            (void)device.Present(nullptr, nullptr, nullptr, nullptr);
             if (frame.nMaskedRadarDraws == 0 || g_pMinimapTexture == nullptr) {
                 state.SkipWithError("the frame drew no masked radar");
             } else {
                 double fHud = 0.0, fRaw = 0.0;
                 for (auto _ : state) {
                     const auto t0 = std::chrono::steady_clock::now();
+                    (void)renderer.BeginScene();
                     benchmark::DoNotOptimize(hud.Render(&renderer));
+                    (void)renderer.EndScene();
+                    (void)device.Present(nullptr, nullptr, nullptr, nullptr);
                     const auto t1 = std::chrono::steady_clock::now();
+                    (void)renderer.BeginScene();
                     Replay(device, frame);
+                    (void)renderer.EndScene();
+                    (void)device.Present(nullptr, nullptr, nullptr, nullptr);
                     const auto t2 = std::chrono::steady_clock::now();
                     fHud += std::chrono::duration<double>(t1 - t0).count();
                     fRaw += std::chrono::duration<double>(t2 - t1).count();
-                    pLog->Clear();  // the log would grow with every frame
                 }
                 if (fRaw > 0) state.counters["ratio"] = fHud / fRaw;
                 state.counters["ours_us"] = fHud * 1e6 / static_cast<double>(state.iterations());
@@ -310,7 +317,7 @@ void BM_HudRenderOverRawQuads(benchmark::State& state) {
                 state.counters["other_draws"] = static_cast<double>(frame.nOtherDraws);
                 state.counters["radar_draws"] = static_cast<double>(frame.nMaskedRadarDraws);
             }
-            (void)renderer.EndScene();
+            for (DWORD s = 0; s < 2; ++s) (void)device.SetTexture(s, nullptr);
             (void)hud.SetState(CGUIWindow::kStateHidden);
         }
     }

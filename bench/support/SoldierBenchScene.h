@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/GlBenchWindow.h"
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/Renderer.h"
@@ -43,13 +44,21 @@ struct SoldierScene {
     CRenderer renderer;
     std::unique_ptr<testscene::CRegressionScene> pScene;
     bool bDevice = false;
+    bool bGlDevice = false;
 
-    // Writes the content tree, makes the recording device, takes the tree as the installation and
-    // opens the regression scene on it; false, with what failed in strError.
-    bool Open(std::string& strError) {
-        if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError) ||
-            !texture_test::CreateRecordDevice(renderer)) {
+    // Writes the content tree, makes the recording device (or with pGlWindow a GL device of
+    // nWidth x nHeight on that window, which must outlive this scene), takes the tree as the
+    // installation and opens the regression scene on it; false, with what failed in strError.
+    bool Open(std::string& strError, bench_support::CGlBenchWindow* pGlWindow = nullptr, UINT nWidth = 1024,
+              UINT nHeight = 768) {
+        if (!kvcontent::WriteContentTree(tree.WindowsRoot(), strError)) {
             strError = "cannot build the soldiers' content";
+            return false;
+        }
+        bGlDevice = pGlWindow != nullptr;
+        if (bGlDevice ? !pGlWindow->CreateDevice(renderer, nWidth, nHeight)
+                      : !texture_test::CreateRecordDevice(renderer)) {
+            strError = "cannot make the device";
             return false;
         }
         bDevice = true;
@@ -66,7 +75,10 @@ struct SoldierScene {
     void Close() {
         pScene.reset();
         (void)g_DataManager.finalize();
-        if (bDevice) texture_test::ReleaseRecordDevice(renderer);
+        if (bDevice && bGlDevice)
+            (void)renderer.ReleaseDevice();
+        else if (bDevice)
+            texture_test::ReleaseRecordDevice(renderer);
         bDevice = false;
     }
     ~SoldierScene() { Close(); }

@@ -1063,6 +1063,13 @@ CCallLog* GetMutableCallLog(IDirect3DDevice8* pDevice) {
     return p ? p->Log() : nullptr;
 }
 
+bool SetCallLogging(IDirect3DDevice8* pDevice, bool bOn) {
+    auto* p = dynamic_cast<CDeviceFront*>(pDevice);
+    if (p == nullptr) return false;
+    p->SetLogging(bOn);
+    return true;
+}
+
 CResourceAudit AuditResources(IDirect3DDevice8* pDevice) {
     auto* p = dynamic_cast<CDeviceFront*>(pDevice);
     return p ? p->Audit() : CResourceAudit{};

@@ -117,6 +117,13 @@ public:
         m_nReportPixel.store(nPixel);
     }
     [[nodiscard]] CCallLog* Log() { return m_pLog.get(); }
+    // A log of the calls from now on (a new, empty one), or none.
+    void SetLogging(bool bOn) {
+        if (bOn)
+            EnableLog();
+        else
+            m_pLog.reset();
+    }
     [[nodiscard]] CResourceAudit Audit();
     [[nodiscard]] const std::shared_ptr<CDeviceShared>& Shared() const { return m_shared; }
     virtual size_t BackendFlushUploads(size_t nBudget) {

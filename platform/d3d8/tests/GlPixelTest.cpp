@@ -124,6 +124,31 @@ TEST_F(GlPixels, PointSampledCheckerboardReadsBackExactly) {
     t->Release();
 }
 
+// A drawing device logs only while asked: the frame between start and end is in the log with the
+// vertices and texture of its draw, and it is still drawn.
+TEST_F(GlPixels, CallLoggingKeepsTheFramesDrawsWhileOnAndDrawsThemToo) {
+    EXPECT_EQ(GetCallLog(m_pDev), nullptr);
+    const std::vector<uint32_t> pattern = Pattern();
+    IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, kGlFrameSize, kGlFrameSize, pattern);
+    ASSERT_TRUE(SetCallLogging(m_pDev, true));
+    ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_pDev->SetTexture(0, t), D3D_OK);
+    ASSERT_EQ(m_pDev->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
+    Quad(0, 0, kGlFrameSize, kGlFrameSize, 0xFFFFFFFFu);
+    ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
+    const CCallLog* pLog = GetCallLog(m_pDev);
+    ASSERT_NE(pLog, nullptr);
+    ASSERT_EQ(pLog->DrawCount(), 1u);
+    EXPECT_STREQ(pLog->Draw(0).szMethod, "DrawPrimitiveUP");
+    EXPECT_EQ(pLog->Draw(0).upVertices.size(), 4 * sizeof(CVertexRhw));
+    EXPECT_EQ(pLog->StateAtDraw(0).textures[0], t);
+    EXPECT_EQ(Frame(), pattern);
+    ASSERT_TRUE(SetCallLogging(m_pDev, false));
+    EXPECT_EQ(GetCallLog(m_pDev), nullptr);
+    ASSERT_EQ(m_pDev->SetTexture(0, nullptr), D3D_OK);
+    t->Release();
+}
+
 TEST_F(GlPixels, ClearOfAViewportTouchesOnlyThatRectangle) {
     const D3DVIEWPORT8 vp{3, 5, 6, 4, 0.0f, 1.0f};
     ASSERT_EQ(m_pDev->SetViewport(&vp), D3D_OK);

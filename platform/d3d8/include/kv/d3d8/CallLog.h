@@ -115,9 +115,14 @@ private:
     std::vector<CStateSnapshot> m_snapshots;
 };
 
-// The log of a record-backend device; nullptr for other devices.
+// The log of a record-backend device, or of a device whose logging was started; nullptr for
+// other devices.
 [[nodiscard]] const CCallLog* GetCallLog(IDirect3DDevice8* pDevice);
 [[nodiscard]] CCallLog* GetMutableCallLog(IDirect3DDevice8* pDevice);
+// Starts a new, empty log of any device's calls (a tool that looks at one frame of a drawing
+// device, while no other thread uses it), or with bOn false ends it; a record-backend device then
+// logs no more. False for an object that is not a device of this layer.
+bool SetCallLogging(IDirect3DDevice8* pDevice, bool bOn);
 
 struct CResourceAudit {
     int nLive = 0;              // resources not yet destroyed
