@@ -11,11 +11,11 @@
 //
 // The raw side replays the display frame's own DrawPrimitiveUP calls (vertex bytes, stride,
 // primitive type), logged by the device for one frame before the timing, with the vertex format
-// and the two texture stages each was drawn with, and no other state. The counter "ratio" is the display's time over that replay: what reading the
-// battle, laying out the panels, the radar and the text, and the state changes add to the draws.
-// "draws" counts the replayed draws a frame, "radar_draws" those of the masked radar's layers;
-// "other_draws" the frame's draws of other kinds, which the replay leaves out (0 while the display
-// draws only from user memory).
+// and the two texture stages each was drawn with, and no other state. The counter "ratio" is the display's
+// time over that replay: what reading the battle, laying out the panels, the radar and the text, and the
+// state changes add to the draws. "draws" counts the replayed draws a frame, "radar_draws" those of the
+// masked radar's layers; "other_draws" the frame's draws of other kinds, which the replay leaves out (0 while
+// the display draws only from user memory).
 #include <kv/d3d8/CallLog.h>
 #include <kv/d3d8/D3D8.h>
 
@@ -286,7 +286,8 @@ void BM_HudRenderOverRawQuads(benchmark::State& state) {
             CRecordedFrame frame;
             if (platform::d3d::SetCallLogging(&device, true)) {
                 (void)hud.Render(&renderer);
-                if (const platform::d3d::CCallLog* pLog = platform::d3d::GetCallLog(&device)) frame = Record(*pLog);
+                if (const platform::d3d::CCallLog* pLog = platform::d3d::GetCallLog(&device))
+                    frame = Record(*pLog);
                 (void)platform::d3d::SetCallLogging(&device, false);
             }
             (void)renderer.EndScene();

@@ -3,8 +3,8 @@
 // (CSceneHirerachyTree::RayTrace, triangles) over the same segment. The counter "ratio" is the
 // list's time over the scene tree's: what testing the soldiers and the units adds to the frame's
 // crosshair ray. The scene tree's test is a scale, not the same work (no raw library tests a ray
-// against posed soldiers' hit volumes and units' parts), so the ratio holds no goal. The soldiers' models run on the recording device; the session is the soldier
-// seams' recording fake.
+// against posed soldiers' hit volumes and units' parts), so the ratio holds no goal. The soldiers' models run
+// on the recording device; the session is the soldier seams' recording fake.
 
 #include <benchmark/benchmark.h>
 

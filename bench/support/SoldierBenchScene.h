@@ -90,8 +90,9 @@ public:
     bool Open(std::string& strError) {
         if (!m_scene.Open(strError)) return false;
         if (!LoadMeshBytes(formats::CharMeshBytes(formats::MakeThirdPersonSoldier()), *m_pBody) ||
-            !LoadMeshBytes(formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize)),
-                           *m_pBody, true) ||
+            !LoadMeshBytes(
+                formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize)),
+                *m_pBody, true) ||
             !LoadMeshBytes(formats::CharMeshBytes(formats::MakeFirstPersonSoldier()), *m_pArms)) {
             strError = "cannot load the soldier meshes";
             return false;
@@ -107,7 +108,8 @@ public:
     // The soldiers, the world and the device go.
     ~CSoldierBenchScene() {
         CharData::Clear();
-        for (int nSide = 0; nSide < 2; ++nSide) g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
+        for (int nSide = 0; nSide < 2; ++nSide)
+            g_pThirdPersonMesh[nSide] = g_pFirstPersonMesh[nSide] = nullptr;
         g_bLevelLoaded = 0;
         g_pPhysicWorld = nullptr;
         m_scene.Close();

@@ -79,11 +79,13 @@ void BM_TextCacheHits(benchmark::State& state) {
         double fCache = 0.0, fPlain = 0.0;
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
-            for (const std::string& text : texts) benchmark::DoNotOptimize(cache.FindOrAdd(text.c_str(), &font));
+            for (const std::string& text : texts)
+                benchmark::DoNotOptimize(cache.FindOrAdd(text.c_str(), &font));
             const auto t1 = std::chrono::steady_clock::now();
             for (const std::string& text : texts) {
                 const std::string* found = nullptr;
-                for (auto it = texts.rbegin(); it != texts.rend() && !found; ++it)  // newest first, as the cache
+                for (auto it = texts.rbegin(); it != texts.rend() && !found;
+                     ++it)  // newest first, as the cache
                     if (std::strcmp(it->c_str(), text.c_str()) == 0) found = &*it;
                 benchmark::DoNotOptimize(found);
             }
@@ -110,7 +112,8 @@ void BM_TextCacheUpload(benchmark::State& state) {
         // Capitals 100 wide in bands of 100 rows: five of them fill a band, and each batch's new
         // string takes a band of its own.
         std::vector<font_test::TestGlyph> glyphs;
-        for (char c = 'A'; c <= 'Z'; ++c) glyphs.push_back({static_cast<uint16_t>(c), 100, kBenchBandRows - 1, 2});
+        for (char c = 'A'; c <= 'Z'; ++c)
+            glyphs.push_back({static_cast<uint16_t>(c), 100, kBenchBandRows - 1, 2});
         CGUIFontData font(nullptr);
         if (!LoadBenchFont(font, glyphs)) {
             state.SkipWithError("no font file");
@@ -138,9 +141,11 @@ void BM_TextCacheUpload(benchmark::State& state) {
             D3DLOCKED_RECT locked{};
             if (SUCCEEDED(plain.LockRect(0, &locked, &rows, 0))) {
                 for (int y = 0; y < kBenchBandRows; ++y) {
-                    auto* row = reinterpret_cast<uint16_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+                    auto* row =
+                        reinterpret_cast<uint16_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
                     const BYTE* src = coverage.data() + y * 512;
-                    for (int x = 0; x < 512; ++x) row[x] = static_cast<uint16_t>(0x0FFF | ((kAlpha[src[x] & 3] >> 4) << 12));
+                    for (int x = 0; x < 512; ++x)
+                        row[x] = static_cast<uint16_t>(0x0FFF | ((kAlpha[src[x] & 3] >> 4) << 12));
                 }
                 (void)plain.UnlockRect(0);
             }
@@ -209,8 +214,8 @@ void BM_GuiDrawText(benchmark::State& state) {
             (void)renderer.BeginScene();
             (void)renderer.SetVertexShader(0x144);
             for (int n = 0; n < kBenchTextLines; ++n)
-                (void)renderer.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, &quads[static_cast<std::size_t>(n) * 4],
-                                               sizeof(BenchVertex));
+                (void)renderer.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2,
+                                               &quads[static_cast<std::size_t>(n) * 4], sizeof(BenchVertex));
             (void)renderer.EndScene();
             (void)pDevice->Present(nullptr, nullptr, nullptr, nullptr);
             const auto t2 = std::chrono::steady_clock::now();

@@ -5,8 +5,8 @@
 // window (each tests its rectangle after its children); the plain side pushes the same motion, takes
 // it back with SDL_PollEvent and tests the same 495 rectangles in an array. The drawing side is
 // GUI::RenderAll (495 quads, each with its texture, format and DrawPrimitiveUP) against 495 bare
-// DrawPrimitiveUP calls of the windows' rectangles as prepared quads, each frame from BeginScene to Present. The counter
-// "ratio" is the window manager's time over the plain side's.
+// DrawPrimitiveUP calls of the windows' rectangles as prepared quads, each frame from BeginScene to Present.
+// The counter "ratio" is the window manager's time over the plain side's.
 #include <kv/d3d8/D3D8.h>
 #include <kv/sdl/SdlBridge.h>
 #include <kv/win32/Message.h>
@@ -70,7 +70,8 @@ public:
                 auto pChild = std::make_unique<CGUIWindow>();
                 CRectangle rcChild(k * 8, k * 8, k * 8 + 8, k * 8 + 8);
                 if (!pChild->Create("child", 0, &rcChild, pTop.get(), k)) return false;
-                m_rects.emplace_back(x + rcChild.left, y + rcChild.top, x + rcChild.right, y + rcChild.bottom);
+                m_rects.emplace_back(x + rcChild.left, y + rcChild.top, x + rcChild.right,
+                                     y + rcChild.bottom);
                 m_windows.push_back(std::move(pChild));
             }
             m_windows.push_back(std::move(pTop));
