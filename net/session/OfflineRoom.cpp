@@ -5,6 +5,7 @@
 #include "game/leveldata/LevelData.h"
 #include "game/services/GameRenderer.h"
 #include "game/tables/ItemData.h"
+#include "game/tables/ItemTable.h"
 #include "net/services/EquipGrid.h"
 #include "net/services/RoomServices.h"
 #include "net/session/ClientSession.h"
@@ -27,6 +28,9 @@ namespace {
 // The equipment-grid branch the training soldier carries: the knife, the carbine, the bolt-action
 // rifle and the grenade, so that a blow, a gun and a throw can all be tried.
 constexpr int kTrainingBranch = 2;
+// The launcher the training room lends in the branch's first free slot when the branch has none,
+// so that a launch can be tried as well.
+constexpr const char* kTrainingLauncherCode = "DJ01";
 
 // The index of the first weapon among the branch's slots (the one a soldier spawns holding); 0,
 // the knife, when the branch has none.
@@ -56,18 +60,46 @@ int FirstEquippedGun(const CClientSession& session, int nBranch) {
     return FirstEquippedWeapon(session, nBranch);
 }
 
+// A launcher: a weapon of type letter J or K.
+bool IsLauncher(const ItemData& item) {
+    return item.Code[1] == 'J' || item.Code[1] == 'K';
+}
+
+// Lends the training launcher in the branch's first free slot unless the branch holds a launcher
+// already (or has no free slot, or the item table lacks the launcher).
+void LendTrainingLauncher(CClientSession& s, int nBranch) {
+    int nFree = -1;
+    for (int i = kEquipSlots - 1; i >= 0; --i) {
+        const CEquipSlot& e = s.equipment[nBranch][i];
+        if (e.used && e.item != nullptr && IsLauncher(*e.item)) return;
+        if (!e.used) nFree = i;
+    }
+    const ItemData* pLauncher = g_ItemTable.FindItem(kTrainingLauncherCode);
+    if (nFree < 0 || pLauncher == nullptr || pLauncher->GetWeapon() == nullptr) return;
+    CEquipSlot& e = s.equipment[nBranch][nFree];
+    e = CEquipSlot{};
+    e.used = 1;
+    e.kind = 'D';
+    e.detail = pLauncher->HeadNumber;
+    e.item = pLauncher;
+    std::snprintf(e.code, sizeof e.code, "%s", pLauncher->Code);
+    s.equipmentIsDefault[nBranch][nFree] = 1;
+}
+
 // The training soldier's equipment: the account's for the training branch as the equipment grid
 // shows it, and, where the account has none there (training without a login), the grid's
-// built-in equipment of that branch. The own slot spawns with it, its first gun in hand, and the
-// grid shows the branch.
+// built-in equipment of that branch, with the training launcher lent in a free slot. The own slot
+// spawns with it, its first gun in hand, and the grid shows the branch.
 void EquipForTraining(CClientSession& s, CRoomPlayerSlot& slot) {
     bool bEquipped = false;
     for (const CEquipSlot& e : s.equipment[kTrainingBranch]) bEquipped = bEquipped || e.used != 0;
-    if (!bEquipped)
+    if (!bEquipped) {
         for (int i = 0; i < kEquipSlots; ++i) {
             s.equipment[kTrainingBranch][i] = s.defaultEquipment[kTrainingBranch][i];
             s.equipmentIsDefault[kTrainingBranch][i] = s.defaultEquipment[kTrainingBranch][i].used;
         }
+        LendTrainingLauncher(s, kTrainingBranch);
+    }
     if (CEquipGrid* pGrid = CEquipGrid::GetInstance()) pGrid->SetCurrentBranch(kTrainingBranch);
     slot.roundStats.branch = kTrainingBranch;
     slot.roundStats.weapon = FirstEquippedGun(s, kTrainingBranch);

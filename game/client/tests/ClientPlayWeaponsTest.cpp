@@ -5,12 +5,14 @@
 // view has settled and the round's opening has turned it onto the crate (the crosshair is back),
 // the player holds the left button with the carbine the soldier spawns with, reloads (R), turns the
 // wheel and clicks to take the next slot, takes the grenade (4) and throws it with a click, then
-// takes the knife (1) and holds the button to strike. Each step's frame goes to test-output/play/
-// and the pixels that show its outcome are checked: the arms, the muzzle flash, the marks the shots
-// leave on the crate, the magazine count on the weapon panel falling and reading full again once
-// the reload motion has ended, the weapon tipped down during the reload, the weapon panel naming
-// another weapon after each change, the grenade leaving the hand with its glowing trail and
-// bursting once its fuse has run out, and the arms swinging the blade with each blow.
+// takes the knife (1) and holds the button to strike, then takes the launcher (5) and launches a
+// rocket at the crate with a click. Each step's frame goes to test-output/play/ and the pixels
+// that show its outcome are checked: the arms, the muzzle flash, the marks the shots leave on the
+// crate, the magazine count on the weapon panel falling and reading full again once the reload
+// motion has ended, the weapon tipped down during the reload, the weapon panel naming another
+// weapon after each change, the grenade leaving the hand with its glowing trail and bursting once
+// its fuse has run out, the arms swinging the blade with each blow, the launcher's spare rockets
+// counting one less and the burst's scorch over the crate the rocket struck.
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientRunFixture.h"
 #include "tools/kvcontent/ContentRows.h"
@@ -49,6 +51,9 @@ struct PlayArea {
 // The weapon panel's magazine count (drawn at 111, 685 of the 1024 x 768 screen, three digits)
 // and its spare magazines beside it.
 constexpr PlayArea kMagazineDigits{105.0f / 1024, 182.0f / 1024, 680.0f / 768, 716.0f / 768};
+// The weapon panel's count of spare magazines (at 225, 695 of the 1024 x 768 screen): a launcher
+// holds one rocket and takes the next from its spares once it has launched.
+constexpr PlayArea kSpareCount{220.0f / 1024, 246.0f / 1024, 690.0f / 768, 718.0f / 768};
 // The weapon panel's name of the weapon in hand (at 110, 668 of the 1024 x 768 screen).
 constexpr PlayArea kWeaponName{110.0f / 1024, 211.0f / 1024, 660.0f / 768, 685.0f / 768};
 // The middle of the screen, which the start-up picture covers in one colour while it is shown.
@@ -74,12 +79,13 @@ constexpr std::chrono::milliseconds kPlayFireAfterShot{400};
 constexpr std::chrono::seconds kPlayFireLimit{6};
 constexpr std::chrono::milliseconds kPlayAfterFire{700};
 constexpr std::chrono::milliseconds kPlayReloadPeek{600};
-constexpr std::chrono::milliseconds kPlayReloadWait{3500};  // the two-second reload and its blend
-constexpr std::chrono::milliseconds kPlayWheelWait{500};    // the weapon bar takes clicks for five seconds
-constexpr std::chrono::milliseconds kPlayFrameGap{30};      // between the frames kept while watching
-constexpr std::chrono::milliseconds kPlayThrowWatch{4500};  // the throw, the flight and the 2 s fuse
-constexpr std::chrono::milliseconds kPlayStrikeHold{1500};  // three blows of half a second
-constexpr std::chrono::milliseconds kPlayThrowHold{250};    // a click held long enough to be seen
+constexpr std::chrono::milliseconds kPlayReloadWait{3500};   // the two-second reload and its blend
+constexpr std::chrono::milliseconds kPlayWheelWait{500};     // the weapon bar takes clicks for five seconds
+constexpr std::chrono::milliseconds kPlayFrameGap{30};       // between the frames kept while watching
+constexpr std::chrono::milliseconds kPlayThrowWatch{4500};   // the throw, the flight and the 2 s fuse
+constexpr std::chrono::milliseconds kPlayStrikeHold{1500};   // three blows of half a second
+constexpr std::chrono::milliseconds kPlayThrowHold{250};     // a click held long enough to be seen
+constexpr std::chrono::milliseconds kPlayLaunchWatch{5000};  // the rocket's flight, its burst and smoke
 
 int Red(std::uint32_t c) {
     return static_cast<int>((c >> 16) & 0xFF);
@@ -191,6 +197,9 @@ struct WeaponsPlay {
         kTakingKnife,
         kKnifeTaken,
         kStriking,
+        kTakingLauncher,
+        kLauncherTaken,
+        kLaunching,
         kDone
     };
     Step nStep = kArriving;
@@ -215,6 +224,11 @@ struct WeaponsPlay {
     PlayFrame knife;   // after 1: the knife in the hand
     PlayFrame strike;  // the frame most unlike the knife at rest while the button was held
     int nStrikeChanged = -1;
+    PlayFrame launcher;     // after 5: the launcher on the shoulder
+    PlayFrame launchSmoke;  // the frame with the most dark smoke after the launch: the burst
+    int nLaunchSmoke = -1;
+    PlayFrame launchAfter;  // once the smoke has gone: where the rocket struck
+    bool bLaunchReleased = false;
     bool bTimedOut = false;
     bool bPictureClosed = false;
     bool bThrowReleased = false;
@@ -414,6 +428,34 @@ void WeaponsPoller() {
             }
             if (!Since(s, kPlayStrikeHold)) return;
             s.pInput->MouseButton(0, false);
+            Next(s, WeaponsPlay::kTakingLauncher);
+            return;
+        case WeaponsPlay::kTakingLauncher:
+            if (!Since(s, kPlayChangeWait)) return;
+            Press(s, '5');
+            Next(s, WeaponsPlay::kLauncherTaken);
+            return;
+        case WeaponsPlay::kLauncherTaken:
+            if (!Since(s, kPlayChangeWait)) return;
+            s.launcher = Look();
+            s.pInput->MouseButton(0, true);
+            Next(s, WeaponsPlay::kLaunching);
+            return;
+        case WeaponsPlay::kLaunching:
+            if (!s.bLaunchReleased && Since(s, kPlayThrowHold)) {
+                s.pInput->MouseButton(0, false);
+                s.bLaunchReleased = true;
+            }
+            if (LookNow(s, kPlayFrameGap)) {
+                PlayFrame f = Look();
+                const int nSmoke = CountWhere(f, kWholeView, Dark);
+                if (nSmoke > s.nLaunchSmoke) {
+                    s.nLaunchSmoke = nSmoke;
+                    s.launchSmoke = std::move(f);
+                }
+            }
+            if (!Since(s, kPlayLaunchWatch)) return;
+            s.launchAfter = Look();
             EndPlay(s);
             return;
         default:
@@ -462,6 +504,9 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
              {"grenade-burst.png", &s.burst},
              {"knife.png", &s.knife},
              {"knife-strike.png", &s.strike},
+             {"launcher.png", &s.launcher},
+             {"launcher-burst.png", &s.launchSmoke},
+             {"launcher-after.png", &s.launchAfter},
          })
         Write(szName, *pFrame);
     const int nHeld = AreaPixels(s.carbine, kHeldWeapon);
@@ -505,6 +550,16 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     // 1 takes the knife, and the held button strikes: the blade thrusts out across the lower view.
     EXPECT_GT(CountChanged(s.grenade, s.knife, kWeaponName, 40), 40) << "1 changed nothing";
     EXPECT_GT(s.nStrikeChanged * 20, nHeld) << "the knife did not strike";
+
+    // 5 takes the launcher the training room lends, and a click launches its rocket: the panel
+    // names the launcher, and its count falls once the rocket has left.
+    EXPECT_GT(CountChanged(s.knife, s.launcher, kWeaponName, 40), 40) << "5 changed nothing";
+    EXPECT_GT(CountChanged(s.launcher, s.launchAfter, kSpareCount, 40), 8) << "no rocket left the launcher";
+    // The rocket bursts where it strikes, on the crate ahead, and once its smoke has drifted off
+    // the burst's scorch covers the crate (the frame with the most smoke is written for a person
+    // to judge the burst itself).
+    EXPECT_GT(CountChanged(s.launcher, s.launchAfter, kAimed, 40) * 10, AreaPixels(s.launcher, kAimed))
+        << "no mark where the rocket struck";
 }
 
 }  // namespace

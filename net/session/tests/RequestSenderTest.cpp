@@ -95,7 +95,7 @@ TEST_F(RequestSenderTest, GoldenLines) {
     std::strcpy(entry.password, "pw 1");
     entry.cost = 3;
     entry.slot = 9;
-    entry.number = 17;  // the server's number is not part of the registration
+    entry.number = 17;       // the server's number is not part of the registration
     CItemListOwnEntry open;  // no password: the empty text still takes its place in the line
     std::strcpy(open.title, "t");
     open.slot = 0;
@@ -152,10 +152,12 @@ TEST_F(RequestSenderTest, GoldenLines) {
         {"item 1212", [&] { return R().SendItemAction(1212, "BA01", 5, 4000000000u, 2, nullptr); },
          "30464 1212 4000000000 5 2 BA01 \n"},
         {"item 1213 from the own entry", [&] { return R().SendItemAction(1213, "CB01", 0, 0, -1, &entry); },
-         "30464 1213 my\x1Ditem 1 pw\x1D" "1 3 2 9 \n"},
+         "30464 1213 my\x1Ditem 1 pw\x1D"
+         "1 3 2 9 \n"},
         {"item 1213 without a password", [&] { return R().SendItemAction(1213, "DA01", 0, 0, -1, &open); },
          "30464 1213 t 0 NULL 0 3 0 \n"},
-        {"item 1213 with full fields", [&] { return R().SendItemAction(1213, "AA01", 0, 0, -1, &unterminated); },
+        {"item 1213 with full fields",
+         [&] { return R().SendItemAction(1213, "AA01", 0, 0, -1, &unterminated); },
          "30464 1213 " + std::string(31, 'x') + " 1 " + std::string(34, 'p') + " 0 0 -1 \n"},
         {"item 1214", [&] { return R().SendItemAction(1214, nullptr, 0, 7, 1, nullptr); },
          "30464 1214 7 1 \n"},
@@ -328,7 +330,8 @@ TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
 
 // The training soldier carries branch 2 of the equipment grid (the knife, the carbine, the bolt
 // rifle and the grenade), spawning with its first gun: without a login the grid's built-in
-// equipment of that branch, with one the account's own, which is left as it is.
+// equipment of that branch with the training launcher lent in the first free slot, with one the
+// account's own, which is left as it is.
 TEST_F(RequestSenderTest, TheTrainingSoldierCarriesTheGridsTrainingBranch) {
     const char* const kBuiltIn[] = {"DA02", "DB01", "DG05", "DN01"};
     for (bool bAccount : {false, true}) {
@@ -356,7 +359,10 @@ TEST_F(RequestSenderTest, TheTrainingSoldierCarriesTheGridsTrainingBranch) {
                 EXPECT_EQ(m_session.equipment[2][i].item, g_ItemTable.FindItem(kBuiltIn[i])) << i;
                 EXPECT_EQ(m_session.equipment[2][i].used, 1) << i;
             }
-            EXPECT_EQ(m_session.equipment[2][4].used, 0);
+            ASSERT_NE(g_ItemTable.FindItem("DJ01"), nullptr);
+            EXPECT_EQ(m_session.equipment[2][4].item, g_ItemTable.FindItem("DJ01")) << "the lent launcher";
+            EXPECT_EQ(m_session.equipment[2][4].used, 1);
+            EXPECT_EQ(m_session.equipment[2][5].used, 0);
             EXPECT_EQ(stats.weapon, g_ItemTable.FindItem("DB01")->Index) << "the first gun, not the knife";
         }
         EXPECT_EQ(stats.health, 1000);
@@ -369,7 +375,8 @@ TEST_F(RequestSenderTest, OfflineExitRestoresTheLobby) {
     m_session.offlineMode = 1;
     g_bZoomed = true;
     g_fFieldOfView = 20.0f;
-    for (int nKind = DAMAGEEFFECT_FLASH; nKind <= DAMAGEEFFECT_INTRO; ++nKind) g_DamageEffect.Trigger(nKind, 0);
+    for (int nKind = DAMAGEEFFECT_FLASH; nKind <= DAMAGEEFFECT_INTRO; ++nKind)
+        g_DamageEffect.Trigger(nKind, 0);
     g_DamageEffect.ShowHitDirection(1.0f, 0.0f, 0.0f);
     ASSERT_TRUE(R().ExitRoom());
     EXPECT_EQ(m_session.offlineMode, 0);
