@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -191,6 +192,26 @@ TEST_F(ClientShotFrameTest, AScriptedShotFlinchesTheOtherSoldierAndHolesTheCrate
     EXPECT_GT(s.nHoles, s.nDecalsBefore) << "no bullet hole on the crate";
     ASSERT_EQ(s.frame.size(), static_cast<std::size_t>(s.nWidth) * s.nHeight);
     WriteFrame("client-shot-frame.png", s.nWidth, s.nHeight, s.frame);
+    // What the player sees: the grass beyond the basin left of the crate, and the crate's wood in
+    // the middle where the shots went.
+    ASSERT_GT(s.nWidth, 0u);
+    const auto count = [&s](int nLeft, int nTop, int nRight, int nBottom, bool (*test)(int, int, int)) {
+        int n = 0, nAll = 0;
+        for (UINT y = s.nHeight * nTop / 100; y < s.nHeight * nBottom / 100; ++y)
+            for (UINT x = s.nWidth * nLeft / 100; x < s.nWidth * nRight / 100; ++x) {
+                const std::uint32_t c = s.frame[static_cast<std::size_t>(y) * s.nWidth + x];
+                ++nAll;
+                n += test(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                          static_cast<int>(c & 0xFF))
+                         ? 1
+                         : 0;
+            }
+        return std::pair<int, int>(n, nAll);
+    };
+    const auto grass = count(30, 36, 44, 46, [](int r, int g, int b) { return g > r + 20 && g > b + 20; });
+    EXPECT_GT(grass.first, grass.second / 2) << "no ground beyond the basin, left of the crate";
+    const auto wood = count(42, 45, 58, 60, [](int r, int g, int b) { return r > g + 15 && g > b + 10; });
+    EXPECT_GT(wood.first, wood.second / 4) << "no crate in the middle";
 }
 
 // The other soldier seen from 3 m (about 67 units at the soldier's 40), the own arms and weapon

@@ -317,6 +317,7 @@ struct LadderRun {
     CVector3 vEye;
     int nWalkFrames = 0;
     int nStillFrames = 0;  // frames in a row the walk has not moved the soldier
+    int nDownFrames = 0;   // frames drawn since the camera looked down over the top
     bool bMounted = false;
     std::int16_t nStanceAtTop = -1;
     std::unique_ptr<platform::testing::SdlEventInjector> pKeys;
@@ -396,14 +397,17 @@ void LadderRunPoller() {
         LadderRunLook(-30.0f);
         s.bMounted = s.bMounted || g_pLocalChar->m_nStance == CChar::kStanceLadder;
         if (g_pLocalChar->m_vPos.y - s.vStart.y < kLadderRunTop) return;
-        // Near the top: W goes, the view turns down over the ladder's top, and he hangs there.
+        // Near the top: W goes, the view turns steeply down over the ladder's top, and he hangs there.
         s.pKeys->KeyUp('W');
         s.nStep = 5;
         s.nFrames = 0;
         return;
     }
-    LadderRunLook(35.0f);
-    if (++s.nFrames < kLadderRunRestFrames) return;
+    LadderRunLook(70.0f);
+    // The frame drawn next still has the view of the last update, which ran after the previous
+    // frame was drawn: only the frames after the camera itself has turned down show the new view.
+    if (g_pCamera->m_vDirection.y < -0.5f) ++s.nDownFrames;
+    if (++s.nFrames < kLadderRunRestFrames || s.nDownFrames < kLadderRunRestFrames) return;
     s.vTop = g_pLocalChar->m_vPos;
     s.nStanceAtTop = g_pLocalChar->m_nStance;
     s.vEye = g_pCamera->m_vEye;
@@ -434,6 +438,33 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_GT(s.vEye.y, s.vTop.y + 20.0f) << "the view from the climber's eyes";
     ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
     WriteFrame("client-training-ladder.png", s.nWidth, s.nHeight, s.frame);
+    // Looking down from near the top, the ground fills the middle of the frame, between the HUD at
+    // the top and the arms at the bottom: most of it is the grass's green, not sky.
+    ASSERT_GT(s.nWidth, 0u);
+    int nGrass = 0, nSky = 0, nBand = 0;
+    for (UINT y = s.nHeight * 35 / 100; y < s.nHeight * 60 / 100; ++y)
+        for (UINT x = s.nWidth * 10 / 100; x < s.nWidth * 90 / 100; ++x) {
+            const std::uint32_t c = s.frame[static_cast<std::size_t>(y) * s.nWidth + x];
+            const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+                      b = static_cast<int>(c & 0xFF);
+            ++nBand;
+            nGrass += g > r + 20 && g > b + 20 ? 1 : 0;
+            nSky += b > r + 20 && b >= g ? 1 : 0;
+        }
+    EXPECT_GT(nGrass, nBand / 2) << "the ground does not show below the climber (" << nSky << " of " << nBand
+                                 << " sky-blue)";
+    EXPECT_LT(nSky, nBand / 10) << "sky where the ground should be";
+    // The ladder's grey rails and rungs run down from the middle of the frame between the arms.
+    int nGrey = 0, nBox = 0;
+    for (UINT y = s.nHeight * 55 / 100; y < s.nHeight * 68 / 100; ++y)
+        for (UINT x = s.nWidth * 40 / 100; x < s.nWidth * 60 / 100; ++x) {
+            const std::uint32_t c = s.frame[static_cast<std::size_t>(y) * s.nWidth + x];
+            const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+                      b = static_cast<int>(c & 0xFF);
+            ++nBox;
+            nGrey += std::abs(r - g) < 16 && std::abs(g - b) < 16 && r > 24 && r < 220 ? 1 : 0;
+        }
+    EXPECT_GT(nGrey, nBox / 20) << "the ladder does not show below the climber";
 }
 
 // A new user's first steps on the demo map, driven by the main thread's poller with injected input:
