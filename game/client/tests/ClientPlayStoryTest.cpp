@@ -3,7 +3,8 @@
 // settings. The test is the player: it only sends SDL input (keys typed at typing speed, clicks
 // once where a player clicks once, held keys and buttons) and only judges what the player sees on
 // the frame (a screen's panels, colours and texts where its layout puts them, the world neither
-// white nor black) or what the servers received (logged in, in the
+// white nor black, the crate ahead, the weapon panel's name and magazine count, the view moving
+// while the car is driven) or what the servers received (logged in, in the
 // channel, the room made, the round running, the spawn asked for, the room left, logged out).
 // Every step waits for what it needs to see, within a bound of its own, and a step that never
 // sees it fails by name with the last frame kept. Each step's frame is written at its real size
@@ -90,6 +91,23 @@ int PercentWhere(const CStoryFrame& f, const CStoryArea& a, Pred pred) {
     return nAll == 0 ? 0 : static_cast<int>(nHeld * 100 / nAll);
 }
 
+// Pixels whose colour differs between the frames by more than nThreshold on some channel.
+int CountChanged(const CStoryFrame& a, const CStoryFrame& b, const CStoryArea& area, int nThreshold) {
+    if (!a.Valid() || !b.Valid() || a.px.size() != b.px.size()) return -1;
+    int n = 0;
+    for (int y = area.y0 * static_cast<int>(a.nHeight) / 768; y < area.y1 * static_cast<int>(a.nHeight) / 768;
+         ++y)
+        for (int x = area.x0 * static_cast<int>(a.nWidth) / 1024;
+             x < area.x1 * static_cast<int>(a.nWidth) / 1024; ++x) {
+            const std::uint32_t p = a.At(x, y), q = b.At(x, y);
+            n += (std::abs(Red(p) - Red(q)) > nThreshold || std::abs(Green(p) - Green(q)) > nThreshold ||
+                  std::abs(Blue(p) - Blue(q)) > nThreshold)
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
 // The interface's dark window bodies (the skin's grey-green), against the lobby's bright
 // backdrop quarters.
 bool DarkPanel(std::uint32_t c) {
@@ -145,8 +163,13 @@ constexpr CStoryArea kSpawnMapGrid{495, 140, 995, 635};             // the spawn
 constexpr CStoryArea kEquipmentSlots{262, 138, 455, 640};           // the equipment's slots beside it
 constexpr int kSpawnAX = 728, kSpawnAY = 442;                       // the own side's first mark (Spawn-A)
 constexpr int kSpawnButtonX = 480 + 444, kSpawnButtonY = 55 + 623;  // the spawn map's spawn button
-constexpr CStoryArea kExitBoxTitle{305, 292, 665, 308};             // the exit box's title bar, in the middle
-constexpr CStoryArea kExitBoxBody{310, 330, 715, 428};              // and its body
+// The weapon panel: the name of the weapon in hand and the magazine count below it.
+constexpr CStoryArea kWeaponName{110, 660, 211, 685};
+constexpr CStoryArea kMagazineDigits{105, 680, 182, 716};
+constexpr CStoryArea kCloseAhead{262, 384, 762, 740};    // the ground just ahead of the soldier's feet
+constexpr CStoryArea kWorldView{0, 100, 1024, 640};      // the world between the HUD's top and its panels
+constexpr CStoryArea kExitBoxTitle{305, 292, 665, 308};  // the exit box's title bar, in the middle
+constexpr CStoryArea kExitBoxBody{310, 330, 715, 428};   // and its body
 constexpr int kExitOkX = 443, kExitOkY = 457;
 constexpr int kUserListCloseX = 984, kUserListCloseY = 73;  // the user list's close button
 constexpr CStoryArea kWarningTitle{402, 298, 810, 314};     // the warning box's title bar
@@ -162,6 +185,11 @@ bool MenuBlue(std::uint32_t c) {
 // A box's title bar: the skin's blue.
 bool TitleBlue(std::uint32_t c) {
     return Blue(c) > 140 && Blue(c) > Red(c) + 50;
+}
+
+// The crate's planks: brown, red well above blue.
+bool CratePlanks(std::uint32_t c) {
+    return Red(c) > 90 && Red(c) > Green(c) + 25 && Green(c) > Blue(c) + 10 && Red(c) > Blue(c) + 50;
 }
 
 // The local test servers on loopback, stepped on a thread of their own. What the test asks of them
@@ -225,12 +253,20 @@ private:
 // it is written under the step's name.
 struct CStoryStep {
     CStoryStep(const char* szStepName, std::function<bool(const CStoryFrame&)> seenBy,
-               std::function<void()> actBy, std::chrono::seconds stepLimit = std::chrono::seconds(60))
-        : szName(szStepName), seen(std::move(seenBy)), act(std::move(actBy)), limit(stepLimit) {}
+               std::function<void()> actBy, std::chrono::seconds stepLimit = std::chrono::seconds(60),
+               bool bActAtOnce = false)
+        : szName(szStepName),
+          seen(std::move(seenBy)),
+          act(std::move(actBy)),
+          limit(stepLimit),
+          bAtOnce(bActAtOnce) {}
     const char* szName = "";
     std::function<bool(const CStoryFrame&)> seen;
     std::function<void()> act;  // may be empty
     std::chrono::seconds limit{60};
+    bool bAtOnce = false;  // act on the first sight, without letting the screen settle (a held key)
+    // What the player does at each look while the sight has not come (turning to find something).
+    std::function<void(const CStoryFrame&)> meanwhile;
 };
 
 // One input the player gives at typing speed: a key pressed and released, with the text it types.
@@ -258,6 +294,8 @@ struct CStoryState {
     bool bDone = false;
     const client_test::CFrameTextReader* pReader = nullptr;  // reads texts off the frames
     bool bEnteredBeforeTheMap = false;  // the round's clock brought the soldier in before any choice
+    // Frames the player remembers to compare later ones with.
+    CStoryFrame crate, beforeFire, afterFire, reloaded, beforeDrive;
 };
 CStoryState s_story;
 
@@ -276,6 +314,31 @@ bool StoryShows(const CStoryFrame& f, const char* szText, const CStoryArea& a) {
                   static_cast<LONG>(a.x1 * static_cast<int>(f.nWidth) / 1024),
                   static_cast<LONG>(a.y1 * static_cast<int>(f.nHeight) / 768)};
     return s_story.pReader->Shows(f.px, f.nWidth, f.nHeight, szText, &rc);
+}
+
+// Where the crate shows in the view: the offsets of its planks' middle from the frame's middle
+// (right and down positive); false when it shows nowhere. The weapon panel's corner is left out.
+bool CrateOffset(const CStoryFrame& f, int* pnOffset, int* pnOffsetY = nullptr) {
+    long nSumX = 0, nSumY = 0, nCount = 0;
+    const int nPanelRight = 260 * static_cast<int>(f.nWidth) / 1024;
+    const int nPanelTop = 640 * static_cast<int>(f.nHeight) / 768;
+    for (int y = 150 * static_cast<int>(f.nHeight) / 768; y < static_cast<int>(f.nHeight); y += 4)
+        for (int x = 0; x < static_cast<int>(f.nWidth); x += 4)
+            if ((x >= nPanelRight || y < nPanelTop) && CratePlanks(f.At(x, y))) {
+                nSumX += x;
+                nSumY += y;
+                ++nCount;
+            }
+    if (nCount < 20) return false;
+    *pnOffset = static_cast<int>(nSumX / nCount) - static_cast<int>(f.nWidth) / 2;
+    if (pnOffsetY != nullptr) *pnOffsetY = static_cast<int>(nSumY / nCount) - static_cast<int>(f.nHeight) / 2;
+    return true;
+}
+
+// The player's mouse hand: a step towards the crate's middle, a bigger one the further off it is.
+int AimStep(int nOffset) {
+    if (nOffset / 6 != 0) return nOffset / 6;
+    return nOffset < 0 ? -2 : 2;
 }
 
 void StoryPress(int vk) {
@@ -357,10 +420,12 @@ void StoryPoller() {
             s.strFailedStep = step.szName;
             s.shots.emplace_back(std::string("failed-") + step.szName, s.last);
             StoryEnd();
+        } else if (step.meanwhile) {
+            step.meanwhile(s.last);
         }
         return;
     }
-    if (now - s.seenAt < kStorySettle) return;
+    if (!step.bAtOnce && now - s.seenAt < kStorySettle) return;
     s.shots.emplace_back(std::to_string(s.nStep + 1) + "-" + step.szName, s.last);
     if (step.act) step.act();
     s.bSeen = false;
@@ -531,6 +596,87 @@ protected:
                      nullptr});
     }
 
+    // In the world: turn to the crate and walk up to it, take the carbine (the soldier comes in
+    // with the knife of his set's first slot), fire at the crate, reload, change to the rifle; each
+    // judged on the frame (the crate ahead, the weapon panel's name and magazine count).
+    void AddStepsWithTheWeapons() {
+        std::vector<CStoryStep>& s = s_story.steps;
+        CStoryStep facing{"facing-the-crate",
+                          [](const CStoryFrame& f) {
+                              int nOffset = 0;
+                              return CrateOffset(f, &nOffset) && nOffset > -60 && nOffset < 60;
+                          },
+                          [] { s_story.pInput->KeyDown('W'); }, std::chrono::seconds(40)};
+        // The player turns with the mouse towards the crate where it shows, and to the right
+        // while it shows nowhere.
+        facing.meanwhile = [](const CStoryFrame& f) {
+            int nOffset = 0;
+            const int dx = CrateOffset(f, &nOffset) ? AimStep(nOffset) : 40;
+            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2,
+                                      dx, 0);
+        };
+        s.push_back(facing);
+        // He walks up to the crate and lets go of W as soon as it fills a good part of his view.
+        s.push_back({"at-the-crate",
+                     [](const CStoryFrame& f) { return PercentWhere(f, kWorldView, CratePlanks) >= 3; },
+                     [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(40), true});
+        // He looks down at it until the crosshair is on it, and takes the second slot's weapon.
+        CStoryStep aiming{"aimed-at-the-crate",
+                          [](const CStoryFrame& f) {
+                              int nOffsetX = 0, nOffsetY = 0;
+                              if (!CrateOffset(f, &nOffsetX, &nOffsetY) || std::abs(nOffsetX) > 24 ||
+                                  std::abs(nOffsetY) > 24)
+                                  return false;
+                              s_story.crate = f;
+                              return true;
+                          },
+                          [] { StoryPress('2'); }, std::chrono::seconds(30)};
+        aiming.meanwhile = [](const CStoryFrame& f) {
+            int nOffsetX = 0, nOffsetY = 0;
+            if (!CrateOffset(f, &nOffsetX, &nOffsetY)) return;
+            const int dx = std::abs(nOffsetX) > 8 ? AimStep(nOffsetX) : 0;
+            const int dy = std::abs(nOffsetY) > 8 ? AimStep(nOffsetY) : 0;
+            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx,
+                                      static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
+        };
+        s.push_back(aiming);
+        // The second slot's carbine: the weapon panel names another weapon.
+        s.push_back({"carbine",
+                     [](const CStoryFrame& f) {
+                         if (CountChanged(s_story.crate, f, kWeaponName, 40) < 40) return false;
+                         s_story.beforeFire = f;
+                         return true;
+                     },
+                     [] { s_story.pInput->MouseButton(0, true); }, std::chrono::seconds(20)});
+        // The button held: the magazine count falls.
+        s.push_back({"firing",
+                     [](const CStoryFrame& f) {
+                         return CountChanged(s_story.beforeFire, f, kMagazineDigits, 40) > 8;
+                     },
+                     [] { s_story.pInput->MouseButton(0, false); }, std::chrono::seconds(20)});
+        s.push_back({"fired",
+                     [](const CStoryFrame& f) {
+                         s_story.afterFire = f;
+                         return true;
+                     },
+                     [] { StoryPress('R'); }});
+        // R: once the reload has run, the count is the full magazine's again.
+        s.push_back({"reloaded",
+                     [](const CStoryFrame& f) {
+                         if (CountChanged(s_story.beforeFire, f, kMagazineDigits, 40) > 2 ||
+                             CountChanged(s_story.afterFire, f, kMagazineDigits, 40) <= 8)
+                             return false;
+                         s_story.reloaded = f;
+                         return true;
+                     },
+                     [] { StoryPress('3'); }, std::chrono::seconds(20)});
+        // 3: the third slot's rifle comes into his hands.
+        s.push_back(
+            {"weapon-changed",
+             [](const CStoryFrame& f) { return CountChanged(s_story.reloaded, f, kWeaponName, 40) > 40; },
+             nullptr, std::chrono::seconds(20)});
+    }
+
     // The way back: Escape opens the exit box, whose OK leaves the room for the room list; the user
     // list's close button asks the logout question, whose OK logs out.
     void AddStepsBackAndOut() {
@@ -578,6 +724,7 @@ protected:
 
 TEST_F(ClientPlayStoryTest, PlayANewUserLogsInPlaysARoundAndLogsOut) {
     AddStepsToTheRound();
+    AddStepsWithTheWeapons();
     AddStepsBackAndOut();
     Play();
 }
