@@ -166,6 +166,7 @@ constexpr int kSpawnButtonX = 480 + 444, kSpawnButtonY = 55 + 623;  // the spawn
 // The weapon panel: the name of the weapon in hand and the magazine count below it.
 constexpr CStoryArea kWeaponName{110, 660, 211, 685};
 constexpr CStoryArea kMagazineDigits{105, 680, 182, 716};
+constexpr CStoryArea kVehiclePanel{40, 410, 245, 470};   // the ridden vehicle's panel above the weapon's
 constexpr CStoryArea kCloseAhead{262, 384, 762, 740};    // the ground just ahead of the soldier's feet
 constexpr CStoryArea kWorldView{0, 100, 1024, 640};      // the world between the HUD's top and its panels
 constexpr CStoryArea kExitBoxTitle{305, 292, 665, 308};  // the exit box's title bar, in the middle
@@ -187,9 +188,36 @@ bool TitleBlue(std::uint32_t c) {
     return Blue(c) > 140 && Blue(c) > Red(c) + 50;
 }
 
-// The crate's planks: brown, red well above blue.
+// The crate's planks: brown, red well above blue, and blue at more than 0.29 of red, where the
+// car's orange paint stays at a quarter.
 bool CratePlanks(std::uint32_t c) {
-    return Red(c) > 90 && Red(c) > Green(c) + 25 && Green(c) > Blue(c) + 10 && Red(c) > Blue(c) + 50;
+    return Red(c) > 90 && Red(c) > Green(c) + 25 && Green(c) > Blue(c) + 10 && Red(c) > Blue(c) + 50 &&
+           Blue(c) * 100 >= Red(c) * 29;
+}
+// The car's orange paint: blue at about a quarter of red.
+bool CarPaint(std::uint32_t c) {
+    return Red(c) > 80 && Red(c) > Green(c) + 20 && Green(c) > Blue(c) + 20 && Blue(c) * 100 < Red(c) * 29;
+}
+// Where the car shows in the view, as CrateOffset for the crate.
+bool CarOffset(const CStoryFrame& f, int* pnOffsetX, int* pnOffsetY) {
+    long nSumX = 0, nSumY = 0, nCount = 0;
+    for (int y = 60 * static_cast<int>(f.nHeight) / 768; y < 640 * static_cast<int>(f.nHeight) / 768; y += 4)
+        for (int x = 0; x < static_cast<int>(f.nWidth); x += 4)
+            if (CarPaint(f.At(x, y))) {
+                nSumX += x;
+                nSumY += y;
+                ++nCount;
+            }
+    if (nCount < 20) return false;
+    *pnOffsetX = static_cast<int>(nSumX / nCount) - static_cast<int>(f.nWidth) / 2;
+    *pnOffsetY = static_cast<int>(nSumY / nCount) - static_cast<int>(f.nHeight) / 2;
+    return true;
+}
+
+// The weapon panel names the weapon in hand (bright letters) once the soldier is in.
+bool WeaponNamed(const CStoryFrame& f) {
+    return PercentWhere(f, kWeaponName,
+                        [](std::uint32_t c) { return Red(c) > 180 && Green(c) > 180 && Blue(c) > 180; }) >= 4;
 }
 
 // The local test servers on loopback, stepped on a thread of their own. What the test asks of them
@@ -222,6 +250,8 @@ public:
         bool bMaster = false;
         int nRoomState = 0;  // 1 waiting, 2 round running
         int nSpawnAsks = 0;  // the in-game spawn commands received
+        int nRideAsks = 0;   // the asks to get into a vehicle
+        int nLeaveAsks = 0;  // and out of it
     };
     CSeen Seen() {
         CSeen out;
@@ -238,8 +268,11 @@ public:
                 }
             }
             for (const kvserver::ReceivedLine& line : traffic.lines)
-                if (line.text.rfind("30000 ", 0) == 0 && line.text.find(" 2 150 ") != std::string::npos)
-                    ++out.nSpawnAsks;
+                if (line.text.rfind("30000 ", 0) == 0) {
+                    out.nSpawnAsks += line.text.find(" 2 150 ") != std::string::npos ? 1 : 0;
+                    out.nRideAsks += line.text.find(" 2 200 ") != std::string::npos ? 1 : 0;
+                    out.nLeaveAsks += line.text.find(" 2 202 ") != std::string::npos ? 1 : 0;
+                }
         });
         return out;
     }
@@ -295,7 +328,7 @@ struct CStoryState {
     const client_test::CFrameTextReader* pReader = nullptr;  // reads texts off the frames
     bool bEnteredBeforeTheMap = false;  // the round's clock brought the soldier in before any choice
     // Frames the player remembers to compare later ones with.
-    CStoryFrame crate, beforeFire, afterFire, reloaded, beforeDrive;
+    CStoryFrame crate, beforeFire, afterFire, reloaded;
 };
 CStoryState s_story;
 
@@ -604,7 +637,8 @@ protected:
         CStoryStep facing{"facing-the-crate",
                           [](const CStoryFrame& f) {
                               int nOffset = 0;
-                              return CrateOffset(f, &nOffset) && nOffset > -60 && nOffset < 60;
+                              return WeaponNamed(f) && CrateOffset(f, &nOffset) && nOffset > -60 &&
+                                     nOffset < 60;
                           },
                           [] { s_story.pInput->KeyDown('W'); }, std::chrono::seconds(40)};
         // The player turns with the mouse towards the crate where it shows, and to the right
@@ -677,6 +711,63 @@ protected:
              nullptr, std::chrono::seconds(20)});
     }
 
+    // The car: he turns to it, walks up to it, gets in with F while it is under the crosshair and
+    // gets out with F again; judged on the frames and by the servers, which receive the asks to get
+    // in and out.
+    void AddStepsWithTheCar() {
+        std::vector<CStoryStep>& s = s_story.steps;
+        CStoryServers& servers = m_servers;
+        const auto turnToTheCar = [](const CStoryFrame& f) {
+            int nOffsetX = 0, nOffsetY = 0;
+            // Where the car shows nowhere he turns right, and lifts his eyes to the horizon first.
+            int dx = 40, dy = PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30 ? -30 : 0;
+            if (CarOffset(f, &nOffsetX, &nOffsetY)) {
+                dx = std::abs(nOffsetX) > 8 ? AimStep(nOffsetX) : 0;
+                dy = std::abs(nOffsetY) > 8 ? AimStep(nOffsetY) : 0;
+            }
+            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx,
+                                      static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
+        };
+        CStoryStep facing{"facing-the-car",
+                          [](const CStoryFrame& f) {
+                              int nOffsetX = 0, nOffsetY = 0;
+                              return CarOffset(f, &nOffsetX, &nOffsetY) && std::abs(nOffsetX) < 40 &&
+                                     std::abs(nOffsetY) < 60;
+                          },
+                          [] { s_story.pInput->KeyDown('W'); }, std::chrono::seconds(40)};
+        facing.meanwhile = turnToTheCar;
+        s.push_back(facing);
+        // He keeps it ahead while he walks, and stops when it fills most of his view.
+        CStoryStep walking{"at-the-car",
+                           [](const CStoryFrame& f) { return PercentWhere(f, kWorldView, CarPaint) >= 18; },
+                           [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(40), true};
+        walking.meanwhile = turnToTheCar;
+        s.push_back(walking);
+        // The crosshair on the paint: F.
+        CStoryStep aiming{"aimed-at-the-car",
+                          [](const CStoryFrame& f) {
+                              return PercentWhere(f, {492, 364, 532, 404}, CarPaint) >= 60;
+                          },
+                          [] { StoryPress('F'); }, std::chrono::seconds(30)};
+        aiming.meanwhile = turnToTheCar;
+        s.push_back(aiming);
+        // In the car: the servers had the ask, the view is the driver's, from behind the car, and
+        // the vehicle's panel shows above the weapon's. F again gets him out.
+        s.push_back({"in-the-car",
+                     [&servers](const CStoryFrame& f) {
+                         return PercentWhere(f, kVehiclePanel, DarkPanel) >= 70 &&
+                                servers.Seen().nRideAsks >= 1;
+                     },
+                     [] { StoryPress('F'); }, std::chrono::seconds(30)});
+        // Out again: the servers had the ask, and the vehicle's panel is gone.
+        s.push_back({"out-of-the-car",
+                     [&servers](const CStoryFrame& f) {
+                         return PercentWhere(f, kVehiclePanel, DarkPanel) < 30 &&
+                                servers.Seen().nLeaveAsks >= 1;
+                     },
+                     nullptr, std::chrono::seconds(30)});
+    }
+
     // The way back: Escape opens the exit box, whose OK leaves the room for the room list; the user
     // list's close button asks the logout question, whose OK logs out.
     void AddStepsBackAndOut() {
@@ -725,6 +816,7 @@ protected:
 TEST_F(ClientPlayStoryTest, PlayANewUserLogsInPlaysARoundAndLogsOut) {
     AddStepsToTheRound();
     AddStepsWithTheWeapons();
+    AddStepsWithTheCar();
     AddStepsBackAndOut();
     Play();
 }
