@@ -220,6 +220,14 @@ bool WeaponNamed(const CStoryFrame& f) {
                         [](std::uint32_t c) { return Red(c) > 180 && Green(c) > 180 && Blue(c) > 180; }) >= 4;
 }
 
+// The crosshair's upper stroke (at 512, 357 to 365), which the round's opening hides while it turns
+// the view: once it shows, the view is the player's own.
+constexpr CStoryArea kCrosshairStroke{512, 357, 513, 365};
+bool CrosshairShown(const CStoryFrame& f) {
+    return PercentWhere(f, kCrosshairStroke,
+                        [](std::uint32_t c) { return Red(c) >= 180 && Green(c) >= 180 && Blue(c) >= 180; }) >= 80;
+}
+
 // The local test servers on loopback, stepped on a thread of their own. What the test asks of them
 // runs on that thread between two steps.
 class CStoryServers : public client_test::CStoryServerThread {
@@ -328,7 +336,7 @@ struct CStoryState {
     const client_test::CFrameTextReader* pReader = nullptr;  // reads texts off the frames
     bool bEnteredBeforeTheMap = false;  // the round's clock brought the soldier in before any choice
     // Frames the player remembers to compare later ones with.
-    CStoryFrame crate, beforeFire, afterFire, reloaded;
+    CStoryFrame knife, beforeFire, afterFire, reloaded;
 };
 CStoryState s_story;
 
@@ -629,16 +637,31 @@ protected:
                      nullptr});
     }
 
-    // In the world: turn to the crate and walk up to it, take the carbine (the soldier comes in
-    // with the knife of his set's first slot), fire at the crate, reload, change to the rifle; each
-    // judged on the frame (the crate ahead, the weapon panel's name and magazine count).
+    // In the world: take the carbine (the soldier comes in with the knife of his set's first slot),
+    // turn to the crate and walk up to it, fire at it, reload, change to the rifle; each judged on
+    // the frame (the crate ahead, the weapon panel's name and magazine count).
     void AddStepsWithTheWeapons() {
         std::vector<CStoryStep>& s = s_story.steps;
+        // He comes in with the knife of his set's first slot; he takes the second slot's carbine.
+        s.push_back({"knife-in-hand",
+                     [](const CStoryFrame& f) {
+                         if (!WeaponNamed(f)) return false;
+                         s_story.knife = f;
+                         return true;
+                     },
+                     [] { StoryPress('2'); }, std::chrono::seconds(30)});
+        // The carbine: the weapon panel names another weapon, and the crosshair shows once the
+        // round's opening has stopped turning the view.
+        s.push_back({"carbine",
+                     [](const CStoryFrame& f) {
+                         return CountChanged(s_story.knife, f, kWeaponName, 40) >= 40 && CrosshairShown(f);
+                     },
+                     nullptr, std::chrono::seconds(30)});
         CStoryStep facing{"facing-the-crate",
                           [](const CStoryFrame& f) {
                               int nOffset = 0;
-                              return WeaponNamed(f) && CrateOffset(f, &nOffset) && nOffset > -60 &&
-                                     nOffset < 60;
+                              return WeaponNamed(f) && CrosshairShown(f) && CrateOffset(f, &nOffset) &&
+                                     nOffset > -60 && nOffset < 60;
                           },
                           [] { s_story.pInput->KeyDown('W'); }, std::chrono::seconds(40)};
         // The player turns with the mouse towards the crate where it shows, and to the right
@@ -654,17 +677,17 @@ protected:
         s.push_back({"at-the-crate",
                      [](const CStoryFrame& f) { return PercentWhere(f, kWorldView, CratePlanks) >= 3; },
                      [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(40), true});
-        // He looks down at it until the crosshair is on it, and takes the second slot's weapon.
+        // He looks down at it until the crosshair is on it, and holds the trigger.
         CStoryStep aiming{"aimed-at-the-crate",
                           [](const CStoryFrame& f) {
                               int nOffsetX = 0, nOffsetY = 0;
                               if (!CrateOffset(f, &nOffsetX, &nOffsetY) || std::abs(nOffsetX) > 24 ||
                                   std::abs(nOffsetY) > 24)
                                   return false;
-                              s_story.crate = f;
+                              s_story.beforeFire = f;
                               return true;
                           },
-                          [] { StoryPress('2'); }, std::chrono::seconds(30)};
+                          [] { s_story.pInput->MouseButton(0, true); }, std::chrono::seconds(30)};
         aiming.meanwhile = [](const CStoryFrame& f) {
             int nOffsetX = 0, nOffsetY = 0;
             if (!CrateOffset(f, &nOffsetX, &nOffsetY)) return;
@@ -674,14 +697,6 @@ protected:
                                       static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
         };
         s.push_back(aiming);
-        // The second slot's carbine: the weapon panel names another weapon.
-        s.push_back({"carbine",
-                     [](const CStoryFrame& f) {
-                         if (CountChanged(s_story.crate, f, kWeaponName, 40) < 40) return false;
-                         s_story.beforeFire = f;
-                         return true;
-                     },
-                     [] { s_story.pInput->MouseButton(0, true); }, std::chrono::seconds(20)});
         // The button held: the magazine count falls.
         s.push_back({"firing",
                      [](const CStoryFrame& f) {
