@@ -667,10 +667,17 @@ protected:
         // The player turns with the mouse towards the crate where it shows, and to the right
         // while it shows nowhere.
         facing.meanwhile = [](const CStoryFrame& f) {
+            if (!CrosshairShown(f)) return;
             int nOffset = 0;
-            const int dx = CrateOffset(f, &nOffset) ? AimStep(nOffset) : 40;
-            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2,
-                                      dx, 0);
+            int dx = 0, dy = 0;
+            if (CrateOffset(f, &nOffset))
+                dx = AimStep(nOffset);
+            else if (PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30)
+                dy = -30;  // looking down at his hands: he lifts his eyes to the horizon first
+            else
+                dx = 40;
+            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx,
+                                      static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
         };
         s.push_back(facing);
         // He walks up to the crate and lets go of W as soon as it fills a good part of his view.
