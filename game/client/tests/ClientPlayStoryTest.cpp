@@ -166,9 +166,15 @@ constexpr int kSpawnButtonX = 480 + 444, kSpawnButtonY = 55 + 623;  // the spawn
 // The weapon panel: the name of the weapon in hand and the magazine count below it.
 constexpr CStoryArea kWeaponName{110, 660, 211, 685};
 constexpr CStoryArea kMagazineDigits{105, 680, 182, 716};
-constexpr CStoryArea kVehiclePanel{40, 410, 245, 470};   // the ridden vehicle's panel above the weapon's
-constexpr CStoryArea kCloseAhead{262, 384, 762, 740};    // the ground just ahead of the soldier's feet
-constexpr CStoryArea kWorldView{0, 100, 1024, 640};      // the world between the HUD's top and its panels
+constexpr CStoryArea kVehiclePanel{40, 410, 245, 470};  // the ridden vehicle's panel above the weapon's
+constexpr CStoryArea kCloseAhead{262, 384, 762, 740};   // the ground just ahead of the soldier's feet
+constexpr CStoryArea kWorldView{0, 100, 1024, 640};     // the world between the HUD's top and its panels
+// The driver's view from behind the car: the ground and sky right of the panels, and in it the car
+// itself, which the camera follows. What shows beside and beyond the car stands still while the car
+// does and moves past while it drives.
+constexpr CStoryArea kDriverView{260, 300, 1024, 768};
+constexpr CStoryArea kBesideTheCar{660, 300, 1024, 768};
+constexpr CStoryArea kBeyondTheCar{260, 300, 660, 480};
 constexpr CStoryArea kExitBoxTitle{305, 292, 665, 308};  // the exit box's title bar, in the middle
 constexpr CStoryArea kExitBoxBody{310, 330, 715, 428};   // and its body
 constexpr int kExitOkX = 443, kExitOkY = 457;
@@ -223,9 +229,24 @@ bool WeaponNamed(const CStoryFrame& f) {
 // The crosshair's upper stroke (at 512, 357 to 365), which the round's opening hides while it turns
 // the view: once it shows, the view is the player's own.
 constexpr CStoryArea kCrosshairStroke{512, 357, 513, 365};
+// Inside the crosshair's strokes: what the player aims at shows there.
+constexpr CStoryArea kCrosshairMiddle{500, 372, 524, 396};
 bool CrosshairShown(const CStoryFrame& f) {
-    return PercentWhere(f, kCrosshairStroke,
-                        [](std::uint32_t c) { return Red(c) >= 180 && Green(c) >= 180 && Blue(c) >= 180; }) >= 80;
+    return PercentWhere(f, kCrosshairStroke, [](std::uint32_t c) {
+               return Red(c) >= 180 && Green(c) >= 180 && Blue(c) >= 180;
+           }) >= 80;
+}
+
+// Whether the driver's view stood still between two looks: a few hundred of its pixels may change
+// (the wheels, the water), where a rolling car changes thousands.
+bool ViewAtRest(const CStoryFrame& a, const CStoryFrame& b) {
+    const int n = CountChanged(a, b, kDriverView, 40);
+    return n >= 0 && n <= 250;
+}
+// Whether the scenery around the car has moved past since frame a: over a thousand of its pixels
+// changed, where a parked car's view changes a few dozen.
+bool SceneryMoved(const CStoryFrame& a, const CStoryFrame& b) {
+    return CountChanged(a, b, kBesideTheCar, 40) + CountChanged(a, b, kBeyondTheCar, 40) > 1000;
 }
 
 // The local test servers on loopback, stepped on a thread of their own. What the test asks of them
@@ -336,7 +357,8 @@ struct CStoryState {
     const client_test::CFrameTextReader* pReader = nullptr;  // reads texts off the frames
     bool bEnteredBeforeTheMap = false;  // the round's clock brought the soldier in before any choice
     // Frames the player remembers to compare later ones with.
-    CStoryFrame knife, beforeFire, afterFire, reloaded;
+    CStoryFrame knife, beforeFire, afterFire, reloaded, parked;
+    CStoryFrame previous;  // the frame of the look before the last
 };
 CStoryState s_story;
 
@@ -451,6 +473,7 @@ void StoryPoller() {
     }
     if (now - s.lastLook < kStoryLookInterval) return;
     s.lastLook = now;
+    s.previous = std::move(s.last);
     s.last.px = client_test::ReadClientBackBuffer(&s.last.nWidth, &s.last.nHeight);
     const CStoryStep& step = s.steps[s.nStep];
     if (!s.bSeen) {
@@ -680,16 +703,26 @@ protected:
                                       static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
         };
         s.push_back(facing);
-        // He walks up to the crate and lets go of W as soon as it fills a good part of his view.
-        s.push_back({"at-the-crate",
-                     [](const CStoryFrame& f) { return PercentWhere(f, kWorldView, CratePlanks) >= 3; },
-                     [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(40), true});
+        // He walks up to the crate, keeping it ahead, and lets go of W as soon as it fills a good
+        // part of his view.
+        CStoryStep walking{"at-the-crate",
+                           [](const CStoryFrame& f) { return PercentWhere(f, kWorldView, CratePlanks) >= 3; },
+                           [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(40), true};
+        walking.meanwhile = [](const CStoryFrame& f) {
+            int nOffset = 0;
+            if (!CrateOffset(f, &nOffset) || std::abs(nOffset) <= 8) return;
+            const int dx = AimStep(nOffset);
+            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2,
+                                      dx, 0);
+        };
+        s.push_back(walking);
         // He looks down at it until the crosshair is on it, and holds the trigger.
         CStoryStep aiming{"aimed-at-the-crate",
                           [](const CStoryFrame& f) {
                               int nOffsetX = 0, nOffsetY = 0;
                               if (!CrateOffset(f, &nOffsetX, &nOffsetY) || std::abs(nOffsetX) > 24 ||
-                                  std::abs(nOffsetY) > 24)
+                                  std::abs(nOffsetY) > 24 ||
+                                  PercentWhere(f, kCrosshairMiddle, CratePlanks) < 60)
                                   return false;
                               s_story.beforeFire = f;
                               return true;
@@ -733,9 +766,9 @@ protected:
              nullptr, std::chrono::seconds(20)});
     }
 
-    // The car: he turns to it, walks up to it, gets in with F while it is under the crosshair and
-    // gets out with F again; judged on the frames and by the servers, which receive the asks to get
-    // in and out.
+    // The car: he turns to it, walks up to it, gets in with F while it is under the crosshair,
+    // drives it off with W and gets out with F again once it has stopped; judged on the frames and
+    // by the servers, which receive the asks to get in and out.
     void AddStepsWithTheCar() {
         std::vector<CStoryStep>& s = s_story.steps;
         CStoryServers& servers = m_servers;
@@ -774,11 +807,33 @@ protected:
         aiming.meanwhile = turnToTheCar;
         s.push_back(aiming);
         // In the car: the servers had the ask, the view is the driver's, from behind the car, and
-        // the vehicle's panel shows above the weapon's. F again gets him out.
+        // the vehicle's panel shows above the weapon's.
         s.push_back({"in-the-car",
                      [&servers](const CStoryFrame& f) {
                          return PercentWhere(f, kVehiclePanel, DarkPanel) >= 70 &&
                                 servers.Seen().nRideAsks >= 1;
+                     },
+                     nullptr, std::chrono::seconds(30)});
+        // Once the view has come to rest behind the car he holds W, the throttle.
+        s.push_back({"parked",
+                     [](const CStoryFrame& f) {
+                         if (!ViewAtRest(s_story.previous, f)) return false;
+                         s_story.parked = f;
+                         return true;
+                     },
+                     [] { s_story.pInput->KeyDown('W'); }, std::chrono::seconds(30), true});
+        // The car drives off: the scenery beside and beyond it moves past in the view while the car
+        // stays in front of the camera; he lets go of W and waits for the car to roll to a stop
+        // somewhere else, then F gets him out.
+        s.push_back({"driving",
+                     [](const CStoryFrame& f) {
+                         return PercentWhere(f, kVehiclePanel, DarkPanel) >= 70 &&
+                                SceneryMoved(s_story.parked, f);
+                     },
+                     [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(30), true});
+        s.push_back({"stopped",
+                     [](const CStoryFrame& f) {
+                         return ViewAtRest(s_story.previous, f) && SceneryMoved(s_story.parked, f);
                      },
                      [] { StoryPress('F'); }, std::chrono::seconds(30)});
         // Out again: the servers had the ask, and the vehicle's panel is gone.
