@@ -200,6 +200,10 @@ bool CratePlanks(std::uint32_t c) {
     return Red(c) > 90 && Red(c) > Green(c) + 25 && Green(c) > Blue(c) + 10 && Red(c) > Blue(c) + 50 &&
            Blue(c) * 100 >= Red(c) * 29;
 }
+// The crate's wood in light or shade: brown, blue above 0.29 of red as in the planks.
+bool CrateWood(std::uint32_t c) {
+    return Red(c) > 40 && Red(c) > Green(c) + 12 && Green(c) > Blue(c) + 5 && Blue(c) * 100 >= Red(c) * 29;
+}
 // The car's orange paint: blue at about a quarter of red.
 bool CarPaint(std::uint32_t c) {
     return Red(c) > 80 && Red(c) > Green(c) + 20 && Green(c) > Blue(c) + 20 && Blue(c) * 100 < Red(c) * 29;
@@ -722,7 +726,7 @@ protected:
                               int nOffsetX = 0, nOffsetY = 0;
                               if (!CrateOffset(f, &nOffsetX, &nOffsetY) || std::abs(nOffsetX) > 24 ||
                                   std::abs(nOffsetY) > 24 ||
-                                  PercentWhere(f, kCrosshairMiddle, CratePlanks) < 60)
+                                  PercentWhere(f, kCrosshairMiddle, CrateWood) < 60)
                                   return false;
                               s_story.beforeFire = f;
                               return true;
