@@ -6,6 +6,7 @@
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/AseWriter.h"
 #include "tools/kvcontent/formats/PartMeshWriter.h"
+#include "tools/kvcontent/formats/PhysicsFileWriter.h"
 
 namespace kvcontent {
 
@@ -34,16 +35,19 @@ struct CMarker {
     bool bNode;
 };
 
-// The markers go into the part's own frame (given by its rest matrix in mesh units), as its mesh.
+// The markers are placed as the car is modelled and scaled with it (kDemoCarScale, as its mesh),
+// then go into the part's own frame (given by its rest matrix in mesh units), as its mesh.
 formats::PartMeshDesc WithMarkers(formats::PartMeshDesc mesh, const formats::Matrix16& rest,
                                   const std::vector<CMarker>& markers) {
     const formats::MaterialRecordDesc paint = formats::Textured("MarkerPaint", "kv_car_demo.dds");
     formats::PartMeshDesc added;
     for (const CMarker& m : markers) {
-        added.bones.push_back(formats::TranslatedBone(m.szName, "", m.position, m.position));
+        const formats::Float3 p = {m.position[0] * formats::kDemoCarScale,
+                                   m.position[1] * formats::kDemoCarScale,
+                                   m.position[2] * formats::kDemoCarScale};
+        added.bones.push_back(formats::TranslatedBone(m.szName, "", p, p));
         if (m.bNode)
-            added.nodes.push_back(
-                formats::BoxNode(m.szName, m.szName, m.position, {0.02f, 0.02f, 0.02f}, paint));
+            added.nodes.push_back(formats::BoxNode(m.szName, m.szName, p, {0.02f, 0.02f, 0.02f}, paint));
     }
     added = formats::InPartFrame(added, rest);
     for (const formats::BoneRecordDesc& bone : added.bones) {

@@ -3,9 +3,10 @@
 // settings. The test is the player: it only sends SDL input (keys typed at typing speed, clicks
 // once where a player clicks once, held keys and buttons) and only judges what the player sees on
 // the frame (a screen's panels, colours and texts where its layout puts them, the world neither
-// white nor black) or what the servers received (logged in, in the
+// white nor black, the crate ahead, the weapon panel's name and magazine count, the view moving
+// while the car is driven) or what the servers received (logged in, in the
 // channel, the room made, the round running, the spawn asked for, the room left, logged out). In
-// the round the servers set off a charge in front of the soldier, whose fire the player sees.
+// the round the servers set off a charge on the crate the soldier faces, whose fire the player sees.
 // Every step waits for what it needs to see, within a bound of its own, and a step that never
 // sees it fails by name with the last frame kept. Each step's frame is written at its real size
 // to test-output/play/story1/<n>-<step>.png.
@@ -92,6 +93,23 @@ int PercentWhere(const CStoryFrame& f, const CStoryArea& a, Pred pred) {
     return nAll == 0 ? 0 : static_cast<int>(nHeld * 100 / nAll);
 }
 
+// Pixels whose colour differs between the frames by more than nThreshold on some channel.
+int CountChanged(const CStoryFrame& a, const CStoryFrame& b, const CStoryArea& area, int nThreshold) {
+    if (!a.Valid() || !b.Valid() || a.px.size() != b.px.size()) return -1;
+    int n = 0;
+    for (int y = area.y0 * static_cast<int>(a.nHeight) / 768; y < area.y1 * static_cast<int>(a.nHeight) / 768;
+         ++y)
+        for (int x = area.x0 * static_cast<int>(a.nWidth) / 1024;
+             x < area.x1 * static_cast<int>(a.nWidth) / 1024; ++x) {
+            const std::uint32_t p = a.At(x, y), q = b.At(x, y);
+            n += (std::abs(Red(p) - Red(q)) > nThreshold || std::abs(Green(p) - Green(q)) > nThreshold ||
+                  std::abs(Blue(p) - Blue(q)) > nThreshold)
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
 // The interface's dark window bodies (the skin's grey-green), against the lobby's bright
 // backdrop quarters.
 bool DarkPanel(std::uint32_t c) {
@@ -151,8 +169,20 @@ constexpr CStoryArea kSpawnMapGrid{495, 140, 995, 635};             // the spawn
 constexpr CStoryArea kEquipmentSlots{262, 138, 455, 640};           // the equipment's slots beside it
 constexpr int kSpawnAX = 728, kSpawnAY = 442;                       // the own side's first mark (Spawn-A)
 constexpr int kSpawnButtonX = 480 + 444, kSpawnButtonY = 55 + 623;  // the spawn map's spawn button
-constexpr CStoryArea kExitBoxTitle{305, 292, 665, 308};             // the exit box's title bar, in the middle
-constexpr CStoryArea kExitBoxBody{310, 330, 715, 428};              // and its body
+// The weapon panel: the name of the weapon in hand and the magazine count below it.
+constexpr CStoryArea kWeaponName{110, 660, 211, 685};
+constexpr CStoryArea kMagazineDigits{105, 680, 182, 716};
+constexpr CStoryArea kVehiclePanel{40, 410, 245, 470};  // the ridden vehicle's panel above the weapon's
+constexpr CStoryArea kCloseAhead{262, 384, 762, 740};   // the ground just ahead of the soldier's feet
+constexpr CStoryArea kWorldView{0, 100, 1024, 640};     // the world between the HUD's top and its panels
+// The driver's view from behind the car: the ground and sky right of the panels, and in it the car
+// itself, which the camera follows. What shows beside and beyond the car stands still while the car
+// does and moves past while it drives.
+constexpr CStoryArea kDriverView{260, 300, 1024, 768};
+constexpr CStoryArea kBesideTheCar{660, 300, 1024, 768};
+constexpr CStoryArea kBeyondTheCar{260, 300, 660, 480};
+constexpr CStoryArea kExitBoxTitle{305, 292, 665, 308};  // the exit box's title bar, in the middle
+constexpr CStoryArea kExitBoxBody{310, 330, 715, 428};   // and its body
 constexpr int kExitOkX = 443, kExitOkY = 457;
 constexpr int kUserListCloseX = 984, kUserListCloseY = 73;  // the user list's close button
 constexpr CStoryArea kWarningTitle{402, 298, 810, 314};     // the warning box's title bar
@@ -169,6 +199,65 @@ bool MenuBlue(std::uint32_t c) {
 // A box's title bar: the skin's blue.
 bool TitleBlue(std::uint32_t c) {
     return Blue(c) > 140 && Blue(c) > Red(c) + 50;
+}
+
+// The crate's planks: brown, red well above blue, and blue at more than 0.29 of red, where the
+// car's orange paint stays at a quarter.
+bool CratePlanks(std::uint32_t c) {
+    return Red(c) > 90 && Red(c) > Green(c) + 25 && Green(c) > Blue(c) + 10 && Red(c) > Blue(c) + 50 &&
+           Blue(c) * 100 >= Red(c) * 29;
+}
+// The crate's wood in light or shade: brown, blue above 0.29 of red as in the planks.
+bool CrateWood(std::uint32_t c) {
+    return Red(c) > 40 && Red(c) > Green(c) + 12 && Green(c) > Blue(c) + 5 && Blue(c) * 100 >= Red(c) * 29;
+}
+// The car's orange paint: blue at about a quarter of red.
+bool CarPaint(std::uint32_t c) {
+    return Red(c) > 80 && Red(c) > Green(c) + 20 && Green(c) > Blue(c) + 20 && Blue(c) * 100 < Red(c) * 29;
+}
+// Where the car shows in the view, as CrateOffset for the crate.
+bool CarOffset(const CStoryFrame& f, int* pnOffsetX, int* pnOffsetY) {
+    long nSumX = 0, nSumY = 0, nCount = 0;
+    for (int y = 60 * static_cast<int>(f.nHeight) / 768; y < 640 * static_cast<int>(f.nHeight) / 768; y += 4)
+        for (int x = 0; x < static_cast<int>(f.nWidth); x += 4)
+            if (CarPaint(f.At(x, y))) {
+                nSumX += x;
+                nSumY += y;
+                ++nCount;
+            }
+    if (nCount < 20) return false;
+    *pnOffsetX = static_cast<int>(nSumX / nCount) - static_cast<int>(f.nWidth) / 2;
+    *pnOffsetY = static_cast<int>(nSumY / nCount) - static_cast<int>(f.nHeight) / 2;
+    return true;
+}
+
+// The weapon panel names the weapon in hand (bright letters) once the soldier is in.
+bool WeaponNamed(const CStoryFrame& f) {
+    return PercentWhere(f, kWeaponName,
+                        [](std::uint32_t c) { return Red(c) > 180 && Green(c) > 180 && Blue(c) > 180; }) >= 4;
+}
+
+// The crosshair's upper stroke (at 512, 357 to 365), which the round's opening hides while it turns
+// the view: once it shows, the view is the player's own.
+constexpr CStoryArea kCrosshairStroke{512, 357, 513, 365};
+// Inside the crosshair's strokes: what the player aims at shows there.
+constexpr CStoryArea kCrosshairMiddle{500, 372, 524, 396};
+bool CrosshairShown(const CStoryFrame& f) {
+    return PercentWhere(f, kCrosshairStroke, [](std::uint32_t c) {
+               return Red(c) >= 180 && Green(c) >= 180 && Blue(c) >= 180;
+           }) >= 80;
+}
+
+// Whether the driver's view stood still between two looks: a few hundred of its pixels may change
+// (the wheels, the water), where a rolling car changes thousands.
+bool ViewAtRest(const CStoryFrame& a, const CStoryFrame& b) {
+    const int n = CountChanged(a, b, kDriverView, 40);
+    return n >= 0 && n <= 250;
+}
+// Whether the scenery around the car has moved past since frame a: over a thousand of its pixels
+// changed, where a parked car's view changes a few dozen.
+bool SceneryMoved(const CStoryFrame& a, const CStoryFrame& b) {
+    return CountChanged(a, b, kBesideTheCar, 40) + CountChanged(a, b, kBeyondTheCar, 40) > 1000;
 }
 
 // The local test servers on loopback, stepped on a thread of their own. What the test asks of them
@@ -201,6 +290,8 @@ public:
         bool bMaster = false;
         int nRoomState = 0;  // 1 waiting, 2 round running
         int nSpawnAsks = 0;  // the in-game spawn commands received
+        int nRideAsks = 0;   // the asks to get into a vehicle
+        int nLeaveAsks = 0;  // and out of it
     };
     CSeen Seen() {
         CSeen out;
@@ -217,8 +308,11 @@ public:
                 }
             }
             for (const kvserver::ReceivedLine& line : traffic.lines)
-                if (line.text.rfind("30000 ", 0) == 0 && line.text.find(" 2 150 ") != std::string::npos)
-                    ++out.nSpawnAsks;
+                if (line.text.rfind("30000 ", 0) == 0) {
+                    out.nSpawnAsks += line.text.find(" 2 150 ") != std::string::npos ? 1 : 0;
+                    out.nRideAsks += line.text.find(" 2 200 ") != std::string::npos ? 1 : 0;
+                    out.nLeaveAsks += line.text.find(" 2 202 ") != std::string::npos ? 1 : 0;
+                }
         });
         return out;
     }
@@ -267,12 +361,20 @@ private:
 // it is written under the step's name.
 struct CStoryStep {
     CStoryStep(const char* szStepName, std::function<bool(const CStoryFrame&)> seenBy,
-               std::function<void()> actBy, std::chrono::seconds stepLimit = std::chrono::seconds(60))
-        : szName(szStepName), seen(std::move(seenBy)), act(std::move(actBy)), limit(stepLimit) {}
+               std::function<void()> actBy, std::chrono::seconds stepLimit = std::chrono::seconds(60),
+               bool bActAtOnce = false)
+        : szName(szStepName),
+          seen(std::move(seenBy)),
+          act(std::move(actBy)),
+          limit(stepLimit),
+          bAtOnce(bActAtOnce) {}
     const char* szName = "";
     std::function<bool(const CStoryFrame&)> seen;
     std::function<void()> act;  // may be empty
     std::chrono::seconds limit{60};
+    bool bAtOnce = false;  // act on the first sight, without letting the screen settle (a held key)
+    // What the player does at each look while the sight has not come (turning to find something).
+    std::function<void(const CStoryFrame&)> meanwhile;
 };
 
 // One input the player gives at typing speed: a key pressed and released, with the text it types.
@@ -301,6 +403,9 @@ struct CStoryState {
     const client_test::CFrameTextReader* pReader = nullptr;  // reads texts off the frames
     bool bEnteredBeforeTheMap = false;  // the round's clock brought the soldier in before any choice
     int nFireBefore = 0;  // the world's share of fire colours before the explosion, in tenths of a percent
+    // Frames the player remembers to compare later ones with.
+    CStoryFrame knife, beforeFire, afterFire, reloaded, parked;
+    CStoryFrame previous;  // the frame of the look before the last
 };
 CStoryState s_story;
 
@@ -327,6 +432,31 @@ bool StoryShows(const CStoryFrame& f, const char* szText, const CStoryArea& a) {
                   static_cast<LONG>(a.x1 * static_cast<int>(f.nWidth) / 1024),
                   static_cast<LONG>(a.y1 * static_cast<int>(f.nHeight) / 768)};
     return s_story.pReader->Shows(f.px, f.nWidth, f.nHeight, szText, &rc);
+}
+
+// Where the crate shows in the view: the offsets of its planks' middle from the frame's middle
+// (right and down positive); false when it shows nowhere. The weapon panel's corner is left out.
+bool CrateOffset(const CStoryFrame& f, int* pnOffset, int* pnOffsetY = nullptr) {
+    long nSumX = 0, nSumY = 0, nCount = 0;
+    const int nPanelRight = 260 * static_cast<int>(f.nWidth) / 1024;
+    const int nPanelTop = 640 * static_cast<int>(f.nHeight) / 768;
+    for (int y = 150 * static_cast<int>(f.nHeight) / 768; y < static_cast<int>(f.nHeight); y += 4)
+        for (int x = 0; x < static_cast<int>(f.nWidth); x += 4)
+            if ((x >= nPanelRight || y < nPanelTop) && CratePlanks(f.At(x, y))) {
+                nSumX += x;
+                nSumY += y;
+                ++nCount;
+            }
+    if (nCount < 20) return false;
+    *pnOffset = static_cast<int>(nSumX / nCount) - static_cast<int>(f.nWidth) / 2;
+    if (pnOffsetY != nullptr) *pnOffsetY = static_cast<int>(nSumY / nCount) - static_cast<int>(f.nHeight) / 2;
+    return true;
+}
+
+// The player's mouse hand: a step towards the crate's middle, a bigger one the further off it is.
+int AimStep(int nOffset) {
+    if (nOffset / 6 != 0) return nOffset / 6;
+    return nOffset < 0 ? -2 : 2;
 }
 
 void StoryPress(int vk) {
@@ -398,6 +528,7 @@ void StoryPoller() {
     }
     if (now - s.lastLook < kStoryLookInterval) return;
     s.lastLook = now;
+    s.previous = std::move(s.last);
     s.last.px = client_test::ReadClientBackBuffer(&s.last.nWidth, &s.last.nHeight);
     const CStoryStep& step = s.steps[s.nStep];
     if (!s.bSeen) {
@@ -408,10 +539,12 @@ void StoryPoller() {
             s.strFailedStep = step.szName;
             s.shots.emplace_back(std::string("failed-") + step.szName, s.last);
             StoryEnd();
+        } else if (step.meanwhile) {
+            step.meanwhile(s.last);
         }
         return;
     }
-    if (now - s.seenAt < kStorySettle) return;
+    if (!step.bAtOnce && now - s.seenAt < kStorySettle) return;
     s.shots.emplace_back(std::to_string(s.nStep + 1) + "-" + step.szName, s.last);
     if (step.act) step.act();
     s.bSeen = false;
@@ -599,6 +732,191 @@ protected:
                      nullptr, std::chrono::seconds(20)});
     }
 
+    // In the world: take the carbine (the soldier comes in with the knife of his set's first slot),
+    // turn to the crate and walk up to it, fire at it, reload, change to the rifle; each judged on
+    // the frame (the crate ahead, the weapon panel's name and magazine count).
+    void AddStepsWithTheWeapons() {
+        std::vector<CStoryStep>& s = s_story.steps;
+        // He comes in with the knife of his set's first slot; he takes the second slot's carbine.
+        s.push_back({"knife-in-hand",
+                     [](const CStoryFrame& f) {
+                         if (!WeaponNamed(f)) return false;
+                         s_story.knife = f;
+                         return true;
+                     },
+                     [] { StoryPress('2'); }, std::chrono::seconds(30)});
+        // The carbine: the weapon panel names another weapon, and the crosshair shows once the
+        // round's opening has stopped turning the view.
+        s.push_back({"carbine",
+                     [](const CStoryFrame& f) {
+                         return CountChanged(s_story.knife, f, kWeaponName, 40) >= 40 && CrosshairShown(f);
+                     },
+                     nullptr, std::chrono::seconds(30)});
+        CStoryStep facing{"facing-the-crate",
+                          [](const CStoryFrame& f) {
+                              int nOffset = 0;
+                              return WeaponNamed(f) && CrosshairShown(f) && CrateOffset(f, &nOffset) &&
+                                     nOffset > -60 && nOffset < 60;
+                          },
+                          [] { s_story.pInput->KeyDown('W'); }, std::chrono::seconds(40)};
+        // The player turns with the mouse towards the crate where it shows, and to the right
+        // while it shows nowhere.
+        facing.meanwhile = [](const CStoryFrame& f) {
+            if (!CrosshairShown(f)) return;
+            int nOffset = 0;
+            int dx = 0, dy = 0;
+            if (CrateOffset(f, &nOffset))
+                dx = AimStep(nOffset);
+            else if (PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30)
+                dy = -30;  // looking down at his hands: he lifts his eyes to the horizon first
+            else
+                dx = 40;
+            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx,
+                                      static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
+        };
+        s.push_back(facing);
+        // He walks up to the crate, keeping it ahead, and lets go of W as soon as it fills a good
+        // part of his view.
+        CStoryStep walking{"at-the-crate",
+                           [](const CStoryFrame& f) { return PercentWhere(f, kWorldView, CratePlanks) >= 3; },
+                           [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(40), true};
+        walking.meanwhile = [](const CStoryFrame& f) {
+            int nOffset = 0;
+            if (!CrateOffset(f, &nOffset) || std::abs(nOffset) <= 8) return;
+            const int dx = AimStep(nOffset);
+            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2,
+                                      dx, 0);
+        };
+        s.push_back(walking);
+        // He looks down at it until the crosshair is on it, and holds the trigger.
+        CStoryStep aiming{"aimed-at-the-crate",
+                          [](const CStoryFrame& f) {
+                              int nOffsetX = 0, nOffsetY = 0;
+                              if (!CrateOffset(f, &nOffsetX, &nOffsetY) || std::abs(nOffsetX) > 24 ||
+                                  std::abs(nOffsetY) > 24 ||
+                                  PercentWhere(f, kCrosshairMiddle, CrateWood) < 60)
+                                  return false;
+                              s_story.beforeFire = f;
+                              return true;
+                          },
+                          [] { s_story.pInput->MouseButton(0, true); }, std::chrono::seconds(30)};
+        aiming.meanwhile = [](const CStoryFrame& f) {
+            int nOffsetX = 0, nOffsetY = 0;
+            if (!CrateOffset(f, &nOffsetX, &nOffsetY)) return;
+            const int dx = std::abs(nOffsetX) > 8 ? AimStep(nOffsetX) : 0;
+            const int dy = std::abs(nOffsetY) > 8 ? AimStep(nOffsetY) : 0;
+            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx,
+                                      static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
+        };
+        s.push_back(aiming);
+        // The button held: the magazine count falls.
+        s.push_back({"firing",
+                     [](const CStoryFrame& f) {
+                         return CountChanged(s_story.beforeFire, f, kMagazineDigits, 40) > 8;
+                     },
+                     [] { s_story.pInput->MouseButton(0, false); }, std::chrono::seconds(20)});
+        s.push_back({"fired",
+                     [](const CStoryFrame& f) {
+                         s_story.afterFire = f;
+                         return true;
+                     },
+                     [] { StoryPress('R'); }});
+        // R: once the reload has run, the count is the full magazine's again.
+        s.push_back({"reloaded",
+                     [](const CStoryFrame& f) {
+                         if (CountChanged(s_story.beforeFire, f, kMagazineDigits, 40) > 2 ||
+                             CountChanged(s_story.afterFire, f, kMagazineDigits, 40) <= 8)
+                             return false;
+                         s_story.reloaded = f;
+                         return true;
+                     },
+                     [] { StoryPress('3'); }, std::chrono::seconds(20)});
+        // 3: the third slot's rifle comes into his hands.
+        s.push_back(
+            {"weapon-changed",
+             [](const CStoryFrame& f) { return CountChanged(s_story.reloaded, f, kWeaponName, 40) > 40; },
+             nullptr, std::chrono::seconds(20)});
+    }
+
+    // The car: he turns to it, walks up to it, gets in with F while it is under the crosshair,
+    // drives it off with W and gets out with F again once it has stopped; judged on the frames and
+    // by the servers, which receive the asks to get in and out.
+    void AddStepsWithTheCar() {
+        std::vector<CStoryStep>& s = s_story.steps;
+        CStoryServers& servers = m_servers;
+        const auto turnToTheCar = [](const CStoryFrame& f) {
+            int nOffsetX = 0, nOffsetY = 0;
+            // Where the car shows nowhere he turns right, and lifts his eyes to the horizon first.
+            int dx = 40, dy = PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30 ? -30 : 0;
+            if (CarOffset(f, &nOffsetX, &nOffsetY)) {
+                dx = std::abs(nOffsetX) > 8 ? AimStep(nOffsetX) : 0;
+                dy = std::abs(nOffsetY) > 8 ? AimStep(nOffsetY) : 0;
+            }
+            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx,
+                                      static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
+        };
+        CStoryStep facing{"facing-the-car",
+                          [](const CStoryFrame& f) {
+                              int nOffsetX = 0, nOffsetY = 0;
+                              return CarOffset(f, &nOffsetX, &nOffsetY) && std::abs(nOffsetX) < 40 &&
+                                     std::abs(nOffsetY) < 60;
+                          },
+                          [] { s_story.pInput->KeyDown('W'); }, std::chrono::seconds(40)};
+        facing.meanwhile = turnToTheCar;
+        s.push_back(facing);
+        // He keeps it ahead while he walks, and stops when it fills most of his view.
+        CStoryStep walking{"at-the-car",
+                           [](const CStoryFrame& f) { return PercentWhere(f, kWorldView, CarPaint) >= 18; },
+                           [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(40), true};
+        walking.meanwhile = turnToTheCar;
+        s.push_back(walking);
+        // The crosshair on the paint: F.
+        CStoryStep aiming{"aimed-at-the-car",
+                          [](const CStoryFrame& f) {
+                              return PercentWhere(f, {492, 364, 532, 404}, CarPaint) >= 60;
+                          },
+                          [] { StoryPress('F'); }, std::chrono::seconds(30)};
+        aiming.meanwhile = turnToTheCar;
+        s.push_back(aiming);
+        // In the car: the servers had the ask, the view is the driver's, from behind the car, and
+        // the vehicle's panel shows above the weapon's.
+        s.push_back({"in-the-car",
+                     [&servers](const CStoryFrame& f) {
+                         return PercentWhere(f, kVehiclePanel, DarkPanel) >= 70 &&
+                                servers.Seen().nRideAsks >= 1;
+                     },
+                     nullptr, std::chrono::seconds(30)});
+        // Once the view has come to rest behind the car he holds W, the throttle.
+        s.push_back({"parked",
+                     [](const CStoryFrame& f) {
+                         if (!ViewAtRest(s_story.previous, f)) return false;
+                         s_story.parked = f;
+                         return true;
+                     },
+                     [] { s_story.pInput->KeyDown('W'); }, std::chrono::seconds(30), true});
+        // The car drives off: the scenery beside and beyond it moves past in the view while the car
+        // stays in front of the camera; he lets go of W and waits for the car to roll to a stop
+        // somewhere else, then F gets him out.
+        s.push_back({"driving",
+                     [](const CStoryFrame& f) {
+                         return PercentWhere(f, kVehiclePanel, DarkPanel) >= 70 &&
+                                SceneryMoved(s_story.parked, f);
+                     },
+                     [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(30), true});
+        s.push_back({"stopped",
+                     [](const CStoryFrame& f) {
+                         return ViewAtRest(s_story.previous, f) && SceneryMoved(s_story.parked, f);
+                     },
+                     [] { StoryPress('F'); }, std::chrono::seconds(30)});
+        // Out again: the servers had the ask, and the vehicle's panel is gone.
+        s.push_back({"out-of-the-car",
+                     [&servers](const CStoryFrame& f) {
+                         return PercentWhere(f, kVehiclePanel, DarkPanel) < 30 &&
+                                servers.Seen().nLeaveAsks >= 1;
+                     },
+                     nullptr, std::chrono::seconds(30)});
+    }
+
     // The way back: Escape opens the exit box, whose OK leaves the room for the room list; the user
     // list's close button asks the logout question, whose OK logs out.
     void AddStepsBackAndOut() {
@@ -647,6 +965,8 @@ protected:
 TEST_F(ClientPlayStoryTest, PlayANewUserLogsInPlaysARoundAndLogsOut) {
     AddStepsToTheRound();
     AddStepsExplosion();
+    AddStepsWithTheWeapons();
+    AddStepsWithTheCar();
     AddStepsBackAndOut();
     Play();
 }

@@ -120,6 +120,13 @@ TEST_F(DemoContent, TheDriverGetsOutBehindAStandingCarAndInFrontOfAReversingOne)
     };
     EXPECT_LT(ahead(vBack), -2.0f);
     EXPECT_GT(ahead(vFront), 2.0f);
+    // Both lie clear of the car's body, where a soldier can stand: not inside its box.
+    float box[6] = {};
+    m_pCar->GetAABB(box);
+    for (const CVector3& p : {vBack, vFront})
+        EXPECT_TRUE(p.x < box[0] || p.x > box[3] || p.z < box[2] || p.z > box[5])
+            << p.x << " " << p.z << " within " << box[0] << ".." << box[3] << " x " << box[2] << ".."
+            << box[5];
 
     CChar driver;
     m_pCar->Throttle = 0.0f;
