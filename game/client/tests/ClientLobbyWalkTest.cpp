@@ -64,6 +64,7 @@
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/tests/PeerStateFrames.h"
 #include "tools/kvserver/tests/WireClient.h"
+#include "ui/panels/GameTimerPanel.h"
 #include "ui/toolkit/IconTextures.h"
 
 #include <kv/testing/LoopbackPeers.h>
@@ -687,8 +688,11 @@ protected:
                      [] { WalkClickOn(g_pServerListDlg->GetConnectButton()); }, m_nClicks});
         s.push_back({3, "lists", true,
                      [] {
-                         return WalkShown(g_pRoomListDlg) && WalkShown(g_pUserListDlg) && !WalkShown(g_pServerListDlg) &&
-                                WalkDemoRoomRow() >= 0 && WalkUserListed("Demo1") && WalkUserListed("Demo2");
+                         // The lobby's clock runs once the server has answered a ping.
+                         return WalkShown(g_pRoomListDlg) && WalkShown(g_pUserListDlg) &&
+                                !WalkShown(g_pServerListDlg) && WalkDemoRoomRow() >= 0 &&
+                                WalkUserListed("Demo1") && WalkUserListed("Demo2") &&
+                                CGameTimerPanel::GetInstance()->GetRemaining() > 0;
                      },
                      [this] {
                          m_nUserPagesBefore = m_servers.CountLines(kWalkOpUserList);
