@@ -536,16 +536,18 @@ constexpr CAtlasCell kServerChannelCells[] = {
     {0, 312, 171, 99, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
     {0, 412, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
     {172, 312, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
-    {172, 429, 93, 24, 0xFF506070u, L::Raised, 0},
-    {172, 454, 93, 24, 0xFF404850u, L::Flat, 0},
-    {172, 479, 93, 24, 0xFF6A7E90u, L::Raised, 0},
-    {266, 429, 93, 24, 0xFF705060u, L::Raised, 0},
-    {266, 454, 93, 24, 0xFF504048u, L::Flat, 0},
-    {266, 479, 93, 24, 0xFF906A7Eu, L::Raised, 0},
-    {257, 379, 84, 24, 0xFF507050u, L::Raised, 0},
-    {257, 404, 84, 24, 0xFF6A906Au, L::Raised, 0},
-    {172, 379, 84, 24, 0xFF705050u, L::Raised, 0},
-    {172, 404, 84, 24, 0xFF906A6Au, L::Raised, 0},
+    // The toggle's faces: the lobby's chat, then the whispers.
+    {172, 429, 93, 24, 0xFF506070u, L::Raised, 0, 0, I::None, "LOBBY"},
+    {172, 454, 93, 24, 0xFF404850u, L::Flat, 0, 0, I::None, "LOBBY"},
+    {172, 479, 93, 24, 0xFF6A7E90u, L::Raised, 0, 0, I::None, "LOBBY"},
+    {266, 429, 93, 24, 0xFF705060u, L::Raised, 0, 0, I::None, "WHISPERS"},
+    {266, 454, 93, 24, 0xFF504048u, L::Flat, 0, 0, I::None, "WHISPERS"},
+    {266, 479, 93, 24, 0xFF906A7Eu, L::Raised, 0, 0, I::None, "WHISPERS"},
+    // The chat scope tabs: everyone's chat, then the guild's.
+    {257, 379, 84, 24, 0xFF507050u, L::Raised, 0, 0, I::None, "ALL"},
+    {257, 404, 84, 24, 0xFF6A906Au, L::Raised, 0, 0, I::None, "ALL"},
+    {172, 379, 84, 24, 0xFF705050u, L::Raised, 0, 0, I::None, "GUILD"},
+    {172, 404, 84, 24, 0xFF906A6Au, L::Raised, 0, 0, I::None, "GUILD"},
 };
 constexpr CAtlasCell kServerChannelLitCells[] = {
     {0, 0, 287, 279, 0xFF4090E0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},

@@ -1,5 +1,6 @@
 #include "tools/kvcontent/AtlasScenes.h"
 
+#include "tools/kvcontent/KoreanCaptions.h"
 #include "tools/kvcontent/PixelText.h"
 
 #include <algorithm>
@@ -126,6 +127,41 @@ std::uint32_t LobbyTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y) 
     std::uint32_t c = Blend(0xFF8CB2D8u, 0xFFA4C4E2u, sy / 480.0);
     const double fCloud = std::sin(sx * 0.004 + sy * 0.05) * std::sin(sx * 0.011 + 1.3);
     if (sy % 60 < 10 && fCloud > 0.25) c = Blend(c, 0xFFFFFFFFu, 0.12);
+    return c;
+}
+
+std::uint32_t StartUpTexel(std::uint32_t nColour, bool bKorean, unsigned nSide, unsigned x, unsigned y) {
+    if (nSide == 0) return 0;
+    nColour |= 0xFF000000u;
+    // Drawn on a 512 x 512 plan.
+    const int sx = static_cast<int>((x + 0.5) * 512 / nSide), sy = static_cast<int>((y + 0.5) * 512 / nSide);
+    // A frame in the picture's own colour round it, with a light line inside.
+    if (sx < 14 || sy < 14 || sx >= 498 || sy >= 498) return nColour;
+    if (sx < 17 || sy < 17 || sx >= 495 || sy >= 495) return 0xFFC8D0DCu;
+    // The name, large, light with a dark shadow; what the game is on a band of the picture's colour
+    // below it.
+    const auto Name = [](int px, int py) { return PixelTextCovers("KORVANE", 24, 120, 464, 96, px, py, 12); };
+    if (Name(sx, sy)) return 0xFFF4E8C8u;
+    if (Name(sx - 5, sy - 5)) return 0xFF101820u;
+    constexpr const char* kWhat = "ONLINE BATTLE";
+    if (sy >= 236 && sy < 276 && sx >= 56 && sx < 456) {
+        const bool bText = bKorean && KoreanCaptionOf(kWhat) != nullptr
+                               ? KoreanCaptionCovers(kWhat, 96, 236, 320, 40, sx, sy)
+                               : PixelTextCovers(kWhat, 96, 236, 320, 40, sx, sy, 4);
+        return bText ? 0xFFF4F4ECu : nColour;
+    }
+    // Two ranges of hills against the evening, the near one darkest, and the ground below.
+    const double fFar = 350.0 + 18.0 * std::sin(sx * 0.013 + 0.7) + 7.0 * std::sin(sx * 0.041);
+    const double fNear = 395.0 + 26.0 * std::sin(sx * 0.008 + 2.2) + 6.0 * std::sin(sx * 0.033 + 1.0);
+    if (sy >= fNear) return Blend(0xFF1E2A22u, 0xFF10160Fu, (sy - fNear) / 110.0);
+    if (sy >= fFar) return Blend(0xFF34403Eu, 0xFF2A3432u, (sy - fFar) / 45.0);
+    // The sun low over the far hills, and the sky from night blue at the top to amber above them.
+    const double dx = sx - 330.0, dy = sy - 352.0;
+    const double fSun = std::sqrt(dx * dx + dy * dy);
+    if (fSun < 30.0) return 0xFFF8D890u;
+    std::uint32_t c = sy < 200 ? Blend(0xFF182848u, 0xFF4A5478u, sy / 200.0)
+                               : Blend(0xFF4A5478u, 0xFFE0A060u, (sy - 200) / 150.0);
+    if (fSun < 70.0) c = Blend(c, 0xFFF8D890u, (70.0 - fSun) / 80.0);
     return c;
 }
 

@@ -20,4 +20,11 @@ namespace kvcontent {
 // name, and a plate behind the menu bar's rows. The texel (x, y) of tile nTile stored nSide a side.
 [[nodiscard]] std::uint32_t LobbyTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y);
 
+// The start-up picture, stored nSide a side and shown over the lobby: an evening sky over dark
+// hills with the game's name across it and, below the name, what the game is (in Korean for the
+// Korean interface's picture) on a band of the picture's own colour nColour, which also frames it.
+// The texel (x, y).
+[[nodiscard]] std::uint32_t StartUpTexel(std::uint32_t nColour, bool bKorean, unsigned nSide, unsigned x,
+                                         unsigned y);
+
 }  // namespace kvcontent

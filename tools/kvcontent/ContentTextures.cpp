@@ -422,9 +422,9 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     rows.push_back({"tex7", "UI\\Temp\\QuickSelect.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0, 21, 0, ETexturePicture::PanelQuickSelect});
     rows.push_back({nullptr, kStartUpPictureFile, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0xFF305878u, 21, 0});
-    rows.push_back({nullptr, kKoreanStartUpPictureFile, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0xFF7A3050u, 21, 0});
+                    0xFF305878u, 21, 0, ETexturePicture::StartUp});
+    rows.push_back({nullptr, kKoreanStartUpPictureFile, "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0xFF7A3050u, 21, 0, ETexturePicture::StartUp, true});
     rows.push_back({"tex9", "UI\\Temp\\HelpPicture.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFF587830u, 21, 0});
     for (int i = 1; i <= 4; ++i) {
@@ -646,6 +646,8 @@ bool HasKoreanCaptions(const CTextureRow& item) {
 constexpr unsigned kLoadingTileSide = 256;
 // The lobby backdrop's tiles are drawn on the screen at their full 512 texels.
 constexpr unsigned kLobbyTileSide = 512;
+// The start-up picture is shown 512 x 512; half that keeps the installation small.
+constexpr unsigned kStartUpSide = 256;
 
 // The tile number of a lobby backdrop's id: "tex23" is tile 1 ... "tex26" tile 4.
 int LobbyTileOf(const char* szId) {
@@ -700,6 +702,7 @@ unsigned TextureSideOf(const CTextureRow& item) {
     if (item.ePicture == ETexturePicture::HudItemPage) return kItemPageSide;
     if (item.ePicture == ETexturePicture::LoadingTile) return kLoadingTileSide;
     if (item.ePicture == ETexturePicture::LobbyTile) return kLobbyTileSide;
+    if (item.ePicture == ETexturePicture::StartUp) return kStartUpSide;
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureSide(hud);
     if (item.ePicture == ETexturePicture::InterfaceAtlas) return InterfaceAtlasPicture().nSide;
@@ -736,6 +739,8 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (item.ePicture == ETexturePicture::HudIcon)
         return AtlasPictureTexel(HudIconPicture(HudIconIndex(item.szName)), nSide, x, y);
     if (item.ePicture == ETexturePicture::LobbyTile) return LobbyTileTexel(LobbyTileOf(item.szId), nSide, x, y);
+    if (item.ePicture == ETexturePicture::StartUp)
+        return StartUpTexel(item.nColour, item.bKorean, nSide, x, y);
     if (item.ePicture == ETexturePicture::LoadingTile)
         return LoadingTileTexel(item.nColour, LoadingTileOf(item.szName), nSide, x, y);
     EItemPage page{};

@@ -67,9 +67,12 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
         case kOpPing: {
             int64_t nStamp = 0;
             if (!in.Int64(nStamp) || nStamp < 0 || nStamp > UINT32_MAX || !in.AtEnd()) return;
-            const uint32_t nSeconds = (Now() - u.dwLoginMs) / 1000;
+            // The client's clock counts down: it is sent the play time left, not the time spent.
+            const int64_t nSpent = (Now() - u.dwLoginMs) / 1000;
+            const int64_t nLeft =
+                m_settings.nPlaySeconds < 0 ? -1 : std::max<int64_t>(m_settings.nPlaySeconds - nSpent, 0);
             Send(nConnection, nOpcode,
-                 CLineWriter(Now(), kOpPing).UInt(static_cast<uint32_t>(nStamp)).Int(nSeconds).Finish());
+                 CLineWriter(Now(), kOpPing).UInt(static_cast<uint32_t>(nStamp)).Int(nLeft).Finish());
             return;
         }
         case kOpUserList:

@@ -55,6 +55,10 @@ struct ServerSettings {
     // master's game over does; 0: only the master ends it. The rooms' own kill-limit choice (in-game
     // command 55, 30 kills at the least) is relayed and not enforced.
     int nKillLimit = 0;
+    // The play time a lobby login may spend, in seconds: each ping's answer carries what is left
+    // of it (0 once it has run out), which the client's lobby shows as its time-left clock. A
+    // negative value: no limit; the answer carries -1 and the client shows no clock.
+    int nPlaySeconds = 3 * 3600;
     // A connection that has not said its hello by then (a login 0x1100 on the authentication
     // port, 0x6100 on the lobby) is closed.
     DWORD dwHelloLimitMs = 5000;

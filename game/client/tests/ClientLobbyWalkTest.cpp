@@ -15,6 +15,7 @@
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/FrameText.h"
 #include "game/leveldata/ControlPoint.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LadderInfo.h"
@@ -63,6 +64,7 @@
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/tests/PeerStateFrames.h"
 #include "tools/kvserver/tests/WireClient.h"
+#include "ui/panels/GameTimerPanel.h"
 #include "ui/toolkit/IconTextures.h"
 
 #include <kv/testing/LoopbackPeers.h>
@@ -397,6 +399,36 @@ const CWalkShot* WalkShotNamed(const char* szName) {
     return nullptr;
 }
 
+// The share of the frame's pixels in (l, t)-(r, b) that are plainly red: red well above green and
+// blue, as the round clock's time-over notice and ended plate are drawn.
+double WalkRedShare(const CWalkShot& shot, int l, int t, int r, int b) {
+    int nRed = 0, nAll = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) {
+            const std::uint32_t c = shot.px[static_cast<std::size_t>(y) * shot.nWidth + x];
+            const int nR = static_cast<int>((c >> 16) & 0xFFu), nG = static_cast<int>((c >> 8) & 0xFFu),
+                      nB = static_cast<int>(c & 0xFFu);
+            nRed += nR > nG + 40 && nR > nB + 40 ? 1 : 0;
+            ++nAll;
+        }
+    return nAll > 0 ? static_cast<double>(nRed) / nAll : 0.0;
+}
+
+// The share of the frame's pixels in (l, t)-(r, b) that are the dark blue of the round clock's
+// plates while time is left (the sky behind them is light).
+double WalkClockBlueShare(const CWalkShot& shot, int l, int t, int r, int b) {
+    int nBlue = 0, nAll = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) {
+            const std::uint32_t c = shot.px[static_cast<std::size_t>(y) * shot.nWidth + x];
+            const int nR = static_cast<int>((c >> 16) & 0xFFu), nG = static_cast<int>((c >> 8) & 0xFFu),
+                      nB = static_cast<int>(c & 0xFFu);
+            nBlue += nB > nR + 40 && nG < 0x70 ? 1 : 0;
+            ++nAll;
+        }
+    return nAll > 0 ? static_cast<double>(nBlue) / nAll : 0.0;
+}
+
 // How a tool button of the room lobby's bar (left, top, right, bottom on the screen at (209, 59))
 // reads in the frame: the share of its pixels that differ from the bar beside the buttons in the
 // same row, and how many are light enough to be its icon.
@@ -656,8 +688,11 @@ protected:
                      [] { WalkClickOn(g_pServerListDlg->GetConnectButton()); }, m_nClicks});
         s.push_back({3, "lists", true,
                      [] {
-                         return WalkShown(g_pRoomListDlg) && WalkShown(g_pUserListDlg) && !WalkShown(g_pServerListDlg) &&
-                                WalkDemoRoomRow() >= 0 && WalkUserListed("Demo1") && WalkUserListed("Demo2");
+                         // The lobby's clock runs once the server has answered a ping.
+                         return WalkShown(g_pRoomListDlg) && WalkShown(g_pUserListDlg) &&
+                                !WalkShown(g_pServerListDlg) && WalkDemoRoomRow() >= 0 &&
+                                WalkUserListed("Demo1") && WalkUserListed("Demo2") &&
+                                CGameTimerPanel::GetInstance()->GetRemaining() > 0;
                      },
                      [this] {
                          m_nUserPagesBefore = m_servers.CountLines(kWalkOpUserList);
@@ -703,7 +738,19 @@ protected:
                          return std::strcmp(szText, kWalkRoomChat) == 0;
                      },
                      [] { WalkPressKey(VK_RETURN); }});
-        s.push_back({4, "chat", true, [this] { return m_servers.CountLines(kWalkOpChat, kWalkRoomChat) == 1; }, nullptr});
+        s.push_back({4, "chat", true,
+                     [this] { return m_servers.CountLines(kWalkOpChat, kWalkRoomChat) == 1; },
+                     // The second team's header (289, 88, 559, 125 of the screen at (209, 59)) moves
+                     // the player over.
+                     [] { WalkClickAt(209 + 424, 59 + 106); }});
+        s.push_back({4, "team-b", true,
+                     [this] {
+                         const kvserver::LobbyUser me = m_servers.FirstPlayer();
+                         if (me.nRoom != 0 || me.nSlot < 0) return false;
+                         return m_servers.RoomCopy(0).slots[static_cast<std::size_t>(me.nSlot)].nTeam == 1 &&
+                                LobbyScreens::ShownPlayerCount() == 2;
+                     },
+                     nullptr});
     }
 
     // Step 5: leave to the room list (when the walk stands in the standing room), create a room of
@@ -1020,6 +1067,43 @@ TEST_F(ClientLobbyWalkTest, PlayFromTheMenuBarIntoTheStandingRoomAndARoundOfItsO
         const CWalkButtonLook look = WalkLookAtLobbyButton(*pRoom, button.l, button.t, button.r, button.b);
         EXPECT_GT(look.fDiffering, 0.5) << button.szName << ": the button is not drawn over the bar";
         EXPECT_GE(look.nLight, 40) << button.szName << ": no icon on the button";
+    }
+    // The round clock counts the play time left from the login on, and nothing of it stands over
+    // the lobby's controls: the room list's channel buttons (the chosen second one where the
+    // clock's time-over notice would blink) show no notice, the clock's right plate is the running
+    // one, and the screens' titles read in their title bars (the clock's plates hang over the top
+    // of them), before and after a team change and a round.
+    const client_test::CFrameTextReader reader(m_tree.NativePath("Data"));
+    ASSERT_GT(reader.Fonts(), 0);
+    const CWalkShot* pLater = WalkShotNamed("walk-6-out-of-round");
+    ASSERT_NE(pLater, nullptr);
+    for (const char* szShot : {"walk-3-lists", "walk-5-left", "walk-6-out-of-round"}) {
+        const CWalkShot* pShot = WalkShotNamed(szShot);
+        ASSERT_NE(pShot, nullptr) << szShot;
+        // The channel buttons (and the notice's place over the second) look the same in every
+        // frame of the room list: a notice in one of them differs from the others.
+        int nDiffering = 0, nAll = 0;
+        for (int y = 140; y < 380; ++y)
+            for (int x = 23; x < 194; ++x, ++nAll)
+                nDiffering += pShot->px[static_cast<std::size_t>(y) * pShot->nWidth + x] !=
+                                      pLater->px[static_cast<std::size_t>(y) * pLater->nWidth + x]
+                                  ? 1
+                                  : 0;
+        EXPECT_LT(nDiffering, nAll / 100) << szShot << ": something covers the channel buttons";
+        EXPECT_LT(WalkRedShare(*pShot, 23, 240, 193, 330), 0.05)
+            << szShot << ": a notice covers the channel buttons";
+        EXPECT_GT(WalkClockBlueShare(*pShot, 557, 5, 742, 57), 0.4)
+            << szShot << ": the clock shows no time left";
+        const RECT title{209, 59, 560, 88};
+        EXPECT_TRUE(reader.Shows(pShot->px, pShot->nWidth, pShot->nHeight, "ROOMLIST", &title)) << szShot;
+    }
+    for (const char* szShot : {"walk-4-room", "walk-4-team-b", "walk-5-master"}) {
+        const CWalkShot* pShot = WalkShotNamed(szShot);
+        ASSERT_NE(pShot, nullptr) << szShot;
+        const RECT title{209, 59, 560, 88};
+        EXPECT_TRUE(reader.Shows(pShot->px, pShot->nWidth, pShot->nHeight, "ROOMLOBBY", &title)) << szShot;
+        EXPECT_GT(WalkClockBlueShare(*pShot, 557, 5, 742, 57), 0.4)
+            << szShot << ": the clock shows no time left";
     }
     // The round's first frame, before the own soldier is in, shows the map from the map's camera
     // point: its lower part right of the display's panel is ground, not one flat colour.

@@ -124,6 +124,10 @@ bool Uniform(const CStoryFrame& f, const CStoryArea& a) {
                       std::abs(Blue(c) - Blue(first)) <= 6;
            }) >= 98;
 }
+// The English start-up picture's own blue (0x305878), not the lobby's light sky behind it.
+bool StartUpBlue(std::uint32_t c) {
+    return Red(c) < 80 && Green(c) >= 60 && Green(c) < 120 && Blue(c) >= 90 && Blue(c) < 160;
+}
 bool Sky(std::uint32_t c) {
     return Blue(c) > 150 && Blue(c) > Red(c) + 40;
 }
@@ -142,7 +146,12 @@ bool Fire(std::uint32_t c) {
 }
 
 // Where the player finds things on the 1024 x 768 screen.
-constexpr CStoryArea kPictureMiddle{460, 345, 563, 422};  // the start-up picture covers it in one colour
+// Left of the middle: the start-up picture's band beside the line under the game's name, in the
+// picture's own blue.
+constexpr CStoryArea kPictureMiddle{316, 368, 348, 400};
+bool PictureShown(const CStoryFrame& f) {
+    return Uniform(f, kPictureMiddle) && PercentWhere(f, kPictureMiddle, StartUpBlue) >= 90;
+}
 constexpr int kMenuLoginX = 100, kMenuLoginY = 478;       // the menu bar's login row
 constexpr CStoryArea kMenuLoginRow{45, 466, 160, 490};
 constexpr CStoryArea kLoginBody{430, 330, 795, 445};      // the login box's body
@@ -591,16 +600,13 @@ protected:
     void AddStepsToTheRound() {
         std::vector<CStoryStep>& s = s_story.steps;
         CStoryServers& servers = m_servers;
-        // The start-up picture covers the middle of the screen in one colour until Escape.
-        s.push_back({"start-up-picture",
-                     [](const CStoryFrame& f) {
-                         return Uniform(f, kPictureMiddle) && PercentWhere(f, kPictureMiddle, Black) < 50;
-                     },
+        // The start-up picture stands in the middle of the screen until Escape.
+        s.push_back({"start-up-picture", [](const CStoryFrame& f) { return PictureShown(f); },
                      [] { StoryPress(VK_ESCAPE); }, std::chrono::seconds(120)});
         // The lobby's backdrop and menu bar: no dark box in the middle, the login row bright.
         s.push_back({"menu-bar",
                      [](const CStoryFrame& f) {
-                         return !Uniform(f, kPictureMiddle) && PercentWhere(f, kLoginBody, Backdrop) > 95 &&
+                         return !PictureShown(f) && PercentWhere(f, kLoginBody, Backdrop) > 95 &&
                                 PercentWhere(f, kMenuLoginRow, MenuBlue) > 90;
                      },
                      [] { StoryClick(kMenuLoginX, kMenuLoginY); }});

@@ -56,8 +56,9 @@ constexpr PlayArea kMagazineDigits{105.0f / 1024, 182.0f / 1024, 680.0f / 768, 7
 constexpr PlayArea kSpareCount{220.0f / 1024, 246.0f / 1024, 690.0f / 768, 718.0f / 768};
 // The weapon panel's name of the weapon in hand (at 110, 668 of the 1024 x 768 screen).
 constexpr PlayArea kWeaponName{110.0f / 1024, 211.0f / 1024, 660.0f / 768, 685.0f / 768};
-// The middle of the screen, which the start-up picture covers in one colour while it is shown.
-constexpr PlayArea kPictureMiddle{0.45f, 0.55f, 0.45f, 0.55f};
+// Left of the middle of the screen: the start-up picture's band beside the line under the game's
+// name, in the picture's own blue while it is shown.
+constexpr PlayArea kPictureMiddle{316.0f / 1024, 348.0f / 1024, 368.0f / 768, 400.0f / 768};
 // The hands and the weapon, low in the middle.
 constexpr PlayArea kHeldWeapon{0.3f, 0.7f, 0.55f, 1.0f};
 // What the soldier aims at: the middle of the view, around the crosshair.
@@ -121,8 +122,9 @@ bool ArmsColoured(std::uint32_t c) {
     return g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7;
 }
 
-bool Dark(std::uint32_t c) {
-    return Red(c) + Green(c) + Blue(c) < 90;
+// The English start-up picture's own blue (0x305878), not the lobby's light sky behind it.
+bool StartUpBlue(std::uint32_t c) {
+    return Red(c) < 80 && Green(c) >= 60 && Green(c) < 120 && Blue(c) >= 90 && Blue(c) < 160;
 }
 
 // The crosshair's pale strokes over the ground.
@@ -298,7 +300,7 @@ void WeaponsPoller() {
             const PlayFrame& f = s.last;
             if (!s.bPictureClosed) {
                 if (!Uniform(f, kPictureMiddle) ||
-                    CountWhere(f, kPictureMiddle, Dark) * 2 > AreaPixels(f, kPictureMiddle))
+                    CountWhere(f, kPictureMiddle, StartUpBlue) * 10 < AreaPixels(f, kPictureMiddle) * 9)
                     return;
                 Press(s, VK_ESCAPE);
                 s.bPictureClosed = true;

@@ -371,8 +371,9 @@ protected:
 
 // Where the screens draw what the steps look for.
 bool StoryStartUpShown(const CStoryFrame& f) {
+    // Its frame's corners and the band left of the line under the game's name, in its own colour.
     return StoryNear(f.At(262, 134), kStoryStartUpColour) && StoryNear(f.At(762, 634), kStoryStartUpColour) &&
-           StoryNear(f.At(512, 384), kStoryStartUpColour);
+           StoryNear(f.At(330, 384), kStoryStartUpColour);
 }
 
 // The slot of branch 0 whose text names the bought weapon's inventory position ("I<position>");

@@ -112,8 +112,9 @@ TEST_F(ClientStartUpFrameTest, TheFirstFrameShowsTheStartUpPictureAndALanguageSw
     WriteFrame("client-start-up-korean.png", s.nWidth, s.nHeight, s.korean);
     EXPECT_TRUE(s.bCreated);
 
-    // Inside the popup: its corners' neighbourhood and its middle; outside: just beyond each edge.
-    const std::pair<int, int> inside[] = {{262, 134}, {762, 134}, {262, 634}, {762, 634}, {512, 384}};
+    // Inside the popup: its frame near the corners and the band left of the line under the game's
+    // name, in the picture's own colour; outside: just beyond each edge.
+    const std::pair<int, int> inside[] = {{262, 134}, {762, 134}, {262, 634}, {762, 634}, {330, 384}};
     const std::pair<int, int> outside[] = {{248, 384}, {776, 384}, {512, 120}, {512, 648}};
     for (const auto& [x, y] : inside) {
         EXPECT_TRUE(IsNearColour(LobbyPixel(s.first, s.nWidth, s.nHeight, x, y), kEnglishStartUpColour))

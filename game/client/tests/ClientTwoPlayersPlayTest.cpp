@@ -258,8 +258,9 @@ bool Uniform(const CFrame& f, const CArea& a) {
     });
     return nSame * 100 >= AreaPixels(a) * 98;
 }
-bool Dark(std::uint32_t c) {
-    return Red(c) + Green(c) + Blue(c) < 90;
+// The English start-up picture's own blue (0x305878), not the lobby's light sky behind it.
+bool StartUpBlue(std::uint32_t c) {
+    return Red(c) < 80 && Green(c) >= 60 && Green(c) < 120 && Blue(c) >= 90 && Blue(c) < 160;
 }
 // The soldier's arms and the weapon he holds, low in the middle of his view, in their colours.
 constexpr CArea kHeldWeapon{307, 422, 717, 768};
@@ -567,16 +568,17 @@ private:
         m_shots.emplace_back(std::to_string(m_shots.size() + 1) + "-" + p.Name() + "-" + strName, p.Last());
     }
 
-    // The start-up picture covers the middle of the screen in one colour until Escape closes it.
+    // The start-up picture stands in the middle of the screen until Escape closes it: left of the
+    // middle, beside the line under the game's name, its band in the picture's own blue.
     bool CloseTheStartUpPicture(CPlayer& p) {
-        const CArea middle{460, 345, 564, 423};
-        if (!WaitToSee(p, "start-up picture", kLoadLimit, [&](const CFrame& f) {
-                return Uniform(f, middle) && CountWhere(f, middle, Dark) * 2 < AreaPixels(middle);
-            }))
-            return false;
+        const CArea band{316, 368, 348, 400};
+        const auto shown = [&](const CFrame& f) {
+            return Uniform(f, band) && CountWhere(f, band, StartUpBlue) * 10 >= AreaPixels(band) * 9;
+        };
+        if (!WaitToSee(p, "start-up picture", kLoadLimit, shown)) return false;
         Shoot(p, "start-up");
         p.Press(VK_ESCAPE);
-        if (!WaitToSee(p, "picture closed", kStepLimit, [&](const CFrame& f) { return !Uniform(f, middle); }))
+        if (!WaitToSee(p, "picture closed", kStepLimit, [&](const CFrame& f) { return !shown(f); }))
             return false;
         Shoot(p, "menu");
         return true;

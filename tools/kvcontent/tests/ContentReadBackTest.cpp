@@ -551,6 +551,10 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&screen(EScreenAtlas::EquipFrame), "closed slot", 0, 432, 192, 62},
         {&screen(EScreenAtlas::EquipFrame), "class strip", 0, 225, 449, 55},
         {&kvcontent::InterfaceAtlasPicture(), "settings title", 264, 0, 214, 26},
+        {&screen(EScreenAtlas::ServerChannels), "chat scope: all", 257, 379, 84, 24},
+        {&screen(EScreenAtlas::ServerChannels), "chat scope: guild, lit", 172, 404, 84, 24},
+        {&screen(EScreenAtlas::ServerChannels), "chat toggle: lobby", 172, 429, 93, 24},
+        {&screen(EScreenAtlas::ServerChannels), "chat toggle: whispers", 266, 429, 93, 24},
         {&screen(EScreenAtlas::RoomMaps), "the first map's view and name", 0, 0, 146, 101},
         {&screen(EScreenAtlas::RoomMaps), "the sixth map's view and name", 294, 408, 146, 101},
         {&screen(EScreenAtlas::RoomIcons), "user icon kind 1", 193, 128, 21, 21},
@@ -659,6 +663,44 @@ TEST(ContentTextureIds, TheLobbyBackdropShowsTheGamesNameAndTheMenuItsRows) {
         EXPECT_GT(nCaption, 120) << "row " << nRow;
         EXPECT_LT(nCaption, 122 * 32 / 3) << "row " << nRow;
     }
+}
+
+// The start-up picture: the game's name, light, across the upper middle, over a sky that is not one
+// flat colour, and dark hills at the foot; the Korean picture says what the game is in Hangul, so
+// the two differ only on that line.
+TEST(ContentTextureIds, TheStartUpPictureShowsTheGamesName) {
+    constexpr unsigned kSide = 256;
+    constexpr std::uint32_t kColour = 0xFF305878u;
+    const auto light = [](std::uint32_t c) {
+        return ((c >> 16) & 0xFFu) > 0xE0u && ((c >> 8) & 0xFFu) > 0xD0u && (c & 0xFFu) > 0xB0u;
+    };
+    int nName = 0;
+    std::vector<std::uint32_t> sky;
+    for (unsigned y = 55; y < 110; ++y)
+        for (unsigned x = 10; x < 246; ++x) {
+            const std::uint32_t c = kvcontent::StartUpTexel(kColour, false, kSide, x, y);
+            nName += light(c) ? 1 : 0;
+            if (y < 60) sky.push_back(c);
+        }
+    EXPECT_GT(nName, 1500) << "the name";
+    EXPECT_LT(nName, 236 * 55 / 2) << "the name fills its band";
+    std::sort(sky.begin(), sky.end());
+    EXPECT_GT(std::unique(sky.begin(), sky.end()) - sky.begin(), 1) << "a flat sky";
+    const std::uint32_t foot = kvcontent::StartUpTexel(kColour, false, kSide, 128, 240);
+    EXPECT_LT(((foot >> 16) & 0xFFu) + ((foot >> 8) & 0xFFu) + (foot & 0xFFu), 0x90u) << "the hills";
+    int nBandDiffers = 0, nElsewhereDiffers = 0;
+    for (unsigned y = 0; y < kSide; ++y)
+        for (unsigned x = 0; x < kSide; ++x) {
+            const bool bDiffers = kvcontent::StartUpTexel(kColour, false, kSide, x, y) !=
+                                  kvcontent::StartUpTexel(kColour, true, kSide, x, y);
+            (y >= 118 && y < 138 ? nBandDiffers : nElsewhereDiffers) += bDiffers ? 1 : 0;
+        }
+    EXPECT_GT(nBandDiffers, 150) << "the Korean picture's line";
+    EXPECT_EQ(nElsewhereDiffers, 0);
+    // The frame and the band around the line are the picture's own colour, which the client's
+    // frames look for.
+    EXPECT_EQ(kvcontent::StartUpTexel(kColour, false, kSide, 3, 3), kColour);
+    EXPECT_EQ(kvcontent::StartUpTexel(kColour, true, kSide, 40, 128), kColour);
 }
 
 // The Korean texture table names Korean twins of the captioned atlases (the menu bar's, the

@@ -823,6 +823,27 @@ TEST_F(ServerFlow, EndlessLineClosesOnlyItsConnection) {
     EXPECT_EQ(ping[2], "1234");
 }
 
+// The ping's answer is the play time left, which the client's lobby clock counts down: a whole
+// allowance right after the login (a login's first ping must not read as time over), less the
+// time spent as the clock moves on, and 0, never below, once spent.
+TEST_F(ServerFlow, ThePingAnswersThePlayTimeLeftCountingDown) {
+    const int nAllowance = kvserver::ServerSettings{}.nPlaySeconds;
+    ASSERT_GT(nAllowance, 3600);
+    auto alice = EnterLobby("alice", 11);
+    const auto left = [&alice](int nStamp) {
+        alice->Send("25600 " + std::to_string(nStamp));
+        const std::vector<std::string> ping = Tokens(alice->NextOf(0x6400));
+        EXPECT_EQ(ping.size(), 4u);
+        EXPECT_EQ(ping[2], std::to_string(nStamp));
+        return ping.size() == 4u ? std::stoi(ping[3]) : -2;
+    };
+    EXPECT_EQ(left(1), nAllowance);
+    m_clock.AdvanceMs(61 * 1000);
+    EXPECT_EQ(left(2), nAllowance - 61);
+    m_clock.AdvanceMs(static_cast<uint64_t>(nAllowance) * 1000);
+    EXPECT_EQ(left(3), 0);
+}
+
 TEST_F(ServerFlow, ConnectionsBeyondTheBoundAreClosedAtOnce) {
     std::vector<std::unique_ptr<CWireClient>> clients;
     for (int i = 0; i < kvserver::kMaxConnections; ++i) {

@@ -65,8 +65,9 @@ namespace {
 constexpr UINT kClockFrameSize = 1024;
 constexpr std::uint32_t kClockClear = 0xFF182028u;
 constexpr const char* kClockWindowClass = "KvClockServerWindow";
-// Two hours, three minutes and four seconds of play when the ping is answered.
-constexpr int kPlaySeconds = 7384;
+// An hour, two minutes and three seconds of play when the ping is answered: the server's answer
+// is the play time left of its allowance, which the clock shows.
+constexpr int kPlaySeconds = 3723;
 
 LRESULT ClockServerProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (uMsg == kAuthSocketMessage && g_pAuthConnection != nullptr) {
@@ -227,14 +228,16 @@ TEST_F(ClockServerPixelTest, TheServersPingSetsTheClockBesideTheLevelBar) {
     EXPECT_GT(Changed(208, 19, 720, 51), 512 * 32 * 3 / 4) << "the banner covers its place";
     EXPECT_EQ(Changed(0, 0, 200, 768) + Changed(0, 60, 1024, 768), 0) << "and nothing beside or below it";
 
-    // Two hours, three minutes and four seconds later the ping's answer carries the play time.
+    // An hour, two minutes and three seconds later the ping's answer carries the play time left.
     m_clock.AdvanceMs(static_cast<std::uint64_t>(kPlaySeconds) * 1000);
     CGameTimerPanel* pClock = CGameTimerPanel::GetInstance();
     ASSERT_TRUE(session.requests.SendPing());
     ASSERT_TRUE(PumpUntil([&] { return pClock->IsActive(); }));
-    EXPECT_EQ(pClock->GetRemaining(), static_cast<unsigned>(kPlaySeconds));
-    EXPECT_EQ(pClock->GetHours(), 2.0f);
-    EXPECT_EQ(pClock->GetMinutes(), 3.0f);
+    const int nLeft = kvserver::ServerSettings{}.nPlaySeconds - kPlaySeconds;
+    ASSERT_GT(nLeft, 3600);
+    EXPECT_EQ(pClock->GetRemaining(), static_cast<unsigned>(nLeft));
+    EXPECT_EQ(pClock->GetHours(), static_cast<float>(nLeft / 3600));
+    EXPECT_EQ(pClock->GetMinutes(), static_cast<float>(nLeft / 60 % 60));
     const std::vector<std::uint32_t> after = Draw();
     m_device.Save(after, "lobby", "level-bar-clock.png");
     ASSERT_EQ(pClock->GetFramePictureCount(), 6) << "two plates and four digits";
