@@ -122,6 +122,10 @@ bool ArmsColoured(std::uint32_t c) {
     return g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7;
 }
 
+bool Dark(std::uint32_t c) {
+    return Red(c) + Green(c) + Blue(c) < 90;
+}
+
 // The English start-up picture's own blue (0x305878), not the lobby's light sky behind it.
 bool StartUpBlue(std::uint32_t c) {
     return Red(c) < 80 && Green(c) >= 60 && Green(c) < 120 && Blue(c) >= 90 && Blue(c) < 160;
