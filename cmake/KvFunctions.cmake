@@ -93,6 +93,46 @@ function(kv_batch_whole_library target)
     endforeach()
     kv_batch_library(${target} BATCHED ${batched})
 endfunction()
+# kv_apply_batch_groups(<file>): the libraries that keep one object a file still compile, as one
+# translation unit, the files that every program links together (each line of the file: a library,
+# then its files from the project's root). Linking the group's object brings into a program exactly
+# the objects it took one by one before, so no program links anything more or less; what it saves
+# is the fixed cost of a unit (the standard headers' templates, the precompiled header's pages),
+# about a CPU-second each. A file that is not listed, or whose program pulls it without its group
+# partners, keeps its own object. tools/ci-cost/batch-groups.py writes the file from the link maps
+# of every program (those of `make bench` included), in a tree configured with KV_BATCH_GROUPS off.
+option(KV_BATCH_GROUPS "Compile the files every program links together as one unit (cmake/batch-groups.txt)" ON)
+function(kv_apply_batch_groups file)
+    if(NOT KV_UNITY_BATCH GREATER 0 OR NOT KV_BATCH_GROUPS)
+        return()
+    endif()
+    file(STRINGS ${file} lines REGEX "^[^#]")
+    set(n 0)
+    foreach(line IN LISTS lines)
+        string(REPLACE " " ";" words "${line}")
+        list(POP_FRONT words target)
+        if(NOT TARGET ${target})
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(dir ${target} SOURCE_DIR)
+        set(members)
+        foreach(rel IN LISTS words)
+            file(RELATIVE_PATH local ${dir} ${PROJECT_SOURCE_DIR}/${rel})
+            if(local IN_LIST sources OR "${PROJECT_SOURCE_DIR}/${rel}" IN_LIST sources)
+                list(APPEND members ${PROJECT_SOURCE_DIR}/${rel})
+            endif()
+        endforeach()
+        list(LENGTH members count)
+        if(count LESS 2)
+            continue()
+        endif()
+        math(EXPR n "${n} + 1")
+        set_source_files_properties(${members} TARGET_DIRECTORY ${target}
+                                    PROPERTIES UNITY_GROUP group_${n})
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    endforeach()
+endfunction()
 # kv_compile_alone(files...): these files of the current folder's targets stay out of the batches.
 function(kv_compile_alone)
     set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
