@@ -6,10 +6,10 @@
 // white nor black, the crate ahead, the weapon panel's name and magazine count, the view moving
 // while the car is driven) or what the servers received (logged in, in the
 // channel, the room made, the round running, the spawn asked for, the room left, logged out). In
-// the round the servers set off a charge on the crate the soldier faces, whose fire the player sees.
+// a round of its own the servers set off a charge on the crate ahead, whose fire the player sees.
 // Every step waits for what it needs to see, within a bound of its own, and a step that never
 // sees it fails by name with the last frame kept. Each step's frame is written at its real size
-// to test-output/play/story1/<n>-<step>.png.
+// to test-output/play/story1/<n>-<step>.png (the charge's round: play/charge/).
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FrameText.h"
 #include "game/client/tests/StoryServers.h"
@@ -152,7 +152,7 @@ constexpr CStoryArea kPictureMiddle{316, 368, 348, 400};
 bool PictureShown(const CStoryFrame& f) {
     return Uniform(f, kPictureMiddle) && PercentWhere(f, kPictureMiddle, StartUpBlue) >= 90;
 }
-constexpr int kMenuLoginX = 100, kMenuLoginY = 478;       // the menu bar's login row
+constexpr int kMenuLoginX = 100, kMenuLoginY = 478;  // the menu bar's login row
 constexpr CStoryArea kMenuLoginRow{45, 466, 160, 490};
 constexpr CStoryArea kLoginBody{430, 330, 795, 445};      // the login box's body
 constexpr CStoryArea kLoginTitle{412, 290, 600, 314};     // and its title
@@ -575,17 +575,17 @@ protected:
     }
 
     // Runs the road and writes its frames; a road that broke names its step.
-    void Play() {
+    void Play(const char* szFolder = "play/story1") {
         const client_test::CFrameTextReader reader(m_tree.NativePath("Data"));
         ASSERT_GT(reader.Fonts(), 0);
         s_story.pReader = &reader;
         std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::current_path() / "test-output" / "play" / "story1", ec);
+        std::filesystem::remove_all(std::filesystem::current_path() / "test-output" / szFolder, ec);
         int nResult = -1;
         const std::string strLog = RunClient(&StoryPoller, &nResult, kStoryDriverLimit, "0");
         for (const auto& [strName, frame] : s_story.shots)
             if (frame.Valid())
-                WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.px, "play/story1");
+                WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.px, szFolder);
         EXPECT_EQ(nResult, 0);
         EXPECT_TRUE(s_story.strFailedStep.empty())
             << "the road broke at \"" << s_story.strFailedStep << "\"\n"
@@ -970,11 +970,19 @@ protected:
 
 TEST_F(ClientPlayStoryTest, PlayANewUserLogsInPlaysARoundAndLogsOut) {
     AddStepsToTheRound();
-    AddStepsExplosion();
     AddStepsWithTheWeapons();
     AddStepsWithTheCar();
     AddStepsBackAndOut();
     Play();
+}
+
+// The same road into a round, where the lobby tells of a charge going off on the crate: a big
+// blast that throws the soldier and the car about, so it has a round of its own.
+TEST_F(ClientPlayStoryTest, PlayAChargeTheLobbySetsOffBurnsInTheWorld) {
+    AddStepsToTheRound();
+    AddStepsExplosion();
+    AddStepsBackAndOut();
+    Play("play/charge");
 }
 
 }  // namespace play_story
