@@ -22,9 +22,12 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b, double t) {
     return out;
 }
 
-// A repeatable value in 0 .. 1 for the integer point and seed.
+// A repeatable value in 0 .. 1 for the integer point and seed. The mixing wraps, so it is done on
+// unsigned values (the same bits a wrapping signed product would give).
 double Hash(int x, int y, int nSeed) {
-    auto h = static_cast<std::uint32_t>(x * 374761393 + y * 668265263 + nSeed * 1274126177);
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(y) * 668265263u +
+                      static_cast<std::uint32_t>(nSeed) * 1274126177u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<double>((h ^ (h >> 16)) & 0xFFFFu) / 65535.0;
 }
