@@ -80,13 +80,14 @@ constexpr std::chrono::milliseconds kPlayFireAfterShot{400};
 constexpr std::chrono::seconds kPlayFireLimit{6};
 constexpr std::chrono::milliseconds kPlayAfterFire{700};
 constexpr std::chrono::milliseconds kPlayReloadPeek{600};
-constexpr std::chrono::milliseconds kPlayReloadWait{3500};   // the two-second reload and its blend
-constexpr std::chrono::milliseconds kPlayWheelWait{500};     // the weapon bar takes clicks for five seconds
-constexpr std::chrono::milliseconds kPlayFrameGap{30};       // between the frames kept while watching
-constexpr std::chrono::milliseconds kPlayThrowWatch{4500};   // the throw, the flight and the 2 s fuse
-constexpr std::chrono::milliseconds kPlayStrikeHold{1500};   // three blows of half a second
-constexpr std::chrono::milliseconds kPlayThrowHold{250};     // a click held long enough to be seen
-constexpr std::chrono::milliseconds kPlayLaunchWatch{5000};  // the rocket's flight, its burst and smoke
+constexpr std::chrono::milliseconds kPlayReloadWait{3500};  // the two-second reload and its blend
+constexpr std::chrono::milliseconds kPlayWheelWait{500};    // the weapon bar takes clicks for five seconds
+constexpr std::chrono::milliseconds kPlayFrameGap{30};      // between the frames kept while watching
+constexpr std::chrono::milliseconds kPlayThrowWatch{4500};  // the throw, the flight and the 2 s fuse
+constexpr std::chrono::milliseconds kPlayThrowWatchLimit{15000};  // a burst later than this is none
+constexpr std::chrono::milliseconds kPlayStrikeHold{1500};        // three blows of half a second
+constexpr std::chrono::milliseconds kPlayThrowHold{250};          // a click held long enough to be seen
+constexpr std::chrono::milliseconds kPlayLaunchWatch{5000};       // the rocket's flight, its burst and smoke
 
 int Red(std::uint32_t c) {
     return static_cast<int>((c >> 16) & 0xFF);
@@ -414,6 +415,12 @@ void WeaponsPoller() {
                 }
             }
             if (!Since(s, kPlayThrowWatch)) return;
+            // A slow machine's game clock lags the wall clock: the player keeps watching until the
+            // grenade has gone off, or long enough that it never will.
+            if (s.nBurstLit <=
+                    CountWhere(s.grenade, kWholeView, BurstLit) + AreaPixels(s.grenade, kWholeView) / 10 &&
+                !Since(s, kPlayThrowWatchLimit))
+                return;
             Press(s, '1');
             Next(s, WeaponsPlay::kTakingKnife);
             return;
