@@ -876,12 +876,12 @@ private:
     // then has the most of the wave's seconds to choose his point on the spawn map.
     bool KillTheOther(int nth) {
         const std::size_t nA = SlotOf("demo1"), nB = SlotOf("demo2");
+        if (!Aim(m_a, &CamouflageGreen)) return false;
         if (nth == 1 && !WaitForServers(m_a, "a respawn wave just passed", kStepLimit, [&] {
                 const int n = SecondsIntoWave();
                 return n >= 0 && n <= 1;
             }))
             return false;
-        if (!Aim(m_a, &CamouflageGreen)) return false;
         m_a.Trigger(true);
         const bool bKilled = WaitForServers(m_a, nth == 1 ? "B killed" : "B killed again", kStepLimit, [&] {
             const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
@@ -929,10 +929,12 @@ private:
         });
     }
 
-    // B, dead, opens the spawn map with Tab (unless it is up already), clicks his side's mark and
-    // the spawn button; the servers hear his soldier asked for again and hold him whole.
-    // He stands in the world again, and A sees him there.
+    // B, dead, opens the spawn map with Tab, clicks his side's mark and the spawn button; the
+    // servers hear his soldier asked for again and hold him whole. He stands in the world again,
+    // and A sees him there.
     bool ComeBack() {
+        // At once, before the round's clock brings him back at the point he had.
+        m_b.Press(VK_TAB);
         const std::size_t nB = SlotOf("demo2");
         const std::string strPrefix = "30000 " + std::to_string(nB) + " " + std::to_string(m_nRoom) + " 2 ";
         const std::string strRespawn = strPrefix + "150 ";
@@ -940,13 +942,9 @@ private:
         const auto ShowsTheMap = [&](const CFrame& f) {
             return CountWhere(f, kSpawnMapGrid, Grass) * 10 > AreaPixels(kSpawnMapGrid) * 7;
         };
-        const CFrame first = m_b.Look();
-        if (!ShowsTheMap(first)) m_b.Press(VK_TAB);
         if (!WaitToSee(m_b, "spawn map", kStepLimit, ShowsTheMap)) return false;
         Shoot(m_b, "spawn-map");
         m_b.Click(kSpawnBX, kSpawnBY);
-        (void)m_b.Look();
-        Shoot(m_b, "spawn-point");
         m_b.Click(kSpawnButtonX, kSpawnButtonY);
         if (!WaitForServers(m_b, "back in the round", kStepLimit, [&] {
                 return m_servers.CountLines(strRespawn) > nAsked &&
