@@ -151,13 +151,15 @@ function(kv_no_vptr_check)
 endfunction()
 
 # kv_add_module_tests(<module> SOURCES files... [SEPARATE files...] [LIBS targets...] [PLAY]
-#                     [OWN_PROCESS suites...])
+#                     [OWN_PROCESS suites...] [LONG cases...])
 # Adds test sources to the module's one GoogleTest program, <module>_tests. A module may call it
 # from several folders; kv_create_module_tests() (root, last) makes the programs. SEPARATE files
 # belong to the program too but are compiled each on its own.
 function(kv_add_module_tests module)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "PLAY" "" "SOURCES;SEPARATE;LIBS;OWN_PROCESS")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "PLAY" "" "SOURCES;SEPARATE;LIBS;OWN_PROCESS;LONG")
     string(REPLACE "/" "_" name "${module}")
+    # LONG: cases (Suite.Case) run in a process of their own that need twice the test timeout.
+    set_property(GLOBAL APPEND PROPERTY KV_TEST_LONG_${name} ${ARG_LONG})
     # OWN_PROCESS: the suites (regular expressions for their names) whose cases each need a process
     # of their own; the cases of every other suite run together, one process a suite.
     set_property(GLOBAL APPEND PROPERTY KV_TEST_OWN_PROCESS_${name} ${ARG_OWN_PROCESS})
@@ -309,6 +311,11 @@ function(kv_create_module_tests)
         foreach(suite IN LISTS own)
             string(APPEND suites " [==[${suite}]==]")
         endforeach()
+        get_property(long GLOBAL PROPERTY KV_TEST_LONG_${name})
+        set(long_cases "")
+        foreach(case IN LISTS long)
+            string(APPEND long_cases " [==[${case}]==]")
+        endforeach()
         set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_include.cmake")
         string(CONCAT content
             "include([==[${PROJECT_SOURCE_DIR}/cmake/KvTestGroups.cmake]==])\n"
@@ -318,7 +325,8 @@ function(kv_create_module_tests)
             "    LABEL ${name} FIXTURE ${fixture} TIMEOUT ${KV_TEST_TIMEOUT}\n"
             "    WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
             "    EMULATOR${emulator}\n"
-            "    OWN_PROCESS${suites})\n")
+            "    OWN_PROCESS${suites}\n"
+            "    LONG${long_cases})\n")
         file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
     endforeach()

@@ -96,6 +96,10 @@ function(kv_gtest_group_test name cases labels)
     add_test("${name}" ${ARG_EMULATOR} "${ARG_PROGRAM}" "--gtest_filter=${filter}")
     # A hanging case still fails the test, later the more cases share it.
     math(EXPR timeout "${ARG_TIMEOUT} + ${ARG_TIMEOUT} * (${count} - 1) / 10")
+    # A case named LONG (of the caller, kv_add_gtest_groups) has twice the time.
+    if(count EQUAL 1 AND cases IN_LIST ARG_LONG)
+        math(EXPR timeout "${timeout} * 2")
+    endif()
     set_tests_properties("${name}" PROPERTIES
         WORKING_DIRECTORY "${ARG_WORKDIR}"
         TIMEOUT ${timeout}
@@ -136,10 +140,11 @@ function(kv_gtest_suite_tests suite cases labels)
 endfunction()
 
 # kv_add_gtest_groups(PROGRAM <file> LIST <file> LABEL <label> FIXTURE <fixture> TIMEOUT <s>
-#                     WORKDIR <dir> [PLAY] [EMULATOR cmd...] [OWN_PROCESS suite-regex...])
+#                     WORKDIR <dir> [PLAY] [EMULATOR cmd...] [OWN_PROCESS suite-regex...]
+#                     [LONG cases...])
 function(kv_add_gtest_groups)
     cmake_parse_arguments(PARSE_ARGV 0 ARG "PLAY" "PROGRAM;LIST;LABEL;FIXTURE;TIMEOUT;WORKDIR"
-                          "EMULATOR;OWN_PROCESS")
+                          "EMULATOR;OWN_PROCESS;LONG")
     get_filename_component(program_name "${ARG_PROGRAM}" NAME)
     if(NOT EXISTS "${ARG_PROGRAM}")
         add_test(${program_name}_NOT_BUILT ${program_name}_NOT_BUILT)

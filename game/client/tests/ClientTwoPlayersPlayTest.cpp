@@ -10,6 +10,7 @@
 // test-output/play/story2/ at their real size.
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FrameText.h"
+#include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/ReceivedTraffic.h"
@@ -31,14 +32,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,15 +51,15 @@ namespace {
 
 using PlayClock = std::chrono::steady_clock;
 
-// The kills that end the story's round on the servers.
-constexpr int kStoryKillLimit = 1;
+// The kills that end the story's round on the servers: B falls, comes back, and falls again.
+constexpr int kStoryKillLimit = 2;
 
 // The partner's case runs only when the story starts it and names its folder here.
 constexpr const char* kPartnerFolderVariable = "KV_PLAY_PARTNER_FOLDER";
 
 // How long the whole story may take after the first frame, below the loop driver's end limit and
 // the test's timeout; each step has its own bound within it.
-constexpr std::chrono::seconds kStoryDriverLimit{285};
+constexpr std::chrono::seconds kStoryDriverLimit{570};
 constexpr std::chrono::seconds kStepLimit{60};
 constexpr std::chrono::seconds kLoadLimit{150};          // a map loading on a loaded machine
 constexpr std::chrono::milliseconds kLookInterval{200};  // how often a waiting player looks
@@ -373,53 +372,28 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// The local test servers on loopback, stepped on a thread of their own; what the story asks of
-// them runs on that thread between two steps.
+// The local test servers with the two players' accounts and the story's kill limit.
 
-class CStoryServers {
+class CStoryServers : public client_test::CStoryServerThread {
 public:
     bool Start() {
-        int nError = 0;
-        if (!m_server.Start("127.0.0.1", {}, &nError)) return false;
-        // The round ends at the first kill, as the story plays it.
-        m_server.Core().Settings().nKillLimit = kStoryKillLimit;
-        for (int i = 1; i <= 2; ++i) {
-            m_passwords[i - 1] = kvserver::RandomPassword();
-            if (!m_server.Core().AddAccount(kvserver::MakeAccount(
-                    "demo" + std::to_string(i), m_passwords[i - 1], "Demo" + std::to_string(i), i)))
-                return false;
-        }
-        m_server.RecordInto(&m_traffic);
-        m_thread = std::thread([this] { Serve(); });
-        return true;
+        for (std::string& strPassword : m_passwords) strPassword = kvserver::RandomPassword();
+        return StartServers([this](kvserver::CLocalServer& server) {
+            server.Core().Settings().nKillLimit = kStoryKillLimit;
+            for (int i = 1; i <= 2; ++i)
+                if (!server.Core().AddAccount(kvserver::MakeAccount(
+                        "demo" + std::to_string(i), m_passwords[i - 1], "Demo" + std::to_string(i), i)))
+                    return false;
+            return true;
+        });
     }
-    ~CStoryServers() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bStop = true;
-        }
-        if (m_thread.joinable()) m_thread.join();
-        m_server.RecordInto(nullptr);
-    }
-    CStoryServers() = default;
-    CStoryServers(const CStoryServers&) = delete;
-    CStoryServers& operator=(const CStoryServers&) = delete;
 
-    [[nodiscard]] kvserver::ServerPorts Ports() const { return m_server.Ports(); }
     [[nodiscard]] const std::string& Password(int nDemo) const { return m_passwords[nDemo - 1]; }
-
-    // Runs job on the servers' thread between two steps; false when it was not taken in time.
-    bool Run(const std::function<void(kvserver::CLocalServer&)>& job) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const std::uint64_t nTicket = ++m_nQueued;
-        m_jobs.push_back(job);
-        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_nDone >= nTicket; });
-    }
 
     // The lobby user of an account (a copy; nConnection -1 when it is not logged in).
     kvserver::LobbyUser Player(const std::string& strAccount) {
         kvserver::LobbyUser out;
-        (void)Run([&](kvserver::CLocalServer& server) {
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
             for (const kvserver::LobbyUser& u : server.Core().Users()) {
                 const kvserver::Account* pAccount = server.Core().AccountOf(u);
                 if (u.nConnection >= 0 && pAccount != nullptr && pAccount->strName == strAccount) out = u;
@@ -430,16 +404,31 @@ public:
     // A copy of room nNumber; nNumber -1 in it when there is none.
     kvserver::Room RoomCopy(int nNumber) {
         kvserver::Room out;
-        (void)Run([&](kvserver::CLocalServer& server) {
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
             if (const kvserver::Room* p = server.Core().FindRoom(nNumber)) out = *p;
         });
         return out;
     }
-    // The lines the servers received that begin with szStart.
+    // What an account holds: its Ridoz and its experience.
+    struct CHoldings {
+        std::int64_t nRidoz = -1;
+        int nExp = -1;
+    };
+    CHoldings Holdings(const std::string& strAccount) {
+        CHoldings out;
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            if (const kvserver::Account* p = server.Core().AccountNamed(strAccount)) {
+                out.nRidoz = p->nRidoz;
+                out.nExp = p->nExp;
+            }
+        });
+        return out;
+    }
+    // The lines the servers received that begin with strStart.
     int CountLines(const std::string& strStart) {
         int n = 0;
-        (void)Run([&](kvserver::CLocalServer&) {
-            for (const kvserver::ReceivedLine& line : m_traffic.lines)
+        (void)Run([&](kvserver::CLocalServer&, const kvserver::ReceivedTraffic& traffic) {
+            for (const kvserver::ReceivedLine& line : traffic.lines)
                 n += line.text.rfind(strStart, 0) == 0 ? 1 : 0;
         });
         return n;
@@ -447,41 +436,14 @@ public:
     // The start of every line received, for a story that stopped.
     std::string Heard() {
         std::string out;
-        (void)Run([&](kvserver::CLocalServer&) {
-            for (const kvserver::ReceivedLine& line : m_traffic.lines) out += line.text.substr(0, 24) + "\n";
+        (void)Run([&](kvserver::CLocalServer&, const kvserver::ReceivedTraffic& traffic) {
+            for (const kvserver::ReceivedLine& line : traffic.lines) out += line.text.substr(0, 24) + "\n";
         });
         return out;
     }
 
 private:
-    void Serve() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_bStop) {
-            lock.unlock();
-            m_server.Step(2);
-            lock.lock();
-            while (!m_jobs.empty()) {
-                const auto job = std::move(m_jobs.front());
-                m_jobs.erase(m_jobs.begin());
-                lock.unlock();
-                job(m_server);
-                lock.lock();
-                ++m_nDone;
-                m_cv.notify_all();
-            }
-        }
-    }
-
-    kvserver::CLocalServer m_server;
-    kvserver::ReceivedTraffic m_traffic;  // the servers' thread only
     std::string m_passwords[2];
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<std::function<void(kvserver::CLocalServer&)>> m_jobs;
-    std::uint64_t m_nQueued = 0;
-    std::uint64_t m_nDone = 0;
-    bool m_bStop = false;
-    std::thread m_thread;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -507,6 +469,24 @@ constexpr RECT kTeamBColumn{498, 185, 768, 476};
 // The names in the result window's first row of each side.
 constexpr RECT kResultNameA{100, 186, 220, 212};
 constexpr RECT kResultNameB{620, 186, 740, 212};
+// The two sides of the result window, each a column of rows (left edge 21 and 548, 448 wide).
+constexpr RECT kResultSideA{21, 160, 469, 480};
+constexpr RECT kResultSideB{548, 160, 996, 480};
+// The earnings block under the result window's rows: what the own player won, and his balance.
+constexpr RECT kEarnings{20, 680, 1000, 760};
+// The score board over the world: anywhere between the HUD's top bar and its bottom panels.
+constexpr RECT kScoreBoardArea{0, 20, 1024, 640};
+// The servers give ten points a kill, which the boards show as the score.
+constexpr int kPointsPerKill = 10;
+// The clients bring their dead back each eleventh second of the round's clock.
+constexpr unsigned kWaveSeconds = 11;
+// Team B's own spawn point on the spawn map: its red mark north of the middle.
+constexpr int kSpawnBX = 728, kSpawnBY = 330;
+constexpr CArea kSpawnMapGrid{495, 140, 995, 635};                  // the spawn map's green grid
+constexpr int kSpawnButtonX = 480 + 444, kSpawnButtonY = 55 + 623;  // its spawn button
+bool Grass(std::uint32_t c) {
+    return Green(c) > 80 && Green(c) > Red(c) + 25 && Green(c) > Blue(c) + 25;
+}
 constexpr int kTeamBX = 633, kTeamBY = 165;                  // its header
 constexpr int kCreateOkX = 479 + 63, kCreateOkY = 478 + 14;  // the create form's OK (479, 478, 127 x 28)
 // The title the create form offers, which the room takes.
@@ -528,8 +508,14 @@ public:
         if (!Start(m_a)) return;
         if (!BothEnter()) return;
         if (!SeeEachOther()) return;
+        const CStoryServers::CHoldings before[2] = {m_servers.Holdings("demo1"), m_servers.Holdings("demo2")};
+        // The first kill, B back through the spawn map, the score board with A's kill and score,
+        // and the second kill that ends the round.
         if (!ShootTheOther()) return;
-        if (!RoundEnds()) return;
+        if (!ComeBack()) return;
+        if (!ScoreBoard("score-board-after-the-kill")) return;
+        if (!KillTheOther(2)) return;
+        if (!RoundEnds(before)) return;
     }
 
     [[nodiscard]] const std::string& Failure() const { return m_strFailure; }
@@ -559,8 +545,8 @@ private:
         (void)p.Look();
         return Fail(p, szStep);
     }
-    bool Fail(CPlayer& p, const char* szStep) {
-        m_strFailure = p.Name() + ": " + szStep + "\nthe servers heard:\n" + m_servers.Heard();
+    bool Fail(CPlayer& p, const char* szStep, const std::string& strDetail = {}) {
+        m_strFailure = p.Name() + ": " + szStep + strDetail + "\nthe servers heard:\n" + m_servers.Heard();
         Shoot(p, std::string("failed-") + szStep);
         return false;
     }
@@ -796,7 +782,8 @@ private:
     // The player looks for the other soldier, turning with the mouse to the right while he is not
     // in view; true once he is.
     bool LookAround(CPlayer& p, bool (*uniform)(std::uint32_t)) {
-        const auto deadline = PlayClock::now() + kStepLimit;
+        // A whole turn may be needed, a few counts a look on a slow machine.
+        const auto deadline = PlayClock::now() + kLoadLimit;
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
             if (f.Valid() && Sight(f, uniform).bSeen) return true;
@@ -832,10 +819,14 @@ private:
         return Fail(p, "aimed at the other soldier");
     }
 
+    // The slots of the two players in the room.
+    [[nodiscard]] std::size_t SlotOf(const char* szAccount) {
+        return static_cast<std::size_t>(m_servers.Player(szAccount).nSlot);
+    }
+
     // A aims at B over the crate and takes the carbine (key 2). A short pull of the trigger (held
     // for one frame) until a round strikes: the servers take the zone's damage off B's health, and
-    // B's health bar falls while he is still in the world. Then A holds the
-    // trigger until B dies, which ends the round at the servers' kill limit.
+    // B's health bar falls while he is still in the world. Then A holds the trigger until B dies.
     bool ShootTheOther() {
         if (!Aim(m_a, &CamouflageGreen)) return false;
         m_a.Press('2');
@@ -843,8 +834,7 @@ private:
         Shoot(m_b, "healthy");
         if (!Aim(m_a, &CamouflageGreen)) return false;
         Shoot(m_a, "aimed");
-        const std::size_t nB = static_cast<std::size_t>(m_servers.Player("demo2").nSlot);
-        const std::size_t nA = static_cast<std::size_t>(m_servers.Player("demo1").nSlot);
+        const std::size_t nB = SlotOf("demo2");
         int nHealth = 1000;
         const auto deadline = PlayClock::now() + kStepLimit;
         while (nHealth == 1000 && PlayClock::now() < deadline) {
@@ -872,28 +862,159 @@ private:
             }))
             return false;
         Shoot(m_b, "hit");
+        return KillTheOther(1);
+    }
+
+    // The seconds since the last respawn wave of the round's clock: the servers' clock ticks once a
+    // second, and the clients bring the dead back each eleventh tick.
+    int SecondsIntoWave() {
+        const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
+        if (room.dwNextClockMs == 0) return -1;
+        return static_cast<int>(((room.dwNextClockMs - 1000u - room.dwRoundStartMs) / 1000u) % kWaveSeconds);
+    }
+
+    // A holds the trigger on B until the servers count B's nth death and A's nth kill. The first
+    // time, A waits for a respawn wave to have just passed, as a player waits for his moment: B
+    // then has the most of the wave's seconds to choose his point on the spawn map.
+    bool KillTheOther(int nth) {
+        const std::size_t nA = SlotOf("demo1"), nB = SlotOf("demo2");
+        if (!Aim(m_a, &CamouflageGreen)) return false;
+        if (nth == 1 && !WaitForServers(m_a, "a respawn wave just passed", kStepLimit, [&] {
+                const int n = SecondsIntoWave();
+                return n >= 0 && n <= 1;
+            }))
+            return false;
         m_a.Trigger(true);
-        const bool bKilled = WaitForServers(m_a, "B killed", kStepLimit, [&] {
+        const bool bKilled = WaitForServers(m_a, nth == 1 ? "B killed" : "B killed again", kStepLimit, [&] {
             const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
-            return room.slots[nB].nDeaths >= 1 && room.slots[nA].nKills >= 1;
+            return room.slots[nB].nDeaths >= nth && room.slots[nA].nKills >= nth;
         });
         m_a.Trigger(false);
         return bKilled;
     }
 
+    // The row of a board (the score board, the result window) that names the player, read off the
+    // frame: the name stands in the middle of its 152 pixels wide cell, 56 right of the row's left
+    // edge; kills, deaths and the score ("%dp") stand in their columns to the right of it.
+    bool RowShows(const CFrame& f, const char* szName, const RECT& side, int nKills, int nDeaths,
+                  int nScore) const {
+        const client_test::CFrameTextMatch name = m_reader.Find(f.px, f.nWidth, f.nHeight, szName, &side);
+        if (!name.bFound) return false;
+        const int nLeft = name.x + name.nWidth / 2 - 56 - 76;
+        const LONG y0 = name.y - 8, y1 = name.y + name.nHeight + 8;
+        const RECT kills{nLeft + 204, y0, nLeft + 240, y1};
+        const RECT deaths{nLeft + 234, y0, nLeft + 269, y1};
+        const RECT score{nLeft + 296, y0, nLeft + 396, y1};
+        return Shows(f, std::to_string(nKills).c_str(), &kills) &&
+               Shows(f, std::to_string(nDeaths).c_str(), &deaths) &&
+               Shows(f, (std::to_string(nScore) + "p").c_str(), &score);
+    }
+
+    // A opens the score board with Tab: his row and B's show the kills, deaths and scores the
+    // servers hold; Tab again closes it over the world.
+    bool ScoreBoard(const char* szShot) {
+        const std::size_t nA = SlotOf("demo1"), nB = SlotOf("demo2");
+        const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
+        const kvserver::RoomSlot a = room.slots[nA], b = room.slots[nB];
+        m_a.Press(VK_TAB);
+        if (!WaitToSee(m_a, szShot, kStepLimit, [&](const CFrame& f) {
+                return RowShows(f, "Demo1", kScoreBoardArea, a.nKills, a.nDeaths,
+                                a.nKills * kPointsPerKill) &&
+                       RowShows(f, "Demo2", kScoreBoardArea, b.nKills, b.nDeaths, b.nKills * kPointsPerKill);
+            }))
+            return false;
+        Shoot(m_a, szShot);
+        m_a.Press(VK_TAB);
+        return WaitToSee(m_a, "score board closed", kStepLimit, [&](const CFrame& f) {
+            return !Shows(f, "Demo1", &kScoreBoardArea) &&
+                   CountWhere(f, kSkyBand, Sky) * 10 > AreaPixels(kSkyBand) * 7;
+        });
+    }
+
+    // B, dead, opens the spawn map with Tab, clicks his side's mark and the spawn button; the
+    // servers hear his soldier asked for again and hold him whole. He stands in the world again,
+    // and A sees him there.
+    bool ComeBack() {
+        // At once, before the round's clock brings him back at the point he had.
+        m_b.Press(VK_TAB);
+        const std::size_t nB = SlotOf("demo2");
+        const std::string strPrefix = "30000 " + std::to_string(nB) + " " + std::to_string(m_nRoom) + " 2 ";
+        const std::string strRespawn = strPrefix + "150 ";
+        const int nAsked = m_servers.CountLines(strRespawn);
+        const auto ShowsTheMap = [&](const CFrame& f) {
+            return CountWhere(f, kSpawnMapGrid, Grass) * 10 > AreaPixels(kSpawnMapGrid) * 7;
+        };
+        if (!WaitToSee(m_b, "spawn map", kStepLimit, ShowsTheMap)) return false;
+        Shoot(m_b, "spawn-map");
+        m_b.Click(kSpawnBX, kSpawnBY);
+        m_b.Click(kSpawnButtonX, kSpawnButtonY);
+        if (!WaitForServers(m_b, "back in the round", kStepLimit, [&] {
+                return m_servers.CountLines(strRespawn) > nAsked &&
+                       m_servers.RoomCopy(m_nRoom).slots[nB].nHealth == 1000;
+            }))
+            return false;
+        if (!WaitToSee(m_b, "own soldier again", kStepLimit, [&](const CFrame& f) {
+                return CountWhere(f, kSkyBand, Sky) * 10 > AreaPixels(kSkyBand) * 7 &&
+                       CountWhere(f, kHeldWeapon, GreenArms) * 50 > AreaPixels(kHeldWeapon);
+            }))
+            return false;
+        Shoot(m_b, "back");
+        if (!LookAround(m_a, &CamouflageGreen)) return false;
+        Shoot(m_a, "sees-the-other-again");
+        return true;
+    }
+
     // The kill limit reached, both see the result window with both players in their places (each
-    // first of his side) and their points, and are back in the room lobby.
-    bool RoundEnds() {
+    // first of his side), their kills, deaths and scores as the servers counted them, and under the
+    // rows what the own player won and his balance as the servers' accounts hold them; then both
+    // are back in the room lobby.
+    bool RoundEnds(const CStoryServers::CHoldings before[2]) {
         if (!WaitForServers(m_a, "round over", kStepLimit,
                             [&] { return m_servers.RoomCopy(m_nRoom).nState == 1; }))
             return false;
-        for (CPlayer* p : {&m_a, &m_b}) {
-            // The result window: each side's first row names its player.
-            if (!WaitToSee(*p, "result window", kStepLimit, [&](const CFrame& f) {
-                    return Shows(f, "Demo1", &kResultNameA) && Shows(f, "Demo2", &kResultNameB);
-                }))
-                return false;
-            Shoot(*p, "result");
+        const std::size_t slots[2] = {SlotOf("demo1"), SlotOf("demo2")};
+        const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
+        const CStoryServers::CHoldings after[2] = {m_servers.Holdings("demo1"), m_servers.Holdings("demo2")};
+        const char* names[2] = {"Demo1", "Demo2"};
+        const RECT* sides[2] = {&kResultSideA, &kResultSideB};
+        CPlayer* players[2] = {&m_a, &m_b};
+        bool bSeen[2] = {false, false};
+        std::string strMissing[2];  // what the last result window a player saw lacked
+        CFrame lastResult[2];
+        // The window closes by itself ten seconds after it opened: both players are looked at in
+        // turn, so neither's window closes while the other's is read.
+        const auto deadline = PlayClock::now() + kStepLimit;
+        while (!(bSeen[0] && bSeen[1]) && PlayClock::now() < deadline) {
+            for (int n = 0; n < 2; ++n) {
+                if (bSeen[n]) continue;
+                const CFrame f = players[n]->Look();
+                if (!f.Valid() || !Shows(f, "Demo1", &kResultNameA) || !Shows(f, "Demo2", &kResultNameB))
+                    continue;
+                lastResult[n] = f;
+                strMissing[n].clear();
+                for (int k = 0; k < 2; ++k) {
+                    const kvserver::RoomSlot& s = room.slots[slots[k]];
+                    if (!RowShows(f, names[k], *sides[k], s.nKills, s.nDeaths, s.nKills * kPointsPerKill))
+                        strMissing[n] += std::string(" the row of ") + names[k];
+                }
+                const std::string texts[3] = {
+                    "Ridoz won : " + std::to_string(after[n].nRidoz - before[n].nRidoz) + " Ridoz",
+                    "Balance Ridoz : " + std::to_string(after[n].nRidoz) + " Ridoz",
+                    "Experience won : " + std::to_string(after[n].nExp - before[n].nExp) + " Exp"};
+                for (const std::string& strText : texts)
+                    if (!Shows(f, strText.c_str(), &kEarnings)) strMissing[n] += " \"" + strText + "\"";
+                if (!SamePlaces(f)) strMissing[n] += " the places";
+                if (strMissing[n].empty()) {
+                    bSeen[n] = true;
+                    Shoot(*players[n], "result");
+                }
+            }
+        }
+        for (int n = 0; n < 2; ++n) {
+            if (bSeen[n]) continue;
+            if (lastResult[n].Valid())
+                m_shots.emplace_back(players[n]->Name() + "-result-unread", lastResult[n]);
+            return Fail(*players[n], "result window with the round's numbers", "; missing:" + strMissing[n]);
         }
         for (CPlayer* p : {&m_a, &m_b}) {
             // The result window closed over the room lobby, each player in his team's column.
@@ -905,6 +1026,34 @@ private:
             Shoot(*p, "room-lobby-again");
         }
         return true;
+    }
+
+    // Each player's place stands at the left of his row, drawn in the result window's digits: both
+    // are first of their sides, so the two places are the same figure, and a figure is drawn. The
+    // own row blinks in its own colours, so the figures are compared by their shapes: the pixels
+    // that stand out of their row's background, taken right of the figure.
+    static bool SamePlaces(const CFrame& f) {
+        constexpr int kTop = 189, kBottom = 208, kWidth = 18;
+        constexpr int kRowLefts[2] = {21, 548};
+        std::vector<bool> shapes[2];
+        int nMarked[2] = {0, 0};
+        for (int n = 0; n < 2; ++n) {
+            const int x0 = kRowLefts[n] + 1;
+            const std::uint32_t background = f.At(x0 + kWidth + 2, (kTop + kBottom) / 2);
+            for (int y = kTop; y < kBottom; ++y)
+                for (int x = x0; x < x0 + kWidth; ++x) {
+                    const std::uint32_t c = f.At(x, y);
+                    const bool bMarked = std::abs(Red(c) - Red(background)) +
+                                             std::abs(Green(c) - Green(background)) +
+                                             std::abs(Blue(c) - Blue(background)) >
+                                         90;
+                    shapes[n].push_back(bMarked);
+                    nMarked[n] += bMarked ? 1 : 0;
+                }
+        }
+        int nDiffer = 0;
+        for (std::size_t i = 0; i < shapes[0].size(); ++i) nDiffer += shapes[0][i] != shapes[1][i] ? 1 : 0;
+        return nMarked[0] >= 8 && nMarked[1] >= 8 && nDiffer * 4 <= std::max(nMarked[0], nMarked[1]);
     }
 
     CStoryServers& m_servers;
@@ -955,10 +1104,6 @@ protected:
         // The client finds the servers as a player's settings name them; the settings are taken
         // from the environment once, at their first use in the process, so before anything else.
         ASSERT_TRUE(m_servers.Start());
-        const kvserver::ServerPorts ports = m_servers.Ports();
-        setenv("KV_AUTH_PORT", std::to_string(ports.nAuth).c_str(), 1);
-        setenv("KV_LOBBY_PORT", std::to_string(ports.nLobby).c_str(), 1);
-        setenv("KV_PEER_PORT", std::to_string(ports.nPeer).c_str(), 1);
         ClientInstallTest::SetUp();
         if (HasFatalFailure()) return;
         s_puppet = CPuppet{};
@@ -972,9 +1117,6 @@ protected:
         s_puppet = CPuppet{};
         std::error_code ec;
         std::filesystem::remove_all(m_strFolder, ec);
-        unsetenv("KV_AUTH_PORT");
-        unsetenv("KV_LOBBY_PORT");
-        unsetenv("KV_PEER_PORT");
         ClientInstallTest::TearDown();
     }
     CStoryServers m_servers;
@@ -982,7 +1124,10 @@ protected:
 };
 
 // Both log in; A makes a room, B joins it, changes to team B and gets ready, A starts, both load
-// the map, enter the round with their soldiers and see each other across the crate.
+// the map, enter the round with their soldiers and see each other across the crate. A shoots B,
+// whose health bar falls, and kills him; B comes back through the spawn map; A's score board shows
+// his kill; the second kill ends the round at the servers' kill limit, and the result window shows
+// both rows and each player's earnings as the servers counted them, before the room lobby again.
 TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
     CStoryServers& servers = m_servers;
     const pid_t partner = StartPartner(m_strFolder + "/b", servers.Ports());

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] bool StartServers(const std::function<bool(kvserver::CLocalServer&)>& prepare);
     // Runs the job on the servers' thread; false when it was not done within ten seconds.
     bool Run(const Job& job);
+    // The servers' ports, for a client started in another process.
+    [[nodiscard]] kvserver::ServerPorts Ports() const { return m_server.Ports(); }
 
 private:
     void Serve();
