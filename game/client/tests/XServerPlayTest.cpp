@@ -565,7 +565,10 @@ TEST_F(XServerPlayTest, PlayTheRealProgramFromTheLoginIntoARoundOfItsOwn) {
         return;
     }
     std::printf("round frame: %s\n", JudgeMap(m_step).Describe().c_str());
-    EXPECT_NE(ClientLog().find("LoadTimer Report End(ReadLevelData)"), std::string::npos);
+    // The log is written as the program goes: the load timer's line may come a little after the
+    // first frame of the round.
+    EXPECT_TRUE(WaitForText(
+        "level data", [this] { return ClientLog(); }, "LoadTimer Report End(ReadLevelData)"));
 }
 
 }  // namespace
