@@ -228,8 +228,9 @@ struct WeaponsPlay {
     int nThrownLit = -1;
     PlayFrame burst;  // the frame with the most burst light after the throw: the grenade going off
     int nBurstLit = -1;
-    PlayFrame knife;   // after 1: the knife in the hand
-    PlayFrame strike;  // the frame most unlike the knife at rest while the button was held
+    int nBurstEnough = 0;  // burst-lit pixels that mean it went off: the view at rest and a tenth more
+    PlayFrame knife;       // after 1: the knife in the hand
+    PlayFrame strike;      // the frame most unlike the knife at rest while the button was held
     int nStrikeChanged = -1;
     PlayFrame launcher;     // after 5: the launcher on the shoulder
     PlayFrame launchSmoke;  // the frame with the most dark smoke after the launch: the burst
@@ -391,6 +392,8 @@ void WeaponsPoller() {
         case WeaponsPlay::kGrenadeTaken:
             if (!Since(s, kPlayChangeWait)) return;
             s.grenade = Look();
+            s.nBurstEnough =
+                CountWhere(s.grenade, kWholeView, BurstLit) + AreaPixels(s.grenade, kWholeView) / 10;
             // A click throws the grenade.
             s.pInput->MouseButton(0, true);
             Next(s, WeaponsPlay::kThrowing);
@@ -417,10 +420,7 @@ void WeaponsPoller() {
             if (!Since(s, kPlayThrowWatch)) return;
             // A slow machine's game clock lags the wall clock: the player keeps watching until the
             // grenade has gone off, or long enough that it never will.
-            if (s.nBurstLit <=
-                    CountWhere(s.grenade, kWholeView, BurstLit) + AreaPixels(s.grenade, kWholeView) / 10 &&
-                !Since(s, kPlayThrowWatchLimit))
-                return;
+            if (s.nBurstLit <= s.nBurstEnough && !Since(s, kPlayThrowWatchLimit)) return;
             Press(s, '1');
             Next(s, WeaponsPlay::kTakingKnife);
             return;
@@ -556,9 +556,7 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     EXPECT_GT(s.nThrownLit, CountWhere(s.grenade, kWholeView, FireLit) + 200)
         << "no trail behind the grenade";
     // Its fuse runs out and it bursts: the flash and its lit smoke fill a good part of the view.
-    EXPECT_GT(s.nBurstLit,
-              CountWhere(s.grenade, kWholeView, BurstLit) + AreaPixels(s.grenade, kWholeView) / 10)
-        << "the grenade did not burst";
+    EXPECT_GT(s.nBurstLit, s.nBurstEnough) << "the grenade did not burst";
 
     // 1 takes the knife, and the held button strikes: the blade thrusts out across the lower view.
     EXPECT_GT(CountChanged(s.grenade, s.knife, kWeaponName, 40), 40) << "1 changed nothing";
