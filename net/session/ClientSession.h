@@ -157,6 +157,12 @@ public:
     BYTE equipmentIsDefault[kEquipBranches][kEquipSlots] = {};
     CEquipSlot defaultEquipment[kEquipBranches][kEquipSlots];
     CEquipSlot equipment[kEquipBranches][kEquipSlots];
+    // The training room's loan: the training branch's slots as they were before the room filled
+    // them with the built-in equipment and the lent launcher, put back when the room is left, so
+    // that nothing the account does not own stays in its equipment.
+    BYTE trainingLoan = 0;
+    CEquipSlot trainingLoanSlots[kEquipSlots];
+    BYTE trainingLoanIsDefault[kEquipSlots] = {};
     char equipmentText[kEquipBranches][kEquipTextBytes] = {};
     char slotOpenText[kEquipTextBytes] = {};
     BYTE slotOpen[kEquipSlots] = {};

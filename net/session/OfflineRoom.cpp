@@ -94,6 +94,11 @@ void EquipForTraining(CClientSession& s, CRoomPlayerSlot& slot) {
     bool bEquipped = false;
     for (const CEquipSlot& e : s.equipment[kTrainingBranch]) bEquipped = bEquipped || e.used != 0;
     if (!bEquipped) {
+        s.trainingLoan = 1;
+        for (int i = 0; i < kEquipSlots; ++i) {
+            s.trainingLoanSlots[i] = s.equipment[kTrainingBranch][i];
+            s.trainingLoanIsDefault[i] = s.equipmentIsDefault[kTrainingBranch][i];
+        }
         for (int i = 0; i < kEquipSlots; ++i) {
             s.equipment[kTrainingBranch][i] = s.defaultEquipment[kTrainingBranch][i];
             s.equipmentIsDefault[kTrainingBranch][i] = s.defaultEquipment[kTrainingBranch][i].used;
@@ -105,6 +110,16 @@ void EquipForTraining(CClientSession& s, CRoomPlayerSlot& slot) {
     slot.roundStats.weapon = FirstEquippedGun(s, kTrainingBranch);
     slot.roundStats.health = 1000;
     s.ownSlot.roundStats = slot.roundStats;
+}
+
+// Puts back the training branch's slots the room filled.
+void ReturnTrainingLoan(CClientSession& s) {
+    if (!s.trainingLoan) return;
+    for (int i = 0; i < kEquipSlots; ++i) {
+        s.equipment[kTrainingBranch][i] = s.trainingLoanSlots[i];
+        s.equipmentIsDefault[kTrainingBranch][i] = s.trainingLoanIsDefault[i];
+    }
+    s.trainingLoan = 0;
 }
 
 }  // namespace
@@ -155,6 +170,7 @@ bool CRequestSender::LeaveOfflineRoom() {
     RoomServices::ClearCameraShake();
     ClearGameData();
     CharData::Clear();
+    ReturnTrainingLoan(*session);
     session->offlineMode = 0;
     return true;
 }

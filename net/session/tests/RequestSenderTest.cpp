@@ -331,7 +331,7 @@ TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
 // The training soldier carries branch 2 of the equipment grid (the knife, the carbine, the bolt
 // rifle and the grenade), spawning with its first gun: without a login the grid's built-in
 // equipment of that branch with the training launcher lent in the first free slot, with one the
-// account's own, which is left as it is.
+// account's own, which is left as it is. Leaving the room takes back what it lent.
 TEST_F(RequestSenderTest, TheTrainingSoldierCarriesTheGridsTrainingBranch) {
     const char* const kBuiltIn[] = {"DA02", "DB01", "DG05", "DN01"};
     for (bool bAccount : {false, true}) {
@@ -367,7 +367,18 @@ TEST_F(RequestSenderTest, TheTrainingSoldierCarriesTheGridsTrainingBranch) {
         }
         EXPECT_EQ(stats.health, 1000);
         (void)Rest();
-        m_session.offlineMode = 0;
+        ASSERT_TRUE(R().ExitRoom());
+        EXPECT_EQ(m_session.offlineMode, 0);
+        if (bAccount) {
+            EXPECT_EQ(m_session.equipment[2][0].item, g_ItemTable.FindItem("DB01"));
+            EXPECT_EQ(m_session.equipment[2][1].item, g_ItemTable.FindItem("DN01"));
+        } else {
+            for (int i = 0; i < kEquipSlots; ++i) {
+                EXPECT_EQ(m_session.equipment[2][i].used, 0) << "slot " << i << " kept a loan";
+                EXPECT_EQ(m_session.equipmentIsDefault[2][i], 0) << i;
+            }
+        }
+        (void)Rest();
     }
 }
 
