@@ -2,11 +2,22 @@
 #include <kv/base/ThreadRole.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <type_traits>
 
 namespace {
+
+// The calling thread's id as the bits the role stores: two ids are equal exactly when their bits
+// are, since the id holds nothing but the native handle.
+std::uintptr_t CurrentThreadBits() noexcept {
+    static_assert(sizeof(std::thread::id) == sizeof(std::uintptr_t));
+    static_assert(std::is_trivially_copyable_v<std::thread::id>);
+    return std::bit_cast<std::uintptr_t>(std::this_thread::get_id());
+}
 
 std::atomic<platform::ThreadRoleFailureHandler> s_failureHandler{nullptr};  // seam for tests
 
@@ -21,6 +32,16 @@ bool AreChecksOn() {
 }
 
 }  // namespace
+
+platform::ThreadRole::ThreadRole() noexcept : m_owner(CurrentThreadBits()) {}
+
+bool platform::ThreadRole::IsCurrentThread() const noexcept {
+    return m_owner.load(std::memory_order_relaxed) == CurrentThreadBits();
+}
+
+void platform::ThreadRole::BindToCurrentThread() noexcept {
+    m_owner.store(CurrentThreadBits(), std::memory_order_relaxed);
+}
 
 void platform::SetThreadRoleFailureHandler(ThreadRoleFailureHandler handler) {
     s_failureHandler.store(handler, std::memory_order_release);

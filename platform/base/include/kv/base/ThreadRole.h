@@ -3,25 +3,23 @@
 // KV_ASSERT_THREAD(role) checks that the caller is that thread. The check exists in builds with
 // KV_VALIDATE (every build except Release) and can be switched off at run time with KV_VALIDATE=0.
 #include <atomic>
-#include <thread>
+#include <cstdint>
 
 namespace platform {
 
 class ThreadRole {
 public:
-    ThreadRole() noexcept : m_owner(std::this_thread::get_id()) {}  // the creating thread owns it
+    ThreadRole() noexcept;  // the creating thread owns it
     // True when the calling thread is the owner.
-    [[nodiscard]] bool IsCurrentThread() const noexcept {
-        return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
-    }
+    [[nodiscard]] bool IsCurrentThread() const noexcept;
     // Hands the role to the calling thread (an object made on one thread and then given to another
     // for good, such as a device created before the main loop's thread takes it over).
-    void BindToCurrentThread() noexcept {
-        m_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    }
+    void BindToCurrentThread() noexcept;
 
 private:
-    std::atomic<std::thread::id> m_owner;
+    // The owner's thread id as its bits (ThreadRole.cpp): this header is included nearly
+    // everywhere, and <thread> would cost every file that includes it a third of a CPU-second.
+    std::atomic<std::uintptr_t> m_owner;
 };
 
 // Called when a check fails, with the expression text and where it stands. The default prints to
