@@ -232,8 +232,8 @@ TEST_F(UnitView, TheHelicopterOverTheBasinBlowsRingsOnTheWater) {
 // Ridden with W held on the window, the aeroplane runs down its strip, leaves the ground and climbs;
 // the chase camera's frame of it in the air goes to test-output/vehicles/plane-in-the-air.png.
 // The boat, ridden with W held, gets under way along the basin at a boat's speed; its frame goes to
-// test-output/vehicles/boat-under-way.png. In both the ridden unit, in the middle of the view,
-// stands out from the sky, the water and the ground around it.
+// test-output/vehicles/boat-under-way.png. In both the ridden unit's paint shows in the middle of
+// the view, and the boat has the water's blue under it.
 TEST_F(UnitView, TheAeroplaneTakesOffAndTheBoatGetsUnderWay) {
     ASSERT_EQ(m_pApp->UnitCount(), 7);
     Frames(30);
@@ -272,6 +272,23 @@ TEST_F(UnitView, TheAeroplaneTakesOffAndTheBoatGetsUnderWay) {
         UINT nWidth = 0, nHeight = 0;
         const std::vector<std::uint32_t> frame = ReadFrame(nWidth, nHeight);
         ASSERT_EQ(frame.size(), static_cast<std::size_t>(nWidth) * nHeight);
+        // The unit's yellow paint in the middle of the view, where the chase camera holds it; under
+        // the boat, the water's blue across the bottom of the frame.
+        std::size_t nPaint = 0, nWater = 0;
+        for (UINT y = nHeight / 4; y < nHeight; ++y)
+            for (UINT x = 0; x < nWidth; ++x) {
+                const std::uint32_t c = frame[static_cast<std::size_t>(y) * nWidth + x];
+                const std::uint32_t r = (c >> 16) & 0xFFu, g = (c >> 8) & 0xFFu, b = c & 0xFFu;
+                if (x >= nWidth / 4 && x < 3 * nWidth / 4 && y < 7 * nHeight / 8 && r > 150u && g > 130u &&
+                    b < 110u)
+                    ++nPaint;
+                if (y >= 3 * nHeight / 4 && b > r + 50u && b > g) ++nWater;
+            }
+        EXPECT_GT(nPaint, 100u) << "the ridden unit in view";
+        if (!bPlane) {
+            EXPECT_GT(nWater, nWidth * (nHeight / 4) / 3) << "on the water";
+        }
+        std::printf("%s: %zu paint pixels, %zu water pixels\n", ride.szName, nPaint, nWater);
         const std::string strFile = platform::testing::TestOutputPath("vehicles", ride.szFile);
         EXPECT_TRUE(platform::testing::WritePixelsPng(platform::fs::NativeToWindows(strFile), nWidth, nHeight,
                                                       frame));
