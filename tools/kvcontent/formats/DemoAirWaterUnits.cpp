@@ -501,8 +501,9 @@ PhyPartSetRecord DemoBoatPartSet() {
 PhyInfoRecord DemoBoatInfo() {
     PhyInfoRecord info = BaseInfo(30.0f, 10.0f, 3.0f, 3.0f, 2.0f, 2.0f);
     // The base's drag in the water (the hull's origin rides below the water line): with the
-    // propeller's full push it holds the boat's top speed near 32 km/h (some 200 game units a
-    // second); the keel and the rudder, running edge-on, add little to it.
+    // propeller's full push it holds the boat's top speed near 35 km/h (some 220 game units a
+    // second), reached within some ten seconds; the keel and the rudder, running edge-on, add
+    // little to it.
     info.values[kPhyDragIndex + 1] = kDemoBoatWaterDrag;
     ScaleDemoCamera(info, kDemoBoatScale);
     info.seats.push_back(DriverSeat("BOAT_DemoBoat_Seat"));
@@ -512,7 +513,9 @@ PhyInfoRecord DemoBoatInfo() {
     // grows with the whole speed but damps only the vertical motion, and is applied once a step:
     // it is kept low enough that it does not reverse the hull's fall within one step when the boat
     // meets the water from a drop of 200, which at the first size's drag threw the hull about
-    // until its body went non-finite, yet high enough that its bob dies away.
+    // until its body went non-finite, nor when it runs at its top speed (at 8 the damping, growing
+    // with that speed, overshot within a step and threw the hull out of the water near 200 units a
+    // second), yet high enough that its bob dies away within some seconds.
     for (const char* szNode : {"BOAT_DemoBoat_Floater_FL", "BOAT_DemoBoat_Floater_FR",
                                "BOAT_DemoBoat_Floater_BL", "BOAT_DemoBoat_Floater_BR"}) {
         PhySphereRecord sphere;
