@@ -29,7 +29,7 @@ class CPhysicUnit;
 namespace testscene {
 
 // The test ground's grid, as a map's "Init.dat" would give it.
-inline constexpr int kGroundPatches = 4;
+inline constexpr int kGroundPatches = 8;
 inline constexpr int kGroundQuads = 32;
 inline constexpr float kGroundQuadSize = 16.0f;
 inline constexpr float kWaterHeight = -50.0f;
@@ -97,7 +97,9 @@ public:
     [[nodiscard]] const CTerrain& Ground() const { return m_ground; }
     [[nodiscard]] platform::testing::FakeClock& Clock() { return m_clock; }
     // The objects of SceneOptions::statics, in their order.
-    [[nodiscard]] const std::vector<std::unique_ptr<CStandardMeshObject>>& Statics() const { return m_statics; }
+    [[nodiscard]] const std::vector<std::unique_ptr<CStandardMeshObject>>& Statics() const {
+        return m_statics;
+    }
 
 private:
     void FillNearItems();

@@ -11,7 +11,9 @@
 namespace kvcontent {
 
 // The bytes a writer made, as a row's contents.
-inline std::string ToString(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+inline std::string ToString(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 // version.cfg at the root (the only row outside the data folders).
 void AddVersionRows(std::vector<CContentRow>& rows);
@@ -56,20 +58,23 @@ constexpr const char* kDemoMapName = "Montana";
 // Maps\kv_ground: the flat walk and physics test ground's heights, material map and property map,
 // loose, for a grid of kTestGround* (the scenes give the grid, as a map's "Init.dat" would).
 void AddTestGroundRows(std::vector<CContentRow>& rows);
-constexpr int kTestGroundPatches = 4;  // patches along each side
+constexpr int kTestGroundPatches = 8;  // patches along each side
 constexpr int kTestGroundQuads = 32;   // quads along each side of a patch
 constexpr float kTestGroundQuadSize = 16.0f;
-// The ground is flat at height 0 but for three additions in its last row of patches (z from 1536),
-// which the flat scenes leave alone: a ramp of kTestGroundRampDegrees rising along +x from x = 32
-// to 256 and falling again to 480, over z from 1600 to 1984; a basin whose floor lies at -150 over
-// x from 576 to 960 and the same z (below the regression scene's water at -50); and one slippery
-// quad (property bit 4, 0x10) from (1280, 1792) to (1296, 1808). Every other quad's property is 0.
+// The ground (4096 units square) is flat at height 0 but for three additions from z = 1600, which
+// the flat scenes leave alone: a ramp of kTestGroundRampDegrees rising along +x from x = 32 to 256
+// and falling again to 480, over z from 1600 to 1984; a basin whose floor lies at -150 over x from
+// 576 to 1216 and z from 1600 to 3520 (below the regression scene's water at -50: some 29 by 86
+// metres of water, room for a boat to reach its top speed and turn); and one slippery quad
+// (property bit 4, 0x10) from (1280, 1792) to (1296, 1808). Every other quad's property is 0. The
+// strip from x = 1792 eastwards is clear ground the whole length of the ground, a runway.
 constexpr float kTestGroundRampDegrees = 10.0f;
 constexpr float kTestGroundRampStart = 32.0f;
 constexpr float kTestGroundRampTop = 256.0f;
 constexpr float kTestGroundRampEnd = 480.0f;
 constexpr float kTestGroundAdditionsZ[2] = {1600.0f, 1984.0f};
-constexpr float kTestGroundBasinX[2] = {576.0f, 960.0f};
+constexpr float kTestGroundBasinX[2] = {576.0f, 1216.0f};
+constexpr float kTestGroundBasinZ[2] = {1600.0f, 3520.0f};
 constexpr float kTestGroundBasinFloor = -150.0f;
 constexpr int kTestGroundSlipperyQuad[2] = {80, 112};  // quad x, quad z
 constexpr std::int32_t kTestGroundSlipperyBit = 0x10;

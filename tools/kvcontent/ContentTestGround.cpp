@@ -1,5 +1,5 @@
-// The test ground: a terrain of 4 x 4 patches of 32 x 32 quads of 16 (2048 units square), flat but
-// for a ramp, a basin and a slippery quad in its last row of patches.
+// The test ground: a terrain of 8 x 8 patches of 32 x 32 quads of 16 (4096 units square), flat but
+// for a ramp, a basin and a slippery quad.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -11,11 +11,13 @@
 namespace kvcontent {
 
 float TestGroundHeight(float x, float z) {
+    if (x >= kTestGroundBasinX[0] && x <= kTestGroundBasinX[1] && z >= kTestGroundBasinZ[0] &&
+        z <= kTestGroundBasinZ[1])
+        return kTestGroundBasinFloor;
     if (z < kTestGroundAdditionsZ[0] || z > kTestGroundAdditionsZ[1]) return 0.0f;
     const float fSlope = std::tan(kTestGroundRampDegrees * 3.14159265f / 180.0f);
     if (x >= kTestGroundRampStart && x <= kTestGroundRampTop) return fSlope * (x - kTestGroundRampStart);
     if (x > kTestGroundRampTop && x <= kTestGroundRampEnd) return fSlope * (kTestGroundRampEnd - x);
-    if (x >= kTestGroundBasinX[0] && x <= kTestGroundBasinX[1]) return kTestGroundBasinFloor;
     return 0.0f;
 }
 

@@ -68,6 +68,11 @@ void CDemoGround::Build(const CTerrain& ground) {
     quad({x1, y0, z1}, {x1, y1, z1}, {x0, y0, z1}, {x0, y1, z1}, {0, 0, 1});
     quad({x0, y0, z1}, {x0, y1, z1}, {x0, y0, z0}, {x0, y1, z0}, {-1, 0, 0});
     quad({x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}, {1, 0, 0});
+    // The water: the ground hides it wherever it stands higher.
+    const float w = testscene::kWaterHeight;
+    const Vertex wa{0, w, 0, 0, 1, 0}, wb{fSide, w, 0, 0, 1, 0}, wc{0, w, fSide, 0, 1, 0},
+        wd{fSide, w, fSide, 0, 1, 0};
+    m_water = {wa, wc, wb, wb, wc, wd};
 }
 
 void CDemoGround::Draw(CRenderer& app) const {
@@ -94,13 +99,21 @@ void CDemoGround::Draw(CRenderer& app) const {
     // DrawPrimitiveUP takes at most 65535 primitives a call.
     for (std::size_t i = 0; i < nGround; i += 3 * 60000) {
         const std::size_t n = std::min<std::size_t>(3 * 60000, nGround - i);
-        (void)app.DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(n / 3), &m_ground[i],
-                              sizeof(Vertex));
+        (void)app.DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(n / 3), &m_ground[i], sizeof(Vertex));
     }
     const D3DMATERIAL8 wood = DemoMaterial(0.6f, 0.42f, 0.22f);
     (void)app.SetMaterial(&wood);
     (void)app.DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(kCrateVertices / 3), &m_ground[nGround],
-                          sizeof(Vertex));
+                              sizeof(Vertex));
+    if (!m_water.empty()) {
+        // It writes no depth: the units drawn after it show whole, their hulls over it.
+        const D3DMATERIAL8 water = DemoMaterial(0.16f, 0.34f, 0.52f);
+        (void)app.SetMaterial(&water);
+        (void)app.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        (void)app.DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(m_water.size() / 3), m_water.data(),
+                                  sizeof(Vertex));
+        (void)app.SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    }
     const D3DMATERIAL8 white = DemoMaterial(1.0f, 1.0f, 1.0f);
     (void)app.SetMaterial(&white);
     (void)app.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -110,4 +123,3 @@ void CDemoGround::Draw(CRenderer& app) const {
     (void)app.LightEnable(0, FALSE);
     (void)app.SetRenderState(D3DRS_LIGHTING, FALSE);
 }
-

@@ -1,6 +1,7 @@
 #pragma once
 // The test ground "Maps\kv_ground" and the demo crate as the demo's views draw them: lit, untextured
-// triangles over the terrain's heights on a grid of two terrain quads, and five sides of the crate.
+// triangles over the terrain's heights on a grid of two terrain quads, five sides of the crate, and
+// the scene's water level as one plane, which shows where the ground lies below it (the basin).
 // Main thread only.
 #include <cstdio>
 #include <memory>
@@ -23,7 +24,7 @@ class CDemoGround {
 public:
     // The triangles of the ground and the crate from the scene's terrain.
     void Build(const CTerrain& ground);
-    // Draws them lit by the test ground's sun (grass and wood), with the world transform the
+    // Draws them lit by the test ground's sun (grass, wood and water), with the world transform the
     // identity; lighting and the light are off again afterwards, culling counter-clockwise.
     void Draw(CRenderer& app) const;
 
@@ -33,4 +34,5 @@ private:
         float nx, ny, nz;
     };
     std::vector<Vertex> m_ground;  // triangle list, the ground and then the crate
+    std::vector<Vertex> m_water;   // two triangles over the whole ground at the water's height
 };

@@ -39,12 +39,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kvdemo --units [--frames N] [--screenshot FILE.png] [--ride 1-7] [--camera 0-3] [--script FILE]\n";
+    "usage: kvdemo --units [--frames N] [--screenshot FILE.png] [--ride 1-7] [--camera 0-3] [--script "
+    "FILE]\n";
 constexpr std::uint64_t kFrameNs = 16666667;  // 1/60 s
-constexpr float kUnitSpacing = 140.0f;  // along z and to either side: the tank is 200 long, 90 wide
-constexpr float kRunwayFromCrate = 360.0f;  // the aeroplane's strip: this far along +x from the crate,
-constexpr float kRunwayStartZ = 128.0f;     // from here to the ground's far edge at 2048
-constexpr float kTankFromCrate = 150.0f;    // the tank's middle, this far along -x from the crate
+constexpr float kUnitSpacing = 140.0f;        // along z and to either side: the tank is 200 long, 90 wide
+constexpr float kRunwayFromCrate = 840.0f;    // the aeroplane's strip: this far along +x from the crate,
+constexpr float kRunwayStartZ = 128.0f;       // from here to the ground's far edge at 4096
+constexpr float kTankFromCrate = 150.0f;      // the tank's middle, this far along -x from the crate
 constexpr D3DCOLOR kSky = 0xFF8CB4DCu;
 
 // A drive script played as a user's keys: the held keys of each row go to the window as key
@@ -99,7 +100,8 @@ private:
 // false, logged, when it cannot.
 bool ReadKeyScript(const std::string& strPath, std::vector<testscene::DriveScriptRow>& rows, FILE* pLog) {
     std::error_code ec;
-    const std::string strWindows = platform::fs::NativeToWindows(std::filesystem::absolute(strPath, ec).string());
+    const std::string strWindows =
+        platform::fs::NativeToWindows(std::filesystem::absolute(strPath, ec).string());
     std::string strError;
     if (!testscene::ReadDriveScriptFile(strWindows.c_str(), rows, strError)) {
         std::fprintf(pLog, "kvdemo: the script %s cannot be read: %s\n", strPath.c_str(), strError.c_str());
@@ -186,7 +188,7 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
         }
         if (std::strncmp(szName, "AIRPLANE_", 9) == 0) {
             // The aeroplane stands at the near end of a clear, flat strip beside the crate, facing
-            // along it: its take-off roll takes some 1200 units.
+            // along it: its take-off roll takes some 2500 units.
             x = testscene::kCratePosition[0] + kRunwayFromCrate;
             z = kRunwayStartZ;
         }
@@ -217,9 +219,11 @@ HRESULT CUnitViewApp::OnCreateDeviceObjects() {
     g_UnitSyncOwner.assign(m_units.size(), 0);
     g_bLevelLoaded.store(1, std::memory_order_release);
     m_ground.Build(m_pScene->Ground());
-    const CVector3 vCrate(testscene::kCratePosition[0], testscene::kCratePosition[1], testscene::kCratePosition[2]);
+    const CVector3 vCrate(testscene::kCratePosition[0], testscene::kCratePosition[1],
+                          testscene::kCratePosition[2]);
     if (m_crate.Create(this, &m_textures, vCrate, m_pLog))
-        std::fprintf(m_pLog, "kvdemo: the demo crate drawn at %.0f %.0f %.0f\n", vCrate.x, vCrate.y, vCrate.z);
+        std::fprintf(m_pLog, "kvdemo: the demo crate drawn at %.0f %.0f %.0f\n", vCrate.x, vCrate.y,
+                     vCrate.z);
     (void)Ride(0);
     return 0;
 }
@@ -407,7 +411,8 @@ int RunUnitViewProgram(const std::vector<std::string>& args, FILE* pLog) {
         if (keys.BeforeFrame()) {
             testscene::UnitReport report;
             if (app.RiddenUnit() != nullptr && testscene::ReportUnit(*app.RiddenUnit(), report))
-                std::fprintf(pLog, "kvdemo: the script has ended: the ridden unit at %.0f %.0f %.0f, speed %.0f\n",
+                std::fprintf(pLog,
+                             "kvdemo: the script has ended: the ridden unit at %.0f %.0f %.0f, speed %.0f\n",
                              report.position.x, report.position.y, report.position.z, report.fSpeed);
         }
         app.AdvanceClock();

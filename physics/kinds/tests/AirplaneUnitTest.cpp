@@ -428,25 +428,30 @@ TEST_F(AirplaneFlight, OnThePadItHoldsStillAndFullThrustRollsItPastSixteen) {
     m_pGround = nullptr;
 }
 
-TEST_F(AirplaneFlight, AtCruiseItFliesLevelHandsOffAndRaisesItsGear) {
+TEST_F(AirplaneFlight, AtCruiseItFliesLevelHandsOffAndFoldsItsGearOnlyWhenFast) {
     ASSERT_EQ(m_pPlane->Info->m_pActuatorList->Count(), 4);
     CUnitThruster& engine = *m_pPlane->Info->m_pEngineList->Get(0);
     ASSERT_NE(engine.m_body, nullptr);
     engine.m_value = formats::kDemoPlaneCruiseThrust;
-    Launch(3200.0f, 600.0f, 500.0f, 200.0f);
+    Launch(3200.0f, 600.0f, 500.0f, formats::kDemoPlaneCruiseSpeed);
     const double dStart = Height();
     for (int n = 0; n < 3; ++n) {
         Run(100);
         EXPECT_NEAR(Height(), dStart, 30.0) << (n + 1) * 100;
         EXPECT_NEAR(Heading(), 0.0, 10.0) << (n + 1) * 100;
+        EXPECT_NEAR(m_pPlane->GetSpeed(), formats::kDemoPlaneCruiseSpeed, 10.0) << (n + 1) * 100;
     }
-    EXPECT_EQ(m_pPlane->m_bGearDown, 0);
+    EXPECT_EQ(m_pPlane->m_bGearDown, 1) << "slower than 150, the gear stays down";
     EXPECT_EQ(engine.m_value, formats::kDemoPlaneCruiseThrust) << "the throttle stays where it was left";
+    // Sent on at 200 it is fast and high, and folds its gear.
+    Launch(3200.0f, 600.0f, 500.0f, 200.0f);
+    Run(10);
+    EXPECT_EQ(m_pPlane->m_bGearDown, 0);
 }
 
 TEST_F(AirplaneFlight, PullingTheMouseBackRaisesTheElevatorAndItClimbs) {
     m_pPlane->Info->m_pEngineList->Get(0)->m_value = formats::kDemoPlaneCruiseThrust;
-    Launch(3200.0f, 600.0f, 500.0f, 200.0f);
+    Launch(3200.0f, 600.0f, 500.0f, formats::kDemoPlaneCruiseSpeed);
     Run(50);
     const double dLevel = Height();
     UnitControlInput pull;

@@ -139,7 +139,7 @@ void Launch(CPhysicUnit& unit, float fSpeed) {
 
 // How deep the demo boat's origin rides under the water once settled (game units), reviewed from
 // a run.
-constexpr float kBoatDraft = 6.94f;
+constexpr float kBoatDraft = 6.99f;
 
 // Where the thruster's point is in the world, in rigid-body units.
 void ThrusterPoint(const CUnitThruster& thruster, dVector3 out) {
@@ -175,21 +175,23 @@ TEST_F(AirWaterRegression, AeroplaneHoldsStillOnThePadAndRollsPastSixteen) {
         << "the body model has the gear";
     const testscene::UnitReport rolled = Report();
     EXPECT_GT(rolled.position.z - idle.position.z, 1.0f) << "forward, along its heading";
-    ExpectCheckpoints(checkpoints, {{511.99f, 39.61f, 511.87f, 0.01f},
+    ExpectCheckpoints(checkpoints, {{511.99f, 39.61f, 511.87f, 0.02f},
                                     {511.99f, 39.61f, 511.85f, 0.05f},
-                                    {511.98f, 39.61f, 511.83f, 0.07f}});
+                                    {511.98f, 39.61f, 511.83f, 0.07f},
+                                    {512.00f, 39.61f, 527.67f, 0.10f}});
 }
 
-// Started 600 units up at speed 200 with the engine at its cruise setting, the aeroplane flies 300
-// frames hands-off within 30 units of its height and 10 degrees of its heading and raises its gear;
-// pulling the mouse back then raises the elevator and it climbs.
-TEST_F(AirWaterRegression, AeroplaneCruisesHandsOffRaisesItsGearAndClimbs) {
+// Started 600 units up at its cruise speed with the engine at its cruise setting, the aeroplane
+// flies 300 frames hands-off within 30 units of its height and 10 degrees of its heading, its gear
+// down (it is slower than 150); pulling the mouse back then raises the elevator and it climbs.
+// Started as high at speed 200 it is fast and high: it folds its gear.
+TEST_F(AirWaterRegression, AeroplaneCruisesHandsOffClimbsAndRaisesItsGearWhenFast) {
     CPhysicUnit* pUnit = Add("AIRPLANE_DemoPlane", 1024.0f, 600.0f, 64.0f);
     ASSERT_NE(pUnit, nullptr);
     auto* pPlane = dynamic_cast<CAirplaneUnit*>(pUnit);
     ASSERT_NE(pPlane, nullptr);
     Engine(*pPlane).m_value = formats::kDemoPlaneCruiseThrust;
-    Launch(*pPlane, 200.0f);
+    Launch(*pPlane, formats::kDemoPlaneCruiseSpeed);
     const testscene::UnitReport start = Report();
     std::vector<testscene::UnitReport> checkpoints;
     for (int n = 0; n < 3; ++n) {
@@ -198,19 +200,28 @@ TEST_F(AirWaterRegression, AeroplaneCruisesHandsOffRaisesItsGearAndClimbs) {
         EXPECT_NEAR(r.position.y, start.position.y, 30.0f) << (n + 1) * 100;
         EXPECT_NEAR(r.fHeading, start.fHeading, 10.0f) << (n + 1) * 100;
     }
-    EXPECT_EQ(pPlane->m_bGearDown, 0) << "fast and high: the gear is up";
-    EXPECT_EQ(pPlane->GetGearAnimation(), CAirplaneUnit::GearAnimation::Finished)
-        << "its body model folded it";
+    EXPECT_EQ(pPlane->m_bGearDown, 1) << "slower than 150: the gear stays down";
     EXPECT_EQ(Engine(*pPlane).m_value, formats::kDemoPlaneCruiseThrust) << "the throttle stays where it was";
     const float fLevel = Report().position.y;
     Run(50, Keys("", 0, 8), &checkpoints);  // the mouse pulled back
     Run(150, Keys(""), &checkpoints);
     EXPECT_GT(Report().position.y, fLevel + 20.0f) << "the elevator lifts the nose";
-    ExpectCheckpoints(checkpoints, {{1024.00f, 640.05f, 1371.25f, 0.00f},
-                                    {1024.00f, 640.53f, 2679.15f, 0.00f},
-                                    {1024.00f, 641.65f, 3987.21f, 0.00f},
-                                    {1024.00f, 648.10f, 5297.46f, 0.00f},
-                                    {1024.00f, 763.76f, 6631.08f, 0.00f}});
+    ExpectCheckpoints(checkpoints, {{1024.00f, 640.82f, 716.94f, 0.00f},
+                                    {1024.00f, 641.27f, 1369.29f, 0.00f},
+                                    {1024.00f, 641.24f, 2021.28f, 0.00f},
+                                    {1024.00f, 668.51f, 2653.72f, 0.00f},
+                                    {1024.00f, 766.22f, 3183.19f, 0.00f}});
+
+    m_pScene = std::make_unique<testscene::CRegressionScene>();
+    std::string strReason;
+    ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
+    pPlane = dynamic_cast<CAirplaneUnit*>(Add("AIRPLANE_DemoPlane", 1024.0f, 600.0f, 64.0f));
+    ASSERT_NE(pPlane, nullptr);
+    Launch(*pPlane, 200.0f);
+    Run(300, Keys(""));
+    EXPECT_EQ(pPlane->m_bGearDown, 0) << "fast and high: the gear is up";
+    EXPECT_EQ(pPlane->GetGearAnimation(), CAirplaneUnit::GearAnimation::Finished)
+        << "its body model folded it";
 }
 
 // Placed in the basin the boat settles on its floaters (its vertical speed below 0.1 rigid-body
@@ -239,12 +250,12 @@ TEST_F(AirWaterRegression, BoatSettlesInTheBasinAndWDrivesItForward) {
     const float fForward = driven.position.z - settled.position.z;
     EXPECT_GT(fForward, 5.0f);
     EXPECT_LT(std::fabs(driven.position.x - settled.position.x), 0.1f * fForward);
-    ExpectCheckpoints(checkpoints, {{768.00f, -57.44f, 1700.02f, 0.00f},
-                                    {768.00f, -57.07f, 1700.02f, 0.00f},
-                                    {768.00f, -56.98f, 1700.02f, 0.00f},
-                                    {768.00f, -56.94f, 1700.03f, 0.00f},
-                                    {768.00f, -56.82f, 1705.62f, 0.00f},
-                                    {768.00f, -56.82f, 1737.92f, 0.00f}});
+    ExpectCheckpoints(checkpoints, {{768.00f, -57.55f, 1700.00f, 0.00f},
+                                    {768.00f, -57.16f, 1700.00f, 0.00f},
+                                    {768.00f, -57.04f, 1700.00f, 0.00f},
+                                    {768.00f, -56.99f, 1700.00f, 0.00f},
+                                    {768.00f, -56.88f, 1706.09f, 0.00f},
+                                    {768.00f, -56.81f, 1746.65f, 0.00f}});
 }
 
 // Dropped into the basin from above the water, the boat falls the same to the bit with W held

@@ -23,8 +23,20 @@ struct LineResult {
     float fLowestClearance = 1e30f;  // body height over the ground below it (game units)
     float fHighest = -1e30f;         // body height (game units)
     float fWorstTilt = 0.0f;
-    float fLiftOffZ = 1e30f;  // z where the body first rose kLiftOffClearance over the ground
+    float fLiftOffZ = 1e30f;     // z where the body first rose kLiftOffClearance over the ground
+    float fLiftOffSpeed = 0.0f;  // its speed there (game units a second)
 };
+
+// The world's scale: the 40-unit soldier stands 1.8 m, so a metre is about 22 game units, and the
+// earth's pull of 9.81 m/s2 (one g) is about 218 game units a second per second.
+constexpr float kUnitsPerMetre = 40.0f / 1.8f;
+constexpr float kOneG = 9.81f * kUnitsPerMetre;
+// Game units a second from km/h.
+constexpr float KilometresAnHour(float f) {
+    return f / 3.6f * kUnitsPerMetre;
+}
+// An aeroplane this fast is flying, not stalled: some 70 km/h.
+constexpr float kFlyingSpeed = KilometresAnHour(70.0f);
 
 // A body this high over the ground below it (game units) has its wheels off it: the demo aeroplane
 // rests with its origin about 40 over the ground.
@@ -121,6 +133,22 @@ void BoatTurns(const TableRow& row, const std::vector<LineResult>& lines) {
     EXPECT_NEAR(lines[1].end.position.y, testscene::kWaterHeight, 10.0f) << "afloat";
 }
 
+// W held from rest on the water: the boat gathers way along +z and settles at its top speed of 25
+// to 40 km/h, gaining less than a tenth of it over the last line's second, afloat and level.
+void BoatReachesItsTopSpeed(const TableRow&, const std::vector<LineResult>& lines) {
+    ASSERT_EQ(lines.size(), 2u);
+    const testscene::UnitReport& a = lines[0].end;
+    const testscene::UnitReport& b = lines[1].end;
+    EXPECT_GT(b.fSpeed, KilometresAnHour(25.0f)) << "top speed";
+    EXPECT_LT(lines[1].fFastest, KilometresAnHour(40.0f)) << "top speed";
+    EXPECT_LT(b.fSpeed - a.fSpeed, 0.1f * b.fSpeed) << "it has stopped gaining";
+    EXPECT_GT(b.position.z - a.position.z, 0.9f * Planar(a.position, b.position)) << "along +z";
+    EXPECT_NEAR(b.position.y, testscene::kWaterHeight, 10.0f) << "afloat";
+    EXPECT_LT(lines[1].fWorstTilt, 10.0f) << "level";
+    std::printf("boat: %.0f units/s (%.1f km/h) after %.0f units\n", b.fSpeed,
+                b.fSpeed / kUnitsPerMetre * 3.6f, b.position.z);
+}
+
 // The helicopter spun up on the pad (the first line), then W: it lifts off and climbs upright by
 // more than the row's low measure (game units) during the second line.
 void ClimbsOnW(const TableRow& row, const std::vector<LineResult>& lines) {
@@ -160,24 +188,37 @@ void FloatsAtItsDraft(const TableRow& row, const std::vector<LineResult>& lines)
     EXPECT_LT(e.fTilt, 2.0f) << "level";
 }
 
-// The aeroplane's take-off as a pilot flies it: full throttle (W) from rest on the pad, the throttle
-// cut (S) and opened again a little (W) once it flies, then hands-off. Its wheels leave the ground
-// before the test ground's far edge, the body never meets it, and it climbs away straight and
-// upright by more than the row's low measure over the last line, flying.
+// The aeroplane's take-off as a pilot flies it: full throttle (W) from rest at the near end of the
+// runway, the throttle opening over the first line; over the second line's two seconds at full
+// throttle it speeds up at 0.3 to 0.6 g, as a light aeroplane does; its wheels leave the ground at
+// 90 to 130 km/h before the test ground's far edge, the body never meeting it; the throttle cut
+// (S) and opened again a little (W) once it flies, then hands-off, it climbs away straight and
+// upright by more than the row's low measure over the last line, still flying.
 void TakesOff(const TableRow& row, const std::vector<LineResult>& lines) {
-    ASSERT_GE(lines.size(), 2u);
-    float fLiftOff = 1e30f;
+    ASSERT_GE(lines.size(), 3u);
+    const float fAcceleration = (lines[1].end.fSpeed - lines[0].end.fSpeed) / 2.0f;
+    EXPECT_GT(fAcceleration, 0.3f * kOneG) << "speeds up on its run";
+    EXPECT_LT(fAcceleration, 0.6f * kOneG) << "speeds up on its run";
+    float fLiftOff = 1e30f, fLiftOffSpeed = 0.0f;
     for (const LineResult& line : lines) {
-        fLiftOff = std::min(fLiftOff, line.fLiftOffZ);
+        if (line.fLiftOffZ < fLiftOff) {
+            fLiftOff = line.fLiftOffZ;
+            fLiftOffSpeed = line.fLiftOffSpeed;
+        }
         EXPECT_GT(line.fLowestClearance, 20.0f) << "the body never met the ground";
         EXPECT_LT(line.fWorstTilt, 30.0f);
     }
     EXPECT_LT(fLiftOff, kGroundEnd) << "off the ground before its end";
+    EXPECT_GT(fLiftOffSpeed, KilometresAnHour(90.0f)) << "take-off speed";
+    EXPECT_LT(fLiftOffSpeed, KilometresAnHour(130.0f)) << "take-off speed";
     const LineResult& last = lines.back();
     const LineResult& before = lines[lines.size() - 2];
     EXPECT_GT(last.end.position.y - before.end.position.y, row.fLow) << "it climbs";
     EXPECT_LT(std::fabs(TableTurn(0.0f, last.end.fHeading)), 5.0f) << "straight ahead";
-    EXPECT_GT(last.end.fSpeed, 1000.0f) << "flying, not stalled";
+    EXPECT_GT(last.end.fSpeed, kFlyingSpeed) << "flying, not stalled";
+    std::printf("take-off: %.1f units/s2 (%.2f g), off the ground at z %.0f, %.0f units/s (%.0f km/h)\n",
+                fAcceleration, fAcceleration / kOneG, fLiftOff, fLiftOffSpeed,
+                fLiftOffSpeed / kUnitsPerMetre * 3.6f);
 }
 
 // After the same take-off: the mouse pulled back (the elevator raised) for the last line but one
@@ -194,7 +235,7 @@ void ClimbsOnTheElevator(const TableRow& row, const std::vector<LineResult>& lin
         EXPECT_GT(lines[i].end.position.y, lines[i - 1].end.position.y) << "climbing, line " << i;
     EXPECT_LT(std::fabs(TableTurn(0.0f, lines[n - 1].end.fHeading)), 10.0f);
     EXPECT_LT(lines[n - 1].fWorstTilt, 60.0f) << "no loop";
-    EXPECT_GT(lines[n - 1].end.fSpeed, 1000.0f) << "flying, not stalled";
+    EXPECT_GT(lines[n - 1].end.fSpeed, kFlyingSpeed) << "flying, not stalled";
 }
 
 // Started in flight low over the near end of the test ground at a landing speed, its engine
@@ -224,9 +265,9 @@ protected:
         EXPECT_TRUE(m_pScene->Open(strReason)) << strReason;
         const bool bBoat = std::strstr(row.szUnit, "BOAT_") != nullptr;
         const float fBase = bBoat ? testscene::kWaterHeight : kvcontent::TestGroundHeight(row.x, row.z);
-        // A boat starts in the middle of the basin.
-        const float x = bBoat ? testscene::kBasinStart[0] : row.x,
-                    z = bBoat ? testscene::kBasinStart[2] : row.z;
+        // A boat starts in the basin, the row's x and z from its usual start.
+        const float x = bBoat ? testscene::kBasinStart[0] + row.x : row.x,
+                    z = bBoat ? testscene::kBasinStart[2] + row.z : row.z;
         std::vector<LineResult> lines;
         CPhysicUnit* pUnit = Add(row.szUnit, x, fBase + row.fAbove, z);
         if (pUnit == nullptr) return lines;
@@ -249,7 +290,10 @@ protected:
                 const float fClearance =
                     now.position.y - kvcontent::TestGroundHeight(now.position.x, now.position.z);
                 result.fLowestClearance = std::min(result.fLowestClearance, fClearance);
-                if (fClearance > kLiftOffClearance && result.fLiftOffZ > 1e29f) result.fLiftOffZ = now.position.z;
+                if (fClearance > kLiftOffClearance && result.fLiftOffZ > 1e29f) {
+                    result.fLiftOffZ = now.position.z;
+                    result.fLiftOffSpeed = now.fSpeed;
+                }
             }
             result.end = Report();
             lines.push_back(result);
@@ -260,6 +304,9 @@ protected:
 
 const float kTableStartX = testscene::kDriveStart[0];
 const float kTableStartZ = testscene::kDriveStart[2];
+// The aeroplane's runway: clear ground from the near edge to the far one.
+constexpr float kRunwayX = 2560.0f;
+constexpr float kRunwayStartZ = 64.0f;
 
 const TableRow kVehicleRows[] = {
     {"CAR_Demo", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
@@ -285,18 +332,20 @@ const TableRow kVehicleRows[] = {
      1000.0f},
     {"TANK_DemoTank", "stop", kTableStartX, 1.0f, kTableStartZ, "400 W\n600 -", &StopsWhenLetGo, 0.0f,
      600.0f},
-    {"BOAT_DemoBoat", "float", 0.0f, 0.0f, 0.0f, "400 -", &FloatsAtItsDraft, 5.0f, 9.0f},
-    {"BOAT_DemoBoat", "drop 20", 0.0f, 20.0f, 0.0f, "500 -", &FloatsAtItsDraft, 5.0f, 9.0f},
-    {"BOAT_DemoBoat", "drop 200", 0.0f, 200.0f, 0.0f, "600 -", &FloatsAtItsDraft, 5.0f, 9.0f},
-    {"BOAT_DemoBoat", "turn A", 0.0f, 0.0f, 0.0f, "100 W\n400 WA", &BoatTurns, -1.0f},
-    {"BOAT_DemoBoat", "turn D", 0.0f, 0.0f, 0.0f, "100 W\n400 WD", &BoatTurns, 1.0f},
+    {"BOAT_DemoBoat", "float", 0.0f, 0.0f, 0.0f, "800 -", &FloatsAtItsDraft, 5.0f, 9.0f},
+    {"BOAT_DemoBoat", "drop 20", 0.0f, 20.0f, 0.0f, "900 -", &FloatsAtItsDraft, 5.0f, 9.0f},
+    {"BOAT_DemoBoat", "drop 200", 0.0f, 200.0f, 0.0f, "1000 -", &FloatsAtItsDraft, 5.0f, 9.0f},
+    // The turns start in the middle of the basin's width.
+    {"BOAT_DemoBoat", "turn A", 128.0f, 0.0f, 0.0f, "100 W\n300 WA", &BoatTurns, -1.0f},
+    {"BOAT_DemoBoat", "turn D", 128.0f, 0.0f, 0.0f, "100 W\n300 WD", &BoatTurns, 1.0f},
+    {"BOAT_DemoBoat", "top speed", 0.0f, 0.0f, -120.0f, "800 W\n100 W", &BoatReachesItsTopSpeed},
     {"AIRPLANE_DemoPlane", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"AIRPLANE_DemoPlane", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},
-    {"AIRPLANE_DemoPlane", "take-off", kTableStartX, 1.0f, kTableStartZ, "150 W\n1 S\n18 W\n300 -", &TakesOff,
-     100.0f},
-    {"AIRPLANE_DemoPlane", "climb", kTableStartX, 1.0f, kTableStartZ,
-     "150 W\n1 S\n18 W\n200 -\n200 -\n50 - 0 8\n150 -", &ClimbsOnTheElevator, 0.0f, 3.0f},
-    {"AIRPLANE_DemoPlane", "landing", kTableStartX, 60.0f, 0.0f, "50 -\n100 -\n100 -", &Lands, 0.0f, 0.0f, 1000.0f,
+    {"AIRPLANE_DemoPlane", "take-off", kRunwayX, 1.0f, kRunwayStartZ, "100 W\n200 W\n500 W\n1 S\n30 W\n300 -",
+     &TakesOff, 60.0f},
+    {"AIRPLANE_DemoPlane", "climb", kRunwayX, 1.0f, kRunwayStartZ,
+     "100 W\n200 W\n500 W\n1 S\n30 W\n200 -\n200 -\n50 - 0 8\n150 -", &ClimbsOnTheElevator, 0.0f, 3.0f},
+    {"AIRPLANE_DemoPlane", "landing", kRunwayX, 60.0f, 0.0f, "50 -\n100 -\n100 -", &Lands, 0.0f, 0.0f, 550.0f,
      0.0f},
     {"HEL_DemoHeli", "drop 20", kTableStartX, 20.0f, kTableStartZ, "500 -", &RestsOnTheGround},
     {"HEL_DemoHeli", "drop 200", kTableStartX, 200.0f, kTableStartZ, "600 -", &RestsOnTheGround},

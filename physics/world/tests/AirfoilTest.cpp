@@ -237,3 +237,51 @@ TEST(Airfoil, ReadingTheTableMovesOnlyTheCallingThreadToTheDataFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo table answers by the angle between a wing's normal and the relative wind, the angle the
+// wings look it up by: at 90 the air runs along the surface (no lift, least drag); a few degrees
+// below 90 the surface meets the air at a small angle of attack, with thin-section lift of about
+// 2 pi a radian and little drag; the lift peaks at a stall some 10 to 18 degrees of attack from 90
+// and is odd about 90; at 0 and 180 the wind meets the surface head-on, with the flat plate's drag.
+TEST(Airfoil, TheDemoTableIsByTheAngleBetweenTheNormalAndTheWind) {
+    CPhysicWorld world;
+    for (const formats::AirfoilRow& row : formats::DemoAirfoilRows())
+        world.m_airfoil.emplace_back(row[0], row[1], row[2]);
+    const auto lookup = [&world](float fAngle) {
+        CVector3 out(-99.0f, -99.0f, -99.0f);
+        EXPECT_TRUE(world.LookupAirfoil(fAngle, out)) << fAngle;
+        return out;
+    };
+    const CVector3 along = lookup(90.0f);
+    EXPECT_NEAR(along.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(along.z, 0.008f, 1e-6f);
+    const struct {
+        float fAttack;  // degrees
+        float fLow, fHigh;
+    } thin[] = {{2.0f, 0.2f, 0.24f}, {6.0f, 0.58f, 0.68f}};
+    for (const auto& c : thin) {
+        SCOPED_TRACE(c.fAttack);
+        const CVector3 under = lookup(90.0f - c.fAttack), over = lookup(90.0f + c.fAttack);
+        EXPECT_GT(under.y, c.fLow);
+        EXPECT_LT(under.y, c.fHigh);
+        EXPECT_NEAR(over.y, -under.y, 1e-5f) << "odd about 90";
+        EXPECT_NEAR(over.z, under.z, 1e-5f) << "even about 90";
+        EXPECT_LT(under.z, 0.05f) << "little drag at a small angle of attack";
+    }
+    float fBest = 0.0f, fBestLift = 0.0f;
+    for (float fAngle = 45.0f; fAngle <= 90.0f; fAngle += 1.0f)
+        if (lookup(fAngle).y > fBestLift) {
+            fBestLift = lookup(fAngle).y;
+            fBest = fAngle;
+        }
+    EXPECT_GE(fBest, 72.0f) << "the stall";
+    EXPECT_LE(fBest, 80.0f) << "the stall";
+    for (const float fHeadOn : {0.0f, 180.0f}) {
+        EXPECT_NEAR(lookup(fHeadOn).y, 0.0f, 1e-5f) << fHeadOn;
+        EXPECT_GT(lookup(fHeadOn).z, 1.7f) << fHeadOn;
+    }
+}
+
+}  // namespace

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "Collision/brush/BspBrush.h"
+#include "engine/math/Vector4.h"
 #include "engine/services/GameGlobals.h"
 #include "game/leveldata/LadderInfo.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/WaterValues.h"
-#include "engine/math/Vector4.h"
 #include "game/options/GameOption.h"
 #include "models/static/StandardMesh.h"
+#include "physics/testscene/RegressionScene.h"
 #include "physics/world/PhysicWorld.h"
 #include "render/effects/DamageEffect.h"
 #include "soldier/chars/CharMovement.h"
@@ -207,7 +208,8 @@ TEST_F(SoldierMovement, BrakingFollowsKeyboardSmoothing) {
         soldier.m_vPush = CVector3(144.0f, 0.0f, 0.0f);
         for (int i = 1; i <= 8; ++i) {
             ASSERT_EQ(MoveLocalChar(&soldier, nullptr), 1);
-            EXPECT_NEAR(soldier.m_vPush.x, std::max(0.0f, 144.0f - c.fDecel * 0.009f * static_cast<float>(i)), 0.01f)
+            EXPECT_NEAR(soldier.m_vPush.x, std::max(0.0f, 144.0f - c.fDecel * 0.009f * static_cast<float>(i)),
+                        0.01f)
                 << c.fSmoothing << " frame " << i;
             EXPECT_EQ(soldier.m_bOnGround, 1);
         }
@@ -249,7 +251,8 @@ TEST_F(SoldierMovement, OtherSoldiersShownInThirdPersonPushTheSoldierAside) {
     const Case cases[] = {
         {"5 away in third person: pushed along +x", 5.0f, CChar::kViewThirdPerson, CChar::kMoveStill, true},
         {"the same centre: no direction, no push", 0.0f, CChar::kViewThirdPerson, CChar::kMoveStill, false},
-        {"in first person: not a body to keep clear of", 5.0f, CChar::kViewFirstPerson, CChar::kMoveStill, false},
+        {"in first person: not a body to keep clear of", 5.0f, CChar::kViewFirstPerson, CChar::kMoveStill,
+         false},
         {"dead: not kept clear of", 5.0f, CChar::kViewThirdPerson, CChar::kMoveDead, false},
     };
     for (const Case& c : cases) {
@@ -281,8 +284,10 @@ TEST_F(SoldierMovement, SteepTerrainSlides) {
     float fDrop[2] = {};
     for (int nStraight = 0; nStraight < 2; ++nStraight) {
         const CVector3 vAt(vEdge.x, fGround, vEdge.z);
+        constexpr int nQuadsAlong = testscene::kGroundPatches * testscene::kGroundQuads;
         std::int32_t& property = g_pTerrain->propertyMap[static_cast<std::size_t>(
-            static_cast<int>(vAt.z / 16.0f) * 128 + static_cast<int>(vAt.x / 16.0f))];
+            static_cast<int>(vAt.z / testscene::kGroundQuadSize) * nQuadsAlong +
+            static_cast<int>(vAt.x / testscene::kGroundQuadSize))];
         const std::int32_t nSaved = property;
         if (nStraight == 1) property |= 4;
         g_fSlopeSlideTime = 0.0f;
@@ -313,7 +318,8 @@ TEST_F(SoldierMovement, LaddersAreMountedFromBelowAndAbove) {
     };
     const Case cases[] = {
         {"below, looking up", CVector3(kWallLadderX, 0.0f, kAtRailsZ), true, true, CChar::kStanceLadder, 0},
-        {"below, looking down", CVector3(kWallLadderX, 0.0f, kAtRailsZ), false, true, CChar::kStanceStand, -1},
+        {"below, looking down", CVector3(kWallLadderX, 0.0f, kAtRailsZ), false, true, CChar::kStanceStand,
+         -1},
         {"below without W", CVector3(kWallLadderX, 0.0f, kAtRailsZ), true, false, CChar::kStanceStand, -1},
         {"behind the free ladder, looking down", CVector3(kFreeLadderX, 0.0f, kBehindZ), false, true,
          CChar::kStanceLadder, 1},
@@ -350,9 +356,10 @@ TEST_F(SoldierMovement, SpaceJumpsOffTheLadderUnlessItsReachStillHoldsTheSoldier
         std::int16_t nExpectStance;
     };
     const Case cases[] = {
-        {"against the wall: 6 along -Y, out of reach", 0, kWallLadderX, kAtRailsZ - 6.0f, CChar::kStanceStand},
-        {"in the passage: the wall behind stops the jump within reach", 2, kPassageLadderX, kPassageWallZ + 2.0f + 6.0f,
-         CChar::kStanceLadder},
+        {"against the wall: 6 along -Y, out of reach", 0, kWallLadderX, kAtRailsZ - 6.0f,
+         CChar::kStanceStand},
+        {"in the passage: the wall behind stops the jump within reach", 2, kPassageLadderX,
+         kPassageWallZ + 2.0f + 6.0f, CChar::kStanceLadder},
     };
     for (const Case& c : cases) {
         // Hanging halfway up the ladder, against its rails.

@@ -170,18 +170,16 @@ constexpr std::array<Float3, 3> kPushForward = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1
 constexpr std::array<Float3, 3> kLevelSurface = {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
 // Axes of an upright fin: its normal across the body, its flap turning about up.
 constexpr std::array<Float3, 3> kUprightFin = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
-// Axes of an upright blade under water whose third axis runs along the hull: the airfoil table
-// gives it its least drag and no lift while the water runs along it, and lift across the hull
-// (thin-section at first) as the blade turns about up or the hull slips sideways.
-constexpr std::array<Float3, 3> kLengthwiseBlade = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
-// A wing's axes with its normal leaning back from up by 30 degrees: level flight meets the
-// surface at 60 degrees between normal and wind, where the table's lift falls as the angle grows,
-// so a sinking or nose-up aircraft gets more lift and a climbing one less.
-constexpr std::array<Float3, 3> kCruiseWing = {{{0.5f, 0.8660254f, 0}, {0, 0, 1}, {0.8660254f, -0.5f, 0}}};
-// The elevator's axes: its normal leans back by 20 degrees only. Meeting the air at 70 degrees,
-// where the lift changes faster with the angle than at the wings' 60, it holds the nose level.
-constexpr std::array<Float3, 3> kTailSurface = {
-    {{0.34202f, 0.9396926f, 0}, {0, 0, 1}, {0.9396926f, -0.34202f, 0}}};
+// A rudder's axes: an upright fin like kUprightFin whose blade turns about down, so that A turns it
+// to swing the stern to the right and the bow to the left.
+constexpr std::array<Float3, 3> kRudderFin = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+// A wing's axes with its normal leaning back from up by its incidence of 6 degrees: standing level
+// on its wheels or flying level, the wing meets the air at an angle of attack of 6 degrees.
+constexpr std::array<Float3, 3> kCruiseWing = {
+    {{0.1045285f, 0.9945219f, 0}, {0, 0, 1}, {0.9945219f, -0.1045285f, 0}}};
+// The elevator's axes: its normal straight up, so that it carries nothing while the body flies
+// level and pushes the nose back towards level whenever the body pitches.
+constexpr std::array<Float3, 3> kTailSurface = kLevelSurface;
 
 AseSceneDesc InfoAse(const std::string& texture, const std::vector<InfoNode>& nodes) {
     AseSceneDesc scene;
@@ -215,10 +213,10 @@ Float3 PlaneP(float fAcross, float fUp, float fForward) {
 
 PhyPartSetRecord DemoPlanePartSet() {
     PhyPartSetRecord set;
-    set.meshes.push_back({"AIRPLANE_DemoPlane_Body_Mesh",
-                          {ForwardCapsule("AIRPLANE_DemoPlane_Fuselage", 0.04f * kDemoPlaneScale,
-                                          0.5f * kDemoPlaneScale)},
-                          std::nullopt});
+    set.meshes.push_back(
+        {"AIRPLANE_DemoPlane_Body_Mesh",
+         {ForwardCapsule("AIRPLANE_DemoPlane_Fuselage", 0.04f * kDemoPlaneScale, 0.5f * kDemoPlaneScale)},
+         std::nullopt});
     PhyPartRecord body =
         Part("AIRPLANE_DemoPlane_Body", "AIRPLANE_DemoPlane_Body.ASE", kDemoPlaneBodyMass, 0);
     body.matrix = BodyRest(kPlaneBodyHeight);
@@ -259,22 +257,25 @@ PhyInfoRecord DemoPlaneInfo() {
     for (const int nValue : {0, 1, 6, 7}) info.values[static_cast<std::size_t>(nValue)] *= kPlaneMassFactor;
     ScaleDemoCamera(info, kDemoPlaneScale);
     info.seats.push_back(DriverSeat("AIRPLANE_DemoPlane_Seat"));
-    // At the cruise speed (200) every surface meets the air at 60 degrees; the wings and the
-    // elevator together carry the weight there, and the engine's cruise setting equals the
-    // drag of the surfaces and the body.
+    // The wings and the elevator act at the height of the centre of mass, the wings right over it:
+    // the body pitches only by the elevator, which is level with the body and so carries nothing
+    // while the body flies level. Hands-off the aeroplane therefore flies with its body level and
+    // its wings at their 6 degrees, at the one speed (kDemoPlaneCruiseSpeed) where their lift
+    // carries its weight: it leaves the ground there without being pulled off, and more throttle
+    // makes it climb, not run faster.
     const std::string body = "AIRPLANE_DemoPlane_Body";
     constexpr float k = kPlaneMassFactor;
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_L", 0.00398f * k, 0.0005f * k, 3, 30.0f));
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_R", 0.00398f * k, 0.0005f * k, 3, -30.0f));
-    // The elevator is all flap: at the world's scale the body turns twenty times slower for the same
-    // pull, so the whole tail surface moves to give the nose the authority of the first tuning.
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0f, 0.002f * k, 4, 30.0f));
-    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Rudder", 0.0005f * k, 0.0005f * k, 2, 30.0f));
-    // A throttle lever: W opens it over one second to full (some thirteen times the weight; the
-    // acceleration holds the nose down, so it leaves the ground near 1.8 times its cruise speed,
-    // about 1200 units from the pad), S closes it at once, and it stays where it was left: a fifth
-    // of a second of W from closed is its climb setting.
-    info.thrusters.push_back(Thruster(body, "AIRPLANE_DemoPlane_Engine", 20.0f * k, 20.0f * k, 0.0f, false));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_L", 0.029f * k, 0.0005f * k, 3, 30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Wing_R", 0.029f * k, 0.0005f * k, 3, -30.0f));
+    // The elevator is all flap, a fifth of the wings' area on the tail's long arm: the mouse pulled
+    // back raises it and lifts the nose.
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Elevator", 0.0f, 0.0116f * k, 4, 30.0f));
+    info.wings.push_back(Surface(body, "AIRPLANE_DemoPlane_Rudder", 0.0015f * k, 0.0015f * k, 2, 30.0f));
+    // A throttle lever: W opens it over one second to full (about a third of the weight, which
+    // speeds the aeroplane up at about half the pull of the earth's gravity on its take-off run),
+    // S closes it at once, and it stays where it was left.
+    info.thrusters.push_back(
+        Thruster(body, "AIRPLANE_DemoPlane_Engine", kDemoPlaneFullThrust, kDemoPlaneFullThrust, 0.0f, false));
     return info;
 }
 
@@ -301,13 +302,15 @@ PartMeshDesc MakeDemoPlaneBody() {
         BoxNode("AIRPLANE_DemoPlane_Wings", "NULL", PlaneP(0, 0.1f, 0.2f), PlaneP(3.5f, 0.05f, 0.6f), paint));
     mesh.nodes.push_back(
         BoxNode("AIRPLANE_DemoPlane_Tail", "NULL", PlaneP(0, 0.5f, -2.5f), PlaneP(0.05f, 0.5f, 0.3f), paint));
-    mesh.nodes.push_back(
-        BoxNode("AIRPLANE_DemoPlane_Elevator", "NULL", PlaneP(0, 0.1f, -2.6f), PlaneP(1.2f, 0.04f, 0.3f), paint));
+    mesh.nodes.push_back(BoxNode("AIRPLANE_DemoPlane_Elevator", "NULL", PlaneP(0, 0.1f, -2.6f),
+                                 PlaneP(1.2f, 0.04f, 0.3f), paint));
     for (const auto& leg : legs)
         mesh.nodes.push_back(BoxNode(std::string(leg.szBone) + "_Leg", leg.szBone,
-                                     {leg.at[0] - 0.2f * kDemoPlaneScale, leg.at[1], leg.at[2]}, PlaneP(0.04f, 0.2f, 0.04f), paint));
+                                     {leg.at[0] - 0.2f * kDemoPlaneScale, leg.at[1], leg.at[2]},
+                                     PlaneP(0.04f, 0.2f, 0.04f), paint));
     mesh.nodes.push_back(SeatBox("AIRPLANE_DemoPlane_Seat", PlaneP(0, 0.3f, 0.5f), paint));
-    mesh.shadowNodes.push_back(ShadowBox("AIRPLANE_DemoPlane_Body_SHADOW", PlaneP(0, 0, 0), PlaneP(3.5f, 0.4f, 2.8f)));
+    mesh.shadowNodes.push_back(
+        ShadowBox("AIRPLANE_DemoPlane_Body_SHADOW", PlaneP(0, 0, 0), PlaneP(3.5f, 0.4f, 2.8f)));
     // The gear folds forward by a quarter turn about the wing's axis over one second, once.
     mesh.animation.playMode = 1;
     mesh.animation.name = "AIRPLANE_DemoPlane_Gear";
@@ -331,7 +334,8 @@ PartMeshDesc MakeDemoPlaneWheel() {
     mesh.name = "AIRPLANE_DemoPlane_Wheel";
     // A wheel part stands unturned at rest, so its frame is the world's (x across, y up, z
     // forward), not the body's: the tyre is thin across.
-    mesh.nodes.push_back(BoxNode("AIRPLANE_DemoPlane_Tyre", "NULL", {0, 0, 0}, {0.1f * kDemoPlaneScale, 0.3f * kDemoPlaneScale, 0.3f * kDemoPlaneScale},
+    mesh.nodes.push_back(BoxNode("AIRPLANE_DemoPlane_Tyre", "NULL", {0, 0, 0},
+                                 {0.1f * kDemoPlaneScale, 0.3f * kDemoPlaneScale, 0.3f * kDemoPlaneScale},
                                  Textured("PlaneTyre", "kv_car_wheel.dds")));
     mesh.animation.name = "AIRPLANE_DemoPlane_Wheel_Idle";
     return mesh;
@@ -339,10 +343,10 @@ PartMeshDesc MakeDemoPlaneWheel() {
 
 AseSceneDesc MakeDemoPlaneInfoAse() {
     // Every force acts at the height of the centre of mass, so none of them pitches the body by
-    // itself; the wings stand a little ahead of it to balance the elevator's lift behind.
+    // itself; the wings stand over it, the elevator on the tail.
     return InfoAse("kv_car_demo.dds", {{"AIRPLANE_DemoPlane_Engine", PlaneP(0, 0, 2.9f), kPushForward},
-                                       {"AIRPLANE_DemoPlane_Wing_L", PlaneP(-1.8f, 0, 0.447f), kCruiseWing},
-                                       {"AIRPLANE_DemoPlane_Wing_R", PlaneP(1.8f, 0, 0.447f), kCruiseWing},
+                                       {"AIRPLANE_DemoPlane_Wing_L", PlaneP(-1.8f, 0, 0.0f), kCruiseWing},
+                                       {"AIRPLANE_DemoPlane_Wing_R", PlaneP(1.8f, 0, 0.0f), kCruiseWing},
                                        {"AIRPLANE_DemoPlane_Elevator", PlaneP(0, 0, -2.6f), kTailSurface},
                                        {"AIRPLANE_DemoPlane_Rudder", PlaneP(0, 0, -2.5f), kUprightFin}});
 }
@@ -496,9 +500,11 @@ PhyPartSetRecord DemoBoatPartSet() {
 
 PhyInfoRecord DemoBoatInfo() {
     PhyInfoRecord info = BaseInfo(30.0f, 10.0f, 3.0f, 3.0f, 2.0f, 2.0f);
-    // The base's drag in the water (the hull's origin rides below the water line) is light: the
-    // keel below brakes the hull as it runs.
-    info.values[kPhyDragIndex + 1] = 0.3f;
+    // The base's drag in the water (the hull's origin rides below the water line): with the
+    // propeller's full push it holds the boat's top speed near 35 km/h (some 220 game units a
+    // second), reached within some ten seconds; the keel and the rudder, running edge-on, add
+    // little to it.
+    info.values[kPhyDragIndex + 1] = kDemoBoatWaterDrag;
     ScaleDemoCamera(info, kDemoBoatScale);
     info.seats.push_back(DriverSeat("BOAT_DemoBoat_Seat"));
     const std::string body = "BOAT_DemoBoat_Body";
@@ -507,26 +513,29 @@ PhyInfoRecord DemoBoatInfo() {
     // grows with the whole speed but damps only the vertical motion, and is applied once a step:
     // it is kept low enough that it does not reverse the hull's fall within one step when the boat
     // meets the water from a drop of 200, which at the first size's drag threw the hull about
-    // until its body went non-finite, yet high enough that its bob dies away.
+    // until its body went non-finite, nor when it runs at its top speed (at 8 the damping, growing
+    // with that speed, overshot within a step and threw the hull out of the water near 200 units a
+    // second), yet high enough that its bob dies away within some seconds.
     for (const char* szNode : {"BOAT_DemoBoat_Floater_FL", "BOAT_DemoBoat_Floater_FR",
                                "BOAT_DemoBoat_Floater_BL", "BOAT_DemoBoat_Floater_BR"}) {
         PhySphereRecord sphere;
         sphere.strBody = body;
         sphere.strNode = szNode;
         sphere.fRadius = kDemoBoatFloaterRadius;
-        sphere.fDrag = 8.0f;
+        sphere.fDrag = 5.0f;
         sphere.fDensity = 0.87f;
         info.spheres.push_back(sphere);
     }
     // The propeller pushes only under water, opened over a second and a half by W.
-    info.thrusters.push_back(Thruster(body, "BOAT_DemoBoat_Propeller", 8.0f, 5.0f, 5.0f, true));
-    // The rudder is all blade, lengthwise: A and D turn it, and its lift across the stern swings the
-    // bow to the left for A and to the right for D.
-    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.0f, 12.0f, 2, 30.0f));
+    info.thrusters.push_back(Thruster(body, "BOAT_DemoBoat_Propeller", kDemoBoatFullThrust,
+                                      kDemoBoatFullThrust / 1.5f, kDemoBoatFullThrust / 1.5f, true));
+    // The rudder is all blade, an upright fin at the stern: A and D turn it, and its lift across
+    // the stern swings the bow to the left for A and to the right for D.
+    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Rudder", 0.0f, kDemoBoatRudderArea, 2, 30.0f));
     // The keel, an upright fin through the middle of the hull: it holds the hull from slipping
     // sideways, so the hull's path follows its bow through a turn. It acts at the centre of mass, so
     // its drag in a fall does not turn the hull over.
-    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Keel", 12.0f, 0.0f, 0, 0.0f));
+    info.wings.push_back(Surface(body, "BOAT_DemoBoat_Keel", kDemoBoatKeelArea, 0.0f, 0, 0.0f));
     return info;
 }
 
@@ -539,24 +548,27 @@ PartMeshDesc MakeDemoBoatBody() {
     mesh.name = "BOAT_DemoBoat_Body";
     mesh.bones.push_back(SeatBone("BOAT_DemoBoat_Seat", BoatP(0, 0.3f, -0.5f)));
     const MaterialRecordDesc paint = Textured("BoatPaint", "kv_car_demo.dds");
-    mesh.nodes.push_back(BoxNode("BOAT_DemoBoat_Hull", "NULL", BoatP(0, 0, 0), BoatP(1.0f, 0.4f, 2.5f), paint));
+    mesh.nodes.push_back(
+        BoxNode("BOAT_DemoBoat_Hull", "NULL", BoatP(0, 0, 0), BoatP(1.0f, 0.4f, 2.5f), paint));
     mesh.nodes.push_back(
         BoxNode("BOAT_DemoBoat_Rudder", "NULL", BoatP(0, -0.5f, -2.4f), BoatP(0.03f, 0.3f, 0.2f), paint));
     mesh.nodes.push_back(SeatBox("BOAT_DemoBoat_Seat", BoatP(0, 0.3f, -0.5f), paint));
-    mesh.shadowNodes.push_back(ShadowBox("BOAT_DemoBoat_Body_SHADOW", BoatP(0, 0, 0), BoatP(1.0f, 0.4f, 2.5f)));
+    mesh.shadowNodes.push_back(
+        ShadowBox("BOAT_DemoBoat_Body_SHADOW", BoatP(0, 0, 0), BoatP(1.0f, 0.4f, 2.5f)));
     mesh.animation.name = "BOAT_DemoBoat_Idle";
     mesh.animation.controllers.assign(mesh.bones.size(), std::nullopt);
     return mesh;
 }
 
 AseSceneDesc MakeDemoBoatInfoAse() {
-    return InfoAse("kv_car_demo.dds", {{"BOAT_DemoBoat_Propeller", BoatP(0, -0.5f, -2.6f), kPushForward},
-                                       {"BOAT_DemoBoat_Rudder", BoatP(0, -0.5f, -2.4f), kLengthwiseBlade},
-                                       {"BOAT_DemoBoat_Keel", BoatP(0, 0.0f, 0.0f), kUprightFin},
-                                       {"BOAT_DemoBoat_Floater_FL", BoatP(-0.7f, 0.3f, 1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_FR", BoatP(0.7f, 0.3f, 1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_BL", BoatP(-0.7f, 0.3f, -1.8f), kLevelSurface},
-                                       {"BOAT_DemoBoat_Floater_BR", BoatP(0.7f, 0.3f, -1.8f), kLevelSurface}});
+    return InfoAse("kv_car_demo.dds",
+                   {{"BOAT_DemoBoat_Propeller", BoatP(0, -0.5f, -2.6f), kPushForward},
+                    {"BOAT_DemoBoat_Rudder", BoatP(0, -0.5f, -2.4f), kRudderFin},
+                    {"BOAT_DemoBoat_Keel", BoatP(0, 0.0f, 0.0f), kUprightFin},
+                    {"BOAT_DemoBoat_Floater_FL", BoatP(-0.7f, 0.3f, 1.8f), kLevelSurface},
+                    {"BOAT_DemoBoat_Floater_FR", BoatP(0.7f, 0.3f, 1.8f), kLevelSurface},
+                    {"BOAT_DemoBoat_Floater_BL", BoatP(-0.7f, 0.3f, -1.8f), kLevelSurface},
+                    {"BOAT_DemoBoat_Floater_BR", BoatP(0.7f, 0.3f, -1.8f), kLevelSurface}});
 }
 
 }  // namespace formats

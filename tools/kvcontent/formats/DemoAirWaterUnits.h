@@ -59,10 +59,19 @@ inline constexpr float kDemoHeliAirDrag = 12.0f;
 // The aeroplane's sizes over those of its first tuning (its mass stayed): a fuselage about 230
 // game units long under wings about 280 across.
 inline constexpr float kDemoPlaneScale = 20.0f;
-// The demo aeroplane's engine value that holds its cruise speed of 200.
-inline constexpr float kDemoPlaneCruiseThrust = 95.7f;
+// The demo aeroplane's full engine value, its cruise speed (the speed the base unit reports, about
+// km/h: some 650 game units a second) at which it flies level hands-off and leaves the ground, and
+// the engine value that holds it there.
+inline constexpr float kDemoPlaneFullThrust = 17.0f;
+inline constexpr float kDemoPlaneCruiseSpeed = 100.0f;
+inline constexpr float kDemoPlaneCruiseThrust = 4.0f;
 // The boat's sizes over those of its first tuning: a hull about 120 game units long and 48 wide.
 inline constexpr float kDemoBoatScale = 12.0f;
 inline constexpr float kDemoBoatFloaterRadius = 0.05f * kDemoBoatScale;
+// The boat's propeller at full, its drag in the water and the areas of its rudder and keel.
+inline constexpr float kDemoBoatFullThrust = 8.0f;
+inline constexpr float kDemoBoatWaterDrag = 0.5f;
+inline constexpr float kDemoBoatRudderArea = 3.0f;
+inline constexpr float kDemoBoatKeelArea = 6.0f;
 
 }  // namespace formats

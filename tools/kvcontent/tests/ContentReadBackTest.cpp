@@ -337,7 +337,7 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex13"], 100, 131 + 55, false},
         {ids["tex13"], 100, 63 + 58, false},
         {ids["tex13"], 100, 63 + 40, true},
-        {ids["tex13"], 157, 337 + 61, true},                 // the lobby notice
+        {ids["tex13"], 157, 337 + 61, true},  // the lobby notice
         {ids["tex13"], 350, 30, false},
         {ids["tex2"], 319 + 46, 347 + 44, true},   // the frame
         {ids["tex2"], 102 + 195, 453 + 34, true},  // the plate
@@ -731,16 +731,18 @@ TEST(ContentTextureIds, TheKoreanTableNamesAtlasesWithKoreanCaptions) {
             nEnglish += bEnglish ? 1 : 0;
             nKorean += bKorean ? 1 : 0;
             nDiffer += bEnglish != bKorean ? 1 : 0;
-            const std::uint32_t korean = kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, x,
-                                                                    72 + y, true);
-            EXPECT_EQ(korean != kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, 4, 72 + 4, true),
+            const std::uint32_t korean =
+                kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, x, 72 + y, true);
+            EXPECT_EQ(korean != kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, 4,
+                                                           72 + 4, true),
                       bKorean || x == 0 || y == 0 || x == 125 || y == 35)
                 << x << "," << y;
         }
     EXPECT_GT(nKorean, 60) << "no Hangul drawn (is the Korean face there?)";
     EXPECT_LT(nKorean, 126 * 36 / 3);
     EXPECT_GT(nDiffer, nEnglish / 2);
-    EXPECT_FALSE(kvcontent::KoreanCaptionCovers("KORVANE", 0, 0, 200, 40, 100, 20)) << "names stay as they are";
+    EXPECT_FALSE(kvcontent::KoreanCaptionCovers("KORVANE", 0, 0, 200, 40, 100, 20))
+        << "names stay as they are";
 }
 
 // Every icon draws something inside its square and leaves the rest of it: none is empty or solid.
@@ -1599,7 +1601,7 @@ TEST_F(ContentReadBack, TestGroundHeightsAndQuadMapsReadLoose) {
     ASSERT_TRUE(ground.ReadHeightFile("kv_ground\\height.raw"));
     const float fSide =
         kvcontent::kTestGroundPatches * kvcontent::kTestGroundQuads * kvcontent::kTestGroundQuadSize;
-    EXPECT_EQ(fSide, 2048.0f);
+    EXPECT_EQ(fSide, 4096.0f);
     const struct {
         float x, z, fHeight;
     } samples[] = {{0.0f, 0.0f, 0.0f},
@@ -1610,7 +1612,12 @@ TEST_F(ContentReadBack, TestGroundHeightsAndQuadMapsReadLoose) {
                    // The ramp rises 10 degrees from x = 32 and falls again after x = 256.
                    {144.0f, 1792.0f, 112.0f * std::tan(10.0f * 3.14159265f / 180.0f)},
                    {368.0f, 1792.0f, 112.0f * std::tan(10.0f * 3.14159265f / 180.0f)},
-                   {768.0f, 1792.0f, -150.0f}};
+                   {768.0f, 1792.0f, -150.0f},
+                   // The basin runs on north of the ramp's band, and the ground is flat past it.
+                   {1100.0f, 3400.0f, -150.0f},
+                   {1100.0f, 3700.0f, 0.0f},
+                   {1400.0f, 2500.0f, 0.0f},
+                   {4095.0f, 4095.0f, 0.0f}};
     for (const auto& sample : samples) {
         float h = -1;
         ASSERT_TRUE(ground.GetHeight(&h, sample.x, sample.z));

@@ -205,9 +205,9 @@ TEST_F(UnitView, TheHelicopterOverTheBasinBlowsRingsOnTheWater) {
     }
     CVector3 vHeli;
     ASSERT_TRUE(pHeli->GetBodyPose(&vHeli, nullptr));
-    ASSERT_TRUE(ringAlive()) << "no ring after " << nFrames << " frames, collective " << pHeli->Throttle << " at "
-                             << vHeli.x << " " << vHeli.y << " " << vHeli.z << ", dust " << pDust->m_bActive
-                             << " over water " << pDust->m_nOverWater << "\n"
+    ASSERT_TRUE(ringAlive()) << "no ring after " << nFrames << " frames, collective " << pHeli->Throttle
+                             << " at " << vHeli.x << " " << vHeli.y << " " << vHeli.z << ", dust "
+                             << pDust->m_bActive << " over water " << pDust->m_nOverWater << "\n"
                              << Log();
     EXPECT_EQ(pDust->m_nOverWater, CDustWindEffect::kOverWater);
     EXPECT_NEAR(pDust->m_vPosition.y, testscene::kWaterHeight, 0.01f) << "the rings lie on the water";
@@ -224,9 +224,76 @@ TEST_F(UnitView, TheHelicopterOverTheBasinBlowsRingsOnTheWater) {
     const std::size_t nBare = CountWhiteBelow(without, nWidth, nHeight);
     EXPECT_GT(nWhite, nBare + 50u) << "rings and spray " << nWhite << ", without " << nBare;
     const std::string strFile = platform::testing::TestOutputPath("effects", "units-heli-rings.png");
-    EXPECT_TRUE(
-        platform::testing::WritePixelsPng(platform::fs::NativeToWindows(strFile), nWidth, nHeight, withRings));
+    EXPECT_TRUE(platform::testing::WritePixelsPng(platform::fs::NativeToWindows(strFile), nWidth, nHeight,
+                                                  withRings));
     std::printf("frame written: %s\n", strFile.c_str());
+}
+
+// Ridden with W held on the window, the aeroplane runs down its strip, leaves the ground and climbs;
+// the chase camera's frame of it in the air goes to test-output/vehicles/plane-in-the-air.png.
+// The boat, ridden with W held, gets under way along the basin at a boat's speed; its frame goes to
+// test-output/vehicles/boat-under-way.png. In both the ridden unit's paint shows in the middle of
+// the view, and the boat has the water's blue under it.
+TEST_F(UnitView, TheAeroplaneTakesOffAndTheBoatGetsUnderWay) {
+    ASSERT_EQ(m_pApp->UnitCount(), 7);
+    Frames(30);
+    const struct {
+        int nUnit;
+        const char* szName;
+        const char* szFile;
+    } rides[] = {{4, "AIRPLANE_DemoPlane", "plane-in-the-air.png"},
+                 {6, "BOAT_DemoBoat", "boat-under-way.png"}};
+    for (const auto& ride : rides) {
+        SCOPED_TRACE(ride.szName);
+        ASSERT_TRUE(m_pApp->Ride(ride.nUnit));
+        CPhysicUnit* pUnit = g_pLocalRideUnit;
+        ASSERT_NE(pUnit, nullptr);
+        ASSERT_STREQ(pUnit->UnitName, ride.szName);
+        const CVector3 vStart = BodyAt(*pUnit);
+        const bool bPlane = ride.nUnit == 4;
+        m_pKeys->KeyDown('W');
+        // The aeroplane until it is 150 over its start (at most 25 s), the boat for six seconds.
+        int nFrames = 0;
+        while (bPlane ? nFrames < 1500 && BodyAt(*pUnit).y < vStart.y + 150.0f : nFrames < 360) {
+            Frames(1);
+            ++nFrames;
+        }
+        m_pKeys->KeyUp('W');
+        const CVector3 vEnd = BodyAt(*pUnit);
+        if (bPlane) {
+            EXPECT_GT(vEnd.y, vStart.y + 150.0f) << "it flies after " << nFrames << " frames";
+            EXPECT_GT(vEnd.z - vStart.z, 1500.0f) << "after its take-off run";
+        } else {
+            // Some 150 to 250 units a second, 25 to 40 km/h, after six seconds from rest.
+            EXPECT_GT(pUnit->GetSpeed(), 23.0f) << "under way";
+            EXPECT_LT(pUnit->GetSpeed(), 40.0f) << "at a boat's speed";
+            EXPECT_GT(vEnd.z - vStart.z, 500.0f);
+        }
+        UINT nWidth = 0, nHeight = 0;
+        const std::vector<std::uint32_t> frame = ReadFrame(nWidth, nHeight);
+        ASSERT_EQ(frame.size(), static_cast<std::size_t>(nWidth) * nHeight);
+        // The unit's yellow paint in the middle of the view, where the chase camera holds it; under
+        // the boat, the water's blue across the bottom of the frame.
+        std::size_t nPaint = 0, nWater = 0;
+        for (UINT y = nHeight / 4; y < nHeight; ++y)
+            for (UINT x = 0; x < nWidth; ++x) {
+                const std::uint32_t c = frame[static_cast<std::size_t>(y) * nWidth + x];
+                const std::uint32_t r = (c >> 16) & 0xFFu, g = (c >> 8) & 0xFFu, b = c & 0xFFu;
+                if (x >= nWidth / 4 && x < 3 * nWidth / 4 && y < 7 * nHeight / 8 && r > 150u && g > 130u &&
+                    b < 110u)
+                    ++nPaint;
+                if (y >= 3 * nHeight / 4 && b > r + 50u && b > g) ++nWater;
+            }
+        EXPECT_GT(nPaint, 100u) << "the ridden unit in view";
+        if (!bPlane) {
+            EXPECT_GT(nWater, nWidth * (nHeight / 4) / 3) << "on the water";
+        }
+        std::printf("%s: %zu paint pixels, %zu water pixels\n", ride.szName, nPaint, nWater);
+        const std::string strFile = platform::testing::TestOutputPath("vehicles", ride.szFile);
+        EXPECT_TRUE(platform::testing::WritePixelsPng(platform::fs::NativeToWindows(strFile), nWidth, nHeight,
+                                                      frame));
+        std::printf("frame written: %s\n", strFile.c_str());
+    }
 }
 
 }  // namespace

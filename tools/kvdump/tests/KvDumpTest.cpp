@@ -115,8 +115,10 @@ TEST(KvDump, AflPrintsTheRowCountAndTheLookedUpRows) {
         nResult);
     EXPECT_EQ(nResult, 0);
     EXPECT_NE(out.find("rows: 361\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("angle 0: lift 0.000000 drag 0.008000\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("angle 90.5: lift "), std::string::npos) << out;
+    // At 0 the wind meets the surface head-on: no lift, the flat plate's full drag.
+    EXPECT_NE(out.find("angle 0: lift 0.000000 drag 1.808000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("angle 90.5: lift -"), std::string::npos)
+        << "past 90 the wind meets the upper side" << out;
     EXPECT_NE(out.find("angle 200: none\n"), std::string::npos) << out;
 }
 
