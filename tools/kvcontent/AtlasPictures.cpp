@@ -2,6 +2,7 @@
 
 #include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/ItemIcons.h"
 #include "tools/kvcontent/KoreanCaptions.h"
 #include "tools/kvcontent/PixelText.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <iterator>
+#include <vector>
 
 namespace kvcontent {
 namespace {
@@ -102,8 +104,8 @@ bool OnNumber(const CAtlasCell& c, int u, int v) {
 
 // The caption in the box: in Korean for a Korean atlas where the caption has a Korean text,
 // else in the pixel font.
-bool CaptionCovers(const char* szCaption, bool bKorean, int left, int top, int nWidth, int nHeight, int u, int v,
-                   int nMaxScale) {
+bool CaptionCovers(const char* szCaption, bool bKorean, int left, int top, int nWidth, int nHeight, int u,
+                   int v, int nMaxScale) {
     if (bKorean && KoreanCaptionOf(szCaption) != nullptr)
         return KoreanCaptionCovers(szCaption, left, top, nWidth, nHeight, u, v);
     return PixelTextCovers(szCaption, left, top, nWidth, nHeight, u, v, nMaxScale);
@@ -116,7 +118,8 @@ bool OnMark(const CAtlasCell& c, int u, int v, bool bKorean) {
                bCaption = c.szCaption != nullptr && c.szCaption[0] != '\0';
     if (!bCaption) return AtlasIconCovers(c.eIcon, c.nWidth, c.nHeight, u, v);
     if (!bIcon || c.nHeight < 36)
-        return CaptionCovers(c.szCaption, bKorean, 0, 0, c.nWidth, c.nHeight, u, v, std::clamp(c.nHeight / 20, 2, 4));
+        return CaptionCovers(c.szCaption, bKorean, 0, 0, c.nWidth, c.nHeight, u, v,
+                             std::clamp(c.nHeight / 20, 2, 4));
     const int nSplit = c.nHeight * 2 / 3;
     return (v < nSplit && AtlasIconCovers(c.eIcon, c.nWidth, nSplit, u, v)) ||
            CaptionCovers(c.szCaption, bKorean, 0, nSplit - 2, c.nWidth, c.nHeight - nSplit, u, v, 1);
@@ -137,7 +140,7 @@ std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
     const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
     if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
     if ((c.eIcon != EAtlasIcon::None || c.szCaption != nullptr) && OnMark(c, u, v, bKorean))
-        return IsDisabledLook(c) ? Shade(c.nTint, 160) : kMarkColour;
+        return IsDisabledLook(c) ? Shade(c.nTint, 160) : c.nInk != 0 ? c.nInk : kMarkColour;
     if (c.eLook == EAtlasLook::Numbered && (c.eIcon != EAtlasIcon::None || c.szCaption != nullptr))
         return c.nTint;
     return CellLookTexel(c, u, v);
@@ -391,9 +394,9 @@ constexpr std::array<CAtlasCell, 8 + 2 * kClockDigits> MakeClockCells() {
     cells[0] = {47, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "H"};   // after the hours
     cells[1] = {134, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "M"};  // after the minutes
     cells[2] = {0, 63, 361, kClockPlateHeight, 0xFF304870u, L::Raised, 0, 0, I::None, "TIME LEFT"};
-    cells[3] = {0, 131, 185, kClockPlateHeight, 0xFF304870u, L::Raised, 0};    // lobby plate, right
-    cells[4] = {186, 131, 185, kClockPlateHeight, 0xFF703030u, L::Raised, 0};  // the same, time over
-    cells[5] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};                   // in-game plate
+    cells[3] = {0, 131, 185, kClockPlateHeight, 0xFF304870u, L::Raised, 0};            // lobby plate, right
+    cells[4] = {186, 131, 185, kClockPlateHeight, 0xFF703030u, L::Raised, 0};          // the same, time over
+    cells[5] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};                           // in-game plate
     cells[6] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // lobby notice
     cells[7] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // in-game notice
     for (int k = 0; k < kClockDigits; ++k) {
@@ -464,49 +467,43 @@ constexpr CAtlasCell kQuickSelectCells[] = {
     {128, 212, 127, 28, 0xFF3C6C3Cu, L::Sunken, 0, 0, I::None, "SPAWN"},
 };
 
-// The vehicle icon atlases (512): forty 121 x 51 cells, numbered with the vehicle's index within
-// the atlas, filling a column of ten before the next, as the equipment grid and the item list cut
-// them.
-constexpr int kVehicleIconWidth = 121, kVehicleIconHeight = 51, kVehicleIconColumnRows = 10;
-constexpr std::array<CAtlasCell, 40> MakeVehicleIconCells(std::uint32_t nTint) {
-    std::array<CAtlasCell, 40> cells{};
-    for (int n = 0; n < 40; ++n)
-        cells[static_cast<std::size_t>(n)] = {kVehicleIconWidth * (n / kVehicleIconColumnRows),
-                                              kVehicleIconHeight * (n % kVehicleIconColumnRows),
-                                              kVehicleIconWidth,
-                                              kVehicleIconHeight,
-                                              nTint,
-                                              L::Numbered,
-                                              n};
-    return cells;
-}
-constexpr auto kVehicleIconCells = MakeVehicleIconCells(0xFF4A6A7Au);
-// The shop's two icon layouts (512, 242 x 102 cells, numbered with the index within the page):
-// weapons fill a column of five before the next, the other items a row of two.
-constexpr int kShopIconWidth = 242, kShopIconHeight = 102;
-constexpr std::array<CAtlasCell, 10> MakeShopIconCells(bool bColumnsFirst, std::uint32_t nTint) {
-    std::array<CAtlasCell, 10> cells{};
-    for (int n = 0; n < 10; ++n) {
-        const int nColumn = bColumnsFirst ? n / 5 : n % 2;
-        const int nRow = bColumnsFirst ? n % 5 : n / 2;
-        cells[static_cast<std::size_t>(n)] = {kShopIconWidth * nColumn,
-                                              kShopIconHeight * nRow,
-                                              kShopIconWidth,
-                                              kShopIconHeight,
-                                              nTint,
-                                              L::Numbered,
-                                              n};
+// The icon atlases (512): the weapons' and the other items' cells of 242 x 102 (weapons a column of
+// five before the next, the other items rows of two), the vehicles' of 121 x 51 (a column of ten
+// before the next); each the drawing of its item on a steel plate.
+struct CIconLayout {
+    EIconKind eKind;
+    int nPerPage, nWidth, nHeight, nColumnRows, nRowColumns;  // one of the last two is 0
+};
+constexpr CIconLayout kIconLayouts[] = {
+    {EIconKind::Weapon, 10, 242, 102, 5, 0},
+    {EIconKind::Vehicle, 40, 121, 51, 10, 0},
+    {EIconKind::Item, 10, 242, 102, 0, 2},
+};
+constexpr std::uint32_t kIconPlate = 0xFF3A4652u;
+// The pages a kind's atlases are made for: the demo's items fill far fewer.
+constexpr int kIconPages = 4;
+
+std::vector<CAtlasCell> MakeIconCells(const CIconLayout& layout, int nPage) {
+    std::vector<CAtlasCell> cells;
+    for (int n = 0; n < layout.nPerPage; ++n) {
+        const int nColumn = layout.nColumnRows > 0 ? n / layout.nColumnRows : n % layout.nRowColumns;
+        const int nRow = layout.nColumnRows > 0 ? n % layout.nColumnRows : n / layout.nRowColumns;
+        cells.push_back({layout.nWidth * nColumn, layout.nHeight * nRow, layout.nWidth, layout.nHeight,
+                         kIconPlate, L::Raised, 0, 0, ItemIconOf(layout.eKind, nPage * layout.nPerPage + n)});
     }
     return cells;
 }
-constexpr auto kWeaponIconCells = MakeShopIconCells(true, 0xFF7A6A4Au);
-constexpr auto kItemIconCells = MakeShopIconCells(false, 0xFF6A4A7Au);
 
-constexpr CAtlasPicture kIconAtlases[] = {
-    {512, kWeaponIconCells.data(), kWeaponIconCells.size()},
-    {512, kVehicleIconCells.data(), kVehicleIconCells.size()},
-    {512, kItemIconCells.data(), kItemIconCells.size()},
-};
+// The kill list's small icons: 100 x 42 cells, five a row, the drawings of the weapons or the
+// vehicles from index 0 in light ink on clear texels.
+constexpr int kMiniIconCells = 5 * 12;
+std::vector<CAtlasCell> MakeMiniIconCells(EIconKind kind) {
+    std::vector<CAtlasCell> cells;
+    for (int n = 0; n < kMiniIconCells; ++n)
+        cells.push_back(
+            {100 * (n % 5), 42 * (n / 5), 100, 42, 0x00000000u, L::Label, 0, 0, ItemIconOf(kind, n)});
+    return cells;
+}
 
 constexpr CAtlasPicture kPanelAtlases[] = {
     {512, kPrizeCells, std::size(kPrizeCells)},
@@ -908,19 +905,23 @@ constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
     cells[i++] = {0, 309, 155, 35, 0xFF8090A0u, L::Hollow, 0};
     cells[i++] = {156, 309, 155, 35, 0xFFA09080u, L::Hollow, 0};
     cells[i++] = {0, 403, 315, 52, 0xFF385068u, L::Raised, 0};
-    cells[i++] = {0, 383, 67, 18, 0xFF5070A0u, L::Numbered, 2};
-    cells[i++] = {67, 383, 67, 18, 0xFFA07050u, L::Numbered, 3};
-    cells[i++] = {135, 370, 45, 13, 0xFF708050u, L::Numbered, 4};
-    cells[i++] = {245, 384, 31, 17, 0xFF807050u, L::Numbered, 5};
+    // The score panel's labels: side B's count and the own kills on its first line, side A's count
+    // under its label on the second.
+    cells[i++] = {0, 383, 67, 18, 0xFFA05040u, L::Raised, 0, 0, I::None, "SIDE B"};
+    cells[i++] = {67, 383, 67, 18, 0xFF506A80u, L::Raised, 0, 0, I::None, "MY KILLS"};
+    cells[i++] = {135, 370, 45, 13, 0xFF4060A0u, L::Raised, 0, 0, I::None, "SIDE A"};
+    cells[i++] = {245, 384, 31, 17, 0xFF4060A0u, L::Raised, 0, 0, I::None, "PTS"};
     cells[i++] = {318, 340, 156, 35, 0xFF202830u, L::Sunken, 0};
     cells[i++] = {318, 411, 17, 25, 0xFF60A0D0u, L::Flat, 0};
-    cells[i++] = {318, 457, 23, 37, 0xFFE04040u, L::Numbered, 6};
+    // The kill list's mark of a hit to the head.
+    cells[i++] = {318, 457, 23, 37, 0x00000000u, L::Label, 0, 0, I::Crosshair, nullptr, 0xFFFF5040u};
     return cells;
 }
 constexpr std::array<CAtlasCell, 38> kHudSecondCells = MakeHudSecondCells();
-// "UI/Temp/Window04.dds": the notice's title and the 11 x 11 skin of its border.
+// "UI/Temp/Window04.dds": the notice's title (a notice sign: the file serves both interface
+// languages) and the 11 x 11 skin of its border.
 constexpr CAtlasCell kNoticePanelCells[] = {
-    {113, 206, 89, 17, 0xFF5070A0u, L::Numbered, 1},
+    {113, 206, 89, 17, 0xFF5070A0u, L::Raised, 0, 0, I::Notice},
     {203, 212, 11, 11, 0xFF8090A0u, L::Raised, 0},
 };
 // "UI/Temp/Window06.dds": the roster reads it as a 256-texel grid of level icons, five a row (so
@@ -997,25 +998,12 @@ constexpr CAtlasCell kHudThirdCells[] = {
     {0, 50, 448, 27, 0xFF807040u, L::Numbered, 3},  {453, 35, 1, 12, 0xFF40E060u, L::Flat, 0},
     {0, 253, 212, 95, 0xFF6040A0u, L::Numbered, 4}, {0, 391, 216, 38, 0xFF506070u, L::Hollow, 0},
 };
-// The kill list's small icons: 100 x 42 cells, five a row, numbered from 0.
-constexpr int kMiniIconCells = 5 * 12;
-constexpr std::array<CAtlasCell, kMiniIconCells> MakeMiniIconCells(std::uint32_t nTint,
-                                                                   std::uint32_t nOtherTint) {
-    std::array<CAtlasCell, kMiniIconCells> cells{};
-    for (int n = 0; n < kMiniIconCells; ++n)
-        cells[static_cast<std::size_t>(n)] = {
-            100 * (n % 5), 42 * (n / 5), 100, 42, n % 2 == 0 ? nTint : nOtherTint, L::Numbered, n};
-    return cells;
-}
-constexpr std::array<CAtlasCell, kMiniIconCells> kMiniWeaponCells =
-    MakeMiniIconCells(0xFF607080u, 0xFF506878u);
-constexpr std::array<CAtlasCell, kMiniIconCells> kMiniEquipmentCells =
-    MakeMiniIconCells(0xFF807050u, 0xFF786848u);
-// "InGame/lockon.dds" as the display reads it (128 x 64, rows at v 0 and 30), stretched twice in
-// height into its 128-texel square.
+// "InGame/lockon.dds" as the display reads it (128 x 64): a warning sign over the lock's reticle,
+// both in signal colours on clear texels. The file is the same for both interface languages, so it
+// holds no text: the display writes the warning's line under it.
 constexpr CAtlasCell kLockOnWarningCells[] = {
-    {0, 0, 128, 60, 0xFFE04040u, L::Numbered, 1},
-    {0, 60, 128, 68, 0xFFE0A040u, L::Numbered, 2},
+    {0, 0, 128, 30, 0x00000000u, L::Label, 0, 0, I::Warning, nullptr, 0xFFFFD020u},
+    {0, 30, 128, 34, 0x00000000u, L::Label, 0, 0, I::Crosshair, nullptr, 0xFFFF3020u},
 };
 
 constexpr CAtlasPicture kScreenAtlases[] = {
@@ -1039,19 +1027,33 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kHudMainCells.data(), kHudMainCells.size()},
     {512, kEquipRowCells, std::size(kEquipRowCells)},
     {512, kHudThirdCells, std::size(kHudThirdCells)},
-    {512, kMiniWeaponCells.data(), kMiniWeaponCells.size()},
-    {512, kMiniEquipmentCells.data(), kMiniEquipmentCells.size()},
+    {512, nullptr, 0},  // the small weapon icons: made from the item table (MiniIconPicture)
+    {512, nullptr, 0},  // the small vehicle icons
     {128, kLockOnWarningCells, std::size(kLockOnWarningCells)},
 };
 
-// The display's whole pictures: one numbered cell each, a tint of its own.
+// The display's whole pictures, each its drawing on clear texels: the voice mark, the six vehicle
+// icons, the radar's flags of side A (red), side B (blue) and of a neutral point, the soldier
+// arrow, the spawn map's selection brackets and spawn flag, the event point and ring. The radar
+// and the map tint them, so all but the side flags are white.
+struct CHudIconLook {
+    EAtlasIcon eIcon;
+    std::uint32_t nInk;
+};
+constexpr CHudIconLook kHudIconLooks[kHudIconPictures] = {
+    {I::Headset, 0xFFFFFFFFu},    {I::Jeep, 0xFFFFFFFFu},      {I::Tank, 0xFFFFFFFFu},
+    {I::Helicopter, 0xFFFFFFFFu}, {I::Aeroplane, 0xFFFFFFFFu}, {I::Boat, 0xFFFFFFFFu},
+    {I::Motorcycle, 0xFFFFFFFFu}, {I::Flag, 0xFFE03020u},      {I::Flag, 0xFF2050E0u},
+    {I::Flag, 0xFFB0B0B0u},       {I::ArrowUp, 0xFFFFFFFFu},   {I::Brackets, 0xFFFFE040u},
+    {I::Flag, 0xFF40E060u},       {I::Diamond, 0xFFFFFFFFu},   {I::Ring, 0xFFFFFFFFu},
+};
 constexpr std::array<CAtlasCell, kHudIconPictures> MakeHudIconCells() {
     std::array<CAtlasCell, kHudIconPictures> cells{};
-    constexpr std::uint32_t kTints[] = {0xFF3070E0u, 0xFFE04030u, 0xFF30C050u, 0xFFE0C030u, 0xFFA040D0u};
-    for (int n = 0; n < kHudIconPictures; ++n)
-        cells[static_cast<std::size_t>(n)] = {
-            0,           0,    64, 64, kTints[n % 5] - 0x00101010u * static_cast<std::uint32_t>(n / 5),
-            L::Numbered, n + 1};
+    for (int n = 0; n < kHudIconPictures; ++n) {
+        const CHudIconLook& look = kHudIconLooks[n];
+        cells[static_cast<std::size_t>(n)] = {0, 0, 64,         64,      0x00000000u, L::Label,
+                                              0, 0, look.eIcon, nullptr, look.nInk};
+    }
     return cells;
 }
 constexpr std::array<CAtlasCell, kHudIconPictures> kHudIconCells = MakeHudIconCells();
@@ -1072,7 +1074,8 @@ bool AtlasPictureHasKoreanCaptions(const CAtlasPicture& picture) {
     return false;
 }
 
-std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y, bool bKorean) {
+std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y,
+                                bool bKorean) {
     if (nSide == 0 || picture.nSide == 0) return kAtlasClear;
     const int u = static_cast<int>(x * picture.nSide / nSide);
     const int v = static_cast<int>(y * picture.nSide / nSide);
@@ -1104,6 +1107,13 @@ const CAtlasPicture& PanelAtlasPicture(EPanelAtlas atlas) {
 }
 
 const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas) {
+    if (atlas == EScreenAtlas::MiniWeapons || atlas == EScreenAtlas::MiniEquipment) {
+        static const std::vector<CAtlasCell> s_weapons = MakeMiniIconCells(EIconKind::Weapon);
+        static const std::vector<CAtlasCell> s_vehicles = MakeMiniIconCells(EIconKind::Vehicle);
+        static const CAtlasPicture s_pictures[2] = {{512, s_weapons.data(), s_weapons.size()},
+                                                    {512, s_vehicles.data(), s_vehicles.size()}};
+        return s_pictures[atlas == EScreenAtlas::MiniWeapons ? 0 : 1];
+    }
     return kScreenAtlases[static_cast<int>(atlas)];
 }
 
@@ -1111,8 +1121,22 @@ const CAtlasPicture& HudIconPicture(int nIndex) {
     return kHudIconAtlases[static_cast<std::size_t>(nIndex < 0 || nIndex >= kHudIconPictures ? 0 : nIndex)];
 }
 
-const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas) {
-    return kIconAtlases[static_cast<int>(atlas)];
+const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas, int nPage) {
+    // Made once, every kind's pages; a page past them is the last one's plates.
+    static const std::vector<std::vector<CAtlasCell>> s_cells = [] {
+        std::vector<std::vector<CAtlasCell>> cells;
+        for (const CIconLayout& layout : kIconLayouts)
+            for (int p = 0; p < kIconPages; ++p) cells.push_back(MakeIconCells(layout, p));
+        return cells;
+    }();
+    static const std::vector<CAtlasPicture> s_pictures = [] {
+        std::vector<CAtlasPicture> pictures;
+        for (const std::vector<CAtlasCell>& page : s_cells)
+            pictures.push_back({512, page.data(), page.size()});
+        return pictures;
+    }();
+    const int nKind = static_cast<int>(atlas);
+    return s_pictures[static_cast<std::size_t>(nKind * kIconPages + std::clamp(nPage, 0, kIconPages - 1))];
 }
 
 }  // namespace kvcontent

@@ -14,23 +14,23 @@
 namespace kvcontent {
 
 enum class EAtlasLook {
-    Numbered,    // the tint with the cell's number in the middle
-    Raised,      // a bevelled button: light top and left, dark bottom and right
-    Sunken,      // the bevel reversed (a pressed button)
-    Flat,        // the tint alone inside the outline (a disabled control)
-    Dialog,      // a window frame: a title bar nBand texels high in the tint over a dark body
-    Well,        // a sunken field with an inner shadow at the top and left (edit, list, track)
-    CheckOn,     // a well with a tick
-    CheckOff,    // an empty well
-    Close,       // a raised button with a cross
-    ArrowUp,     // raised buttons with a triangle pointing their way
+    Numbered,  // the tint with the cell's number in the middle
+    Raised,    // a bevelled button: light top and left, dark bottom and right
+    Sunken,    // the bevel reversed (a pressed button)
+    Flat,      // the tint alone inside the outline (a disabled control)
+    Dialog,    // a window frame: a title bar nBand texels high in the tint over a dark body
+    Well,      // a sunken field with an inner shadow at the top and left (edit, list, track)
+    CheckOn,   // a well with a tick
+    CheckOff,  // an empty well
+    Close,     // a raised button with a cross
+    ArrowUp,   // raised buttons with a triangle pointing their way
     ArrowDown,
     ArrowLeft,
     ArrowRight,
-    Hollow,      // a frame two texels wide in the tint, transparent inside (drawn over a picture)
-    Label,   // the tint without an outline (transparent with alpha 0), for a caption or an icon
-    MapView,     // a map seen from above (map nNumber) with its name, the caption, along the top
-    Smoke,       // smoke frame nNumber over clear texels
+    Hollow,   // a frame two texels wide in the tint, transparent inside (drawn over a picture)
+    Label,    // the tint without an outline (transparent with alpha 0), for a caption or an icon
+    MapView,  // a map seen from above (map nNumber) with its name, the caption, along the top
+    Smoke,    // smoke frame nNumber over clear texels
 };
 
 struct CAtlasCell {
@@ -41,6 +41,7 @@ struct CAtlasCell {
     int nBand = 0;                        // the title bar's height of a Dialog cell
     EAtlasIcon eIcon = EAtlasIcon::None;  // drawn over the look (in place of a Numbered cell's number)
     const char* szCaption = nullptr;      // likewise, a short text (capitals, digits), under an icon
+    std::uint32_t nInk = 0;               // the icon's and the caption's colour; 0 the light mark colour
 };
 
 struct CAtlasPicture {
@@ -52,8 +53,8 @@ struct CAtlasPicture {
 // The texel (x, y) of the picture stored with nSide texels a side (the atlas scaled to it),
 // 0xAARRGGBB: the first listed cell that holds it, alpha 0 outside every cell. The Korean picture
 // draws the captions that have a Korean text in Hangul.
-[[nodiscard]] std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y,
-                                              bool bKorean = false);
+[[nodiscard]] std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x,
+                                              unsigned y, bool bKorean = false);
 
 // Whether a cell of the picture carries a caption with a Korean text (so the Korean interface
 // gets a picture of its own).
@@ -98,9 +99,9 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // separator), "tex5" (512: the top buttons' disabled pictures and the room panel's picture frame),
 // "tex39" and "tex40" (512: the map pictures of 146 x 101 in a grid of 147 x 102, three a row;
 // "tex39" holds the cells the seven pictured maps use, each a view of its map with its name, "tex40"
-// fifteen views of maps 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and "tex35"; the room
-// lobby's "tex10" (512: the hold badge); the equipment grid's "tex15" (512: the frame's nine-slice
-// pieces, the branch strips, the slot rows, numbers and arrows) and "tex14" (512: the list panel's
+// fifteen views of maps 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and
+// "tex35"; the room lobby's "tex10" (512: the hold badge); the equipment grid's "tex15" (512: the frame's
+// nine-slice pieces, the branch strips, the slot rows, numbers and arrows) and "tex14" (512: the list panel's
 // caps, body, title and thumb track); the in-game windows' "tex6" (the ready banner's won and
 // lost pictures, the roster's side marks, header and row), "tex18" (the big digits, the round label
 // and the heads-up display's second atlas), "UI/Temp/Window04.dds" (the notice's title and border)
@@ -136,20 +137,24 @@ enum class EScreenAtlas {
 
 // The heads-up display window's own atlases: "tex31" (512: the score board's header and its plain
 // and highlighted rows, the capture picture, its bar's frame and fill), "UI/Temp/miniWeapon.dds" and
-// "UI/Temp/MiniEquipment.dds" (512: the kill list's small icons of 100 x 42, five a row, numbered
-// with the weapon or vehicle index from 0) and "InGame/lockon.dds", which the display reads as 128 x
-// 64 (its two rows at v 0 and 30): a 128-texel square with the rows stretched to twice their height,
-// so each reads where the display cuts it.
+// "UI/Temp/MiniEquipment.dds" (512: the kill list's small icons of 100 x 42, five a row, each the
+// drawing of the weapon or vehicle of that index on clear texels) and "InGame/lockon.dds", which
+// the display reads as 128 x 64 (its two rows at v 0 and 30, a warning and the lock's notice): its
+// picture here is that 128 x 64 layout in a 128 square, which the texture stretches to twice its
+// height (so the file's texel (x, y) is the picture's (x, y / 2)).
 // Every other picture the display loads whole (the voice mark, the six vehicle icons, the three
 // radar flags, the player arrow, the spawn map's selection and spawn marks, the event point and
-// circle) is one numbered cell filling a 64-texel square; nIndex 0 .. kHudIconPictures - 1.
+// circle) is one cell filling a 64-texel square, its drawing on clear texels; nIndex 0 ..
+// kHudIconPictures - 1 in that order.
 inline constexpr int kHudIconPictures = 15;
 [[nodiscard]] const CAtlasPicture& HudIconPicture(int nIndex);
 
-// The icon atlases the shop, inventory and in-game screens share (512 each): the weapon atlas (ten
-// numbered cells, 242 x 102, a column of five before the next), the vehicle atlas (forty, 121 x 51,
-// a column of ten before the next) and the item atlas (ten, 242 x 102, rows of two).
+// The icon atlases the shop, inventory and in-game screens share (512 each): the weapon atlases (ten
+// cells of 242 x 102 each, a column of five before the next), the vehicle atlases (forty, 121 x 51,
+// a column of ten before the next) and the two item atlases (ten, 242 x 102, rows of two). Page
+// nPage (from 0) of a kind holds its items from nPage times the cells a page: each cell the drawing
+// of its demo item on a steel plate, an empty plate past the kind's last item.
 enum class EIconAtlas { Weapons, Vehicles, Items };
-[[nodiscard]] const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas);
+[[nodiscard]] const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas, int nPage);
 
 }  // namespace kvcontent
