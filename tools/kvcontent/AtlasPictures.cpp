@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint32_t kAtlasClear = 0x00000000u;
 constexpr std::uint32_t kDialogBody = 0xFF262E2Au;
 constexpr std::uint32_t kMarkColour = 0xFFF4F4ECu;  // the tick, the cross, the arrows and the numbers
+constexpr std::uint32_t kShadow = 0xFF101418u;      // under a clear label's marks
 
 // The tint's colour channels scaled by nPercent (above 100 towards white), alpha kept.
 std::uint32_t Shade(std::uint32_t nTint, int nPercent) {
@@ -117,9 +118,11 @@ bool OnMark(const CAtlasCell& c, int u, int v, bool bKorean) {
     const bool bIcon = c.eIcon != EAtlasIcon::None,
                bCaption = c.szCaption != nullptr && c.szCaption[0] != '\0';
     if (!bCaption) return AtlasIconCovers(c.eIcon, c.nWidth, c.nHeight, u, v);
+    // A single character (a digit) is drawn as large as the cell holds it.
+    const int nMaxScale =
+        c.szCaption[1] == '\0' ? std::max(2, c.nHeight / 9) : std::clamp(c.nHeight / 20, 2, 4);
     if (!bIcon || c.nHeight < 36)
-        return CaptionCovers(c.szCaption, bKorean, 0, 0, c.nWidth, c.nHeight, u, v,
-                             std::clamp(c.nHeight / 20, 2, 4));
+        return CaptionCovers(c.szCaption, bKorean, 0, 0, c.nWidth, c.nHeight, u, v, nMaxScale);
     const int nSplit = c.nHeight * 2 / 3;
     return (v < nSplit && AtlasIconCovers(c.eIcon, c.nWidth, nSplit, u, v)) ||
            CaptionCovers(c.szCaption, bKorean, 0, nSplit - 2, c.nWidth, c.nHeight - nSplit, u, v, 1);
@@ -139,8 +142,13 @@ std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
     if (c.eLook == EAtlasLook::Smoke) return SmokeTexel(c.nNumber, c.nWidth, c.nHeight, u, v);
     const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
     if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
-    if ((c.eIcon != EAtlasIcon::None || c.szCaption != nullptr) && OnMark(c, u, v, bKorean))
+    const bool bMarked = c.eIcon != EAtlasIcon::None || c.szCaption != nullptr;
+    if (bMarked && OnMark(c, u, v, bKorean))
         return IsDisabledLook(c) ? Shade(c.nTint, 160) : c.nInk != 0 ? c.nInk : kMarkColour;
+    // A clear label's marks cast a dark shadow down and right, so they read over a light view.
+    if (bMarked && c.eLook == EAtlasLook::Label && (c.nTint >> 24) == 0 && u > 0 && v > 0 &&
+        OnMark(c, u - 1, v - 1, bKorean))
+        return kShadow;
     if (c.eLook == EAtlasLook::Numbered && (c.eIcon != EAtlasIcon::None || c.szCaption != nullptr))
         return c.nTint;
     return CellLookTexel(c, u, v);
@@ -526,9 +534,14 @@ constexpr CAtlasCell kServerHeaderCells[] = {
 // The room list's tabs follow the channel pictures: in "tex34" the channel tabs' normal looks
 // (pressed ones lie inside the first channel picture), the toggle faces (normal, disabled, hover
 // downwards) and the chat scope tabs (normal, hover); in "tex35" the channel tabs' hover and
-// disabled looks.
+// disabled looks. The channel tabs' pressed looks lie in the first channel picture's left column,
+// so that picture shows the three tabs stacked (the first, its own, the tallest), each caption
+// sized to its tab.
 constexpr CAtlasCell kServerChannelCells[] = {
-    {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
+    {9, 9, 171, 99, 0xFF184878u, L::Sunken, 0, 0, I::None, "CHANNEL 1"},
+    {9, 110, 171, 66, 0xFF184878u, L::Sunken, 0, 0, I::None, "CHANNEL 2"},
+    {9, 178, 171, 66, 0xFF184878u, L::Sunken, 0, 0, I::None, "CHANNEL 3"},
+    {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0},
     {288, 0, 193, 279, 0xFF20A060u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
     {0, 312, 171, 99, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
     {0, 412, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
@@ -861,8 +874,9 @@ constexpr CAtlasCell kReadyPanelCells[] = {
     {0, 170, 345, 67, 0xFF40A040u, L::Raised, 0, 0, I::None, "VICTORY"},
     {0, 280, 345, 67, 0xFFA04040u, L::Raised, 0, 0, I::None, "DEFEAT"},
     {0, 347, 345, 60, 0xFF3A64A0u, L::Raised, 0, 0, I::None, "SCORE BOARD"},
-    {0, 412, 166, 85, 0xFF4060A0u, L::Raised, 0, 0, I::None, "SIDE A"},
-    {167, 412, 166, 85, 0xFFA06040u, L::Raised, 0, 0, I::None, "SIDE B"},
+    // The side marks: the roster draws the one at (167, 412) over side A's list on the left.
+    {0, 412, 166, 85, 0xFFA06040u, L::Raised, 0, 0, I::None, "SIDE B"},
+    {167, 412, 166, 85, 0xFF4060A0u, L::Raised, 0, 0, I::None, "SIDE A"},
     {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},
     {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
     {0, 0, 448, 17, kHeadTint, L::Raised, 0},
@@ -887,14 +901,17 @@ constexpr CAtlasCell kReadyPanelCells[] = {
     {346, 465, 166, 28, kPressed, L::Sunken, 0, 0, I::None, "CLOSE"},
     {243, 80, 47, 47, 0xC0202830u, L::Flat, 0},
 };
-// "tex18": the big digits 0 to 9 (47 x 75, numbered with their digit), the round label, and the
+// "tex18": the big digits 0 to 9 (47 x 75), the round label, and the
 // heads-up display's second atlas: round markers, panels, bars, the clocks' digits and labels.
 constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
     std::array<CAtlasCell, 38> cells{};
     std::size_t i = 0;
-    for (int d = 0; d < 10; ++d) cells[i++] = {47 * d, 154, 47, 75, 0xFFD0B040u, L::Numbered, d};
-    for (int d = 0; d < 10; ++d) cells[i++] = {15 * d, 293, 15, 15, 0xFF60A0D0u, L::Numbered, d};
-    cells[i++] = {150, 293, 15, 15, 0xFF60A0D0u, L::Flat, 0};
+    // The big digits in gold and the objective clock's digits and colon in white, on clear texels.
+    for (int d = 0; d < 10; ++d)
+        cells[i++] = {47 * d, 154, 47, 75, kClear, L::Label, 0, 0, I::None, kDigitTexts[d], 0xFFF0C840u};
+    for (int d = 0; d < 10; ++d)
+        cells[i++] = {15 * d, 293, 15, 15, kClear, L::Label, 0, 0, I::None, kDigitTexts[d]};
+    cells[i++] = {150, 293, 15, 15, kClear, L::Label, 0, 0, I::None, ":"};
     cells[i++] = {0, 51, 303, 51, 0xFF405070u, L::Raised, 0, 0, I::None, "ROUND"};
     cells[i++] = {221, 274, 13, 14, 0xFF505050u, L::Flat, 0};
     cells[i++] = {234, 274, 13, 14, 0xFFE0C040u, L::Raised, 0};
@@ -938,7 +955,7 @@ constexpr std::array<CAtlasCell, 56> MakeRosterIconCells() {
 constexpr std::array<CAtlasCell, 56> kRosterIconCells = MakeRosterIconCells();
 
 // "tex12": the heads-up display's main atlas as its status panels cut it: the panels, the five
-// digit styles (numbered with their digit), the gauge segments, the stances, the seat markers and
+// digit styles (each digit in its style's colour), the gauge segments, the stances, the seat markers and
 // seat weapon pictures, the branch and mode labels, the indicators and the weapon bar's frame and
 // slot numbers.
 constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
@@ -953,9 +970,20 @@ constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
                                   {226, 185, 18, 23, 20, 0xFFA0E0E0u},
                                   {226, 151, 23, 30, 25, 0xFFE0C060u},
                                   {318, 376, 17, 25, 19, 0xFF60E0A0u}};
+    // Each style's digits in its own colour on clear texels, as large as the cell holds them.
     for (const CStyle& style : kStyles)
         for (int d = 0; d < 10; ++d)
-            cells[i++] = {style.u + style.pitch * d, style.v, style.w, style.h, style.tint, L::Numbered, d};
+            cells[i++] = {style.u + style.pitch * d,
+                          style.v,
+                          style.w,
+                          style.h,
+                          0x00000000u,
+                          L::Label,
+                          0,
+                          0,
+                          I::None,
+                          kDigitTexts[d],
+                          style.tint};
     cells[i++] = {476, 151, 23, 30, 0xFFE0C060u, L::Flat, 0};
     cells[i++] = {226, 345, 15, 8, 0xFF40E040u, L::Raised, 0};
     cells[i++] = {243, 345, 17, 8, 0xFF40C0E0u, L::Raised, 0};
