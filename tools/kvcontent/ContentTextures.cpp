@@ -294,8 +294,9 @@ int HudIconIndex(const char* szName) {
     return -1;
 }
 
-// The spawn map's flags of the two sides and of neutral points, and its soldier icon: a colour
-// each, blue for the first side and red for the second as the sides' flags elsewhere.
+// The spawn map's flags of the two sides and of neutral points, and its soldier icon: each a
+// drawing in its colour, blue for the first side and red for the second as the sides' flags
+// elsewhere.
 struct CNamedColour {
     const char* szName;
     uint32_t nColour;
@@ -516,7 +517,7 @@ std::vector<CTextureRow> BuildGameTextureRows() {
         }
     for (const CNamedColour& file : kSpawnMapFiles)
         rows.push_back({nullptr, file.szName, "kv_level.fpk", EContentRole::Texture,
-                        ETextureFile::DdsA8R8G8B8Mips, file.nColour, 21, 0});
+                        ETextureFile::DdsA8R8G8B8Mips, file.nColour, 21, 0, ETexturePicture::SpawnMapMark});
     // The Korean interface's own atlases: each atlas with captions that the texture tables name by
     // id gets a Korean twin beside it, which the Korean table names instead.
     const std::size_t nRows = rows.size();
@@ -840,6 +841,14 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
         return AtlasPictureTexel(IconAtlasPicture(icons, IconAtlasPage(item.szName)), nSide, x, y);
     if (item.ePicture == ETexturePicture::HudIcon)
         return AtlasPictureTexel(HudIconPicture(HudIconIndex(item.szName)), nSide, x, y);
+    if (item.ePicture == ETexturePicture::SpawnMapMark) {
+        const bool bSoldier = std::strstr(item.szName, "Player_Icon") != nullptr;
+        const CAtlasCell mark{0,       0,           64,
+                              64,      0x00000000u, EAtlasLook::Label,
+                              0,       0,           bSoldier ? EAtlasIcon::Person : EAtlasIcon::Flag,
+                              nullptr, item.nColour};
+        return AtlasPictureTexel({64, &mark, 1}, nSide, x, y);
+    }
     if (item.ePicture == ETexturePicture::LobbyTile)
         return LobbyTileTexel(LobbyTileOf(item.szId), nSide, x, y);
     if (item.ePicture == ETexturePicture::StartUp)

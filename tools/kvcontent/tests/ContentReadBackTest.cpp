@@ -595,6 +595,7 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         const char* szWhat;
         int x, y, w, h;
         bool bOpaqueCentre = true;
+        bool bWhole = false;  // the caption lies whole inside the piece: no mark at its sides
     };
     const auto& screen = kvcontent::ScreenAtlasPicture;
     const Piece pieces[] = {
@@ -623,6 +624,13 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&screen(EScreenAtlas::ServerChannels), "chat scope: guild, lit", 172, 404, 84, 24},
         {&screen(EScreenAtlas::ServerChannels), "chat toggle: lobby", 172, 429, 93, 24},
         {&screen(EScreenAtlas::ServerChannels), "chat toggle: whispers", 266, 429, 93, 24},
+        {&screen(EScreenAtlas::ServerChannels), "channel tab 1 pressed", 9, 9, 171, 99, true, true},
+        {&screen(EScreenAtlas::ServerChannels), "channel tab 2 pressed", 9, 110, 171, 66, true, true},
+        {&screen(EScreenAtlas::ServerChannels), "channel tab 3 pressed", 9, 178, 171, 66, true, true},
+        {&screen(EScreenAtlas::HudSecond), "score label: side B", 0, 383, 67, 18},
+        {&screen(EScreenAtlas::HudSecond), "score label: own kills", 67, 383, 67, 18},
+        {&screen(EScreenAtlas::HudSecond), "score label: points", 245, 384, 31, 17},
+        {&screen(EScreenAtlas::NoticePanel), "notice title", 113, 206, 89, 17},
         {&screen(EScreenAtlas::RoomMaps), "the first map's view and name", 0, 0, 146, 101},
         {&screen(EScreenAtlas::RoomMaps), "the sixth map's view and name", 294, 408, 146, 101},
         {&screen(EScreenAtlas::RoomIcons), "user icon kind 1", 193, 128, 21, 21},
@@ -666,6 +674,13 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
                 nMarks += bLight ? 1 : 0;
             }
         EXPECT_GE(nMarks, 8) << p.szWhat << ": no icon or caption";
+        if (p.bWhole) {
+            int nAtSides = 0;
+            for (int y = p.y; y < p.y + p.h; ++y)
+                for (int x : {p.x + 1, p.x + 2, p.x + p.w - 3, p.x + p.w - 2})
+                    nAtSides += (texel(x, y) & 0xFFFFFFu) == 0xF4F4ECu ? 1 : 0;
+            EXPECT_EQ(nAtSides, 0) << p.szWhat << ": the caption is cut at the piece's sides";
+        }
         EXPECT_LE(nMarks, p.w * p.h / 2) << p.szWhat << ": the mark fills the piece";
     }
 }
