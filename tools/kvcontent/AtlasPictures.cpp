@@ -913,8 +913,9 @@ constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
         cells[i++] = {15 * d, 293, 15, 15, kClear, L::Label, 0, 0, I::None, kDigitTexts[d]};
     cells[i++] = {150, 293, 15, 15, kClear, L::Label, 0, 0, I::None, ":"};
     cells[i++] = {0, 51, 303, 51, 0xFF405070u, L::Raised, 0, 0, I::None, "ROUND"};
-    cells[i++] = {221, 274, 13, 14, 0xFF505050u, L::Flat, 0};
-    cells[i++] = {234, 274, 13, 14, 0xFFE0C040u, L::Raised, 0};
+    // The round markers: a round still open an empty frame, a round won a gold plate with a star.
+    cells[i++] = {221, 274, 13, 14, 0xFFA0A0A0u, L::Hollow, 0};
+    cells[i++] = {234, 274, 13, 14, 0xFFE0C040u, L::Raised, 0, 0, I::Star, nullptr, 0xFF604810u};
     cells[i++] = {0, 457, 315, 52, 0xFF404040u, L::Raised, 0};
     cells[i++] = {407, 16, 105, 17, 0xFF607040u, L::Raised, 0, 0, I::None, "MISSION"};
     cells[i++] = {0, 345, 155, 35, 0xFF303848u, L::Sunken, 0};
@@ -984,7 +985,8 @@ constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
                           I::None,
                           kDigitTexts[d],
                           style.tint};
-    cells[i++] = {476, 151, 23, 30, 0xFFE0C060u, L::Flat, 0};
+    // The separator between the loaded and the spare rounds.
+    cells[i++] = {476, 151, 23, 30, 0x00000000u, L::Label, 0, 0, I::None, "/", 0xFFE0C060u};
     cells[i++] = {226, 345, 15, 8, 0xFF40E040u, L::Raised, 0};
     cells[i++] = {243, 345, 17, 8, 0xFF40C0E0u, L::Raised, 0};
     constexpr EAtlasIcon kStances[3] = {I::Standing, I::Crouching, I::Prone};
@@ -1013,7 +1015,7 @@ constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
     cells[i++] = {1, 109, 110, 40, 0xFF40A060u, L::Raised, 0};
     cells[i++] = {113, 109, 110, 40, 0xFFA0A040u, L::Raised, 0};
     cells[i++] = {225, 109, 110, 40, 0xFF4060A0u, L::Raised, 0};
-    cells[i++] = {326, 234, 11, 12, 0xFFE0E0E0u, L::Flat, 0};
+    cells[i++] = {326, 234, 11, 12, 0x00000000u, L::Label, 0, 0, I::None, "%", 0xFFE0E0E0u};
     for (int n = 0; n < 8; ++n) cells[i++] = {437, 185 + 17 * n, 24, 15, 0xFFC0C0C0u, L::Numbered, n + 1};
     cells[i++] = {222, 378, 268, 121, 0xFF506070u, L::Hollow, 0};
     return cells;

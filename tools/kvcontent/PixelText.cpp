@@ -20,6 +20,8 @@ constexpr std::uint8_t kLetters[26][5] = {
 };
 constexpr std::uint8_t kDash[5] = {0, 0, 7, 0, 0};
 constexpr std::uint8_t kColon[5] = {0, 2, 0, 2, 0};
+constexpr std::uint8_t kSlash[5] = {1, 1, 2, 4, 4};
+constexpr std::uint8_t kPercent[5] = {5, 1, 2, 4, 5};
 
 // The larger font: 5 x 7 capitals and digits, one row of five bits a line, the high bit on the left.
 constexpr std::uint8_t kLargeLetters[26][7] = {
@@ -46,6 +48,8 @@ constexpr std::uint8_t kLargeDigits[10][7] = {
 };
 constexpr std::uint8_t kLargeDash[7] = {0, 0, 0, 0x1F, 0, 0, 0};
 constexpr std::uint8_t kLargeColon[7] = {0, 0x0C, 0x0C, 0, 0x0C, 0x0C, 0};
+constexpr std::uint8_t kLargeSlash[7] = {0x01, 0x02, 0x02, 0x04, 0x08, 0x08, 0x10};
+constexpr std::uint8_t kLargePercent[7] = {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03};
 
 // Whether character c of the larger font drawn at nScale with its top left at (x0, y0) covers (u, v).
 bool LargeCharCovers(char c, int x0, int y0, int nScale, int u, int v) {
@@ -59,6 +63,10 @@ bool LargeCharCovers(char c, int x0, int y0, int nScale, int u, int v) {
         pRows = kLargeDash;
     else if (c == ':')
         pRows = kLargeColon;
+    else if (c == '/')
+        pRows = kLargeSlash;
+    else if (c == '%')
+        pRows = kLargePercent;
     if (pRows == nullptr || u < x0 || v < y0) return false;
     const int gx = (u - x0) / nScale, gy = (v - y0) / nScale;
     return gx < 5 && gy < 7 && ((pRows[gy] >> (4 - gx)) & 1) != 0;
@@ -82,6 +90,10 @@ bool CharCovers(char c, int x0, int y0, int nScale, int u, int v) {
         pRows = kDash;
     else if (c == ':')
         pRows = kColon;
+    else if (c == '/')
+        pRows = kSlash;
+    else if (c == '%')
+        pRows = kPercent;
     if (pRows == nullptr || u < x0 || v < y0) return false;
     const int gx = (u - x0) / nScale, gy = (v - y0) / nScale;
     return gx < 3 && gy < 5 && ((pRows[gy] >> (2 - gx)) & 1) != 0;
