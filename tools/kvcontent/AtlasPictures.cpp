@@ -924,10 +924,11 @@ constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
     cells[i++] = {156, 309, 155, 35, 0xFFA09080u, L::Hollow, 0};
     cells[i++] = {0, 403, 315, 52, 0xFF385068u, L::Raised, 0};
     // The score panel's labels: side B's count and the own kills on its first line, side A's count
-    // under its label on the second.
+    // under its label on the second. The second objective bar covers the right part of side A's
+    // label, so that label is the side's letter in the part left to it.
     cells[i++] = {0, 383, 67, 18, 0xFFA05040u, L::Raised, 0, 0, I::None, "SIDE B"};
-    cells[i++] = {67, 383, 67, 18, 0xFF506A80u, L::Raised, 0, 0, I::None, "MY KILLS"};
-    cells[i++] = {135, 370, 45, 13, 0xFF4060A0u, L::Raised, 0, 0, I::None, "SIDE A"};
+    cells[i++] = {67, 383, 67, 18, 0xFF506A80u, L::Raised, 0, 0, I::None, "KILLS"};
+    cells[i++] = {135, 370, 21, 13, 0xFF4060A0u, L::Raised, 0, 0, I::None, "A"};
     cells[i++] = {245, 384, 31, 17, 0xFF4060A0u, L::Raised, 0, 0, I::None, "PTS"};
     cells[i++] = {318, 340, 156, 35, 0xFF202830u, L::Sunken, 0};
     cells[i++] = {318, 411, 17, 25, 0xFF60A0D0u, L::Flat, 0};

@@ -89,7 +89,7 @@ constexpr CCaptionText kCaptions[] = {
     {"CHANNEL 2", "채널 2"},
     {"CHANNEL 3", "채널 3"},
     {"ONLINE", "온라인"},
-    {"MY KILLS", "내 킬"},
+    {"KILLS", "킬"},
     {"PTS", "점"},
 };
 
