@@ -541,6 +541,8 @@ constexpr CAtlasCell kServerChannelCells[] = {
     {9, 9, 171, 99, 0xFF184878u, L::Sunken, 0, 0, I::None, "CHANNEL 1"},
     {9, 110, 171, 66, 0xFF184878u, L::Sunken, 0, 0, I::None, "CHANNEL 2"},
     {9, 178, 171, 66, 0xFF184878u, L::Sunken, 0, 0, I::None, "CHANNEL 3"},
+    // Beside the tabs the first channel's number, large, so the picture reads as its channel's.
+    {186, 20, 92, 210, 0x00000000u, L::Label, 0, 0, I::None, "1"},
     {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0},
     {288, 0, 193, 279, 0xFF20A060u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
     {0, 312, 171, 99, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
