@@ -105,8 +105,8 @@ bool OnNumber(const CAtlasCell& c, int u, int v) {
 
 // The caption in the box: in Korean for a Korean atlas where the caption has a Korean text,
 // else in the pixel font.
-bool CaptionCovers(const char* szCaption, bool bKorean, int left, int top, int nWidth, int nHeight, int u,
-                   int v, int nMaxScale) {
+bool CaptionCovers(const char* szCaption, bool bKorean, int left, int top, int nWidth, int nHeight, int u, int v,
+                   int nMaxScale) {
     if (bKorean && KoreanCaptionOf(szCaption) != nullptr)
         return KoreanCaptionCovers(szCaption, left, top, nWidth, nHeight, u, v);
     return PixelTextCovers(szCaption, left, top, nWidth, nHeight, u, v, nMaxScale);
@@ -145,8 +145,9 @@ std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
     const bool bMarked = c.eIcon != EAtlasIcon::None || c.szCaption != nullptr;
     if (bMarked && OnMark(c, u, v, bKorean))
         return IsDisabledLook(c) ? Shade(c.nTint, 160) : c.nInk != 0 ? c.nInk : kMarkColour;
-    // A clear label's marks cast a dark shadow down and right, so they read over a light view.
-    if (bMarked && c.eLook == EAtlasLook::Label && (c.nTint >> 24) == 0 && u > 0 && v > 0 &&
+    // A clear label's caption casts a dark shadow down and right, so it reads over a light view
+    // (icons go without: the radar and the maps tint them over their own grounds).
+    if (c.szCaption != nullptr && c.eLook == EAtlasLook::Label && (c.nTint >> 24) == 0 && u > 0 && v > 0 &&
         OnMark(c, u - 1, v - 1, bKorean))
         return kShadow;
     if (c.eLook == EAtlasLook::Numbered && (c.eIcon != EAtlasIcon::None || c.szCaption != nullptr))
@@ -402,9 +403,9 @@ constexpr std::array<CAtlasCell, 8 + 2 * kClockDigits> MakeClockCells() {
     cells[0] = {47, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "H"};   // after the hours
     cells[1] = {134, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "M"};  // after the minutes
     cells[2] = {0, 63, 361, kClockPlateHeight, 0xFF304870u, L::Raised, 0, 0, I::None, "TIME LEFT"};
-    cells[3] = {0, 131, 185, kClockPlateHeight, 0xFF304870u, L::Raised, 0};            // lobby plate, right
-    cells[4] = {186, 131, 185, kClockPlateHeight, 0xFF703030u, L::Raised, 0};          // the same, time over
-    cells[5] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};                           // in-game plate
+    cells[3] = {0, 131, 185, kClockPlateHeight, 0xFF304870u, L::Raised, 0};    // lobby plate, right
+    cells[4] = {186, 131, 185, kClockPlateHeight, 0xFF703030u, L::Raised, 0};  // the same, time over
+    cells[5] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};                   // in-game plate
     cells[6] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // lobby notice
     cells[7] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // in-game notice
     for (int k = 0; k < kClockDigits; ++k) {
@@ -538,9 +539,9 @@ constexpr CAtlasCell kServerHeaderCells[] = {
 // so that picture shows the three tabs stacked (the first, its own, the tallest), each caption
 // sized to its tab.
 constexpr CAtlasCell kServerChannelCells[] = {
-    {9, 9, 171, 99, 0xFF184878u, L::Sunken, 0, 0, I::None, "CHANNEL 1"},
-    {9, 110, 171, 66, 0xFF184878u, L::Sunken, 0, 0, I::None, "CHANNEL 2"},
-    {9, 178, 171, 66, 0xFF184878u, L::Sunken, 0, 0, I::None, "CHANNEL 3"},
+    {9, 9, 171, 99, 0xFF1C50A8u, L::Sunken, 0, 0, I::None, "CHANNEL 1"},
+    {9, 110, 171, 66, 0xFF1C50A8u, L::Sunken, 0, 0, I::None, "CHANNEL 2"},
+    {9, 178, 171, 66, 0xFF1C50A8u, L::Sunken, 0, 0, I::None, "CHANNEL 3"},
     // Beside the tabs the first channel's number, large, so the picture reads as its channel's.
     {186, 20, 92, 210, 0x00000000u, L::Label, 0, 0, I::None, "1"},
     {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0},
@@ -1107,8 +1108,7 @@ bool AtlasPictureHasKoreanCaptions(const CAtlasPicture& picture) {
     return false;
 }
 
-std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y,
-                                bool bKorean) {
+std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y, bool bKorean) {
     if (nSide == 0 || picture.nSide == 0) return kAtlasClear;
     const int u = static_cast<int>(x * picture.nSide / nSide);
     const int v = static_cast<int>(y * picture.nSide / nSide);

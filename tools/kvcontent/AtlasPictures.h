@@ -14,23 +14,23 @@
 namespace kvcontent {
 
 enum class EAtlasLook {
-    Numbered,  // the tint with the cell's number in the middle
-    Raised,    // a bevelled button: light top and left, dark bottom and right
-    Sunken,    // the bevel reversed (a pressed button)
-    Flat,      // the tint alone inside the outline (a disabled control)
-    Dialog,    // a window frame: a title bar nBand texels high in the tint over a dark body
-    Well,      // a sunken field with an inner shadow at the top and left (edit, list, track)
-    CheckOn,   // a well with a tick
-    CheckOff,  // an empty well
-    Close,     // a raised button with a cross
-    ArrowUp,   // raised buttons with a triangle pointing their way
+    Numbered,    // the tint with the cell's number in the middle
+    Raised,      // a bevelled button: light top and left, dark bottom and right
+    Sunken,      // the bevel reversed (a pressed button)
+    Flat,        // the tint alone inside the outline (a disabled control)
+    Dialog,      // a window frame: a title bar nBand texels high in the tint over a dark body
+    Well,        // a sunken field with an inner shadow at the top and left (edit, list, track)
+    CheckOn,     // a well with a tick
+    CheckOff,    // an empty well
+    Close,       // a raised button with a cross
+    ArrowUp,     // raised buttons with a triangle pointing their way
     ArrowDown,
     ArrowLeft,
     ArrowRight,
-    Hollow,   // a frame two texels wide in the tint, transparent inside (drawn over a picture)
-    Label,    // the tint without an outline (transparent with alpha 0), for a caption or an icon
-    MapView,  // a map seen from above (map nNumber) with its name, the caption, along the top
-    Smoke,    // smoke frame nNumber over clear texels
+    Hollow,      // a frame two texels wide in the tint, transparent inside (drawn over a picture)
+    Label,   // the tint without an outline (transparent with alpha 0), for a caption or an icon
+    MapView,     // a map seen from above (map nNumber) with its name, the caption, along the top
+    Smoke,       // smoke frame nNumber over clear texels
 };
 
 struct CAtlasCell {
@@ -53,8 +53,8 @@ struct CAtlasPicture {
 // The texel (x, y) of the picture stored with nSide texels a side (the atlas scaled to it),
 // 0xAARRGGBB: the first listed cell that holds it, alpha 0 outside every cell. The Korean picture
 // draws the captions that have a Korean text in Hangul.
-[[nodiscard]] std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x,
-                                              unsigned y, bool bKorean = false);
+[[nodiscard]] std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y,
+                                              bool bKorean = false);
 
 // Whether a cell of the picture carries a caption with a Korean text (so the Korean interface
 // gets a picture of its own).
@@ -99,9 +99,9 @@ enum class EPanelAtlas { PrizePanel, SmokeFrames, LevelIcons, ClanBadges, RoundC
 // separator), "tex5" (512: the top buttons' disabled pictures and the room panel's picture frame),
 // "tex39" and "tex40" (512: the map pictures of 146 x 101 in a grid of 147 x 102, three a row;
 // "tex39" holds the cells the seven pictured maps use, each a view of its map with its name, "tex40"
-// fifteen views of maps 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and
-// "tex35"; the room lobby's "tex10" (512: the hold badge); the equipment grid's "tex15" (512: the frame's
-// nine-slice pieces, the branch strips, the slot rows, numbers and arrows) and "tex14" (512: the list panel's
+// fifteen views of maps 15 to 29); the room list's channel, chat scope and toggle tabs are in "tex34" and "tex35"; the room
+// lobby's "tex10" (512: the hold badge); the equipment grid's "tex15" (512: the frame's nine-slice
+// pieces, the branch strips, the slot rows, numbers and arrows) and "tex14" (512: the list panel's
 // caps, body, title and thumb track); the in-game windows' "tex6" (the ready banner's won and
 // lost pictures, the roster's side marks, header and row), "tex18" (the big digits, the round label
 // and the heads-up display's second atlas), "UI/Temp/Window04.dds" (the notice's title and border)

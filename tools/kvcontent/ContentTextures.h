@@ -82,14 +82,14 @@ enum class ETexturePicture {
     ScreenMiniWeapons,
     ScreenMiniEquipment,
     ScreenLockOnWarning,
-    HudIcon,       // one of the display's whole pictures, by its file name
+    HudIcon,      // one of the display's whole pictures, by its file name
+    HudItemPage,  // one of the display's item name or vehicle picture pages, by its file name
+                  // (HudNamePages.h)
+    LobbyTile,    // one of the lobby backdrop's four tiles, its number from its id (tex23 to tex26)
+    StartUp,      // the start-up picture: an evening landscape with the game's name (Korean twin: bKorean)
+    LoadingTile,  // one of the loading screen's four tiles (its number the file name's last digit), the
+                  // row's colour the map group's: a sky over hills and the word "LOADING" across the foot
     SpawnMapMark,  // a spawn map mark: a flag (the soldier's a person) in the row's colour on clear texels
-    HudItemPage,   // one of the display's item name or vehicle picture pages, by its file name
-                   // (HudNamePages.h)
-    LobbyTile,     // one of the lobby backdrop's four tiles, its number from its id (tex23 to tex26)
-    StartUp,       // the start-up picture: an evening landscape with the game's name (Korean twin: bKorean)
-    LoadingTile,   // one of the loading screen's four tiles (its number the file name's last digit), the
-                   // row's colour the map group's: a sky over hills and the word "LOADING" across the foot
 };
 
 struct CTextureRow {

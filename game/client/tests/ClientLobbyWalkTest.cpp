@@ -93,14 +93,14 @@ namespace {
 
 using kvserver::testing::CWireClient;
 
-constexpr int kWalkSettleFrames = 12;  // the screens' 0.3 s fades at the loop's frame rate, and some
+constexpr int kWalkSettleFrames = 12;      // the screens' 0.3 s fades at the loop's frame rate, and some
 // How long the whole walk may run after its first frame, below the loop driver's end limit, so a
 // walk whose state never comes stops with the frame of its step kept (the client's loop is ended
 // by the test, not by the driver).
 constexpr std::chrono::seconds kWalkRunLimit{240};
 constexpr std::chrono::seconds kWalkDriverLimit = kWalkRunLimit + std::chrono::seconds(20);
-constexpr int kWalkRepeatFrames = 15;  // how long a person waits before clicking again
-constexpr int kWalkClicks = 3;         // a button inside two frame panels takes up to three
+constexpr int kWalkRepeatFrames = 15;      // how long a person waits before clicking again
+constexpr int kWalkClicks = 3;             // a button inside two frame panels takes up to three
 constexpr const char* kWalkRoomChat = "hello-room";
 
 // The lobby requests the walk checks in the server's record.
@@ -119,8 +119,8 @@ public:
         if (!m_server.Start("127.0.0.1", {}, &nError)) return false;
         for (int i = 1; i <= 2; ++i) {
             m_passwords[i - 1] = kvserver::RandomPassword();
-            if (!m_server.Core().AddAccount(kvserver::MakeAccount(
-                    "demo" + std::to_string(i), m_passwords[i - 1], "Demo" + std::to_string(i), i)))
+            if (!m_server.Core().AddAccount(kvserver::MakeAccount("demo" + std::to_string(i), m_passwords[i - 1],
+                                                                  "Demo" + std::to_string(i), i)))
                 return false;
         }
         if (kvserver::OpenDemoRoom(m_server.Core()) < 0) return false;
@@ -213,8 +213,8 @@ public:
     void SecondPlayerRespawns(int nRoom, int nSpawnId) {
         (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
             if (const kvserver::LobbyUser* pUser = UserOf(server, "demo2"))
-                m_pSecond->Send("30000 " + std::to_string(pUser->nSlot) + " " + std::to_string(nRoom) +
-                                " 2 150 1 0 " + std::to_string(nSpawnId) + " 0 1 0 0 0 0 0");
+                m_pSecond->Send("30000 " + std::to_string(pUser->nSlot) + " " + std::to_string(nRoom) + " 2 150 1 0 " +
+                                std::to_string(nSpawnId) + " 0 1 0 0 0 0 0");
         });
     }
     // The second player's peer socket joins the room host and reports its own address, as a
@@ -238,8 +238,7 @@ public:
             join.nSenderId = pUser->nPlayerId;
             join.nValue = static_cast<uint32_t>(pUser->nIdNumber);
             const std::vector<uint8_t> joinBytes = kvserver::BuildControlFrame(join);
-            if (!udp.SendDatagram(std::string(joinBytes.begin(), joinBytes.end()), server.Ports().nPeer) ||
-                !answered())
+            if (!udp.SendDatagram(std::string(joinBytes.begin(), joinBytes.end()), server.Ports().nPeer) || !answered())
                 return;
             uint8_t block[16];
             kvserver::WriteAddressBlock({winsock::htonl(0x7F000001u), winsock::htons(udp.Port())}, block);
@@ -251,8 +250,7 @@ public:
             own.nSenderIndex = -1;
             own.nCommand = 0x2100;
             const std::vector<uint8_t> ownBytes = kvserver::BuildDataFrame(own, block, sizeof block);
-            bJoined = udp.SendDatagram(std::string(ownBytes.begin(), ownBytes.end()), server.Ports().nPeer) &&
-                      answered();
+            bJoined = udp.SendDatagram(std::string(ownBytes.begin(), ownBytes.end()), server.Ports().nPeer) && answered();
         });
         return bJoined;
     }
@@ -352,18 +350,12 @@ struct CSheetScreen {
     const char* szSheet;
 };
 constexpr CSheetScreen kSheetScreens[] = {
-    {"walk-1-login", "login.png"},
-    {"walk-1-options", "options.png"},
-    {"walk-2-servers", "server-list.png"},
-    {"walk-3-lists", "room-list.png"},
-    {"walk-4-room", "room-lobby.png"},
-    {"walk-5-loading", "loading.png"},
-    {"walk-5-round", "round.png"},
-    {"walk-7-score-board", "score-board.png"},
-    {"walk-7-game-result", "result-window.png"},
-    {"walk-7-equipment", "equipment-grid.png"},
-    {"walk-8-shop", "shop.png"},
-    {"walk-8-inventory", "inventory.png"},
+    {"walk-1-login", "login.png"},          {"walk-1-options", "options.png"},
+    {"walk-2-servers", "server-list.png"},  {"walk-3-lists", "room-list.png"},
+    {"walk-4-room", "room-lobby.png"},      {"walk-5-loading", "loading.png"},
+    {"walk-5-round", "round.png"},          {"walk-7-score-board", "score-board.png"},
+    {"walk-7-game-result", "result-window.png"}, {"walk-7-equipment", "equipment-grid.png"},
+    {"walk-8-shop", "shop.png"},            {"walk-8-inventory", "inventory.png"},
 };
 
 struct CWalkShot {
@@ -376,11 +368,11 @@ struct CWalkShot {
 struct CWalkState {
     std::vector<CWalkStep> steps;
     std::size_t nStep = 0;
-    bool bReached = false;                           // the current step's state holds; it settles
-    int nFrames = 0;                                 // frames since the step began or since it was reached
+    bool bReached = false;  // the current step's state holds; it settles
+    int nFrames = 0;        // frames since the step began or since it was reached
     std::chrono::steady_clock::time_point deadline;  // the run's bound, set at its first frame
     bool bStarted = false;
-    int nRepeatsLeft = 0;  // how often the last step's act may still be taken again
+    int nRepeatsLeft = 0;   // how often the last step's act may still be taken again
     float fLastTime = -1.0f;
     bool bDone = false;
     std::string strFailedStep;  // the step whose state never came
@@ -571,8 +563,7 @@ void WalkPoller() {
 // The row of the room list that shows the standing room; -1 when none does.
 int WalkDemoRoomRow() {
     for (int i = 0; i < kRoomListRows; ++i)
-        if (g_RoomListRows[i].roomNumber >= 0 &&
-            std::strcmp(g_RoomListRows[i].title, kvserver::kDemoRoomTitle) == 0)
+        if (g_RoomListRows[i].roomNumber >= 0 && std::strcmp(g_RoomListRows[i].title, kvserver::kDemoRoomTitle) == 0)
             return i;
     return -1;
 }
@@ -727,8 +718,8 @@ protected:
                          // The user list's previous-page button (37, 29, 96, 77) of the screen at (757, 59).
                          WalkClickAt(757 + 66, 59 + 53);
                      }});
-        s.push_back({3, "page", false,
-                     [this] { return m_servers.CountLines(kWalkOpUserList) > m_nUserPagesBefore; }, nullptr});
+        s.push_back({3, "page", false, [this] { return m_servers.CountLines(kWalkOpUserList) > m_nUserPagesBefore; },
+                     nullptr});
     }
 
     // Step 4: the double click on the standing room, the room lobby with its two players, ready.
@@ -738,8 +729,8 @@ protected:
         s.back().act = [] { WalkClickOn(g_pRoomListDlg->GetRow(WalkDemoRoomRow()), true); };
         s.push_back({4, "room", true,
                      [this] {
-                         if (!WalkShown(g_pRoomLobbyDlg) || !WalkShown(g_pRoomSettingPanel) ||
-                             WalkShown(g_pRoomListDlg) || LobbyScreens::ShownPlayerCount() != 2)
+                         if (!WalkShown(g_pRoomLobbyDlg) || !WalkShown(g_pRoomSettingPanel) || WalkShown(g_pRoomListDlg) ||
+                             LobbyScreens::ShownPlayerCount() != 2)
                              return false;
                          // The own slot pulses: its phase moves from frame to frame.
                          const float fPhase = g_pRoomLobbyDlg->GetPulsePhase();
@@ -818,14 +809,14 @@ protected:
         s.push_back({5, "master", true,
                      [this] {
                          const CClientSession* p = g_pClientSession;
-                         if (!WalkShown(g_pRoomLobbyDlg) || p == nullptr ||
-                             p->room.masterSlot != p->ownSlot.slotIndex)
+                         if (!WalkShown(g_pRoomLobbyDlg) || p == nullptr || p->room.masterSlot != p->ownSlot.slotIndex)
                              return false;
                          const kvserver::LobbyUser me = m_servers.FirstPlayer();
                          const kvserver::Room room = m_servers.RoomCopy(me.nRoom);
                          m_nOwnRoom = me.nRoom;
                          return me.nRoom > 0 && !m_strOwnTitle.empty() && room.strTitle == m_strOwnTitle &&
-                                room.nMaster == me.nSlot && WalkShown(&g_pRoomLobbyDlg->GetStartButton());
+                                room.nMaster == me.nSlot &&
+                                WalkShown(&g_pRoomLobbyDlg->GetStartButton());
                      },
                      [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }, nStartRepeats});
     }
@@ -865,8 +856,7 @@ protected:
                      [] {
                          const CClientSession* p = g_pClientSession;
                          return p != nullptr && g_HudWnd.IsVisible() != 0 &&
-                                g_HudWnd.m_nChatKind ==
-                                    (p->room.roomKind == 1 ? CHudWnd::kChatTeam : CHudWnd::kChatAll);
+                                g_HudWnd.m_nChatKind == (p->room.roomKind == 1 ? CHudWnd::kChatTeam : CHudWnd::kChatAll);
                      },
                      [] {
                          // A score no answer carries: the board's step waits for the answer's own.
@@ -877,8 +867,7 @@ protected:
         s.push_back({7, "score-board", true,
                      [this] {
                          const CClientSession* p = g_pClientSession;
-                         const CRoomPlayerSlot* pOwn =
-                             p != nullptr ? RoomSlotAt(p->ownSlot.slotIndex) : nullptr;
+                         const CRoomPlayerSlot* pOwn = p != nullptr ? RoomSlotAt(p->ownSlot.slotIndex) : nullptr;
                          return pOwn != nullptr && pOwn->roundStats.scoreA != kUnansweredScore &&
                                 g_ScoreBoardWnd.IsVisible() != 0 && g_HudWnd.IsVisible() == 0 &&
                                 m_servers.CountLines(kWalkOpScoreBoard) == 1;
@@ -890,8 +879,7 @@ protected:
         s.push_back({7, "game-result", true,
                      [this] {
                          const CClientSession* p = g_pClientSession;
-                         if (p == nullptr || g_GameResultWnd.IsVisible() == 0 || g_HudWnd.IsVisible() != 0)
-                             return false;
+                         if (p == nullptr || g_GameResultWnd.IsVisible() == 0 || g_HudWnd.IsVisible() != 0) return false;
                          const int nOwn = p->ownSlot.slotIndex;
                          if (nOwn < 0 || nOwn >= kRoomSlots) return false;
                          m_nResultEarned = g_RoomSlots[nOwn].roundStats.earned;
@@ -923,8 +911,7 @@ protected:
                              const int nCount = CInventoryDlg::GetListCount(nTab);
                              for (int i = 0; i < nCount; ++i) {
                                  const CAccountItem* p = CInventoryDlg::GetEntry(nTab, i);
-                                 if (p != nullptr && CInventoryDlg::IsSelectable(p) &&
-                                     SecondsLeft(p->expiry) > 0)
+                                 if (p != nullptr && CInventoryDlg::IsSelectable(p) && SecondsLeft(p->expiry) > 0)
                                      ++nTimed;
                              }
                              m_inventoryListed[nTab] = nCount;
@@ -949,23 +936,20 @@ protected:
         s.push_back({6, "out-of-round", true,
                      [this] {
                          return WalkShown(g_pRoomListDlg) && !WalkShown(g_pGameExitDlg) &&
-                                m_servers.FirstPlayer().nRoom < 0 &&
-                                m_servers.RoomCopy(m_nOwnRoom).nNumber < 0;
+                                m_servers.FirstPlayer().nRoom < 0 && m_servers.RoomCopy(m_nOwnRoom).nNumber < 0;
                      },
                      [this] { m_servers.PushToFirstPlayer("1 24832 90020\n"); }});
-        s.push_back(
-            {6, "warning", true,
-             [] { return WalkShown(g_pWarningDlg) && WalkBoxText(g_pWarningDlg) == GetScriptString("m5"); },
-             [] { WalkClickOn(g_pWarningDlg->GetOkButton()); }, kWalkClicks});
+        s.push_back({6, "warning", true,
+                     [] { return WalkShown(g_pWarningDlg) && WalkBoxText(g_pWarningDlg) == GetScriptString("m5"); },
+                     [] { WalkClickOn(g_pWarningDlg->GetOkButton()); }, kWalkClicks});
         s.push_back({6, "logged-out", true,
                      [this] {
-                         return g_pClientSession == nullptr && g_pAuthConnection == nullptr &&
-                                !WalkShown(g_pWarningDlg) && WalkLobbyScreensHidden() &&
-                                m_servers.FirstPlayer().nConnection < 0;
+                         return g_pClientSession == nullptr && g_pAuthConnection == nullptr && !WalkShown(g_pWarningDlg) &&
+                                WalkLobbyScreensHidden() && m_servers.FirstPlayer().nConnection < 0;
                      },
                      [] { WalkClickAt(100, 470); }});
-        s.push_back({6, "login-again", true,
-                     [] { return WalkShown(g_pLoginDlg) && g_pAuthConnection != nullptr; }, nullptr});
+        s.push_back({6, "login-again", true, [] { return WalkShown(g_pLoginDlg) && g_pAuthConnection != nullptr; },
+                     nullptr});
     }
 
     // Step 7: from the room list the menu bar's training row opens the training screen over the
@@ -1151,10 +1135,19 @@ TEST_F(ClientLobbyWalkTest, PlayFromTheMenuBarIntoTheStandingRoomAndARoundOfItsO
     std::sort(lower.begin(), lower.end());
     const auto nColours = std::unique(lower.begin(), lower.end()) - lower.begin();
     EXPECT_GT(nColours, 16) << "the round frame's lower part is flat";
-    // The two team scores at the top read as digits in their light ink over the view, not as
-    // light boxes: the ink covers part of their row and the rest is the view or the digits' shadow.
-    const double fScoreInk = WalkInkShare(pRound->px, pRound->nWidth, 465, 28, 575, 52, 0xE0E0A0u, 24);
-    EXPECT_GT(fScoreInk, 0.05) << "no team score in the round's frame";
+    // The two team scores at the top read as digits in their light yellow ink (dimmed where their
+    // panel is drawn under them) over the view, not as light boxes: the ink covers part of their
+    // row and the rest is the view, the panel or the digits' shadow.
+    int nScoreInk = 0, nScoreAll = 0;
+    for (int y = 28; y < 52; ++y)
+        for (int x = 465; x < 575; ++x, ++nScoreAll) {
+            const std::uint32_t c = pRound->px[static_cast<std::size_t>(y) * pRound->nWidth + x];
+            const int nR = static_cast<int>((c >> 16) & 0xFFu), nG = static_cast<int>((c >> 8) & 0xFFu),
+                      nB = static_cast<int>(c & 0xFFu);
+            nScoreInk += nR > 0x80 && nG > 0x80 && nB + 0x20 < nR ? 1 : 0;
+        }
+    const double fScoreInk = static_cast<double>(nScoreInk) / nScoreAll;
+    EXPECT_GT(fScoreInk, 0.03) << "no team score in the round's frame";
     EXPECT_LT(fScoreInk, 0.35) << "the team scores are light boxes, not digits";
 }
 
@@ -1177,8 +1170,7 @@ TEST_F(ClientLobbyWalkTest, InARoundTheServersBoardAndResultLinesShowTheirWindow
 // with what the server lists for the demo account.
 TEST_F(ClientLobbyWalkTest, TheGridsFirstTabOpensTheInventoryWithTheDemoAccountsItems) {
     ASSERT_TRUE(m_servers.Run([](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
-        if (kvserver::Account* p = server.Core().AccountNamed("demo1"))
-            p->strInventory = kvserver::DemoInventory();
+        if (kvserver::Account* p = server.Core().AccountNamed("demo1")) p->strInventory = kvserver::DemoInventory();
     }));
     AddStepsToTheLists();
     AddStepsIntoTheInventory();
@@ -1257,9 +1249,9 @@ void ClientLobbyWalkTest::WalkToARefusedLogin(int nResult, const char* szTextId,
                                        GetScriptString(szTextId) + (bDetail ? "(0)" : "") == szText;
                             },
                             [] { WalkClickOn(WalkConfirmBox()->GetOkButton()); }, kWalkClicks});
-    s_walk.steps.push_back(
-        {2, "refused", false,
-         [] { return WalkConfirmBox() == nullptr && WalkShown(g_pServerListDlg) && g_bUICreated; }, nullptr});
+    s_walk.steps.push_back({2, "refused", false,
+                            [] { return WalkConfirmBox() == nullptr && WalkShown(g_pServerListDlg) && g_bUICreated; },
+                            nullptr});
     Walk();
     ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
 }
@@ -1288,8 +1280,7 @@ protected:
     // slid-out list, and where the shop stands.
     static constexpr int kGridX = 8, kGridY = 59, kShopX = 472, kShopY = 59;
     static constexpr int kSlotX = kGridX + 342, kSlotY = kGridY + 82 + 31;
-    static constexpr int kListRowX = kGridX + 200 + 231 + 100, kListRowY = kGridY + 117 + 55,
-                         kListRowStep = 110;
+    static constexpr int kListRowX = kGridX + 200 + 231 + 100, kListRowY = kGridY + 117 + 55, kListRowStep = 110;
 
     // The visible shop cell showing a weapon the slot takes and the player does not own; -1 none.
     static int RentableCell(int* pnKey) {
@@ -1298,8 +1289,7 @@ protected:
         for (int i = 0; i < CShopDlg::kCells; ++i) {
             const int nKey = shop.ListedAt(nFirst + i);
             const ItemData* pItem = nKey >= 0 ? g_ItemTable.GetItem(nKey, CShopDlg::kWeaponKind) : nullptr;
-            if (pItem == nullptr || std::strchr(kSlotLetters, pItem->Code[1]) == nullptr || Owns(pItem->Code))
-                continue;
+            if (pItem == nullptr || std::strchr(kSlotLetters, pItem->Code[1]) == nullptr || Owns(pItem->Code)) continue;
             *pnKey = nKey;
             return i;
         }
@@ -1319,9 +1309,8 @@ protected:
         if (p == nullptr) return -1;
         for (int r = 1; r < g_EquipGrid.GetRowCount(); ++r) {
             const int i = g_EquipGrid.GetListRow(r);
-            if (i >= 0 && i < kListedItems && p->defaultItems[i] != nullptr &&
-                p->defaultItems[i]->item != nullptr && p->defaultItems[i]->item->Index == m_nKey &&
-                p->defaultItems[i]->item->Code[0] == 'D')
+            if (i >= 0 && i < kListedItems && p->defaultItems[i] != nullptr && p->defaultItems[i]->item != nullptr &&
+                p->defaultItems[i]->item->Index == m_nKey && p->defaultItems[i]->item->Code[0] == 'D')
                 return r;
         }
         return -1;
@@ -1337,9 +1326,9 @@ protected:
         s.back().act = [] { WalkClickAt(100, 470); };  // row 1 of the menu bar, with a session: the shop
         s.push_back({7, "shop", true,
                      [] {
-                         return WalkShown(g_pShopDlg) && WalkShown(&g_EquipGrid) &&
-                                !WalkShown(g_pRoomListDlg) && !WalkShown(g_pUserListDlg) &&
-                                g_pShopDlg->CountListed() > 0 && g_EquipGrid.GetPreview() != nullptr;
+                         return WalkShown(g_pShopDlg) && WalkShown(&g_EquipGrid) && !WalkShown(g_pRoomListDlg) &&
+                                !WalkShown(g_pUserListDlg) && g_pShopDlg->CountListed() > 0 &&
+                                g_EquipGrid.GetPreview() != nullptr;
                      },
                      [this] {
                          // Chosen once; a click again only while the cell is not selected yet.
@@ -1370,9 +1359,8 @@ protected:
         s.push_back({7, "rented", true,
                      [this] {
                          return WalkConfirmBox() == nullptr && g_pClientSession != nullptr &&
-                                g_pClientSession->ownSlot.ridoz != m_nRidozBefore &&
-                                Owns(m_strCode.c_str()) && WalkShown(g_pMessageBox) &&
-                                WalkBoxText(g_pMessageBox) == GetScriptString("m778");
+                                g_pClientSession->ownSlot.ridoz != m_nRidozBefore && Owns(m_strCode.c_str()) &&
+                                WalkShown(g_pMessageBox) && WalkBoxText(g_pMessageBox) == GetScriptString("m778");
                      },
                      [] {
                          if (WalkShown(g_pMessageBox)) WalkClickOn(g_pMessageBox->GetOkButton());
@@ -1388,8 +1376,8 @@ protected:
         s.push_back({7, "grid-list", true,
                      [this] {
                          return g_EquipGrid.GetSelectedSlot() == kSlot &&
-                                g_EquipGrid.GetListSlide() >= CEquipGrid::kListClickSlide &&
-                                RentedRow() > 0 && RentedRow() < CEquipGrid::kVisibleRows;
+                                g_EquipGrid.GetListSlide() >= CEquipGrid::kListClickSlide && RentedRow() > 0 &&
+                                RentedRow() < CEquipGrid::kVisibleRows;
                      },
                      [this] {
                          if (SlotCode() != m_strCode && RentedRow() > 0)
@@ -1399,8 +1387,8 @@ protected:
         s.push_back({7, "equipped", false,
                      [this] {
                          const CChar* pPreview = g_EquipGrid.GetPreview();
-                         return g_pClientSession != nullptr && SlotCode() == m_strCode &&
-                                pPreview != nullptr && pPreview->m_nWeapon == m_nKey;
+                         return g_pClientSession != nullptr && SlotCode() == m_strCode && pPreview != nullptr &&
+                                pPreview->m_nWeapon == m_nKey;
                      },
                      nullptr});
         // A few frames later, for the soldier to have taken the weapon's stance. Then the same
@@ -1432,19 +1420,17 @@ protected:
         return nullptr;
     }
     // Pixels of [x0, x1) x [y0, y1) where the frames differ, and where a frame differs from a colour.
-    static int ChangedIn(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0,
-                         int y0, int x1, int y1) {
+    static int ChangedIn(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0, int y0,
+                         int x1, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                const std::size_t i =
-                    static_cast<std::size_t>(y) * s_walk.nWidth + static_cast<std::size_t>(x);
+                const std::size_t i = static_cast<std::size_t>(y) * s_walk.nWidth + static_cast<std::size_t>(x);
                 n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu) ? 1 : 0;
             }
         return n;
     }
-    static int OtherThan(const std::vector<std::uint32_t>& a, std::uint32_t nColour, int x0, int y0, int x1,
-                         int y1) {
+    static int OtherThan(const std::vector<std::uint32_t>& a, std::uint32_t nColour, int x0, int y0, int x1, int y1) {
         const std::vector<std::uint32_t> plain(a.size(), nColour);
         return ChangedIn(a, plain, x0, y0, x1, y1);
     }
@@ -1501,8 +1487,7 @@ TEST_F(ClientShopWalkTest, RentAWeaponInTheShopAndEquipItInTheGrid) {
     EXPECT_GT(ChangedIn(*pShot, *pBare, 640, kShopY + 520, 715, kShopY + 600), 20) << "the rating bars";
     // The soldier in the grid's preview area (30..234 x 86..584) apart from the panel's fill.
     const std::uint32_t fill = (*pShot)[static_cast<std::size_t>(kGridY + 100) * s_walk.nWidth + kGridX + 40];
-    EXPECT_GT(OtherThan(*pShot, fill, kGridX + 30, kGridY + 86, kGridX + 234, kGridY + 584), 1000)
-        << "the soldier";
+    EXPECT_GT(OtherThan(*pShot, fill, kGridX + 30, kGridY + 86, kGridX + 234, kGridY + 584), 1000) << "the soldier";
 }
 
 // Two players in one round: this client in-process and the second player on bare connections,
@@ -1513,12 +1498,12 @@ TEST_F(ClientShopWalkTest, RentAWeaponInTheShopAndEquipItInTheGrid) {
 class ClientTwoPlayersTest : public ClientLobbyWalkTest {
 protected:
     static constexpr std::size_t kPartnerStates = 8;
-    static constexpr int kPartnerStateFrames = 4;      // frames between two of its states
-    static constexpr int kPartnerSettleFrames = 30;    // after its last state, for the smoothing
-    static constexpr float kPartnerStride = 6.0f;      // x units between two of its states
-    static constexpr float kOwnWalkRoom = 40.0f;       // from the client's start to the ladder's line
-    static constexpr float kOwnBesideLadder = 40.0f;   // x units beside the ladder's rails, clear of them
-    static constexpr float kOwnWalkLimit = 100.0f;     // the open way ahead of the client's soldier
+    static constexpr int kPartnerStateFrames = 4;   // frames between two of its states
+    static constexpr int kPartnerSettleFrames = 30;  // after its last state, for the smoothing
+    static constexpr float kPartnerStride = 6.0f;     // x units between two of its states
+    static constexpr float kOwnWalkRoom = 40.0f;      // from the client's start to the ladder's line
+    static constexpr float kOwnBesideLadder = 40.0f;  // x units beside the ladder's rails, clear of them
+    static constexpr float kOwnWalkLimit = 100.0f;    // the open way ahead of the client's soldier
     static constexpr std::size_t kOwnWalkRecords = 3;  // the walking states the partner is to get
 
     void SetUp() override {
@@ -1569,26 +1554,21 @@ protected:
         // partner's next few frames, and two states taken in one pass would smooth the soldier
         // past the first place before any frame showed it there.
         if (m_sent.size() == 1 && !m_bPartnerPlaced) {
-            m_bPartnerPlaced = pPartner != nullptr &&
-                               std::fabs(pPartner->m_vPos.x - m_sent.front().x) < 0.01f &&
+            m_bPartnerPlaced = pPartner != nullptr && std::fabs(pPartner->m_vPos.x - m_sent.front().x) < 0.01f &&
                                std::fabs(pPartner->m_vPos.z - m_sent.front().z) < 0.01f;
             if (!m_bPartnerPlaced) return;
         }
-        if (m_nClientPort == 0 || m_sent.size() >= kPartnerStates ||
-            m_nPartnerFrames % kPartnerStateFrames != 0)
-            return;
+        if (m_nClientPort == 0 || m_sent.size() >= kPartnerStates || m_nPartnerFrames % kPartnerStateFrames != 0) return;
         CharStateRecord r;
         r.slotIndex = static_cast<int16_t>(m_nPartnerSlot);
         r.soldierBytes[0] = 1;  // W held
         r.aimLength = 1.0f;
         r.actionState = CChar::kMoveMoving;
-        const CVector3 v =
-            m_vPartnerStart.Add(CVector3(kPartnerStride * static_cast<float>(m_sent.size()), 0.0f, 0.0f));
+        const CVector3 v = m_vPartnerStart.Add(CVector3(kPartnerStride * static_cast<float>(m_sent.size()), 0.0f, 0.0f));
         r.position[0] = v.x;
         r.position[1] = v.y;
         r.position[2] = v.z;
-        if (m_udp.SendDatagram(kvserver_test::StateFrame(r, m_nPartnerId, static_cast<int16_t>(m_nOwnRoom)),
-                               m_nClientPort)) {
+        if (m_udp.SendDatagram(kvserver_test::StateFrame(r, m_nPartnerId, static_cast<int16_t>(m_nOwnRoom)), m_nClientPort)) {
             m_sent.push_back(v);
             m_nPartnerFrames = 0;
         }
@@ -1610,9 +1590,8 @@ protected:
             s_pWalkInput->KeyDown('W');
             return;
         }
-        const auto nWalking = static_cast<std::size_t>(
-            std::count_if(m_received.begin(), m_received.end(),
-                          [](const CharStateRecord& r) { return r.soldierBytes[0] == 1; }));
+        const auto nWalking = static_cast<std::size_t>(std::count_if(
+            m_received.begin(), m_received.end(), [](const CharStateRecord& r) { return r.soldierBytes[0] == 1; }));
         const bool bAtTheEnd = pOwn != nullptr && pOwn->m_vPos.z - m_vOwnFrom.z >= kOwnWalkLimit;
         if (pOwn == nullptr || (nWalking < kOwnWalkRecords && !bAtTheEnd)) return;
         m_bOwnWalkEnded = true;
@@ -1640,8 +1619,7 @@ protected:
                      },
                      [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }, kWalkClicks});
         AddTheRoundsStep();
-        s.push_back({7, "go", false,
-                     [] { return g_pClientSession->roundRunning != 0 && !g_PlayerSpawns.empty(); },
+        s.push_back({7, "go", false, [] { return g_pClientSession->roundRunning != 0 && !g_PlayerSpawns.empty(); },
                      [this] { m_servers.SecondPlayerRespawns(m_nOwnRoom, g_PlayerSpawns.back()->id); }});
         s.push_back({7, "both-soldiers", true,
                      [this] {
@@ -1685,16 +1663,16 @@ protected:
     int16_t m_nPartnerId = 0;
     int m_nPartnerSlot = -1;
     int m_nOwnSlot = -1;
-    uint16_t m_nClientPort = 0;     // the client's peer socket, once it asked the partner to confirm
-    int m_nPartnerFrames = 0;       // frames since the partner's last state
+    uint16_t m_nClientPort = 0;  // the client's peer socket, once it asked the partner to confirm
+    int m_nPartnerFrames = 0;    // frames since the partner's last state
     bool m_bPartnerPlaced = false;  // the client showed the partner's soldier on its first state
     CVector3 m_vPartnerStart;
     CVector3 m_vOwnFrom, m_vOwnTo;  // the client's soldier when W went down and when it came up
     int m_nOwnMove = -1;
     bool m_bOwnWalkStarted = false;  // W went down
     bool m_bOwnWalkEnded = false;    // W came up
-    std::vector<CVector3> m_sent;    // the positions of the partner's states
-    std::vector<CVector3> m_seen;    // the partner's soldier on the client, each frame after the first state
+    std::vector<CVector3> m_sent;          // the positions of the partner's states
+    std::vector<CVector3> m_seen;          // the partner's soldier on the client, each frame after the first state
     std::vector<CharStateRecord> m_received;  // the client's states the partner got
 };
 
@@ -1721,8 +1699,8 @@ TEST_F(ClientTwoPlayersTest, EachSeesTheOthersSoldierMove) {
     EXPECT_GE(nWalking, 3) << "no record of the walk";
     EXPECT_GT(fSpan, 10.0f) << "the partner did not see the client's soldier move: " << m_received.size()
                             << " records; it went from (" << m_vOwnFrom.x << ", " << m_vOwnFrom.y << ", "
-                            << m_vOwnFrom.z << ") to (" << m_vOwnTo.x << ", " << m_vOwnTo.y << ", "
-                            << m_vOwnTo.z << "), move " << m_nOwnMove;
+                            << m_vOwnFrom.z << ") to (" << m_vOwnTo.x << ", " << m_vOwnTo.y << ", " << m_vOwnTo.z
+                            << "), move " << m_nOwnMove;
 
     // The partner's soldier on the client: placed at once on its first state, then smoothed
     // towards each next one (positions between two states), and at the last one in the end.

@@ -44,17 +44,16 @@ protected:
         m_strSavedDir = platform::fs::GetThreadDirectory();
         ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
             m_tree, {"Texture\\UI\\Temp\\HudMain.dds", "Texture\\UI\\Temp\\HudSecond.dds",
-                     "Texture\\UI\\Temp\\ReadyPanels.dds", "Texture\\UI\\Temp\\Level.dds",
-                     "Data\\Dodum13.fnt", "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt",
-                     "Data\\MS PGothic13.fnt", "Texture\\UI\\Temp\\direction_alpha.dds"}));
+                     "Texture\\UI\\Temp\\ReadyPanels.dds", "Texture\\UI\\Temp\\Level.dds", "Data\\Dodum13.fnt",
+                     "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt",
+                     "Texture\\UI\\Temp\\direction_alpha.dds"}));
         // The demo map's overview picture, where the UI textures are looked up.
         ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteDemoMinimap(m_tree, "Texture/UI/Temp/RadarMap.dds"));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        const std::string script =
-            "tex12 = 'UI\\\\Temp\\\\HudMain.dds' tex18 = 'UI\\\\Temp\\\\HudSecond.dds' "
-            "tex6 = 'UI\\\\Temp\\\\ReadyPanels.dds' " +
-            screen_pixels::TextRowsScript();
+        const std::string script = "tex12 = 'UI\\\\Temp\\\\HudMain.dds' tex18 = 'UI\\\\Temp\\\\HudSecond.dds' "
+                                   "tex6 = 'UI\\\\Temp\\\\ReadyPanels.dds' " +
+                                   screen_pixels::TextRowsScript();
         ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
         m_fSavedFrameTime = g_fFrameTime;
         ASSERT_NO_FATAL_FAILURE(m_device.Open(m_renderer, "KvHudPanelsPixel", kHudFrameSize));
@@ -162,8 +161,7 @@ TEST_F(HudPanelsPixelTest, ARidingSoldiersPanelsAndTheRoundBanner) {
     EXPECT_EQ(PixelAt(px, 900.0f, 600.0f), kHudGrey);
     // The first health segment is drawn, the ninth is not (700 of 1000: six of nine).
     const float fGaugeY = (648.0f + 67.0f + 3.0f + 4.0f) * sy;
-    EXPECT_NE(PixelAt(px, 33.0f + 77.0f + 36.0f + 7.0f, fGaugeY),
-              PixelAt(px, 33.0f + 77.0f + 36.0f + 87.0f, fGaugeY));
+    EXPECT_NE(PixelAt(px, 33.0f + 77.0f + 36.0f + 7.0f, fGaugeY), PixelAt(px, 33.0f + 77.0f + 36.0f + 87.0f, fGaugeY));
 }
 
 // The radar over the demo map's overview picture at headings 0 and 90 degrees: the round mask

@@ -339,7 +339,7 @@ TEST(ContentTextureIds, PanelPicturesHoldTheCellsThePanelsCut) {
         {ids["tex13"], 100, 131 + 55, false},
         {ids["tex13"], 100, 63 + 58, false},
         {ids["tex13"], 100, 63 + 40, true},
-        {ids["tex13"], 157, 337 + 61, true},  // the lobby notice
+        {ids["tex13"], 157, 337 + 61, true},                 // the lobby notice
         {ids["tex13"], 350, 30, false},
         {ids["tex2"], 319 + 46, 347 + 44, true},   // the frame
         {ids["tex2"], 102 + 195, 453 + 34, true},  // the plate
@@ -814,18 +814,16 @@ TEST(ContentTextureIds, TheKoreanTableNamesAtlasesWithKoreanCaptions) {
             nEnglish += bEnglish ? 1 : 0;
             nKorean += bKorean ? 1 : 0;
             nDiffer += bEnglish != bKorean ? 1 : 0;
-            const std::uint32_t korean =
-                kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, x, 72 + y, true);
-            EXPECT_EQ(korean != kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, 4,
-                                                           72 + 4, true),
+            const std::uint32_t korean = kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, x,
+                                                                    72 + y, true);
+            EXPECT_EQ(korean != kvcontent::HudPictureTexel(kvcontent::EHudPicture::MenuButtons, 256, 4, 72 + 4, true),
                       bKorean || x == 0 || y == 0 || x == 125 || y == 35)
                 << x << "," << y;
         }
     EXPECT_GT(nKorean, 60) << "no Hangul drawn (is the Korean face there?)";
     EXPECT_LT(nKorean, 126 * 36 / 3);
     EXPECT_GT(nDiffer, nEnglish / 2);
-    EXPECT_FALSE(kvcontent::KoreanCaptionCovers("KORVANE", 0, 0, 200, 40, 100, 20))
-        << "names stay as they are";
+    EXPECT_FALSE(kvcontent::KoreanCaptionCovers("KORVANE", 0, 0, 200, 40, 100, 20)) << "names stay as they are";
 }
 
 // Every icon draws something inside its square and leaves the rest of it: none is empty or solid.
