@@ -2,6 +2,7 @@
 
 #include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/HudPictures.h"
+#include "tools/kvcontent/ItemIcons.h"
 #include "tools/kvcontent/KoreanCaptions.h"
 #include "tools/kvcontent/PixelText.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <iterator>
+#include <vector>
 
 namespace kvcontent {
 namespace {
@@ -16,6 +18,7 @@ namespace {
 constexpr std::uint32_t kAtlasClear = 0x00000000u;
 constexpr std::uint32_t kDialogBody = 0xFF262E2Au;
 constexpr std::uint32_t kMarkColour = 0xFFF4F4ECu;  // the tick, the cross, the arrows and the numbers
+constexpr std::uint32_t kShadow = 0xFF101418u;      // under a clear label's marks
 
 // The tint's colour channels scaled by nPercent (above 100 towards white), alpha kept.
 std::uint32_t Shade(std::uint32_t nTint, int nPercent) {
@@ -115,8 +118,11 @@ bool OnMark(const CAtlasCell& c, int u, int v, bool bKorean) {
     const bool bIcon = c.eIcon != EAtlasIcon::None,
                bCaption = c.szCaption != nullptr && c.szCaption[0] != '\0';
     if (!bCaption) return AtlasIconCovers(c.eIcon, c.nWidth, c.nHeight, u, v);
+    // A single character (a digit) is drawn as large as the cell holds it.
+    const int nMaxScale =
+        c.szCaption[1] == '\0' ? std::max(2, c.nHeight / 9) : std::clamp(c.nHeight / 20, 2, 4);
     if (!bIcon || c.nHeight < 36)
-        return CaptionCovers(c.szCaption, bKorean, 0, 0, c.nWidth, c.nHeight, u, v, std::clamp(c.nHeight / 20, 2, 4));
+        return CaptionCovers(c.szCaption, bKorean, 0, 0, c.nWidth, c.nHeight, u, v, nMaxScale);
     const int nSplit = c.nHeight * 2 / 3;
     return (v < nSplit && AtlasIconCovers(c.eIcon, c.nWidth, nSplit, u, v)) ||
            CaptionCovers(c.szCaption, bKorean, 0, nSplit - 2, c.nWidth, c.nHeight - nSplit, u, v, 1);
@@ -136,8 +142,14 @@ std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
     if (c.eLook == EAtlasLook::Smoke) return SmokeTexel(c.nNumber, c.nWidth, c.nHeight, u, v);
     const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
     if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
-    if ((c.eIcon != EAtlasIcon::None || c.szCaption != nullptr) && OnMark(c, u, v, bKorean))
-        return IsDisabledLook(c) ? Shade(c.nTint, 160) : kMarkColour;
+    const bool bMarked = c.eIcon != EAtlasIcon::None || c.szCaption != nullptr;
+    if (bMarked && OnMark(c, u, v, bKorean))
+        return IsDisabledLook(c) ? Shade(c.nTint, 160) : c.nInk != 0 ? c.nInk : kMarkColour;
+    // A clear label's caption casts a dark shadow down and right, so it reads over a light view
+    // (icons go without: the radar and the maps tint them over their own grounds).
+    if (c.szCaption != nullptr && c.eLook == EAtlasLook::Label && (c.nTint >> 24) == 0 && u > 0 && v > 0 &&
+        OnMark(c, u - 1, v - 1, bKorean))
+        return kShadow;
     if (c.eLook == EAtlasLook::Numbered && (c.eIcon != EAtlasIcon::None || c.szCaption != nullptr))
         return c.nTint;
     return CellLookTexel(c, u, v);
@@ -464,49 +476,43 @@ constexpr CAtlasCell kQuickSelectCells[] = {
     {128, 212, 127, 28, 0xFF3C6C3Cu, L::Sunken, 0, 0, I::None, "SPAWN"},
 };
 
-// The vehicle icon atlases (512): forty 121 x 51 cells, numbered with the vehicle's index within
-// the atlas, filling a column of ten before the next, as the equipment grid and the item list cut
-// them.
-constexpr int kVehicleIconWidth = 121, kVehicleIconHeight = 51, kVehicleIconColumnRows = 10;
-constexpr std::array<CAtlasCell, 40> MakeVehicleIconCells(std::uint32_t nTint) {
-    std::array<CAtlasCell, 40> cells{};
-    for (int n = 0; n < 40; ++n)
-        cells[static_cast<std::size_t>(n)] = {kVehicleIconWidth * (n / kVehicleIconColumnRows),
-                                              kVehicleIconHeight * (n % kVehicleIconColumnRows),
-                                              kVehicleIconWidth,
-                                              kVehicleIconHeight,
-                                              nTint,
-                                              L::Numbered,
-                                              n};
-    return cells;
-}
-constexpr auto kVehicleIconCells = MakeVehicleIconCells(0xFF4A6A7Au);
-// The shop's two icon layouts (512, 242 x 102 cells, numbered with the index within the page):
-// weapons fill a column of five before the next, the other items a row of two.
-constexpr int kShopIconWidth = 242, kShopIconHeight = 102;
-constexpr std::array<CAtlasCell, 10> MakeShopIconCells(bool bColumnsFirst, std::uint32_t nTint) {
-    std::array<CAtlasCell, 10> cells{};
-    for (int n = 0; n < 10; ++n) {
-        const int nColumn = bColumnsFirst ? n / 5 : n % 2;
-        const int nRow = bColumnsFirst ? n % 5 : n / 2;
-        cells[static_cast<std::size_t>(n)] = {kShopIconWidth * nColumn,
-                                              kShopIconHeight * nRow,
-                                              kShopIconWidth,
-                                              kShopIconHeight,
-                                              nTint,
-                                              L::Numbered,
-                                              n};
+// The icon atlases (512): the weapons' and the other items' cells of 242 x 102 (weapons a column of
+// five before the next, the other items rows of two), the vehicles' of 121 x 51 (a column of ten
+// before the next); each the drawing of its item on a steel plate.
+struct CIconLayout {
+    EIconKind eKind;
+    int nPerPage, nWidth, nHeight, nColumnRows, nRowColumns;  // one of the last two is 0
+};
+constexpr CIconLayout kIconLayouts[] = {
+    {EIconKind::Weapon, 10, 242, 102, 5, 0},
+    {EIconKind::Vehicle, 40, 121, 51, 10, 0},
+    {EIconKind::Item, 10, 242, 102, 0, 2},
+};
+constexpr std::uint32_t kIconPlate = 0xFF3A4652u;
+// The pages a kind's atlases are made for: the demo's items fill far fewer.
+constexpr int kIconPages = 4;
+
+std::vector<CAtlasCell> MakeIconCells(const CIconLayout& layout, int nPage) {
+    std::vector<CAtlasCell> cells;
+    for (int n = 0; n < layout.nPerPage; ++n) {
+        const int nColumn = layout.nColumnRows > 0 ? n / layout.nColumnRows : n % layout.nRowColumns;
+        const int nRow = layout.nColumnRows > 0 ? n % layout.nColumnRows : n / layout.nRowColumns;
+        cells.push_back({layout.nWidth * nColumn, layout.nHeight * nRow, layout.nWidth, layout.nHeight,
+                         kIconPlate, L::Raised, 0, 0, ItemIconOf(layout.eKind, nPage * layout.nPerPage + n)});
     }
     return cells;
 }
-constexpr auto kWeaponIconCells = MakeShopIconCells(true, 0xFF7A6A4Au);
-constexpr auto kItemIconCells = MakeShopIconCells(false, 0xFF6A4A7Au);
 
-constexpr CAtlasPicture kIconAtlases[] = {
-    {512, kWeaponIconCells.data(), kWeaponIconCells.size()},
-    {512, kVehicleIconCells.data(), kVehicleIconCells.size()},
-    {512, kItemIconCells.data(), kItemIconCells.size()},
-};
+// The kill list's small icons: 100 x 42 cells, five a row, the drawings of the weapons or the
+// vehicles from index 0 in light ink on clear texels.
+constexpr int kMiniIconCells = 5 * 12;
+std::vector<CAtlasCell> MakeMiniIconCells(EIconKind kind) {
+    std::vector<CAtlasCell> cells;
+    for (int n = 0; n < kMiniIconCells; ++n)
+        cells.push_back(
+            {100 * (n % 5), 42 * (n / 5), 100, 42, 0x00000000u, L::Label, 0, 0, ItemIconOf(kind, n)});
+    return cells;
+}
 
 constexpr CAtlasPicture kPanelAtlases[] = {
     {512, kPrizeCells, std::size(kPrizeCells)},
@@ -529,9 +535,16 @@ constexpr CAtlasCell kServerHeaderCells[] = {
 // The room list's tabs follow the channel pictures: in "tex34" the channel tabs' normal looks
 // (pressed ones lie inside the first channel picture), the toggle faces (normal, disabled, hover
 // downwards) and the chat scope tabs (normal, hover); in "tex35" the channel tabs' hover and
-// disabled looks.
+// disabled looks. The channel tabs' pressed looks lie in the first channel picture's left column,
+// so that picture shows the three tabs stacked (the first, its own, the tallest), each caption
+// sized to its tab.
 constexpr CAtlasCell kServerChannelCells[] = {
-    {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
+    {9, 9, 171, 99, 0xFF1C50A8u, L::Sunken, 0, 0, I::None, "CHANNEL 1"},
+    {9, 110, 171, 66, 0xFF1C50A8u, L::Sunken, 0, 0, I::None, "CHANNEL 2"},
+    {9, 178, 171, 66, 0xFF1C50A8u, L::Sunken, 0, 0, I::None, "CHANNEL 3"},
+    // Beside the tabs the first channel's number, large, so the picture reads as its channel's.
+    {186, 20, 92, 210, 0x00000000u, L::Label, 0, 0, I::None, "1"},
+    {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0},
     {288, 0, 193, 279, 0xFF20A060u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
     {0, 312, 171, 99, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
     {0, 412, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
@@ -864,8 +877,9 @@ constexpr CAtlasCell kReadyPanelCells[] = {
     {0, 170, 345, 67, 0xFF40A040u, L::Raised, 0, 0, I::None, "VICTORY"},
     {0, 280, 345, 67, 0xFFA04040u, L::Raised, 0, 0, I::None, "DEFEAT"},
     {0, 347, 345, 60, 0xFF3A64A0u, L::Raised, 0, 0, I::None, "SCORE BOARD"},
-    {0, 412, 166, 85, 0xFF4060A0u, L::Raised, 0, 0, I::None, "SIDE A"},
-    {167, 412, 166, 85, 0xFFA06040u, L::Raised, 0, 0, I::None, "SIDE B"},
+    // The side marks: the roster draws the one at (167, 412) over side A's list on the left.
+    {0, 412, 166, 85, 0xFFA06040u, L::Raised, 0, 0, I::None, "SIDE B"},
+    {167, 412, 166, 85, 0xFF4060A0u, L::Raised, 0, 0, I::None, "SIDE A"},
     {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},
     {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
     {0, 0, 448, 17, kHeadTint, L::Raised, 0},
@@ -890,17 +904,21 @@ constexpr CAtlasCell kReadyPanelCells[] = {
     {346, 465, 166, 28, kPressed, L::Sunken, 0, 0, I::None, "CLOSE"},
     {243, 80, 47, 47, 0xC0202830u, L::Flat, 0},
 };
-// "tex18": the big digits 0 to 9 (47 x 75, numbered with their digit), the round label, and the
+// "tex18": the big digits 0 to 9 (47 x 75), the round label, and the
 // heads-up display's second atlas: round markers, panels, bars, the clocks' digits and labels.
 constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
     std::array<CAtlasCell, 38> cells{};
     std::size_t i = 0;
-    for (int d = 0; d < 10; ++d) cells[i++] = {47 * d, 154, 47, 75, 0xFFD0B040u, L::Numbered, d};
-    for (int d = 0; d < 10; ++d) cells[i++] = {15 * d, 293, 15, 15, 0xFF60A0D0u, L::Numbered, d};
-    cells[i++] = {150, 293, 15, 15, 0xFF60A0D0u, L::Flat, 0};
+    // The big digits in gold and the objective clock's digits and colon in white, on clear texels.
+    for (int d = 0; d < 10; ++d)
+        cells[i++] = {47 * d, 154, 47, 75, kClear, L::Label, 0, 0, I::None, kDigitTexts[d], 0xFFF0C840u};
+    for (int d = 0; d < 10; ++d)
+        cells[i++] = {15 * d, 293, 15, 15, kClear, L::Label, 0, 0, I::None, kDigitTexts[d]};
+    cells[i++] = {150, 293, 15, 15, kClear, L::Label, 0, 0, I::None, ":"};
     cells[i++] = {0, 51, 303, 51, 0xFF405070u, L::Raised, 0, 0, I::None, "ROUND"};
-    cells[i++] = {221, 274, 13, 14, 0xFF505050u, L::Flat, 0};
-    cells[i++] = {234, 274, 13, 14, 0xFFE0C040u, L::Raised, 0};
+    // The round markers: a round still open an empty frame, a round won a gold plate with a star.
+    cells[i++] = {221, 274, 13, 14, 0xFFA0A0A0u, L::Hollow, 0};
+    cells[i++] = {234, 274, 13, 14, 0xFFE0C040u, L::Raised, 0, 0, I::Star, nullptr, 0xFF604810u};
     cells[i++] = {0, 457, 315, 52, 0xFF404040u, L::Raised, 0};
     cells[i++] = {407, 16, 105, 17, 0xFF607040u, L::Raised, 0, 0, I::None, "MISSION"};
     cells[i++] = {0, 345, 155, 35, 0xFF303848u, L::Sunken, 0};
@@ -908,19 +926,24 @@ constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
     cells[i++] = {0, 309, 155, 35, 0xFF8090A0u, L::Hollow, 0};
     cells[i++] = {156, 309, 155, 35, 0xFFA09080u, L::Hollow, 0};
     cells[i++] = {0, 403, 315, 52, 0xFF385068u, L::Raised, 0};
-    cells[i++] = {0, 383, 67, 18, 0xFF5070A0u, L::Numbered, 2};
-    cells[i++] = {67, 383, 67, 18, 0xFFA07050u, L::Numbered, 3};
-    cells[i++] = {135, 370, 45, 13, 0xFF708050u, L::Numbered, 4};
-    cells[i++] = {245, 384, 31, 17, 0xFF807050u, L::Numbered, 5};
+    // The score panel's labels: side B's count and the own kills on its first line, side A's count
+    // under its label on the second. The second objective bar covers the right part of side A's
+    // label, so that label is the side's letter in the part left to it.
+    cells[i++] = {0, 383, 67, 18, 0xFFA05040u, L::Raised, 0, 0, I::None, "SIDE B"};
+    cells[i++] = {67, 383, 67, 18, 0xFF506A80u, L::Raised, 0, 0, I::None, "KILLS"};
+    cells[i++] = {135, 370, 21, 13, 0xFF4060A0u, L::Raised, 0, 0, I::None, "A"};
+    cells[i++] = {245, 384, 31, 17, 0xFF4060A0u, L::Raised, 0, 0, I::None, "PTS"};
     cells[i++] = {318, 340, 156, 35, 0xFF202830u, L::Sunken, 0};
     cells[i++] = {318, 411, 17, 25, 0xFF60A0D0u, L::Flat, 0};
-    cells[i++] = {318, 457, 23, 37, 0xFFE04040u, L::Numbered, 6};
+    // The kill list's mark of a hit to the head.
+    cells[i++] = {318, 457, 23, 37, 0x00000000u, L::Label, 0, 0, I::Crosshair, nullptr, 0xFFFF5040u};
     return cells;
 }
 constexpr std::array<CAtlasCell, 38> kHudSecondCells = MakeHudSecondCells();
-// "UI/Temp/Window04.dds": the notice's title and the 11 x 11 skin of its border.
+// "UI/Temp/Window04.dds": the notice's title (a notice sign: the file serves both interface
+// languages) and the 11 x 11 skin of its border.
 constexpr CAtlasCell kNoticePanelCells[] = {
-    {113, 206, 89, 17, 0xFF5070A0u, L::Numbered, 1},
+    {113, 206, 89, 17, 0xFF5070A0u, L::Raised, 0, 0, I::Notice},
     {203, 212, 11, 11, 0xFF8090A0u, L::Raised, 0},
 };
 // "UI/Temp/Window06.dds": the roster reads it as a 256-texel grid of level icons, five a row (so
@@ -937,7 +960,7 @@ constexpr std::array<CAtlasCell, 56> MakeRosterIconCells() {
 constexpr std::array<CAtlasCell, 56> kRosterIconCells = MakeRosterIconCells();
 
 // "tex12": the heads-up display's main atlas as its status panels cut it: the panels, the five
-// digit styles (numbered with their digit), the gauge segments, the stances, the seat markers and
+// digit styles (each digit in its style's colour), the gauge segments, the stances, the seat markers and
 // seat weapon pictures, the branch and mode labels, the indicators and the weapon bar's frame and
 // slot numbers.
 constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
@@ -952,10 +975,22 @@ constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
                                   {226, 185, 18, 23, 20, 0xFFA0E0E0u},
                                   {226, 151, 23, 30, 25, 0xFFE0C060u},
                                   {318, 376, 17, 25, 19, 0xFF60E0A0u}};
+    // Each style's digits in its own colour on clear texels, as large as the cell holds them.
     for (const CStyle& style : kStyles)
         for (int d = 0; d < 10; ++d)
-            cells[i++] = {style.u + style.pitch * d, style.v, style.w, style.h, style.tint, L::Numbered, d};
-    cells[i++] = {476, 151, 23, 30, 0xFFE0C060u, L::Flat, 0};
+            cells[i++] = {style.u + style.pitch * d,
+                          style.v,
+                          style.w,
+                          style.h,
+                          0x00000000u,
+                          L::Label,
+                          0,
+                          0,
+                          I::None,
+                          kDigitTexts[d],
+                          style.tint};
+    // The separator between the loaded and the spare rounds.
+    cells[i++] = {476, 151, 23, 30, 0x00000000u, L::Label, 0, 0, I::None, "/", 0xFFE0C060u};
     cells[i++] = {226, 345, 15, 8, 0xFF40E040u, L::Raised, 0};
     cells[i++] = {243, 345, 17, 8, 0xFF40C0E0u, L::Raised, 0};
     constexpr EAtlasIcon kStances[3] = {I::Standing, I::Crouching, I::Prone};
@@ -984,7 +1019,7 @@ constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
     cells[i++] = {1, 109, 110, 40, 0xFF40A060u, L::Raised, 0};
     cells[i++] = {113, 109, 110, 40, 0xFFA0A040u, L::Raised, 0};
     cells[i++] = {225, 109, 110, 40, 0xFF4060A0u, L::Raised, 0};
-    cells[i++] = {326, 234, 11, 12, 0xFFE0E0E0u, L::Flat, 0};
+    cells[i++] = {326, 234, 11, 12, 0x00000000u, L::Label, 0, 0, I::None, "%", 0xFFE0E0E0u};
     for (int n = 0; n < 8; ++n) cells[i++] = {437, 185 + 17 * n, 24, 15, 0xFFC0C0C0u, L::Numbered, n + 1};
     cells[i++] = {222, 378, 268, 121, 0xFF506070u, L::Hollow, 0};
     return cells;
@@ -997,25 +1032,12 @@ constexpr CAtlasCell kHudThirdCells[] = {
     {0, 50, 448, 27, 0xFF807040u, L::Numbered, 3},  {453, 35, 1, 12, 0xFF40E060u, L::Flat, 0},
     {0, 253, 212, 95, 0xFF6040A0u, L::Numbered, 4}, {0, 391, 216, 38, 0xFF506070u, L::Hollow, 0},
 };
-// The kill list's small icons: 100 x 42 cells, five a row, numbered from 0.
-constexpr int kMiniIconCells = 5 * 12;
-constexpr std::array<CAtlasCell, kMiniIconCells> MakeMiniIconCells(std::uint32_t nTint,
-                                                                   std::uint32_t nOtherTint) {
-    std::array<CAtlasCell, kMiniIconCells> cells{};
-    for (int n = 0; n < kMiniIconCells; ++n)
-        cells[static_cast<std::size_t>(n)] = {
-            100 * (n % 5), 42 * (n / 5), 100, 42, n % 2 == 0 ? nTint : nOtherTint, L::Numbered, n};
-    return cells;
-}
-constexpr std::array<CAtlasCell, kMiniIconCells> kMiniWeaponCells =
-    MakeMiniIconCells(0xFF607080u, 0xFF506878u);
-constexpr std::array<CAtlasCell, kMiniIconCells> kMiniEquipmentCells =
-    MakeMiniIconCells(0xFF807050u, 0xFF786848u);
-// "InGame/lockon.dds" as the display reads it (128 x 64, rows at v 0 and 30), stretched twice in
-// height into its 128-texel square.
+// "InGame/lockon.dds" as the display reads it (128 x 64): a warning sign over the lock's reticle,
+// both in signal colours on clear texels. The file is the same for both interface languages, so it
+// holds no text: the display writes the warning's line under it.
 constexpr CAtlasCell kLockOnWarningCells[] = {
-    {0, 0, 128, 60, 0xFFE04040u, L::Numbered, 1},
-    {0, 60, 128, 68, 0xFFE0A040u, L::Numbered, 2},
+    {0, 0, 128, 30, 0x00000000u, L::Label, 0, 0, I::Warning, nullptr, 0xFFFFD020u},
+    {0, 30, 128, 34, 0x00000000u, L::Label, 0, 0, I::Crosshair, nullptr, 0xFFFF3020u},
 };
 
 constexpr CAtlasPicture kScreenAtlases[] = {
@@ -1039,19 +1061,33 @@ constexpr CAtlasPicture kScreenAtlases[] = {
     {512, kHudMainCells.data(), kHudMainCells.size()},
     {512, kEquipRowCells, std::size(kEquipRowCells)},
     {512, kHudThirdCells, std::size(kHudThirdCells)},
-    {512, kMiniWeaponCells.data(), kMiniWeaponCells.size()},
-    {512, kMiniEquipmentCells.data(), kMiniEquipmentCells.size()},
+    {512, nullptr, 0},  // the small weapon icons: made from the item table (MiniIconPicture)
+    {512, nullptr, 0},  // the small vehicle icons
     {128, kLockOnWarningCells, std::size(kLockOnWarningCells)},
 };
 
-// The display's whole pictures: one numbered cell each, a tint of its own.
+// The display's whole pictures, each its drawing on clear texels: the voice mark, the six vehicle
+// icons, the radar's flags of side A (red), side B (blue) and of a neutral point, the soldier
+// arrow, the spawn map's selection brackets and spawn flag, the event point and ring. The radar
+// and the map tint them, so all but the side flags are white.
+struct CHudIconLook {
+    EAtlasIcon eIcon;
+    std::uint32_t nInk;
+};
+constexpr CHudIconLook kHudIconLooks[kHudIconPictures] = {
+    {I::Headset, 0xFFFFFFFFu},    {I::Jeep, 0xFFFFFFFFu},      {I::Tank, 0xFFFFFFFFu},
+    {I::Helicopter, 0xFFFFFFFFu}, {I::Aeroplane, 0xFFFFFFFFu}, {I::Boat, 0xFFFFFFFFu},
+    {I::Motorcycle, 0xFFFFFFFFu}, {I::Flag, 0xFFE03020u},      {I::Flag, 0xFF2050E0u},
+    {I::Flag, 0xFFB0B0B0u},       {I::ArrowUp, 0xFFFFFFFFu},   {I::Brackets, 0xFFFFE040u},
+    {I::Flag, 0xFF40E060u},       {I::Diamond, 0xFFFFFFFFu},   {I::Ring, 0xFFFFFFFFu},
+};
 constexpr std::array<CAtlasCell, kHudIconPictures> MakeHudIconCells() {
     std::array<CAtlasCell, kHudIconPictures> cells{};
-    constexpr std::uint32_t kTints[] = {0xFF3070E0u, 0xFFE04030u, 0xFF30C050u, 0xFFE0C030u, 0xFFA040D0u};
-    for (int n = 0; n < kHudIconPictures; ++n)
-        cells[static_cast<std::size_t>(n)] = {
-            0,           0,    64, 64, kTints[n % 5] - 0x00101010u * static_cast<std::uint32_t>(n / 5),
-            L::Numbered, n + 1};
+    for (int n = 0; n < kHudIconPictures; ++n) {
+        const CHudIconLook& look = kHudIconLooks[n];
+        cells[static_cast<std::size_t>(n)] = {0, 0, 64,         64,      0x00000000u, L::Label,
+                                              0, 0, look.eIcon, nullptr, look.nInk};
+    }
     return cells;
 }
 constexpr std::array<CAtlasCell, kHudIconPictures> kHudIconCells = MakeHudIconCells();
@@ -1104,6 +1140,13 @@ const CAtlasPicture& PanelAtlasPicture(EPanelAtlas atlas) {
 }
 
 const CAtlasPicture& ScreenAtlasPicture(EScreenAtlas atlas) {
+    if (atlas == EScreenAtlas::MiniWeapons || atlas == EScreenAtlas::MiniEquipment) {
+        static const std::vector<CAtlasCell> s_weapons = MakeMiniIconCells(EIconKind::Weapon);
+        static const std::vector<CAtlasCell> s_vehicles = MakeMiniIconCells(EIconKind::Vehicle);
+        static const CAtlasPicture s_pictures[2] = {{512, s_weapons.data(), s_weapons.size()},
+                                                    {512, s_vehicles.data(), s_vehicles.size()}};
+        return s_pictures[atlas == EScreenAtlas::MiniWeapons ? 0 : 1];
+    }
     return kScreenAtlases[static_cast<int>(atlas)];
 }
 
@@ -1111,8 +1154,22 @@ const CAtlasPicture& HudIconPicture(int nIndex) {
     return kHudIconAtlases[static_cast<std::size_t>(nIndex < 0 || nIndex >= kHudIconPictures ? 0 : nIndex)];
 }
 
-const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas) {
-    return kIconAtlases[static_cast<int>(atlas)];
+const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas, int nPage) {
+    // Made once, every kind's pages; a page past them is the last one's plates.
+    static const std::vector<std::vector<CAtlasCell>> s_cells = [] {
+        std::vector<std::vector<CAtlasCell>> cells;
+        for (const CIconLayout& layout : kIconLayouts)
+            for (int p = 0; p < kIconPages; ++p) cells.push_back(MakeIconCells(layout, p));
+        return cells;
+    }();
+    static const std::vector<CAtlasPicture> s_pictures = [] {
+        std::vector<CAtlasPicture> pictures;
+        for (const std::vector<CAtlasCell>& page : s_cells)
+            pictures.push_back({512, page.data(), page.size()});
+        return pictures;
+    }();
+    const int nKind = static_cast<int>(atlas);
+    return s_pictures[static_cast<std::size_t>(nKind * kIconPages + std::clamp(nPage, 0, kIconPages - 1))];
 }
 
 }  // namespace kvcontent

@@ -41,6 +41,7 @@ struct CAtlasCell {
     int nBand = 0;                        // the title bar's height of a Dialog cell
     EAtlasIcon eIcon = EAtlasIcon::None;  // drawn over the look (in place of a Numbered cell's number)
     const char* szCaption = nullptr;      // likewise, a short text (capitals, digits), under an icon
+    std::uint32_t nInk = 0;               // the icon's and the caption's colour; 0 the light mark colour
 };
 
 struct CAtlasPicture {
@@ -136,20 +137,24 @@ enum class EScreenAtlas {
 
 // The heads-up display window's own atlases: "tex31" (512: the score board's header and its plain
 // and highlighted rows, the capture picture, its bar's frame and fill), "UI/Temp/miniWeapon.dds" and
-// "UI/Temp/MiniEquipment.dds" (512: the kill list's small icons of 100 x 42, five a row, numbered
-// with the weapon or vehicle index from 0) and "InGame/lockon.dds", which the display reads as 128 x
-// 64 (its two rows at v 0 and 30): a 128-texel square with the rows stretched to twice their height,
-// so each reads where the display cuts it.
+// "UI/Temp/MiniEquipment.dds" (512: the kill list's small icons of 100 x 42, five a row, each the
+// drawing of the weapon or vehicle of that index on clear texels) and "InGame/lockon.dds", which
+// the display reads as 128 x 64 (its two rows at v 0 and 30, a warning and the lock's notice): its
+// picture here is that 128 x 64 layout in a 128 square, which the texture stretches to twice its
+// height (so the file's texel (x, y) is the picture's (x, y / 2)).
 // Every other picture the display loads whole (the voice mark, the six vehicle icons, the three
 // radar flags, the player arrow, the spawn map's selection and spawn marks, the event point and
-// circle) is one numbered cell filling a 64-texel square; nIndex 0 .. kHudIconPictures - 1.
+// circle) is one cell filling a 64-texel square, its drawing on clear texels; nIndex 0 ..
+// kHudIconPictures - 1 in that order.
 inline constexpr int kHudIconPictures = 15;
 [[nodiscard]] const CAtlasPicture& HudIconPicture(int nIndex);
 
-// The icon atlases the shop, inventory and in-game screens share (512 each): the weapon atlas (ten
-// numbered cells, 242 x 102, a column of five before the next), the vehicle atlas (forty, 121 x 51,
-// a column of ten before the next) and the item atlas (ten, 242 x 102, rows of two).
+// The icon atlases the shop, inventory and in-game screens share (512 each): the weapon atlases (ten
+// cells of 242 x 102 each, a column of five before the next), the vehicle atlases (forty, 121 x 51,
+// a column of ten before the next) and the two item atlases (ten, 242 x 102, rows of two). Page
+// nPage (from 0) of a kind holds its items from nPage times the cells a page: each cell the drawing
+// of its demo item on a steel plate, an empty plate past the kind's last item.
 enum class EIconAtlas { Weapons, Vehicles, Items };
-[[nodiscard]] const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas);
+[[nodiscard]] const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas, int nPage);
 
 }  // namespace kvcontent

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -265,7 +267,7 @@ constexpr const char* kHudFiles[] = {"layer_down01_1.dds",
                                      "t_bomb.dds"};
 
 // The heads-up display window's pictures that load by file name and are drawn whole: each is its
-// own numbered picture (HudIconPicture of its index here).
+// own picture (HudIconPicture of its index here).
 constexpr const char* kHudIconFiles[kHudIconPictures] = {
     "UI\\Temp\\Voice.dds",
     "InGame\\Car_Icon.dds",
@@ -283,6 +285,17 @@ constexpr const char* kHudIconFiles[kHudIconPictures] = {
     "UI\\Temp\\point.dds",
     "UI\\Temp\\circle.dds"};
 
+// The page (from 0) of an icon atlas by its file name's number ("Weapon02.dds", "VehicleIcon2.dds",
+// "ItemIcon2.dds": page 1).
+int IconAtlasPage(const char* szName) {
+    const std::string strName = szName != nullptr ? szName : "";
+    const std::size_t nEnd = strName.rfind('.');
+    std::size_t nStart = nEnd == std::string::npos ? 0 : nEnd;
+    while (nStart > 0 && std::isdigit(static_cast<unsigned char>(strName[nStart - 1])) != 0) --nStart;
+    if (nEnd == std::string::npos || nStart == nEnd) return 0;
+    return std::max(std::atoi(strName.substr(nStart, nEnd - nStart).c_str()) - 1, 0);
+}
+
 // The index of a whole picture of the display in kHudIconFiles; -1 for another name.
 int HudIconIndex(const char* szName) {
     for (int i = 0; i < kHudIconPictures; ++i)
@@ -290,8 +303,9 @@ int HudIconIndex(const char* szName) {
     return -1;
 }
 
-// The spawn map's flags of the two sides and of neutral points, and its soldier icon: a colour
-// each, blue for the first side and red for the second as the sides' flags elsewhere.
+// The spawn map's flags of the two sides and of neutral points, and its soldier icon: each a
+// drawing in its colour, blue for the first side and red for the second as the sides' flags
+// elsewhere.
 struct CNamedColour {
     const char* szName;
     uint32_t nColour;
@@ -505,8 +519,8 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                             21, 0, ETexturePicture::HudItemPage});
         }
     for (const CNamedColour& file : kSpawnMapFiles)
-        rows.push_back({nullptr, file.szName, "kv_level.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                        file.nColour, 21, 0});
+        rows.push_back({nullptr, file.szName, "kv_level.fpk", EContentRole::Texture,
+                        ETextureFile::DdsA8R8G8B8Mips, file.nColour, 21, 0, ETexturePicture::SpawnMapMark});
     // The Korean interface's own atlases: each atlas with captions that the texture tables name by
     // id gets a Korean twin beside it, which the Korean table names instead.
     const std::size_t nRows = rows.size();
@@ -712,7 +726,7 @@ unsigned TextureSideOf(const CTextureRow& item) {
     EScreenAtlas screen{};
     if (ScreenAtlasOf(item.ePicture, &screen)) return ScreenAtlasPicture(screen).nSide;
     EIconAtlas icons{};
-    if (IconAtlasOf(item.ePicture, &icons)) return IconAtlasPicture(icons).nSide;
+    if (IconAtlasOf(item.ePicture, &icons)) return IconAtlasPicture(icons, 0).nSide;
     ESkinAtlas skin{};
     return SkinAtlasOf(item.ePicture, &skin) ? SkinAtlasPicture(skin).nSide : kTextureSide;
 }
@@ -732,13 +746,26 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (PanelAtlasOf(item.ePicture, &panel))
         return AtlasPictureTexel(PanelAtlasPicture(panel), nSide, x, y, item.bKorean);
     EScreenAtlas screen{};
+    // The lock-on warning is read as 128 x 64 from its 128-texel square: its rows twice as high.
+    if (ScreenAtlasOf(item.ePicture, &screen) && screen == EScreenAtlas::LockOnWarning)
+        return AtlasPictureTexel(ScreenAtlasPicture(screen), nSide, x, y / 2);
     if (ScreenAtlasOf(item.ePicture, &screen))
         return AtlasPictureTexel(ScreenAtlasPicture(screen), nSide, x, y, item.bKorean);
     EIconAtlas icons{};
-    if (IconAtlasOf(item.ePicture, &icons)) return AtlasPictureTexel(IconAtlasPicture(icons), nSide, x, y);
+    if (IconAtlasOf(item.ePicture, &icons))
+        return AtlasPictureTexel(IconAtlasPicture(icons, IconAtlasPage(item.szName)), nSide, x, y);
     if (item.ePicture == ETexturePicture::HudIcon)
         return AtlasPictureTexel(HudIconPicture(HudIconIndex(item.szName)), nSide, x, y);
-    if (item.ePicture == ETexturePicture::LobbyTile) return LobbyTileTexel(LobbyTileOf(item.szId), nSide, x, y);
+    if (item.ePicture == ETexturePicture::SpawnMapMark) {
+        const bool bSoldier = std::strstr(item.szName, "Player_Icon") != nullptr;
+        const CAtlasCell mark{0,       0,           64,
+                              64,      0x00000000u, EAtlasLook::Label,
+                              0,       0,           bSoldier ? EAtlasIcon::Person : EAtlasIcon::Flag,
+                              nullptr, item.nColour};
+        return AtlasPictureTexel({64, &mark, 1}, nSide, x, y);
+    }
+    if (item.ePicture == ETexturePicture::LobbyTile)
+        return LobbyTileTexel(LobbyTileOf(item.szId), nSide, x, y);
     if (item.ePicture == ETexturePicture::StartUp)
         return StartUpTexel(item.nColour, item.bKorean, nSide, x, y);
     if (item.ePicture == ETexturePicture::LoadingTile)

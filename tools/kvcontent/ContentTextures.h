@@ -89,6 +89,7 @@ enum class ETexturePicture {
     StartUp,      // the start-up picture: an evening landscape with the game's name (Korean twin: bKorean)
     LoadingTile,  // one of the loading screen's four tiles (its number the file name's last digit), the
                   // row's colour the map group's: a sky over hills and the word "LOADING" across the foot
+    SpawnMapMark,  // a spawn map mark: a flag (the soldier's a person) in the row's colour on clear texels
 };
 
 struct CTextureRow {

@@ -89,6 +89,8 @@ constexpr CCaptionText kCaptions[] = {
     {"CHANNEL 2", "채널 2"},
     {"CHANNEL 3", "채널 3"},
     {"ONLINE", "온라인"},
+    {"KILLS", "킬"},
+    {"PTS", "점"},
 };
 
 // The pixel heights a caption is drawn at, smallest first.

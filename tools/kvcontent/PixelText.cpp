@@ -19,6 +19,9 @@ constexpr std::uint8_t kLetters[26][5] = {
     {5, 5, 2, 2, 2}, {7, 1, 2, 4, 7},
 };
 constexpr std::uint8_t kDash[5] = {0, 0, 7, 0, 0};
+constexpr std::uint8_t kColon[5] = {0, 2, 0, 2, 0};
+constexpr std::uint8_t kSlash[5] = {1, 1, 2, 4, 4};
+constexpr std::uint8_t kPercent[5] = {5, 1, 2, 4, 5};
 
 // The larger font: 5 x 7 capitals and digits, one row of five bits a line, the high bit on the left.
 constexpr std::uint8_t kLargeLetters[26][7] = {
@@ -44,6 +47,9 @@ constexpr std::uint8_t kLargeDigits[10][7] = {
     {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
 };
 constexpr std::uint8_t kLargeDash[7] = {0, 0, 0, 0x1F, 0, 0, 0};
+constexpr std::uint8_t kLargeColon[7] = {0, 0x0C, 0x0C, 0, 0x0C, 0x0C, 0};
+constexpr std::uint8_t kLargeSlash[7] = {0x01, 0x02, 0x02, 0x04, 0x08, 0x08, 0x10};
+constexpr std::uint8_t kLargePercent[7] = {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03};
 
 // Whether character c of the larger font drawn at nScale with its top left at (x0, y0) covers (u, v).
 bool LargeCharCovers(char c, int x0, int y0, int nScale, int u, int v) {
@@ -55,6 +61,12 @@ bool LargeCharCovers(char c, int x0, int y0, int nScale, int u, int v) {
         pRows = kLargeLetters[std::toupper(uc) - 'A'];
     else if (c == '-')
         pRows = kLargeDash;
+    else if (c == ':')
+        pRows = kLargeColon;
+    else if (c == '/')
+        pRows = kLargeSlash;
+    else if (c == '%')
+        pRows = kLargePercent;
     if (pRows == nullptr || u < x0 || v < y0) return false;
     const int gx = (u - x0) / nScale, gy = (v - y0) / nScale;
     return gx < 5 && gy < 7 && ((pRows[gy] >> (4 - gx)) & 1) != 0;
@@ -76,6 +88,12 @@ bool CharCovers(char c, int x0, int y0, int nScale, int u, int v) {
         pRows = kLetters[std::toupper(static_cast<unsigned char>(c)) - 'A'];
     else if (c == '-')
         pRows = kDash;
+    else if (c == ':')
+        pRows = kColon;
+    else if (c == '/')
+        pRows = kSlash;
+    else if (c == '%')
+        pRows = kPercent;
     if (pRows == nullptr || u < x0 || v < y0) return false;
     const int gx = (u - x0) / nScale, gy = (v - y0) / nScale;
     return gx < 3 && gy < 5 && ((pRows[gy] >> (2 - gx)) & 1) != 0;

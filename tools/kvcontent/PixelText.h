@@ -1,6 +1,7 @@
 #pragma once
 // Short texts drawn into the generated pictures with two pixel fonts, 3 x 5 and 5 x 7: capitals,
-// digits, the dash and the space, each glyph pixel a square of nScale texels.
+// digits, the dash, the colon, the slash, the percent sign and the space, each glyph pixel a square of nScale
+// texels.
 #include <string_view>
 
 namespace kvcontent {

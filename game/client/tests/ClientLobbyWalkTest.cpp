@@ -80,6 +80,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -427,6 +428,24 @@ double WalkClockBlueShare(const CWalkShot& shot, int l, int t, int r, int b) {
             ++nAll;
         }
     return nAll > 0 ? static_cast<double>(nBlue) / nAll : 0.0;
+}
+
+// The share of the pixels of (l, t)-(r, b) in a frame of nWidth within nTolerance of nColour in
+// each channel: how much of a piece an icon's or a digit's ink covers.
+double WalkInkShare(const std::vector<std::uint32_t>& px, UINT nWidth, int l, int t, int r, int b,
+                    std::uint32_t nColour, int nTolerance) {
+    int nInk = 0, nAll = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) {
+            const std::uint32_t c = px[static_cast<std::size_t>(y) * nWidth + x];
+            bool bNear = true;
+            for (int nShift = 0; nShift <= 16; nShift += 8)
+                bNear = bNear && std::abs(static_cast<int>((c >> nShift) & 0xFFu) -
+                                          static_cast<int>((nColour >> nShift) & 0xFFu)) <= nTolerance;
+            nInk += bNear ? 1 : 0;
+            ++nAll;
+        }
+    return nAll > 0 ? static_cast<double>(nInk) / nAll : 0.0;
 }
 
 // How a tool button of the room lobby's bar (left, top, right, bottom on the screen at (209, 59))
@@ -1116,6 +1135,20 @@ TEST_F(ClientLobbyWalkTest, PlayFromTheMenuBarIntoTheStandingRoomAndARoundOfItsO
     std::sort(lower.begin(), lower.end());
     const auto nColours = std::unique(lower.begin(), lower.end()) - lower.begin();
     EXPECT_GT(nColours, 16) << "the round frame's lower part is flat";
+    // The two team scores at the top read as digits in their light yellow ink (dimmed where their
+    // panel is drawn under them) over the view, not as light boxes: the ink covers part of their
+    // row and the rest is the view, the panel or the digits' shadow.
+    int nScoreInk = 0, nScoreAll = 0;
+    for (int y = 28; y < 52; ++y)
+        for (int x = 465; x < 575; ++x, ++nScoreAll) {
+            const std::uint32_t c = pRound->px[static_cast<std::size_t>(y) * pRound->nWidth + x];
+            const int nR = static_cast<int>((c >> 16) & 0xFFu), nG = static_cast<int>((c >> 8) & 0xFFu),
+                      nB = static_cast<int>(c & 0xFFu);
+            nScoreInk += nR > 0x80 && nG > 0x80 && nB + 0x20 < nR ? 1 : 0;
+        }
+    const double fScoreInk = static_cast<double>(nScoreInk) / nScoreAll;
+    EXPECT_GT(fScoreInk, 0.03) << "no team score in the round's frame";
+    EXPECT_LT(fScoreInk, 0.35) << "the team scores are light boxes, not digits";
 }
 
 // A round of the player's own room, straight from the room list: the board the server answers
@@ -1435,7 +1468,22 @@ TEST_F(ClientShopWalkTest, RentAWeaponInTheShopAndEquipItInTheGrid) {
     // 121 x 51 at (5, 26) of its cell), and the rating bars (from (123, 524) of the shop, left of
     // their percentages) where the grid's list panel, slid out to x 637, leaves them in view.
     const int nCellX = kShopX + 28 + 236 * (m_nCell % 2) + 5, nCellY = kShopY + 117 + 84 * (m_nCell / 2) + 26;
-    EXPECT_GT(ChangedIn(*pShot, *pBare, nCellX, nCellY, nCellX + 121, nCellY + 51), 121 * 51 / 4) << "the cell's icon";
+    EXPECT_GT(ChangedIn(*pShot, *pBare, nCellX, nCellY, nCellX + 121, nCellY + 51), 121 * 51 / 4)
+        << "the cell's icon";
+    // Each icon is a drawing of its weapon in light ink over its plate: the shop cell's and those of
+    // the grid's four equipped slots (121 x 51 at (289, 88 + 63 j) of the grid), neither a bare
+    // number nor a plain plate.
+    constexpr std::uint32_t kIconInk = 0xF4F4ECu;
+    const double fCellInk =
+        WalkInkShare(*pShot, s_walk.nWidth, nCellX, nCellY, nCellX + 121, nCellY + 51, kIconInk, 24);
+    EXPECT_GT(fCellInk, 0.08) << "the shop cell's icon shows no drawing";
+    EXPECT_LT(fCellInk, 0.5) << "the shop cell's icon is a plain light plate";
+    for (int j = 0; j < 4; ++j) {
+        const int x = kGridX + 289, y = kGridY + 88 + 63 * j;
+        const double fSlotInk = WalkInkShare(*pShot, s_walk.nWidth, x, y, x + 121, y + 51, kIconInk, 24);
+        EXPECT_GT(fSlotInk, 0.08) << "slot " << j + 1 << "'s icon shows no drawing";
+        EXPECT_LT(fSlotInk, 0.5) << "slot " << j + 1 << "'s icon is a plain light plate";
+    }
     EXPECT_GT(ChangedIn(*pShot, *pBare, 640, kShopY + 520, 715, kShopY + 600), 20) << "the rating bars";
     // The soldier in the grid's preview area (30..234 x 86..584) apart from the panel's fill.
     const std::uint32_t fill = (*pShot)[static_cast<std::size_t>(kGridY + 100) * s_walk.nWidth + kGridX + 40];

@@ -150,7 +150,14 @@ TEST_F(HudPanelsPixelTest, ARidingSoldiersPanelsAndTheRoundBanner) {
     EXPECT_NE(PixelAt(px, 33.0f + 100.0f, (479.0f + 60.0f) * sy), kHudGrey) << "the vehicle panel";
     EXPECT_NE(PixelAt(px, 359.0f + 20.0f, (21.0f + 26.0f) * sy), kHudGrey) << "the round panel";
     EXPECT_NE(PixelAt(px, 337.0f + 20.0f, (338.0f + 30.0f) * sy), kHudGrey) << "the won picture";
-    EXPECT_NE(PixelAt(px, 630.0f + 20.0f, (262.0f + 37.0f) * sy), kHudGrey) << "the round number";
+    // The round number is a digit drawn over the frame: a fair part of its 47 x 75 place covered, not
+    // all of it.
+    int nDigit = 0, nPlace = 0;
+    for (float y = 262.0f; y < 262.0f + 75.0f; y += 1.0f)
+        for (float x = 630.0f; x < 630.0f + 47.0f; x += 1.0f, ++nPlace)
+            nDigit += PixelAt(px, x, y * sy) != kHudGrey ? 1 : 0;
+    EXPECT_GT(nDigit, nPlace / 10) << "the round number";
+    EXPECT_LT(nDigit, nPlace * 3 / 4) << "the round number is a box, not a digit";
     EXPECT_EQ(PixelAt(px, 900.0f, 600.0f), kHudGrey);
     // The first health segment is drawn, the ninth is not (700 of 1000: six of nine).
     const float fGaugeY = (648.0f + 67.0f + 3.0f + 4.0f) * sy;

@@ -44,7 +44,9 @@
 #include <kv/d3dx8/D3DX8.h>
 #include <kv/d3dx8/ImageFile.h>
 #include <kv/mss/Wave.h>
+#include <kv/testing/BackBufferPng.h>
 #include <kv/testing/FileBytes.h>
+#include <kv/testing/ImageWriter.h>
 #include <kv/testing/TempInstallTree.h>
 
 #include <gtest/gtest.h>
@@ -489,6 +491,72 @@ TEST(ContentTextureIds, IconAtlasesFollowTheDemoItemsAndTheKoreanTableNamesItsOw
     }
 }
 
+// The icon atlases draw each demo item as what it is: every weapon's, vehicle's and other item's
+// cell holds a light drawing over a fair part of its plate (not a flat plate, not a bare number);
+// weapons of one type letter share their drawing (as do the two launchers, the two grenades and
+// the bonus items), and the others differ, so the drawing follows the item and not its place. The
+// first pages are left in test-output/atlases/.
+TEST(ContentTextureIds, IconAtlasesDrawEveryDemoItemAsWhatItIs) {
+    using kvcontent::EIconAtlas;
+    const formats::ItemTableText items = formats::DemoItemTable();
+    struct Kind {
+        EIconAtlas eAtlas;
+        std::size_t nKind;
+        int nPerPage, w, h, nColumnRows, nRowColumns;
+        const char* szFile;
+    };
+    const Kind kinds[] = {{EIconAtlas::Weapons, 3, 10, 242, 102, 5, 0, "weapons"},
+                          {EIconAtlas::Vehicles, 4, 40, 121, 51, 10, 0, "vehicles"},
+                          {EIconAtlas::Items, 2, 10, 242, 102, 0, 2, "items"}};
+    const auto IsMark = [](std::uint32_t c) {
+        return (c >> 24) == 0xFFu && ((c >> 16) & 0xFFu) >= 0xB0u && ((c >> 8) & 0xFFu) >= 0xB0u &&
+               (c & 0xFFu) >= 0xB0u;
+    };
+    for (const Kind& k : kinds) {
+        const std::vector<formats::ItemRow>& rows = items.rows[k.nKind];
+        std::map<std::string, std::vector<bool>> drawingOfType;  // by the code's first two letters
+        std::vector<std::vector<bool>> drawings;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int n = static_cast<int>(i) % k.nPerPage, nPage = static_cast<int>(i) / k.nPerPage;
+            const int x0 = k.w * (k.nColumnRows > 0 ? n / k.nColumnRows : n % k.nRowColumns);
+            const int y0 = k.h * (k.nColumnRows > 0 ? n % k.nColumnRows : n / k.nRowColumns);
+            const kvcontent::CAtlasPicture& atlas = kvcontent::IconAtlasPicture(k.eAtlas, nPage);
+            std::vector<bool> marks;
+            for (int y = y0; y < y0 + k.h; ++y)
+                for (int x = x0; x < x0 + k.w; ++x)
+                    marks.push_back(IsMark(kvcontent::AtlasPictureTexel(atlas, 512, static_cast<unsigned>(x),
+                                                                        static_cast<unsigned>(y))));
+            const std::string strCode = rows[i].blocks[0][2];
+            const long nMarks = std::count(marks.begin(), marks.end(), true);
+            EXPECT_GT(nMarks, k.w * k.h / 25) << k.szFile << " " << strCode << ": no drawing";
+            EXPECT_LT(nMarks, k.w * k.h / 2) << k.szFile << " " << strCode << ": a plate, not a drawing";
+            static const std::map<std::string, std::string> kAlike = {
+                {"DK", "DJ"}, {"DN", "DM"}, {"CD02", "CD01"}, {"CE01", "CD01"}, {"CE02", "CD01"}};
+            std::string strType = strCode.substr(0, k.nKind == 3 ? 2 : 4);
+            if (kAlike.count(strType) != 0) strType = kAlike.at(strType);
+            if (drawingOfType.count(strType) != 0) {
+                EXPECT_EQ(drawingOfType[strType], marks) << k.szFile << " " << strCode << ": as its type";
+            } else {
+                for (std::size_t j = 0; j < drawings.size(); ++j)
+                    EXPECT_NE(drawings[j], marks) << k.szFile << " " << strCode << " looks like another type";
+                drawingOfType[strType] = marks;
+                drawings.push_back(marks);
+            }
+        }
+        // The first page for a person to look at, over a grey ground.
+        std::vector<std::uint32_t> page(512u * 512u);
+        for (unsigned y = 0; y < 512; ++y)
+            for (unsigned x = 0; x < 512; ++x) {
+                const std::uint32_t c =
+                    kvcontent::AtlasPictureTexel(kvcontent::IconAtlasPicture(k.eAtlas, 0), 512, x, y);
+                page[y * 512 + x] = (c >> 24) != 0 ? c : 0xFF808080u;
+            }
+        EXPECT_TRUE(platform::testing::WriteBytes(
+            platform::testing::TestOutputPath("atlases", std::string(k.szFile) + ".png"),
+            kvcontent::WritePng(512, 512, page, false)));
+    }
+}
+
 // The screens', boxes' and the popup menu's pictures in "tex1": each rectangle opaque at its four
 // corners, and the hole the narrow title piece leaves for the title buttons transparent.
 TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
@@ -527,6 +595,7 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         const char* szWhat;
         int x, y, w, h;
         bool bOpaqueCentre = true;
+        bool bWhole = false;  // the caption lies whole inside the piece: no mark at its sides
     };
     const auto& screen = kvcontent::ScreenAtlasPicture;
     const Piece pieces[] = {
@@ -555,6 +624,13 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&screen(EScreenAtlas::ServerChannels), "chat scope: guild, lit", 172, 404, 84, 24},
         {&screen(EScreenAtlas::ServerChannels), "chat toggle: lobby", 172, 429, 93, 24},
         {&screen(EScreenAtlas::ServerChannels), "chat toggle: whispers", 266, 429, 93, 24},
+        {&screen(EScreenAtlas::ServerChannels), "channel tab 1 pressed", 9, 9, 171, 99, true, true},
+        {&screen(EScreenAtlas::ServerChannels), "channel tab 2 pressed", 9, 110, 171, 66, true, true},
+        {&screen(EScreenAtlas::ServerChannels), "channel tab 3 pressed", 9, 178, 171, 66, true, true},
+        {&screen(EScreenAtlas::HudSecond), "score label: side B", 0, 383, 67, 18, true, true},
+        {&screen(EScreenAtlas::HudSecond), "score label: own kills", 67, 383, 67, 18, true, true},
+        {&screen(EScreenAtlas::HudSecond), "score label: points", 245, 384, 31, 17},
+        {&screen(EScreenAtlas::NoticePanel), "notice title", 113, 206, 89, 17},
         {&screen(EScreenAtlas::RoomMaps), "the first map's view and name", 0, 0, 146, 101},
         {&screen(EScreenAtlas::RoomMaps), "the sixth map's view and name", 294, 408, 146, 101},
         {&screen(EScreenAtlas::RoomIcons), "user icon kind 1", 193, 128, 21, 21},
@@ -598,6 +674,13 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
                 nMarks += bLight ? 1 : 0;
             }
         EXPECT_GE(nMarks, 8) << p.szWhat << ": no icon or caption";
+        if (p.bWhole) {
+            int nAtSides = 0;
+            for (int y = p.y; y < p.y + p.h; ++y)
+                for (int x : {p.x + 1, p.x + 2, p.x + p.w - 3, p.x + p.w - 2})
+                    nAtSides += (texel(x, y) & 0xFFFFFFu) == 0xF4F4ECu ? 1 : 0;
+            EXPECT_EQ(nAtSides, 0) << p.szWhat << ": the caption is cut at the piece's sides";
+        }
         EXPECT_LE(nMarks, p.w * p.h / 2) << p.szWhat << ": the mark fills the piece";
     }
 }
@@ -874,10 +957,11 @@ TEST(ContentAtlasPictures, CellsAreFramedNumberedAndTinted) {
         << "half size: (44, 8) of the atlas";
 }
 
-// The heads-up display's own pictures are labelled atlases: each cell the display cuts is opaque
-// where the display reads it, the texels between the cells are clear, and no two whole pictures
-// look alike, so a frame shows which picture and which cell reached the screen. (Every row also
-// decodes from the demo tree with these texels: EveryTextureDecodesWithItsSizeFormatAndColour.)
+// The heads-up display's own pictures: each whole picture a drawing on clear texels (a mark in the
+// middle, clear corners, no two alike), each cell the display cuts opaque where the display reads
+// it and the texels between the cells clear, so a frame shows which picture and which cell reached
+// the screen. (Every row also decodes from the demo tree with these texels:
+// EveryTextureDecodesWithItsSizeFormatAndColour.)
 TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
     std::map<std::string, const kvcontent::CTextureRow*> rows;
     for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
@@ -898,14 +982,12 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
         std::vector<uint32_t> texels;
         for (unsigned y = 0; y < nSide; ++y)
             for (unsigned x = 0; x < nSide; ++x) texels.push_back(kvcontent::TextureTexel(row, nSide, x, y));
-        // One framed cell over the whole picture: opaque at its corners, a label inside.
-        for (uint32_t nCorner : {texels.front(), texels.back()}) EXPECT_EQ(nCorner >> 24, 0xFFu);
-        const uint32_t nFill = kvcontent::TextureTexel(row, nSide, 2, 2);
-        EXPECT_NE(texels.front(), nFill) << "framed";
-        EXPECT_GT(std::count_if(texels.begin(), texels.end(),
-                                [&](uint32_t c) { return c != nFill && c != texels.front(); }),
-                  10)
-            << "numbered";
+        // A drawing: clear at the corners, and opaque over a fair part of the picture but not all.
+        for (uint32_t nCorner : {texels.front(), texels.back()}) EXPECT_EQ(nCorner >> 24, 0u);
+        const auto nDrawn =
+            std::count_if(texels.begin(), texels.end(), [](uint32_t c) { return (c >> 24) == 0xFFu; });
+        EXPECT_GT(nDrawn, static_cast<long>(texels.size() / 40)) << "a drawing, not a speck";
+        EXPECT_LT(nDrawn, static_cast<long>(texels.size() / 2)) << "a drawing, not a plate";
         EXPECT_EQ(std::find(seen.begin(), seen.end(), texels), seen.end()) << "looks like another picture";
         seen.push_back(texels);
     }
@@ -915,21 +997,16 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
         bool bOpaque;
     };
     const Probe probes[] = {
-        {ids["tex31"], 447, 16, true},                   // the score board's header
-        {ids["tex31"], 10, 20 + 26, true},               // the plain row
-        {ids["tex31"], 10, 50, true},                    // the highlighted row
-        {ids["tex31"], 10, 18, false},                   // between the header and the rows
-        {ids["tex31"], 453, 46, true},                   // the capture bar's fill
-        {ids["tex31"], 211, 253 + 94, true},             // the capture picture
-        {ids["tex31"], 215, 391, true},                  // its bar's frame
-        {ids["tex31"], 100, 391 + 19, false},            // the frame is open inside
-        {"UI\\Temp\\miniWeapon.dds", 499, 41, true},     // icon 4
-        {"UI\\Temp\\miniWeapon.dds", 0, 42 * 11, true},  // icon 55
+        {ids["tex31"], 447, 16, true},         // the score board's header
+        {ids["tex31"], 10, 20 + 26, true},     // the plain row
+        {ids["tex31"], 10, 50, true},          // the highlighted row
+        {ids["tex31"], 10, 18, false},         // between the header and the rows
+        {ids["tex31"], 453, 46, true},         // the capture bar's fill
+        {ids["tex31"], 211, 253 + 94, true},   // the capture picture
+        {ids["tex31"], 215, 391, true},        // its bar's frame
+        {ids["tex31"], 100, 391 + 19, false},  // the frame is open inside
         {"UI\\Temp\\miniWeapon.dds", 505, 10, false},
-        {"UI\\Temp\\MiniEquipment.dds", 100, 42, true},  // icon 6
         {"UI\\Temp\\MiniEquipment.dds", 10, 510, false},
-        {"InGame\\lockon.dds", 127, 59, true},  // the top row's last texel, read as (127, 29) of 128 x 64
-        {"InGame\\lockon.dds", 0, 60, true},    // the bottom row's first, read as (0, 30)
     };
     for (const Probe& p : probes) {
         ASSERT_EQ(rows.count(p.strName), 1u) << p.strName;
@@ -938,18 +1015,45 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
         EXPECT_EQ(kvcontent::TextureTexel(row, nSide, p.x, p.y) >> 24 != 0, p.bOpaque)
             << p.strName << " at " << p.x << "," << p.y;
     }
-    // Neighbouring small icons and the two lock-on rows differ, so a wrong cell shows.
     const auto Texel = [&](const std::string& strName, unsigned x, unsigned y) {
         const kvcontent::CTextureRow& row = *rows[strName];
         return kvcontent::TextureTexel(row, kvcontent::TextureSideOf(row), x, y);
     };
-    EXPECT_NE(Texel("UI\\Temp\\miniWeapon.dds", 2, 2), Texel("UI\\Temp\\miniWeapon.dds", 102, 2));
-    EXPECT_NE(Texel("UI\\Temp\\miniWeapon.dds", 2, 2), Texel("UI\\Temp\\MiniEquipment.dds", 2, 2));
-    EXPECT_NE(Texel("InGame\\lockon.dds", 2, 2), Texel("InGame\\lockon.dds", 2, 62));
-    // The rows at twice their height: v 20 of the 64 the display reads is still the top row, v 45
-    // the bottom one.
-    EXPECT_EQ(Texel("InGame\\lockon.dds", 2, 40), Texel("InGame\\lockon.dds", 2, 2));
-    EXPECT_EQ(Texel("InGame\\lockon.dds", 2, 90), Texel("InGame\\lockon.dds", 2, 62));
+    // The opaque texels of a rectangle of the file, as a mask.
+    const auto Mask = [&](const std::string& strName, unsigned x0, unsigned y0, unsigned w, unsigned h) {
+        std::vector<bool> mask;
+        for (unsigned y = y0; y < y0 + h; ++y)
+            for (unsigned x = x0; x < x0 + w; ++x) mask.push_back(Texel(strName, x, y) >> 24 != 0);
+        return mask;
+    };
+    const auto Drawn = [](const std::vector<bool>& mask) {
+        return std::count(mask.begin(), mask.end(), true);
+    };
+    // The kill list's icons: a drawing for every demo weapon and vehicle, none past the last; a knife
+    // (weapon 0) and a carbine (weapon 1), a car (vehicle 0) and a tank (vehicle 1) look different.
+    const formats::ItemTableText items = formats::DemoItemTable();
+    for (const auto& [strName, nItems] :
+         {std::pair<std::string, std::size_t>{"UI\\Temp\\miniWeapon.dds", items.rows[3].size()},
+          {"UI\\Temp\\MiniEquipment.dds", items.rows[4].size()}}) {
+        for (unsigned n = 0; n < 60; ++n) {
+            const long nDrawn = Drawn(Mask(strName, 100 * (n % 5), 42 * (n / 5), 100, 42));
+            if (n < nItems) {
+                EXPECT_GT(nDrawn, 100 * 42 / 25) << strName << ": icon " << n;
+                EXPECT_LT(nDrawn, 100 * 42 / 2) << strName << ": icon " << n;
+            } else {
+                EXPECT_EQ(nDrawn, 0) << strName << ": icon " << n << " past the last item";
+            }
+        }
+        EXPECT_NE(Mask(strName, 0, 0, 100, 42), Mask(strName, 100, 0, 100, 42)) << strName;
+    }
+    // The lock-on picture: a drawing in each row, the two rows unlike; the rows at twice their
+    // height, so the file's rows 2y and 2y + 1 are alike.
+    EXPECT_GT(Drawn(Mask("InGame\\lockon.dds", 0, 0, 128, 60)), 60);
+    EXPECT_GT(Drawn(Mask("InGame\\lockon.dds", 0, 60, 128, 68)), 60);
+    EXPECT_NE(Mask("InGame\\lockon.dds", 32, 0, 64, 60), Mask("InGame\\lockon.dds", 32, 64, 64, 60));
+    for (unsigned y = 0; y < 128; y += 2)
+        EXPECT_EQ(Mask("InGame\\lockon.dds", 0, y, 128, 1), Mask("InGame\\lockon.dds", 0, y + 1, 128, 1))
+            << y;
     EXPECT_EQ(kvcontent::TextureSideOf(*rows["InGame\\lockon.dds"]), 128u);
     EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex31"]]), 512u);
     // The radar's mask stays a round alpha mask: clear in its corners, opaque in its middle.
