@@ -56,6 +56,9 @@ constexpr int kStoryPeriod = 1;  // 7 days
 constexpr std::uint32_t kStoryBulletOffered = 0x808080u, kStoryBulletChosen = 0xF0D040u,
                         kStoryBulletOff = 0x404040u;
 constexpr std::int64_t kStoryPrice = 250;  // the demo table's second price
+// The shop's Cash tab (106 x 46 at (120, 32) of it) and the English name of its first offer.
+constexpr int kStoryCashTabX = kStoryShopX + 173, kStoryCashTabY = kStoryShopY + 55;
+constexpr const char* kStoryCashName = "NameChange";
 // The boxes (430 x 195) in the middle of the screen: OK beside Cancel (83, 158, 210, 186).
 constexpr int kStoryBoxX = (kStoryScreenWidth - 430) / 2, kStoryBoxY = (kStoryScreenHeight - 195) / 2;
 // The confirmation names the weapon, the period and the price the purchase takes.
@@ -563,6 +566,23 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
                      return StoryEquippedSlot(Server()) == 0 &&
                             StoryChanged(f, b, kStoryGridSlotX - 96, kStoryGridSlotY - 31,
                                          kStoryGridSlotX + 96, kStoryGridSlotY + 31) > 0.02;
+                 },
+                 [] { StoryClickAt(kStoryCashTabX, kStoryCashTabY); }});
+    // The Cash tab lists the server's offers under the names of the English interface (the
+    // keyboard is not a Korean one); the name-change pass, picked, is offered once.
+    s.push_back({"cash",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return StoryShows(f, kStoryCashName, kStoryShopX + 28, kStoryShopY + 117,
+                                       kStoryShopX + 264, kStoryShopY + 199);
+                 },
+                 [] { StoryClickAt(StoryShopCellX(0), StoryShopCellY(0)); }});
+    s.push_back({"cash-offer",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     const int y = kStoryShopY + 432;
+                     return StoryShows(f, kStoryCashName, kStoryShopX + 40, kStoryShopY + 372,
+                                       kStoryShopX + 500, kStoryShopY + 392) &&
+                            StoryShows(f, "Once", kStoryShopX + 345, y - 4, kStoryShopX + 420, y + 16) &&
+                            StoryShows(f, "300 Cash", kStoryShopX + 400, y - 4, kStoryShopX + 480, y + 16);
                  },
                  [] { StoryClickAt(kStoryShopX + 476, kStoryShopY + 15); }});
     // The shop's close leads back to the channel's lists; the room list's create opens the form.
