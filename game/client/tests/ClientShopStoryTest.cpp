@@ -76,6 +76,9 @@ constexpr int StoryGridRowY(int nVisibleRow) {
     return 59 + 117 + 55 + 110 * nVisibleRow;
 }
 constexpr int kStoryGridScroll = 4;
+// The grid's remove question, after the name of the item it asks about.
+constexpr const char* kStoryRemoveQuestion = "will be taken off. Go on?";
+constexpr const char* kStoryBasicItemName = "DefaultKnife";  // the first slot's item before the weapon
 constexpr int kStoryGridRow = 3;
 
 // The room list's create and the room lobby's start (59 x 48 at (113, 29) and (24, 29) of the
@@ -139,13 +142,14 @@ public:
         });
         return out;
     }
-    // The lines of this opcode the servers received.
-    int CountLines(int nOpcode) {
+    // The lines of this opcode the servers received; those whose fields start with szFields when
+    // it is given.
+    int CountLines(int nOpcode, const char* szFields = "") {
         int nCount = 0;
-        const std::string strOpcode = std::to_string(nOpcode) + " ";
+        const std::string strStart = std::to_string(nOpcode) + " " + szFields;
         Run([&](kvserver::CLocalServer&, const kvserver::ReceivedTraffic& traffic) {
             for (const kvserver::ReceivedLine& line : traffic.lines)
-                if (line.text.rfind(strOpcode, 0) == 0) ++nCount;
+                if (line.text.rfind(strStart, 0) == 0) ++nCount;
         });
         return nCount;
     }
@@ -559,13 +563,40 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
                                        y + 52) &&
                             StoryShows(f, "7 days", kStoryGridRowX - 70, y - 52, kStoryGridRowX + 70, y + 52);
                  },
-                 [] { StoryClickAt(kStoryGridRowX, StoryGridRowY(kStoryGridRow)); }});
-    // The server equips the weapon: the branch's slot names its inventory position.
+                 [this] {
+                     // A quick hand on a slow server: the weapon's row, and before its answer the
+                     // right button on the slot, whose remove question names the item it holds.
+                     m_servers.Hold(true);
+                     StoryClickAt(kStoryGridRowX, StoryGridRowY(kStoryGridRow));
+                     s_pStoryInput->MouseMove(kStoryGridSlotX, kStoryGridSlotY, 0, 0);
+                     s_pStoryInput->MouseButton(1, true);
+                     s_pStoryInput->MouseButton(1, false);
+                 }});
+    // The question is up, about the item the slot holds; then the server answers the equip.
+    s.push_back({"remove-question",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return StoryShows(f, kStoryRemoveQuestion, 250, 250, 830, 520) &&
+                            StoryShows(f, kStoryBasicItemName, 250, 250, 830, 520);
+                 },
+                 [this] { m_servers.Hold(false); }});
+    // Behind the question the server's answer has put the weapon in the slot. OK (Enter) must not
+    // take off the weapon the player was never asked about.
+    s.push_back({"slot-changed",
+                 [this](const CStoryFrame& f, const CStoryFrame&) {
+                     return StoryShows(f, kStoryRemoveQuestion, 250, 250, 830, 520) &&
+                            StoryShows(f, kStoryBasicItemName, 250, 250, 830, 520) &&
+                            StoryEquippedSlot(Server()) == 0 &&
+                            StoryShows(f, kStoryWeaponName, kStoryGridSlotX - 96, kStoryGridSlotY - 31,
+                                       kStoryGridSlotX + 96, kStoryGridSlotY + 31);
+                 },
+                 [] { StoryPress(VK_RETURN); }});
+    // The box is gone and the weapon stays in the slot, on the frame and at the server.
     s.push_back({"equipped",
-                 [this](const CStoryFrame& f, const CStoryFrame& b) {
-                     return StoryEquippedSlot(Server()) == 0 &&
-                            StoryChanged(f, b, kStoryGridSlotX - 96, kStoryGridSlotY - 31,
-                                         kStoryGridSlotX + 96, kStoryGridSlotY + 31) > 0.02;
+                 [this](const CStoryFrame& f, const CStoryFrame&) {
+                     return !StoryShows(f, kStoryRemoveQuestion, 250, 250, 830, 520) &&
+                            StoryEquippedSlot(Server()) == 0 &&
+                            StoryShows(f, kStoryWeaponName, kStoryGridSlotX - 96, kStoryGridSlotY - 31,
+                                       kStoryGridSlotX + 96, kStoryGridSlotY + 31);
                  },
                  [] { StoryClickAt(kStoryCashTabX, kStoryCashTabY); }});
     // The Cash tab lists the server's offers under the names of the English interface (the
@@ -637,6 +668,7 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
     EXPECT_EQ(StoryEquippedSlot(end), 0) << end.equipment[0];
     EXPECT_EQ(end.nRidoz, m_start.nRidoz - kStoryPrice);
     EXPECT_EQ(m_servers.CountLines(0x7600), 1) << "one purchase";
+    EXPECT_EQ(m_servers.CountLines(0x7512, "1 "), 0) << "the confirmed remove took off the weapon";
 }
 
 }  // namespace
