@@ -322,8 +322,9 @@ void CShopDlg::RenderCashPanel(CRenderer* pDevice, const CCashItemEntry& entry, 
     if (entry.PeriodCount() == 0) {
         // The one-use label is no text of the tables: it is written here in either language, as
         // the interface (the keyboard's code page) reads.
-        WriteText(Moved(354, 432), nCodePage == ItemDrawing::kKoreanCodePage ? platform::Ansi(u8"1회용") : "Once",
-                  pFont, 0, 0, 0, kLeftTop);
+        WriteText(Moved(354, 432),
+                  nCodePage == ItemDrawing::kKoreanCodePage ? platform::Ansi(u8"1회용") : "Once", pFont, 0, 0,
+                  0, kLeftTop);
         std::snprintf(szText, sizeof szText, "%d Cash", entry.Price());
         WriteText(Moved(-75, 432), szText, pFont, 0, 0, 0, kRightTop);
     } else {

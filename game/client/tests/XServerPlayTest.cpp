@@ -578,7 +578,8 @@ TEST_F(XServerPlayTest, PlayTheRealProgramFromTheLoginIntoARoundOfItsOwn) {
     ASSERT_TRUE(WaitForText(
         "shut-down", [this] { return ClientLog(); }, "shut-down: display settings written"));
     std::string ini;
-    ASSERT_TRUE(platform::testing::ReadBytes(platform::fs::NativeToWindows(m_strSystem + "/Engine.ini"), ini));
+    ASSERT_TRUE(
+        platform::testing::ReadBytes(platform::fs::NativeToWindows(m_strSystem + "/Engine.ini"), ini));
     for (const char* szLine : {"Width=1024", "Height=768", "ColorBit=32"})
         EXPECT_NE(ini.find(szLine), std::string::npos) << szLine << " is not in Engine.ini:\n" << ini;
 }
