@@ -320,7 +320,11 @@ void CShopDlg::RenderCashPanel(CRenderer* pDevice, const CCashItemEntry& entry, 
     char szText[64];
     // Prices come as the server sent them: drawn, never used to pick anything.
     if (entry.PeriodCount() == 0) {
-        WriteText(Moved(354, 432), platform::Ansi(u8"1회용"), pFont, 0, 0, 0, kLeftTop);
+        // The one-use label is no text of the tables: it is written here in either language, as
+        // the interface (the keyboard's code page) reads.
+        WriteText(Moved(354, 432),
+                  nCodePage == ItemDrawing::kKoreanCodePage ? platform::Ansi(u8"1회용") : "Once", pFont, 0, 0,
+                  0, kLeftTop);
         std::snprintf(szText, sizeof szText, "%d Cash", entry.Price());
         WriteText(Moved(-75, 432), szText, pFont, 0, 0, 0, kRightTop);
     } else {

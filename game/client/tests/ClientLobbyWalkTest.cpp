@@ -1226,6 +1226,14 @@ TEST_F(ClientLobbyWalkTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
     EXPECT_TRUE(std::all_of(strBoxText.begin(), strBoxText.end(), [](char c) {
         return c >= 0x20 && c < 0x7F;
     })) << strBoxText;
+    // What the player reads in the box: why, and the socket's reason, in English.
+    const CWalkShot* pDropped = WalkShotNamed("walk-4-dropped");
+    ASSERT_NE(pDropped, nullptr);
+    const client_test::CFrameTextReader reader(m_tree.NativePath("Data"));
+    ASSERT_GT(reader.Fonts(), 0);
+    const RECT boxText{405, 340, 815, 380};
+    for (const char* szText : {"Disconnected from the server(Receive failed)", "side closed the connection."})
+        EXPECT_TRUE(reader.Shows(pDropped->px, pDropped->nWidth, pDropped->nHeight, szText, &boxText)) << szText;
 }
 
 // A refused lobby login (a second login on the connection, or an authentication that expired)

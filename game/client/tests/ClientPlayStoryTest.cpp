@@ -974,6 +974,14 @@ TEST_F(ClientPlayStoryTest, PlayANewUserLogsInPlaysARoundAndLogsOut) {
     AddStepsWithTheCar();
     AddStepsBackAndOut();
     Play();
+    // The round's end switched to the display this first start chose by itself: the lobby the
+    // player comes back to is the whole 1024 x 768 one, not cut to a smaller mode.
+    for (const auto& [strName, frame] : s_story.shots)
+        if (strName.find("room-left") != std::string::npos ||
+            strName.find("logged-out") != std::string::npos) {
+            EXPECT_EQ(frame.nWidth, 1024u) << strName;
+            EXPECT_EQ(frame.nHeight, 768u) << strName;
+        }
 }
 
 // The same road into a round, where the lobby tells of a charge going off on the crate: a big

@@ -56,6 +56,9 @@ constexpr int kStoryPeriod = 1;  // 7 days
 constexpr std::uint32_t kStoryBulletOffered = 0x808080u, kStoryBulletChosen = 0xF0D040u,
                         kStoryBulletOff = 0x404040u;
 constexpr std::int64_t kStoryPrice = 250;  // the demo table's second price
+// The shop's Cash tab (106 x 46 at (120, 32) of it) and the English name of its first offer.
+constexpr int kStoryCashTabX = kStoryShopX + 173, kStoryCashTabY = kStoryShopY + 55;
+constexpr const char* kStoryCashName = "NameChange";
 // The boxes (430 x 195) in the middle of the screen: OK beside Cancel (83, 158, 210, 186).
 constexpr int kStoryBoxX = (kStoryScreenWidth - 430) / 2, kStoryBoxY = (kStoryScreenHeight - 195) / 2;
 // The confirmation names the weapon, the period and the price the purchase takes.
@@ -73,6 +76,9 @@ constexpr int StoryGridRowY(int nVisibleRow) {
     return 59 + 117 + 55 + 110 * nVisibleRow;
 }
 constexpr int kStoryGridScroll = 4;
+// The grid's remove question, after the name of the item it asks about.
+constexpr const char* kStoryRemoveQuestion = "will be taken off. Go on?";
+constexpr const char* kStoryBasicItemName = "DefaultKnife";  // the first slot's item before the weapon
 constexpr int kStoryGridRow = 3;
 
 // The room list's create and the room lobby's start (59 x 48 at (113, 29) and (24, 29) of the
@@ -136,13 +142,14 @@ public:
         });
         return out;
     }
-    // The lines of this opcode the servers received.
-    int CountLines(int nOpcode) {
+    // The lines of this opcode the servers received; those whose fields start with szFields when
+    // it is given.
+    int CountLines(int nOpcode, const char* szFields = "") {
         int nCount = 0;
-        const std::string strOpcode = std::to_string(nOpcode) + " ";
+        const std::string strStart = std::to_string(nOpcode) + " " + szFields;
         Run([&](kvserver::CLocalServer&, const kvserver::ReceivedTraffic& traffic) {
             for (const kvserver::ReceivedLine& line : traffic.lines)
-                if (line.text.rfind(strOpcode, 0) == 0) ++nCount;
+                if (line.text.rfind(strStart, 0) == 0) ++nCount;
         });
         return nCount;
     }
@@ -556,13 +563,57 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
                                        y + 52) &&
                             StoryShows(f, "7 days", kStoryGridRowX - 70, y - 52, kStoryGridRowX + 70, y + 52);
                  },
-                 [] { StoryClickAt(kStoryGridRowX, StoryGridRowY(kStoryGridRow)); }});
-    // The server equips the weapon: the branch's slot names its inventory position.
+                 [this] {
+                     // A quick hand on a slow server: the weapon's row, and before its answer the
+                     // right button on the slot, whose remove question names the item it holds.
+                     m_servers.Hold(true);
+                     StoryClickAt(kStoryGridRowX, StoryGridRowY(kStoryGridRow));
+                     s_pStoryInput->MouseMove(kStoryGridSlotX, kStoryGridSlotY, 0, 0);
+                     s_pStoryInput->MouseButton(1, true);
+                     s_pStoryInput->MouseButton(1, false);
+                 }});
+    // The question is up, about the item the slot holds; then the server answers the equip.
+    s.push_back({"remove-question",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return StoryShows(f, kStoryRemoveQuestion, 250, 250, 830, 520) &&
+                            StoryShows(f, kStoryBasicItemName, 250, 250, 830, 520);
+                 },
+                 [this] { m_servers.Hold(false); }});
+    // Behind the question the server's answer has put the weapon in the slot. OK (Enter) must not
+    // take off the weapon the player was never asked about.
+    s.push_back({"slot-changed",
+                 [this](const CStoryFrame& f, const CStoryFrame&) {
+                     return StoryShows(f, kStoryRemoveQuestion, 250, 250, 830, 520) &&
+                            StoryShows(f, kStoryBasicItemName, 250, 250, 830, 520) &&
+                            StoryEquippedSlot(Server()) == 0 &&
+                            StoryShows(f, kStoryWeaponName, kStoryGridSlotX - 96, kStoryGridSlotY - 31,
+                                       kStoryGridSlotX + 96, kStoryGridSlotY + 31);
+                 },
+                 [] { StoryPress(VK_RETURN); }});
+    // The box is gone and the weapon stays in the slot, on the frame and at the server.
     s.push_back({"equipped",
-                 [this](const CStoryFrame& f, const CStoryFrame& b) {
-                     return StoryEquippedSlot(Server()) == 0 &&
-                            StoryChanged(f, b, kStoryGridSlotX - 96, kStoryGridSlotY - 31,
-                                         kStoryGridSlotX + 96, kStoryGridSlotY + 31) > 0.02;
+                 [this](const CStoryFrame& f, const CStoryFrame&) {
+                     return !StoryShows(f, kStoryRemoveQuestion, 250, 250, 830, 520) &&
+                            StoryEquippedSlot(Server()) == 0 &&
+                            StoryShows(f, kStoryWeaponName, kStoryGridSlotX - 96, kStoryGridSlotY - 31,
+                                       kStoryGridSlotX + 96, kStoryGridSlotY + 31);
+                 },
+                 [] { StoryClickAt(kStoryCashTabX, kStoryCashTabY); }});
+    // The Cash tab lists the server's offers under the names of the English interface (the
+    // keyboard is not a Korean one); the name-change pass, picked, is offered once.
+    s.push_back({"cash",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return StoryShows(f, kStoryCashName, kStoryShopX + 28, kStoryShopY + 117,
+                                       kStoryShopX + 264, kStoryShopY + 199);
+                 },
+                 [] { StoryClickAt(StoryShopCellX(0), StoryShopCellY(0)); }});
+    s.push_back({"cash-offer",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     const int y = kStoryShopY + 432;
+                     return StoryShows(f, kStoryCashName, kStoryShopX + 40, kStoryShopY + 372,
+                                       kStoryShopX + 500, kStoryShopY + 392) &&
+                            StoryShows(f, "Once", kStoryShopX + 345, y - 4, kStoryShopX + 420, y + 16) &&
+                            StoryShows(f, "300 Cash", kStoryShopX + 400, y - 4, kStoryShopX + 480, y + 16);
                  },
                  [] { StoryClickAt(kStoryShopX + 476, kStoryShopY + 15); }});
     // The shop's close leads back to the channel's lists; the room list's create opens the form.
@@ -617,6 +668,7 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
     EXPECT_EQ(StoryEquippedSlot(end), 0) << end.equipment[0];
     EXPECT_EQ(end.nRidoz, m_start.nRidoz - kStoryPrice);
     EXPECT_EQ(m_servers.CountLines(0x7600), 1) << "one purchase";
+    EXPECT_EQ(m_servers.CountLines(0x7512, "1 "), 0) << "the confirmed remove took off the weapon";
 }
 
 }  // namespace

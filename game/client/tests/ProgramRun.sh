@@ -7,6 +7,8 @@
 #               first logs the raise.
 # MODE updater: with the updater's mutex held, a "KVUpdater.exe" run from the installation is ended
 #               and one outside it is left alone.
+# MODE shared:  the runtime folder is open to others (0755): each of two starts says once that a
+#               second copy is not noticed and what to do, and both run side by side.
 set -u
 program=$1 content=$2 work=$3 mode=$4
 
@@ -40,6 +42,7 @@ lines_in_order() {
 
 rm -rf "$work"
 mkdir -p "$work/rt" && chmod 700 "$work/rt"
+[ "$mode" = shared ] && chmod 755 "$work/rt"
 "$content" "$work/tree" >/dev/null || fail "kvcontent could not write the installation"
 cp "$program" "$work/tree/System/Korvane.exe" || fail "copy"
 export KV_RUNTIME_DIR="$work/rt" SDL_VIDEODRIVER=offscreen
@@ -77,6 +80,22 @@ second)
     ! grep -q "main window opened" "$work/second.log" || fail "the second start brought up the engine"
     wait_for "another start of the client raised this window" "$work/first.log" "$first" ||
         fail "the first client did not log the raise"
+    ;;
+shared)
+    ./Korvane.exe 0 0 2>"$work/second.log" &
+    second=$!
+    pids+=("$second")
+    wait_for "start-up done: main loop running" "$work/second.log" "$second" ||
+        fail "the second copy did not run beside the first"
+    kill -0 "$first" || fail "the first copy ended"
+    for log in first second; do
+        [ "$(grep -c "^The runtime folder $work/rt is not a folder of this user closed to others" "$work/$log.log")" -eq 1 ] ||
+            fail "the $log copy did not say once that the runtime folder is open to others"
+        grep -q "two copies can run side by side. Make it private (chmod 700 $work/rt) or set KV_RUNTIME_DIR" \
+            "$work/$log.log" || fail "the $log copy did not say what to do"
+    done
+    kill -TERM "$second"
+    wait "$second" || fail "SIGTERM ended the second copy with $?"
     ;;
 updater)
     for _ in $(seq 600); do kill -0 "$inside" 2>/dev/null || break; sleep 0.1; done

@@ -15,6 +15,7 @@ pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
     [ -d "$tree" ] && chmod -R u+w "$tree" 2>/dev/null
+    [ -d "$work/cache" ] && chmod u+w "$work/cache" 2>/dev/null
 }
 trap cleanup EXIT
 fail() {
@@ -94,4 +95,37 @@ snapshot >"$work/after.txt"
 cmp -s "$work/before.txt" "$work/after.txt" || fail "the installation changed: $(diff "$work/before.txt" "$work/after.txt" | head -5)"
 # The cache holds other programs' folders too (the GL driver's): ours must be gone.
 [ ! -e "$work/cache/korvane" ] || fail "left in the cache: $(find "$work/cache/korvane" | head -5)"
-echo "ok: a read-only installation starts, loads its packed files and keeps no copies"
+
+# The cache cannot be written either: the packed models cannot be read, and the one box the player
+# gets says so and names both places, the installation's folder and the cache. Root writes into
+# any folder, so on the read-only bind mount (run as root) the cache stays writable: no such run.
+if [ "${as_user[0]:-}" = unshare ]; then
+    echo "ok: a read-only installation starts, loads its packed files and keeps no copies (the unwritable cache needs an unprivileged user)"
+    exit 0
+fi
+chmod a-w "$work/cache" || fail "chmod of the cache"
+cd "$tree/System" || fail "no System folder"
+"${as_user[@]}" ./Korvane.exe 0 0 2>"$work/nocache.log" &
+client=$!
+pids+=("$client")
+# A headless run shows its boxes on stderr as "[caption] text".
+wait_for "^\[Error\] .* nor the cache " "$work/nocache.log" "$client" ||
+    fail "no box said that the cache cannot be written"
+kill -KILL "$client" 2>/dev/null
+wait "$client" 2>/dev/null
+box=$(grep "^\[Error\] .* nor the cache " "$work/nocache.log")
+[ "$(printf '%s\n' "$box" | wc -l)" -eq 1 ] || fail "the cache's box came more than once: $box"
+case "$box" in
+*"$work/cache/"*) ;;
+*) fail "the box does not name the cache $work/cache: $box" ;;
+esac
+case "$box" in
+*"the installation folder $tree/"*) ;;
+*) fail "the box does not name the installation's folder under $tree: $box" ;;
+esac
+case "$box" in
+*"can be written"*XDG_CACHE_HOME*) ;;
+*) fail "the box does not say what to do: $box" ;;
+esac
+chmod u+w "$work/cache"
+echo "ok: a read-only installation starts, loads its packed files and keeps no copies; with the cache unwritable too the box says where"

@@ -41,7 +41,10 @@ void CStoryServerThread::Serve() {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_bStop) {
         lock.unlock();
-        m_server.Step(2);
+        if (m_bHeld.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        else
+            m_server.Step(2);
         lock.lock();
         while (!m_jobs.empty()) {
             const Job job = std::move(m_jobs.front());

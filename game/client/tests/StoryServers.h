@@ -6,6 +6,7 @@
 #include "tools/kvserver/LocalServer.h"
 #include "tools/kvserver/ReceivedTraffic.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -31,6 +32,9 @@ public:
     [[nodiscard]] bool StartServers(const std::function<bool(kvserver::CLocalServer&)>& prepare);
     // Runs the job on the servers' thread; false when it was not done within ten seconds.
     bool Run(const Job& job);
+    // Held, the servers answer nothing (as a slow server would): what arrives waits in the sockets
+    // until they are let go. Jobs still run.
+    void Hold(bool bHeld) { m_bHeld.store(bHeld); }
     // The servers' ports, for a client started in another process.
     [[nodiscard]] kvserver::ServerPorts Ports() const { return m_server.Ports(); }
 
@@ -45,6 +49,7 @@ private:
     std::uint64_t m_nQueued = 0;
     std::uint64_t m_nDone = 0;
     bool m_bStop = false;
+    std::atomic<bool> m_bHeld{false};
     std::thread m_thread;
 };
 

@@ -569,6 +569,19 @@ TEST_F(XServerPlayTest, PlayTheRealProgramFromTheLoginIntoARoundOfItsOwn) {
     // first frame of the round.
     EXPECT_TRUE(WaitForText(
         "level data", [this] { return ClientLog(); }, "LoadTimer Report End(ReadLevelData)"));
+
+    // The player ends `make run` in its terminal. This was the installation's first start, which
+    // chose the display by itself; what it chose is kept in Engine.ini for every later start and
+    // for the switch back after a round: the whole 1024 x 768 lobby in the X screen's colour
+    // depth (24 bits: 32-bit pixels), not a smaller mode or 16-bit colour.
+    (void)kill(-m_nLauncher, SIGTERM);
+    ASSERT_TRUE(WaitForText(
+        "shut-down", [this] { return ClientLog(); }, "shut-down: display settings written"));
+    std::string ini;
+    ASSERT_TRUE(
+        platform::testing::ReadBytes(platform::fs::NativeToWindows(m_strSystem + "/Engine.ini"), ini));
+    for (const char* szLine : {"Width=1024", "Height=768", "ColorBit=32"})
+        EXPECT_NE(ini.find(szLine), std::string::npos) << szLine << " is not in Engine.ini:\n" << ini;
 }
 
 }  // namespace

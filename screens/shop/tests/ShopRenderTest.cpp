@@ -435,13 +435,18 @@ TEST_F(ShopCashRenderTest, OffersWithAndWithoutPeriods) {
     g_nCashItemCount = 2;
     OpenCashTab(0);
     std::vector<CQuad> quads = Frame();
-    // Without periods: the one-use label in code-page bytes (converted once, not a text id).
+    // Without periods: the one-use label in the interface's language; the Korean one in its
+    // code page's bytes (converted once, not a text id), never those bytes in another interface.
+    const bool bKorean = ItemDrawing::KeyboardCodePage() == ItemDrawing::kKoreanCodePage;
     const std::string strOneUse = TextOrNone(L + 354, T + 432);
-    EXPECT_EQ(strOneUse, "1\xC8\xB8\xBF\xEB");
-    EXPECT_EQ(strOneUse, platform::Ansi(u8"1회용"));
+    if (bKorean) {
+        EXPECT_EQ(strOneUse, "1\xC8\xB8\xBF\xEB");
+        EXPECT_EQ(strOneUse, platform::Ansi(u8"1회용"));
+    } else {
+        EXPECT_EQ(strOneUse, "Once");
+    }
     EXPECT_EQ(TextOrNone(L - 75, T + 432), "1200 Cash");
     EXPECT_EQ(TextOrNone(L + 354, T + 449), "(none)");
-    const bool bKorean = ItemDrawing::KeyboardCodePage() == ItemDrawing::kKoreanCodePage;
     EXPECT_EQ(TextOrNone(L + 46, T + 372), bKorean ? platform::Ansi(u8"02_닉네임변경권") : "02_NameChange");
     EXPECT_EQ(TextOrNone(L + 48, T + 520), "About the pass");
     EXPECT_EQ(TextOrNone(L + 319, T + 565), "m947_1");
