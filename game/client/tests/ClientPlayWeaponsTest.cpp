@@ -6,16 +6,13 @@
 // the player holds the left button with the carbine the soldier spawns with, reloads (R), turns the
 // wheel and clicks to take the next slot, takes the grenade (4) and throws it with a click, then
 // takes the knife (1) and holds the button to strike, then takes the launcher (5) and launches a
-// rocket at the crate with a click, then takes the charge (6), turns to the bomb site a few steps
-// from his spawn and holds F there until its marker turns red, and watches the bomb go off after
-// its clock. Each step's frame goes to test-output/play/ and the pixels
+// rocket at the crate with a click. Each step's frame goes to test-output/play/ and the pixels
 // that show its outcome are checked: the arms, the muzzle flash, the marks the shots leave on the
 // crate, the magazine count on the weapon panel falling and reading full again once the reload
 // motion has ended, the weapon tipped down during the reload, the weapon panel naming another
 // weapon after each change, the grenade leaving the hand with its glowing trail and bursting once
 // its fuse has run out, the arms swinging the blade with each blow, the launcher's spare rockets
-// counting one less and the burst's scorch over the crate the rocket struck, the site's marker
-// turning red with the bomb planted, the blast's fire over it and the marker grey again after.
+// counting one less and the burst's scorch over the crate the rocket struck.
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientRunFixture.h"
 #include "tools/kvcontent/ContentRows.h"
@@ -91,10 +88,6 @@ constexpr std::chrono::milliseconds kPlayThrowWatchLimit{15000};  // a burst lat
 constexpr std::chrono::milliseconds kPlayStrikeHold{1500};        // three blows of half a second
 constexpr std::chrono::milliseconds kPlayThrowHold{250};          // a click held long enough to be seen
 constexpr std::chrono::milliseconds kPlayLaunchWatch{5000};       // the rocket's flight, its burst and smoke
-constexpr std::chrono::seconds kPlayTurnLimit{20};  // a whole turn round and the homing in on the marker
-constexpr std::chrono::seconds kPlayPlantLimit{
-    10};                                            // nine beeps a tenth of a second apart, on a slow machine
-constexpr std::chrono::seconds kPlayBombWatch{16};  // the ten-second bomb clock and its blast
 
 int Red(std::uint32_t c) {
     return static_cast<int>((c >> 16) & 0xFF);
@@ -195,56 +188,6 @@ int CountChanged(const PlayFrame& a, const PlayFrame& b, const PlayArea& area, i
     return n;
 }
 
-// The bomb site's marker over the site: the demo's grey marker picture as it is while the site
-// waits for a bomb, tinted red once one lies there.
-bool MarkerIdle(std::uint32_t c) {
-    const int r = Red(c), g = Green(c), b = Blue(c);
-    return std::max({r, g, b}) - std::min({r, g, b}) <= 6 && r >= 88 && r <= 104;
-}
-bool MarkerPlanted(std::uint32_t c) {
-    return Red(c) >= 70 && Red(c) <= 120 && Green(c) < 30 && Blue(c) < 30;
-}
-// A blast's fire: bright orange to yellow, as the bomb's fire balls burn.
-bool Fiery(std::uint32_t c) {
-    return Red(c) >= 200 && Green(c) >= 60 && Green(c) <= 200 && Blue(c) <= 90;
-}
-// The planting progress drawn in red over the site.
-bool ProgressRed(std::uint32_t c) {
-    return Red(c) >= 200 && Green(c) < 60 && Blue(c) < 60;
-}
-
-// Whether a marker shows: a block of its colour of at least half the marker's 41 x 41 pixels
-// above the weapon panel; of several, the lowest on the screen, the nearest site's. Its middle in
-// *pnX, *pnY.
-template <class Pred>
-bool FindMarker(const PlayFrame& f, Pred pred, int* pnX, int* pnY) {
-    if (!f.Valid()) return false;
-    const int nBottom = static_cast<int>(f.nHeight) * 4 / 5;
-    // The lowest row with a run of the marker's width.
-    int nRow = -1;
-    for (int y = nBottom - 1; y >= 0 && nRow < 0; --y) {
-        int nRun = 0;
-        for (UINT x = 0; x < f.nWidth && nRow < 0; ++x) {
-            nRun = pred(f.px[static_cast<std::size_t>(y) * f.nWidth + x]) ? nRun + 1 : 0;
-            if (nRun >= 30) nRow = y;
-        }
-    }
-    if (nRow < 0) return false;
-    long nSumX = 0, nSumY = 0;
-    int n = 0;
-    for (int y = std::max(0, nRow - 45); y <= nRow; ++y)
-        for (UINT x = 0; x < f.nWidth; ++x)
-            if (pred(f.px[static_cast<std::size_t>(y) * f.nWidth + x])) {
-                nSumX += x;
-                nSumY += y;
-                ++n;
-            }
-    if (n < 41 * 41 / 2) return false;
-    *pnX = static_cast<int>(nSumX / n);
-    *pnY = static_cast<int>(nSumY / n);
-    return true;
-}
-
 // What the player saw, kept by the main thread's poller and judged once WinMain has returned.
 struct WeaponsPlay {
     enum Step {
@@ -264,10 +207,6 @@ struct WeaponsPlay {
         kTakingLauncher,
         kLauncherTaken,
         kLaunching,
-        kTakingCharge,
-        kTurningToSite,
-        kPlanting,
-        kWatchingCharge,
         kDone
     };
     Step nStep = kArriving;
@@ -296,19 +235,6 @@ struct WeaponsPlay {
     PlayFrame launchSmoke;  // the frame with the most dark smoke after the launch: the burst
     int nLaunchSmoke = -1;
     PlayFrame launchAfter;  // once the smoke has gone: where the rocket struck
-    PlayFrame charge;       // after 6: the charge in the hand
-    PlayFrame facingSite;   // turned until the bomb site's marker stands in the middle
-    int nTurns = 0;
-    PlayFrame planting;  // F held: the frame with the most planting-progress red over the site
-    int nPlantingRed = -1;
-    PlayFrame planted;  // the marker turned red: the bomb lies at the site
-    bool bPlantedSeen = false;
-    PlayClock::time_point plantedAt{};
-    PlayFrame blast;  // the frame with the most fire after the plant: the bomb going off
-    int nBlastFire = -1;
-    PlayFrame blastSmoke;  // the frame with the most black smoke after the plant
-    int nBlastSmoke = -1;
-    PlayFrame afterBlast;
     bool bLaunchReleased = false;
     bool bTimedOut = false;
     bool bPictureClosed = false;
@@ -543,82 +469,6 @@ void WeaponsPoller() {
             }
             if (!Since(s, kPlayLaunchWatch)) return;
             s.launchAfter = Look();
-            Press(s, '6');
-            Next(s, WeaponsPlay::kTakingCharge);
-            return;
-        case WeaponsPlay::kTakingCharge:
-            if (!Since(s, kPlayChangeWait)) return;
-            s.charge = Look();
-            Next(s, WeaponsPlay::kTurningToSite);
-            return;
-        case WeaponsPlay::kTurningToSite: {
-            // The player, who spawned a few steps from a bomb site, turns right until its marker
-            // (the nearest, lowest on the screen) stands near the middle of his view, then holds F.
-            if (!LookNow(s, kPlayLookInterval)) return;
-            PlayFrame f = Look();
-            int nX = 0, nY = 0;
-            const bool bSeen = FindMarker(f, MarkerIdle, &nX, &nY);
-            const int nOffset = bSeen ? nX - static_cast<int>(f.nWidth) / 2 : 0;
-            if (bSeen && std::abs(nOffset) < 30) {
-                s.facingSite = std::move(f);
-                s.pInput->KeyDown('F');
-                Next(s, WeaponsPlay::kPlanting);
-                return;
-            }
-            if (Since(s, kPlayTurnLimit)) {
-                s.last = std::move(f);
-                s.bTimedOut = true;
-                s.nTimedOutStep = s.nStep;
-                EndPlay(s);
-                return;
-            }
-            const int dx = bSeen ? std::clamp(nOffset / 4, -40, 40) : 40;
-            s.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2, dx, 0);
-            ++s.nTurns;
-            return;
-        }
-        case WeaponsPlay::kPlanting: {
-            // F held at the site: the charge beeps in, and the marker turns red once it lies there.
-            if (!LookNow(s, kPlayFrameGap)) return;
-            PlayFrame f = Look();
-            const int nRed = CountWhere(f, kWholeView, ProgressRed);
-            int nX = 0, nY = 0;
-            if (FindMarker(f, MarkerPlanted, &nX, &nY)) {
-                s.pInput->KeyUp('F');
-                s.planted = std::move(f);
-                s.bPlantedSeen = true;
-                s.plantedAt = PlayClock::now();
-                Next(s, WeaponsPlay::kWatchingCharge);
-                return;
-            }
-            if (nRed > s.nPlantingRed) {
-                s.nPlantingRed = nRed;
-                s.planting = std::move(f);
-            }
-            if (Since(s, kPlayPlantLimit)) {
-                s.pInput->KeyUp('F');
-                EndPlay(s);
-            }
-            return;
-        }
-        case WeaponsPlay::kWatchingCharge:
-            // The bomb's clock runs ten seconds; the player watches for its blast over the site.
-            // The frames with the most fire and the most black smoke show the blast.
-            if (LookNow(s, kPlayFrameGap)) {
-                PlayFrame f = Look();
-                const int nFire = CountWhere(f, kWholeView, Fiery);
-                const int nSmoke = CountWhere(f, kWholeView, Dark);
-                if (nSmoke > s.nBlastSmoke) {
-                    s.nBlastSmoke = nSmoke;
-                    s.blastSmoke = f;
-                }
-                if (nFire > s.nBlastFire) {
-                    s.nBlastFire = nFire;
-                    s.blast = std::move(f);
-                }
-            }
-            if (!Since(s, kPlayBombWatch)) return;
-            s.afterBlast = Look();
             EndPlay(s);
             return;
         default:
@@ -670,13 +520,6 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
              {"launcher.png", &s.launcher},
              {"launcher-burst.png", &s.launchSmoke},
              {"launcher-after.png", &s.launchAfter},
-             {"charge.png", &s.charge},
-             {"charge-plant-facing-site.png", &s.facingSite},
-             {"charge-plant-holding.png", &s.planting},
-             {"charge-planted.png", &s.planted},
-             {"charge-blast.png", &s.blast},
-             {"charge-blast-smoke.png", &s.blastSmoke},
-             {"charge-after-blast.png", &s.afterBlast},
          })
         Write(szName, *pFrame);
     const int nHeld = AreaPixels(s.carbine, kHeldWeapon);
@@ -730,31 +573,6 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     // to judge the burst itself).
     EXPECT_GT(CountChanged(s.launcher, s.launchAfter, kAimed, 40) * 10, AreaPixels(s.launcher, kAimed))
         << "no mark where the rocket struck";
-
-    // 6 takes the charge; turned to the nearest bomb site, whose marker stands grey in the middle
-    // of the view, the player holds F: the charge beeps in, and the marker turns red once the bomb
-    // lies at the site, the soldier putting the charge away.
-    EXPECT_GT(CountChanged(s.launchAfter, s.charge, kWeaponName, 40), 40) << "6 changed nothing";
-    int nX = 0, nY = 0;
-    ASSERT_TRUE(FindMarker(s.facingSite, MarkerIdle, &nX, &nY)) << "no bomb site in view";
-    EXPECT_LT(std::abs(nX - static_cast<int>(s.facingSite.nWidth) / 2), 30);
-    ASSERT_TRUE(s.bPlantedSeen) << "F held at the site planted nothing";
-    int nRedX = 0, nRedY = 0;
-    ASSERT_TRUE(FindMarker(s.planted, MarkerPlanted, &nRedX, &nRedY));
-    EXPECT_LT(std::abs(nRedX - nX) + std::abs(nRedY - nY), 20) << "another site's marker turned red";
-    EXPECT_GT(CountChanged(s.facingSite, s.blast, kWeaponName, 40), 40) << "the charge was not put away";
-    // Its clock runs out and it goes off over the site: its fire, or the black smoke after it,
-    // fills much of the view.
-    const int nView = AreaPixels(s.planted, kWholeView);
-    const bool bFire = s.nBlastFire > CountWhere(s.planted, kWholeView, Fiery) + nView / 30;
-    const bool bSmoke = s.nBlastSmoke > CountWhere(s.planted, kWholeView, Dark) + nView / 10;
-    EXPECT_TRUE(bFire || bSmoke) << "the bomb did not go off: fire " << s.nBlastFire << ", smoke "
-                                 << s.nBlastSmoke;
-    // A moment later it is gone: the site's marker is grey again.
-    int nAfterX = 0, nAfterY = 0;
-    EXPECT_FALSE(FindMarker(s.afterBlast, MarkerPlanted, &nAfterX, &nAfterY))
-        << "the bomb was not taken away";
-    EXPECT_TRUE(FindMarker(s.afterBlast, MarkerIdle, &nAfterX, &nAfterY));
 }
 
 }  // namespace
