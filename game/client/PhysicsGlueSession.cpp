@@ -34,6 +34,10 @@ int SessionGlue::GetChannelType() {
     return g_ChannelType;
 }
 
+bool SessionGlue::IsTrainingRoom() {
+    return g_pClientSession != nullptr && g_pClientSession->offlineMode != 0;
+}
+
 void SessionGlue::SendUnitUpdate(const std::uint8_t* pRecord, int nLength) {
     UnitUpdateRecord update;
     if (g_pClientSession == nullptr || !ReadGlueUnitUpdate(pRecord, nLength, &update)) return;

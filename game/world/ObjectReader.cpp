@@ -8,9 +8,9 @@
 #include "engine/texture/TextureManager.h"
 #include "game/filecodes/FileCodeTable.h"
 #include "game/leveldata/LevelData.h"
-#include "game/loading/LoadingOwners.h"
 #include "game/loading/EngineData.h"
 #include "game/loading/LoadingLog.h"
+#include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/loading/ReplaceTextureLetter.h"
 #include "game/options/GameOption.h"
@@ -228,12 +228,19 @@ void SkinLettersB() {
     }
 }
 
+// The offline training room has the level's bomb sites whatever the channel, so that a charge can
+// be planted there as in a bomb round.
+bool IsTrainingRoom() {
+    return g_pClientSession != nullptr && g_pClientSession->offlineMode != 0;
+}
+
 void BombSitesAndSkins() {
-    if (g_ChannelType != 1) return SkinLettersA();
     int nMode = 0;
+    const bool bBombRound = g_ChannelType == 1 && HasSessionMode(nMode) && nMode == 0;
+    if (bBombRound || IsTrainingRoom()) AddBombSites();
+    if (g_ChannelType != 1) return SkinLettersA();
     if (!HasSessionMode(nMode)) return;
     if (nMode == 0) {
-        AddBombSites();
         SkinLettersA();
     } else if (nMode == 1) {
         SkinLettersB();

@@ -172,6 +172,7 @@ bool CClientSession::UpdateTimers(DWORD nNow) {
     // host, and its soldier must still come back.
     if (offlineMode != 0 && nNow != t.lastRespawn) {
         requests.UpdateRespawn(nNow);
+        requests.UpdateOfflineCharges(nNow);
         t.lastRespawn = nNow;
     }
     if (!peers.joined) return false;

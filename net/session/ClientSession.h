@@ -8,6 +8,7 @@
 #include "net/session/GamePeerSession.h"
 #include "net/session/GameStateRecords.h"
 #include "net/session/LobbyConnection.h"
+#include "net/session/OfflineCharges.h"
 #include "net/session/PacketHandlerTable.h"
 #include "net/session/RequestSender.h"
 #include "net/session/RoomRecords.h"
@@ -107,7 +108,8 @@ public:
     int16_t accountGrade = 0;
     int channelKind = 0;
     BYTE offlineMode = 0;
-    BYTE noPeer = 0;  // the own-address packet is not sent
+    COfflineCharges offlineCharges;  // the training room's charges and bomb clock
+    BYTE noPeer = 0;                 // the own-address packet is not sent
     int userListPage = 0;
     int roomListPage = 0;
     BYTE roomListOrdered = 0;    // the room list screen shows rooms in answer order

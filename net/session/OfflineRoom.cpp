@@ -2,6 +2,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/services/CharData.h"
 #include "engine/services/GameData.h"
+#include "game/leveldata/BombSite.h"
 #include "game/leveldata/LevelData.h"
 #include "game/services/GameRenderer.h"
 #include "game/tables/ItemData.h"
@@ -10,6 +11,8 @@
 #include "net/services/RoomServices.h"
 #include "net/session/ClientSession.h"
 #include "net/session/EquipGridSteps.h"
+#include "net/session/NetProgramState.h"
+#include "net/session/OfflineCharges.h"
 #include "net/session/RequestSender.h"
 #include "net/session/RoomDialogSteps.h"
 #include "net/session/RoomSlots.h"
@@ -28,9 +31,10 @@ namespace {
 // The equipment-grid branch the training soldier carries: the knife, the carbine, the bolt-action
 // rifle and the grenade, so that a blow, a gun and a throw can all be tried.
 constexpr int kTrainingBranch = 2;
-// The launcher the training room lends in the branch's first free slot when the branch has none,
-// so that a launch can be tried as well.
+// The launcher and the charge the training room lends in the branch's first free slots when the
+// branch has none, so that a launch and a charge planted at a bomb site can be tried as well.
 constexpr const char* kTrainingLauncherCode = "DJ01";
+constexpr const char* kTrainingChargeCode = "DP04";
 
 // The index of the first weapon among the branch's slots (the one a soldier spawns holding); 0,
 // the knife, when the branch has none.
@@ -65,30 +69,35 @@ bool IsLauncher(const ItemData& item) {
     return item.Code[1] == 'J' || item.Code[1] == 'K';
 }
 
-// Lends the training launcher in the branch's first free slot unless the branch holds a launcher
-// already (or has no free slot, or the item table lacks the launcher).
-void LendTrainingLauncher(CClientSession& s, int nBranch) {
+// A charge planted at a bomb site: a weapon of type letter P.
+bool IsSiteCharge(const ItemData& item) {
+    return item.Code[1] == 'P';
+}
+
+// Lends the weapon of szCode in the branch's first free slot unless the branch holds a weapon of
+// its kind already (or has no free slot, or the item table lacks the weapon).
+void LendTrainingWeapon(CClientSession& s, int nBranch, const char* szCode, bool (*IsKind)(const ItemData&)) {
     int nFree = -1;
     for (int i = kEquipSlots - 1; i >= 0; --i) {
         const CEquipSlot& e = s.equipment[nBranch][i];
-        if (e.used && e.item != nullptr && IsLauncher(*e.item)) return;
+        if (e.used && e.item != nullptr && IsKind(*e.item)) return;
         if (!e.used) nFree = i;
     }
-    const ItemData* pLauncher = g_ItemTable.FindItem(kTrainingLauncherCode);
-    if (nFree < 0 || pLauncher == nullptr || pLauncher->GetWeapon() == nullptr) return;
+    const ItemData* pWeapon = g_ItemTable.FindItem(szCode);
+    if (nFree < 0 || pWeapon == nullptr || pWeapon->GetWeapon() == nullptr) return;
     CEquipSlot& e = s.equipment[nBranch][nFree];
     e = CEquipSlot{};
     e.used = 1;
     e.kind = 'D';
-    e.detail = pLauncher->HeadNumber;
-    e.item = pLauncher;
-    std::snprintf(e.code, sizeof e.code, "%s", pLauncher->Code);
+    e.detail = pWeapon->HeadNumber;
+    e.item = pWeapon;
+    std::snprintf(e.code, sizeof e.code, "%s", pWeapon->Code);
     s.equipmentIsDefault[nBranch][nFree] = 1;
 }
 
 // The training soldier's equipment: the account's for the training branch as the equipment grid
 // shows it, and, where the account has none there (training without a login), the grid's
-// built-in equipment of that branch, with the training launcher lent in a free slot. The own slot
+// built-in equipment of that branch, with the training launcher and charge lent in free slots. The own slot
 // spawns with it, its first gun in hand, and the grid shows the branch.
 void EquipForTraining(CClientSession& s, CRoomPlayerSlot& slot) {
     bool bEquipped = false;
@@ -103,7 +112,8 @@ void EquipForTraining(CClientSession& s, CRoomPlayerSlot& slot) {
             s.equipment[kTrainingBranch][i] = s.defaultEquipment[kTrainingBranch][i];
             s.equipmentIsDefault[kTrainingBranch][i] = s.defaultEquipment[kTrainingBranch][i].used;
         }
-        LendTrainingLauncher(s, kTrainingBranch);
+        LendTrainingWeapon(s, kTrainingBranch, kTrainingLauncherCode, IsLauncher);
+        LendTrainingWeapon(s, kTrainingBranch, kTrainingChargeCode, IsSiteCharge);
     }
     if (CEquipGrid* pGrid = CEquipGrid::GetInstance()) pGrid->SetCurrentBranch(kTrainingBranch);
     slot.roundStats.branch = kTrainingBranch;
@@ -127,6 +137,7 @@ void ReturnTrainingLoan(CClientSession& s) {
 bool CRequestSender::StartOfflineRoom(CRoomInfo& room) {
     CClientSession& s = *session;
     s.offlineMode = 1;
+    s.offlineCharges.Clear();
     s.SetRoom(999, 0, 0);
 
     CRoomPlayerSlot& slot = g_RoomSlots[0];
@@ -172,7 +183,43 @@ bool CRequestSender::LeaveOfflineRoom() {
     CharData::Clear();
     ReturnTrainingLoan(*session);
     session->offlineMode = 0;
+    session->offlineCharges.Clear();
     return true;
+}
+
+bool CRequestSender::AnswerOfflineCharge(const BombEventRecord& event) {
+    BombAnswer answer;
+    const int nSites = static_cast<int>(g_BombSites.size());
+    if (!session->offlineCharges.Answer(event, session->ownSlot.slotIndex, nSites,
+                                        g_NetProgramState.lastRespawn, &answer))
+        return true;  // taken; a server would have nothing to say to it
+    char szLine[kTextLineBytes];
+    const int nLength = FormatBombAnswer(answer, szLine, sizeof szLine);
+    if (nLength < 0) return false;
+    (void)DispatchPacket(szLine, nLength, 0x7520, 0, session->room.roomNumber, 0, 0, kDeliveryLine);
+    return true;
+}
+
+void CRequestSender::UpdateOfflineCharges(DWORD nSeconds) {
+    if (session == nullptr || session->offlineMode == 0) return;
+    BombClockTick tick;
+    if (!session->offlineCharges.Tick(static_cast<unsigned>(nSeconds), &tick)) return;
+    char szLine[kTextLineBytes];
+    if (tick.bombTimeMs > 0) {
+        // The round clock carries the bomb time; its clock gives the countdown the offline respawn
+        // shows, and the room's own scores go back unchanged.
+        const int* stats = session->room.teamStats;
+        const int nLength = std::snprintf(szLine, sizeof szLine, "0 %u %d %d %d %d %d -1 ",
+                                          static_cast<unsigned>(nSeconds) * 1000u, tick.bombTimeMs, stats[8],
+                                          stats[9], stats[6], stats[7]);
+        if (nLength > 0 && nLength < static_cast<int>(sizeof szLine))
+            (void)DispatchPacket(szLine, nLength, 0x7540, 0, session->room.roomNumber, 0, 0, kDeliveryLine);
+    }
+    if (tick.bRemove) {
+        const int nLength = FormatBombAnswer(tick.removal, szLine, sizeof szLine);
+        if (nLength >= 0)
+            (void)DispatchPacket(szLine, nLength, 0x7520, 0, session->room.roomNumber, 0, 0, kDeliveryLine);
+    }
 }
 
 void CRequestSender::UpdateRespawn(DWORD nSeconds) {

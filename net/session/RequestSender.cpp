@@ -302,6 +302,7 @@ bool CRequestSender::SendEquipItem(int nAction, int nBranch, char cKindLetter, i
 
 bool CRequestSender::SendBombEvent(const BombEventRecord* pEvent) {
     if (session == nullptr || pEvent == nullptr) return false;
+    if (session->offlineMode != 0) return AnswerOfflineCharge(*pEvent);
     CRequestLine line(*session, 0x7520);
     line.Int(pEvent->ownerSlot)
         .Int(pEvent->action)
@@ -346,7 +347,8 @@ bool CRequestSender::SendItemAction(int nKind, const char* szItemCode, int a, un
             char szTitle[kOwnEntryTitleBytes];
             char szPassword[kOwnEntryPasswordBytes];
             std::snprintf(szTitle, sizeof szTitle, "%.*s", kOwnEntryTitleBytes - 1, pEntry->title);
-            std::snprintf(szPassword, sizeof szPassword, "%.*s", kOwnEntryPasswordBytes - 1, pEntry->password);
+            std::snprintf(szPassword, sizeof szPassword, "%.*s", kOwnEntryPasswordBytes - 1,
+                          pEntry->password);
             line.TextOrNull(szTitle)
                 .Int(pEntry->passwordOn ? 1 : 0)
                 .TextOrNull(szPassword)

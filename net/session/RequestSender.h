@@ -142,12 +142,18 @@ public:
     // random point of that area with the first default weapon of the selected branch. An area
     // with no spawn point (or no such area) spawns nothing and the soldier keeps waiting.
     void UpdateRespawn(DWORD nSeconds);
+    // The offline room's bomb clock, once a second with UpdateRespawn: the armed training bomb's
+    // time goes out as a round clock (0x7540) and its removal as a bomb message (0x7520), both
+    // through DispatchPacket as the server's lines would come.
+    void UpdateOfflineCharges(DWORD nSeconds);
 
     CClientSession* session = nullptr;
     bool building = false;  // a builder is writing the shared line or payload (checked in debug builds)
 
 private:
     bool StartOfflineRoom(CRoomInfo& room);
+    // The offline room's answer to a charge request, delivered through DispatchPacket.
+    bool AnswerOfflineCharge(const BombEventRecord& event);
     bool LeaveOfflineRoom();
     bool SendBlocks(int nCommand, std::initializer_list<std::pair<const void*, int>> blocks);
 };

@@ -75,6 +75,8 @@ namespace SessionGlue {
 [[nodiscard]] const char* GetSlotNickname(int nSlot);
 // g_ChannelType: the channel type chosen on the server list, -1 before one is chosen.
 [[nodiscard]] int GetChannelType();
+// Whether the session plays the offline training room.
+[[nodiscard]] bool IsTrainingRoom();
 // CRequestSender::SendUnitUpdate: the update record, unchanged, to the room's peers (0x3201).
 void SendUnitUpdate(const std::uint8_t* pRecord, int nLength);
 // CRequestSender::SendUnitState: the unit index and its state record (0x7511).

@@ -70,17 +70,22 @@ std::int16_t UpdateObjectiveZone(const CVector3& vPosition) {
     bool bAnyPlanted = false;
     for (const BombSite* pSite : g_BombSites)
         if (pSite != nullptr && pSite->flag != 0) bAnyPlanted = true;
-    const int nTeam = OwnTeam();
+    // The training room's soldier trains both sides: he plants while no site holds a bomb and
+    // defuses the planted one.
+    const int nTeam = SessionGlue::IsTrainingRoom() ? (bAnyPlanted ? 1 : 0) : OwnTeam();
     int nTaken = -1;
     for (std::size_t i = 0; i < g_BombSites.size() && nTaken < 0; ++i) {
         const BombSite* pSite = g_BombSites[i];
         if (pSite == nullptr) continue;
-        const bool bWanted = (nTeam == 0 && pSite->flag == 0 && !bAnyPlanted) || (nTeam == 1 && pSite->flag != 0);
-        if (bWanted && IsInsideZone(vPosition, pSite->x, pSite->y, pSite->z, static_cast<float>(pSite->value)))
+        const bool bWanted =
+            (nTeam == 0 && pSite->flag == 0 && !bAnyPlanted) || (nTeam == 1 && pSite->flag != 0);
+        if (bWanted &&
+            IsInsideZone(vPosition, pSite->x, pSite->y, pSite->z, static_cast<float>(pSite->value)))
             nTaken = static_cast<int>(i);
     }
     if (nTaken < 0) {
-        if (IsObjectiveZone(g_nObjectiveZone)) g_BombSites[static_cast<std::size_t>(g_nObjectiveZone)]->time = 0.0f;
+        if (IsObjectiveZone(g_nObjectiveZone))
+            g_BombSites[static_cast<std::size_t>(g_nObjectiveZone)]->time = 0.0f;
         g_nObjectiveZone = -1;
         g_fObjectiveProgress = 0.0f;
         return -1;

@@ -101,6 +101,9 @@ const char* SessionGlue::GetSlotNickname(int) {
 int SessionGlue::GetChannelType() {
     return -1;
 }
+bool SessionGlue::IsTrainingRoom() {
+    return false;
+}
 void SessionGlue::SendUnitUpdate(const std::uint8_t*, int) {}
 void SessionGlue::SendUnitState(int, const std::uint8_t (&)[kUnitStateRecordBytes]) {}
 void SessionGlue::SendDamage(int, int, const CVector3&, float) {}

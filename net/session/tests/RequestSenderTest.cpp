@@ -2,6 +2,7 @@
 // server and the room's members receive.
 #include "engine/services/NetworkSoundHandles.h"
 #include "engine/sound/SoundManager.h"
+#include "game/leveldata/BombSite.h"
 #include "game/tables/ItemData.h"
 #include "game/tables/ItemTable.h"
 #include "net/keys/SessionKeys.h"
@@ -31,6 +32,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using platform::testing::CTestStream;
 using platform::testing::CTestTcpServer;
@@ -330,8 +333,8 @@ TEST_F(RequestSenderTest, OfflineRoomStartsWithoutTheServer) {
 
 // The training soldier carries branch 2 of the equipment grid (the knife, the carbine, the bolt
 // rifle and the grenade), spawning with its first gun: without a login the grid's built-in
-// equipment of that branch with the training launcher lent in the first free slot, with one the
-// account's own, which is left as it is. Leaving the room takes back what it lent.
+// equipment of that branch with the training launcher and charge lent in the first free slots,
+// with one the account's own, which is left as it is. Leaving the room takes back what it lent.
 TEST_F(RequestSenderTest, TheTrainingSoldierCarriesTheGridsTrainingBranch) {
     const char* const kBuiltIn[] = {"DA02", "DB01", "DG05", "DN01"};
     for (bool bAccount : {false, true}) {
@@ -362,7 +365,10 @@ TEST_F(RequestSenderTest, TheTrainingSoldierCarriesTheGridsTrainingBranch) {
             ASSERT_NE(g_ItemTable.FindItem("DJ01"), nullptr);
             EXPECT_EQ(m_session.equipment[2][4].item, g_ItemTable.FindItem("DJ01")) << "the lent launcher";
             EXPECT_EQ(m_session.equipment[2][4].used, 1);
-            EXPECT_EQ(m_session.equipment[2][5].used, 0);
+            ASSERT_NE(g_ItemTable.FindItem("DP04"), nullptr);
+            EXPECT_EQ(m_session.equipment[2][5].item, g_ItemTable.FindItem("DP04")) << "the lent charge";
+            EXPECT_EQ(m_session.equipment[2][5].used, 1);
+            EXPECT_EQ(m_session.equipment[2][6].used, 0);
             EXPECT_EQ(stats.weapon, g_ItemTable.FindItem("DB01")->Index) << "the first gun, not the knife";
         }
         EXPECT_EQ(stats.health, 1000);
@@ -380,6 +386,60 @@ TEST_F(RequestSenderTest, TheTrainingSoldierCarriesTheGridsTrainingBranch) {
         }
         (void)Rest();
     }
+}
+
+// The lines the training room hands to the handlers of the bomb messages and the round clock.
+std::vector<std::pair<int, std::string>> g_offlineLines;
+template <int kOpcode>
+int RecordOfflineLine(CClientSession*, const char* pData, int nLength, int, int, int, int) {
+    g_offlineLines.emplace_back(kOpcode, std::string(pData, static_cast<std::size_t>(nLength)));
+    return 0;
+}
+
+// In the training room a charge request goes to no server: the room answers it with the bomb
+// message a server would send, and its clock counts the planted bomb down to its blast and takes
+// it away after it.
+TEST_F(RequestSenderTest, TrainingRoomAnswersTheChargeAndRunsTheBombClock) {
+    g_offlineLines.clear();
+    ASSERT_TRUE(m_session.serverPackets.Add(0x7520, 1, &RecordOfflineLine<0x7520>));
+    ASSERT_TRUE(m_session.serverPackets.Add(0x7540, 1, &RecordOfflineLine<0x7540>));
+    BombSite sites[2];
+    g_BombSites = {&sites[0], &sites[1]};
+    m_session.offlineMode = 1;
+    m_session.ownSlot.slotIndex = 0;
+    m_session.room.teamStats[6] = 3;  // scores and wins go back as the room holds them
+    m_session.room.teamStats[9] = 1;
+    g_NetProgramState.lastRespawn = 500;
+    BombEventRecord plant;
+    plant.action = 0;
+    plant.explosiveKind = 0;
+    plant.weaponSlot = 1;  // the site
+    plant.number = 13;
+    plant.position[0] = 512.0f;
+    plant.further[2] = -300.0f;
+    EXPECT_TRUE(R().SendBombEvent(&plant));
+    EXPECT_TRUE(R().SendBombEvent(&plant));  // a second bomb while one is armed: no answer
+    R().UpdateOfflineCharges(501);
+    R().UpdateOfflineCharges(509);
+    R().UpdateOfflineCharges(510);
+    R().UpdateOfflineCharges(511);
+    R().UpdateOfflineCharges(512);
+    EXPECT_EQ(g_offlineLines, (std::vector<std::pair<int, std::string>>{
+                                  {0x7520, "0 0 0 0 1 13 512.0000 0.0000 0.0000 0.0000 0.0000 -300.0000 "},
+                                  {0x7540, "0 501000 9000 0 1 3 0 -1 "},
+                                  {0x7540, "0 509000 1000 0 1 3 0 -1 "},
+                                  {0x7540, "0 511000 360000 0 1 3 0 -1 "},
+                                  {0x7520, "0 0 2 0 1 13 512.0000 0.0000 0.0000 0.0000 0.0000 0.0000 "}}));
+    EXPECT_EQ(Rest(), "") << "nothing goes to the server";
+    // Left, the room forgets its bomb.
+    g_offlineLines.clear();
+    EXPECT_TRUE(R().SendBombEvent(&plant));
+    (void)R().ExitRoom();
+    R().UpdateOfflineCharges(520);
+    EXPECT_EQ(g_offlineLines.size(), 1u);
+    EXPECT_FALSE(m_session.offlineCharges.Armed());
+    g_BombSites.clear();
+    (void)Rest();
 }
 
 TEST_F(RequestSenderTest, OfflineExitRestoresTheLobby) {

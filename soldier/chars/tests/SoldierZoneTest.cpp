@@ -114,9 +114,14 @@ TEST_F(SoldierZones, ObjectiveZoneFollowsTeamAndPlantedSites) {
         std::vector<Site> sites;
         float x;  // the soldier's position along x
         int nExpect;
+        bool bTraining = false;  // the offline training room
     };
     const Case cases[] = {
-        {"attacker in two overlapping unplanted zones takes the first", 0, {{0, 100, false}, {50, 100, false}}, 40, 0},
+        {"attacker in two overlapping unplanted zones takes the first",
+         0,
+         {{0, 100, false}, {50, 100, false}},
+         40,
+         0},
         {"attacker in the second zone only", 0, {{0, 100, false}, {250, 100, false}}, 240, 1},
         {"attackers take none once any zone is planted", 0, {{0, 100, false}, {50, 100, true}}, 40, -1},
         {"defenders take only the planted zone", 1, {{0, 100, false}, {50, 100, true}}, 40, 1},
@@ -125,10 +130,19 @@ TEST_F(SoldierZones, ObjectiveZoneFollowsTeamAndPlantedSites) {
         {"the radius is exclusive", 0, {{0, 100, false}}, 100, -1},
         {"a negative radius never qualifies", 0, {{0, -100, false}}, 0, -1},
         {"a centre that is not a number never qualifies", 0, {{kNaN, 100, false}}, 0, -1},
+        {"the training soldier plants whatever his team", 1, {{0, 100, false}}, 0, 0, true},
+        {"the training soldier defuses the planted zone", 0, {{0, 100, false}, {50, 100, true}}, 40, 1, true},
+        {"the training soldier plants nowhere once a zone is planted",
+         0,
+         {{0, 100, false}, {250, 100, true}},
+         0,
+         -1,
+         true},
     };
     for (const Case& c : cases) {
         StartOver();
         SetTeam(c.nTeam);
+        nametag_fake::Get().bTrainingRoom = c.bTraining;
         for (const Site& s : c.sites) (void)AddSite(s.x, s.nRadius, s.bPlanted);
         EXPECT_EQ(UpdateObjectiveZone(CVector3(c.x, 0.0f, 0.0f)), c.nExpect) << c.szWhat;
         EXPECT_EQ(g_nObjectiveZone, c.nExpect) << c.szWhat;

@@ -59,6 +59,9 @@ const char* SessionGlue::GetSlotNickname(int nSlot) {
 int SessionGlue::GetChannelType() {
     return s_nameTagFakeState.nChannelType;
 }
+bool SessionGlue::IsTrainingRoom() {
+    return s_nameTagFakeState.bTrainingRoom;
+}
 
 GameGlue::MapLightSettings GameGlue::GetMapLightSettings() {
     return s_nameTagFakeState.light;

@@ -27,6 +27,7 @@ struct State {
     SoldierSession::TagSlotView tags[32];  // the session flag of soldier_fake decides presence
     std::string nicknames[32];
     int nChannelType = -1;
+    bool bTrainingRoom = false;
     int nModeFlag = 0;
     int nRoomSlots = 32;
     float fCharWidth = 0.0f;  // text width = bytes x this x scale

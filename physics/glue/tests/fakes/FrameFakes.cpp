@@ -50,8 +50,8 @@ void CharGlue::SetVelocity(CChar* pChar, const CVector3& vVelocity) {
     pChar->vVelocity = vVelocity;
 }
 void CharGlue::PlayAnimation(CChar*, int nAnimation, float, int nChannel, bool bForce) {
-    glue_fake::Get().calls.push_back("PlayAnimation " + std::to_string(nAnimation) + " " + std::to_string(nChannel) +
-                                     (bForce ? " forced" : ""));
+    glue_fake::Get().calls.push_back("PlayAnimation " + std::to_string(nAnimation) + " " +
+                                     std::to_string(nChannel) + (bForce ? " forced" : ""));
 }
 
 bool EffectGlue::GetActiveFlash(const CMuzzleFlash* pFlash, CVector3* pPosition, float* pfSize) {
@@ -75,6 +75,9 @@ const char* SessionGlue::GetSlotNickname(int nSlot) {
 }
 int SessionGlue::GetChannelType() {
     return s_frame.nChannelType;
+}
+bool SessionGlue::IsTrainingRoom() {
+    return false;
 }
 void SessionGlue::SendUnitUpdate(const std::uint8_t* pRecord, int nLength) {
     s_frame.updates.push_back({std::vector<std::uint8_t>(pRecord, pRecord + nLength)});

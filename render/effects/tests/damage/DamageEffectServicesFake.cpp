@@ -91,3 +91,6 @@ CBaseTexture* GetMapNameTexture() {
 [[gnu::weak]] int SessionGlue::GetChannelType() {
     return damage_fakes::Get().nChannelType;
 }
+[[gnu::weak]] bool SessionGlue::IsTrainingRoom() {
+    return false;
+}
