@@ -151,6 +151,8 @@ int HandleCmdAlight(CClientSession* pSession, int, int16_t, int16_t, GameCommand
     if (nSeatKind < 0) return 0;  // no such seat on this unit
     if (IsSeat(nSeat)) Physic::SetSeatRider(nUnit, nSeat, ~nRider, nLineNumber);
     if (nSeatKind != 0) Physic::StopEngineSound(c.iReserve[0]);
+    // The unit the rider left reports its resting place once it has come to rest.
+    Physic::MarkStatePending(nUnit);
 
     CChar* pRider = CharData::GetChar(nRider);
     if (pRider == nullptr) return 0;

@@ -67,6 +67,9 @@ void SetLocallyRidden(int nUnit, bool bRidden);
 void SetViewMode(int nUnit, int nMode, int nSeat);
 // Places the soldier of the slot at the unit's exit point.
 void AlightSoldier(int nUnit, int nSlot);
+// Marks the unit's resting state as owed: once it comes to rest, the client that drove it last
+// reports where it stands.
+void MarkStatePending(int nUnit);
 // CVehicleSound::Start and Stop of the object spawn's engine sound, for the unit.
 void StartEngineSound(int nSpawn, int nUnit);
 void StopEngineSound(int nSpawn);

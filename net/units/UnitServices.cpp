@@ -195,6 +195,10 @@ void Physic::SetLocallyRidden(int nUnit, bool bRidden) {
         g_pLocalRideUnit = nullptr;
 }
 
+void Physic::MarkStatePending(int nUnit) {
+    if (CPhysicUnit* p = Unit(nUnit)) p->StatePending = true;
+}
+
 void Physic::SetViewMode(int nUnit, int nMode, int nSeat) {
     if (CPhysicUnit* p = Unit(nUnit)) (void)p->SetViewMode(nMode, nSeat);
 }

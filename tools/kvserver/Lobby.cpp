@@ -115,6 +115,9 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
         case kOpEquip:
             OnEquip(nUser, line);
             return;
+        case kOpUnitState:
+            OnUnitState(nUser, line);
+            return;
         case kOpBuyItem:
             OnBuyItem(nUser, line);
             return;

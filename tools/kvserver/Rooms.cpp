@@ -538,6 +538,7 @@ void CServerCore::EndGame(Room& room) {
 
 void CServerCore::StartGame(Room& room) {
     room.nState = 2;
+    room.unitStates.clear();  // every vehicle stands where the map puts it again
     Command start;
     start.iSlot = room.nMaster;
     start.iRoom = room.nNumber;

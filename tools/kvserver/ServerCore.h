@@ -27,6 +27,7 @@ inline constexpr int kOpGameCommand = 0x7530;
 inline constexpr int kOpScoreBoard = 0x7550;
 inline constexpr int kOpGameResult = 0x7560;
 inline constexpr int kOpEquip = 0x7512;
+inline constexpr int kOpUnitState = 0x7511;
 inline constexpr int kOpBuyItem = 0x7600;
 inline constexpr int kOpItemRequest = 0x7800;
 inline constexpr int kOpItemList = 0x7700;
@@ -162,6 +163,8 @@ private:
     void EndGame(Room& room);
     // 0x7512: equip or remove (Equipment.cpp).
     void OnEquip(int nUser, const std::string& line);
+    // 0x7511: a vehicle's resting state, kept in the room while its game runs (UnitStates.cpp).
+    void OnUnitState(int nUser, const std::string& line);
     // The shop: a weapon rented for Ridoz (0x7600), the Cash offers and a Cash purchase (0x7800).
     void OnBuyItem(int nUser, const std::string& line);
     void OnItemRequest(int nUser, const std::string& line);

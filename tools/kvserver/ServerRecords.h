@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kvserver {
 
@@ -101,6 +102,21 @@ struct RoomSlot {
     int nDeaths = 0;
 };
 
+// A vehicle's resting state as the client that drove it last reports it (0x7511), kept for the
+// rest of the game: the unit's index, its body's position and orientation, the marker and wheel
+// bytes as one text, and the turret yaw and pitch of its first four seats.
+struct UnitState {
+    int nUnit = -1;
+    std::array<float, 3> position{};
+    std::array<float, 4> orientation{};
+    std::string strWheels;
+    std::array<int16_t, 4> yaw{};
+    std::array<int16_t, 4> pitch{};
+};
+
+// Units a room keeps states of; their indexes run below it.
+constexpr int kRoomUnitStates = 128;
+
 struct Room {
     int nNumber = -1;  // -1: free entry
     std::string strTitle;
@@ -120,6 +136,9 @@ struct Room {
     uint32_t dwGoAtMs = 0;       // when DO_GAME_GO is due (0: none)
     uint32_t dwNextClockMs = 0;  // when the next round clock goes out (0: none)
     uint32_t dwRoundStartMs = 0;
+    // The latest state of each unit reported during the running game, one entry per unit index,
+    // at most kRoomUnitStates; emptied at each game start.
+    std::vector<UnitState> unitStates;
 };
 
 }  // namespace kvserver

@@ -135,10 +135,12 @@ TEST_F(SeatCommandsTest, ChangingSeatsMovesTheEngineSound) {
 
 TEST_F(SeatCommandsTest, AlightingLeavesTheComplementOfTheSlot) {
     Dispatch(Ride(5, 2, 1, 20, 20));
+    EXPECT_FALSE(U(2).statePending) << "a ridden unit owes no resting state";
     GameCommand off = Cmd(202, 5);
     off.iReserve[0] = 2;
     off.iReserve[1] = 1;
     Dispatch(off, 55);
+    EXPECT_TRUE(U(2).statePending) << "the unit left behind reports where it comes to rest";
     EXPECT_EQ(U(2).seats[1].rider, -6);
     EXPECT_EQ(U(2).seats[1].line, 55);
     const CChar& rider = *command_fakes::Get().chars[5];
@@ -159,11 +161,13 @@ TEST_F(SeatCommandsTest, AlightingLeavesTheComplementOfTheSlot) {
     EXPECT_FALSE(command_fakes::Get().chars[kOwn]->m_bSeated);
 
     ClearCalls();
+    U(2).statePending = false;
     off.iReserve[1] = -1;  // a seat the unit has no record of
     Dispatch(off);
     off.iReserve[1] = 11;
     Dispatch(off);
     EXPECT_TRUE(Calls().empty());
+    EXPECT_FALSE(U(2).statePending);
 }
 
 }  // namespace

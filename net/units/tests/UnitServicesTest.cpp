@@ -77,6 +77,10 @@ TEST_F(UnitServices, SeatsHealthAndTheLocalRideUnitByIndex) {
     EXPECT_EQ(Physic::GetLocalPlayerUnitIndex(), -1);
     Physic::SetLocalSeat(0, 1);
     EXPECT_EQ(pCar->LocalSeat, 1);
+    Physic::MarkStatePending(1);
+    EXPECT_TRUE(pOther->StatePending);
+    EXPECT_FALSE(pCar->StatePending);
+    Physic::MarkStatePending(7);  // no such unit: nothing
     EXPECT_TRUE(Physic::IsDrivenHere(0));
     pCar->HasRemoteState = true;
     EXPECT_FALSE(Physic::IsDrivenHere(0));

@@ -1033,3 +1033,90 @@ TEST(KvServerAccounts, SameSecretWantsTheWholeSecret) {
     for (const Case& c : cases)
         EXPECT_EQ(kvserver::SameSecret(c.szStored, c.guess), c.bSame) << c.szStored << " / " << c.guess;
 }
+
+// A vehicle's resting state (0x7511) as the client that drove it last sends it: the room keeps the
+// latest one of each unit while its game runs, answers nothing, and forgets them at the next start.
+TEST_F(ServerFlow, TheRoomKeepsEachVehiclesLatestRestingStateDuringTheGame) {
+    m_server.Core().Settings().dwGameGoDelayMs = 10;
+    auto alice = EnterLobby("alice", 11);
+    auto bob = EnterLobby("bob", 12);
+    alice->Send("29440 Open 0 NULL 0 2 0 0 0");
+    (void)alice->NextOf(0x7300);
+    bob->Send("29456 0 NULL");
+    (void)bob->NextOf(0x7310);
+    const auto State = [](int nUnit, const char* szX, const char* szWheels = "@\x80\x7f\x81",
+                          const char* szTail = " 0 0 0 0 0 0 0 0") {
+        return std::string("29969 ") + std::to_string(nUnit) + " " + szX +
+               " 0.0000 650.0000 0.0000 0.7071 0.0000 0.7071 " + szWheels + szTail;
+    };
+    const auto States = [&] {
+        const kvserver::Room* pRoom = m_server.Core().FindRoom(0);
+        return pRoom != nullptr ? pRoom->unitStates : std::vector<kvserver::UnitState>{};
+    };
+    // Bob's lines are taken in order: once his next command has come round, the states before it
+    // were taken.
+    const auto Taken = [&] {
+        bob->Send(Command(1, 0, 2, 400));
+        for (CWireClient* c : {alice.get(), bob.get()}) {
+            const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
+            ASSERT_GE(f.size(), 4u) << c->Transcript();
+            EXPECT_EQ(f[3], "400");
+            EXPECT_TRUE(c->Quiet()) << "nothing answers a state";
+        }
+    };
+    // Before the game no vehicle has moved: nothing is kept.
+    bob->Send(State(0, "610.0000"));
+    Taken();
+    EXPECT_TRUE(States().empty());
+
+    const auto StartTheGame = [&] {
+        bob->Send(Command(1, 0, 2, 50, {0}));
+        ASSERT_EQ(CommandFields(alice->NextOf(0x7530)).at(3), "50") << "bob is ready before the start";
+        alice->Send(Command(0, 0, 1, 1));
+        m_clock.AdvanceMs(10);
+        for (CWireClient* c : {alice.get(), bob.get()})
+            for (const char* szCommand : {"50", "4", "403"}) {
+                if (c == alice.get() && std::string(szCommand) == "50") continue;
+                const std::vector<std::string> f = CommandFields(c->NextOf(0x7530));
+                ASSERT_GE(f.size(), 4u) << c->Transcript();
+                EXPECT_EQ(f[3], szCommand);
+            }
+    };
+    StartTheGame();
+    bob->Send(State(0, "700.5000"));
+    bob->Send(State(3, "100.0000", "@", " 90 -90 0 0 15 -15 0 0"));
+    bob->Send(State(0, "742.2500"));  // the same car again, farther on: the latest replaces it
+    // Refused: a unit index out of range, a position no map has, a wheel text without its marker,
+    // a turret angle beyond 16 bits, a field missing, a field too many.
+    const std::string refused[] = {
+        State(-1, "1.0000"),
+        State(kvserver::kRoomUnitStates, "1.0000"),
+        State(5, "nan"),
+        State(5, "1e9"),
+        State(5, "1.0000", "A\x80"),
+        State(5, "1.0000", "@", " 40000 0 0 0 0 0 0 0"),
+        State(5, "1.0000", "@", " 0 0 0 0 0 0 0"),
+        State(5, "1.0000", "@", " 0 0 0 0 0 0 0 0 0"),
+    };
+    for (const std::string& line : refused) bob->Send(line);
+    Taken();
+    const std::vector<kvserver::UnitState> kept = States();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].nUnit, 0);
+    EXPECT_FLOAT_EQ(kept[0].position[0], 742.25f);
+    EXPECT_FLOAT_EQ(kept[0].position[2], 650.0f);
+    EXPECT_FLOAT_EQ(kept[0].orientation[3], 0.7071f);
+    EXPECT_EQ(kept[0].strWheels, "@\x80\x7f\x81");
+    EXPECT_EQ(kept[1].nUnit, 3);
+    EXPECT_EQ(kept[1].yaw[0], 90);
+    EXPECT_EQ(kept[1].yaw[1], -90);
+    EXPECT_EQ(kept[1].pitch[0], 15);
+    EXPECT_EQ(kept[1].pitch[1], -15);
+
+    // The game ends and a new one starts: every vehicle stands where the map puts it again.
+    alice->Send(Command(0, 0, 1, 9));
+    for (CWireClient* c : {alice.get(), bob.get()}) (void)c->NextOf(0x7560);
+    for (CWireClient* c : {alice.get(), bob.get()}) EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "9");
+    StartTheGame();
+    EXPECT_TRUE(States().empty());
+}

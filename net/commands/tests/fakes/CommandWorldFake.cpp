@@ -371,6 +371,9 @@ void Physic::SetViewMode(int nUnit, int nMode, int nSeat) {
 void Physic::AlightSoldier(int nUnit, int nSlot) {
     Record("AlightSoldier " + std::to_string(nUnit) + " " + std::to_string(nSlot));
 }
+void Physic::MarkStatePending(int nUnit) {
+    if (Unit* p = U(nUnit)) p->statePending = true;
+}
 void Physic::StartEngineSound(int nSpawn, int) {
     Record("EngineStart " + std::to_string(nSpawn));
 }

@@ -50,6 +50,7 @@ struct Unit {
     bool bodiesOn = true;
     int localSeat = -1;
     bool locallyRidden = false;
+    bool statePending = false;  // its resting state is owed
     // A real unit Physic::GetUnit answers for this index in place of the opaque token, for callers
     // that read the unit itself (the display's radar); not owned.
     CPhysicUnit* body = nullptr;
