@@ -12,7 +12,7 @@
 namespace kvserver {
 namespace {
 
-constexpr char kWheelMarker = 64;     // the first byte of the wheel text
+constexpr char kWheelMarker = 64;       // the first byte of the wheel text
 constexpr std::size_t kWheelText = 19;  // the marker and up to 18 wheel bytes
 // Farther than any map reaches: a position beyond it is not a unit's.
 constexpr float kFarthest = 1.0e6f;
