@@ -11,6 +11,7 @@
 // sees it fails by name with the last frame kept. Each step's frame is written at its real size
 // to test-output/play/story1/<n>-<step>.png (the charge's round: play/charge/).
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
 #include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
@@ -93,21 +94,19 @@ int PercentWhere(const CStoryFrame& f, const CStoryArea& a, Pred pred) {
     return nAll == 0 ? 0 : static_cast<int>(nHeld * 100 / nAll);
 }
 
-// Pixels whose colour differs between the frames by more than nThreshold on some channel.
+// The area of the 1024 x 768 screen on the frame.
+RECT OnFrame(const CStoryFrame& f, const CStoryArea& a) {
+    return RECT{static_cast<LONG>(a.x0 * static_cast<int>(f.nWidth) / 1024),
+                static_cast<LONG>(a.y0 * static_cast<int>(f.nHeight) / 768),
+                static_cast<LONG>(a.x1 * static_cast<int>(f.nWidth) / 1024),
+                static_cast<LONG>(a.y1 * static_cast<int>(f.nHeight) / 768)};
+}
+
+// Pixels of the area whose colour differs between the frames by more than nThreshold on some
+// channel; -1 when the frames do not compare.
 int CountChanged(const CStoryFrame& a, const CStoryFrame& b, const CStoryArea& area, int nThreshold) {
-    if (!a.Valid() || !b.Valid() || a.px.size() != b.px.size()) return -1;
-    int n = 0;
-    for (int y = area.y0 * static_cast<int>(a.nHeight) / 768; y < area.y1 * static_cast<int>(a.nHeight) / 768;
-         ++y)
-        for (int x = area.x0 * static_cast<int>(a.nWidth) / 1024;
-             x < area.x1 * static_cast<int>(a.nWidth) / 1024; ++x) {
-            const std::uint32_t p = a.At(x, y), q = b.At(x, y);
-            n += (std::abs(Red(p) - Red(q)) > nThreshold || std::abs(Green(p) - Green(q)) > nThreshold ||
-                  std::abs(Blue(p) - Blue(q)) > nThreshold)
-                     ? 1
-                     : 0;
-        }
-    return n;
+    return client_test::CountChangedPixels({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight},
+                                           OnFrame(a, area), nThreshold);
 }
 
 // The interface's dark window bodies (the skin's grey-green), against the lobby's bright
@@ -436,10 +435,7 @@ int FirePermille(const CStoryFrame& f) {
 // Whether the frame shows the text within the area (of the 1024 x 768 screen).
 bool StoryShows(const CStoryFrame& f, const char* szText, const CStoryArea& a) {
     if (!f.Valid() || s_story.pReader == nullptr) return false;
-    const RECT rc{static_cast<LONG>(a.x0 * static_cast<int>(f.nWidth) / 1024),
-                  static_cast<LONG>(a.y0 * static_cast<int>(f.nHeight) / 768),
-                  static_cast<LONG>(a.x1 * static_cast<int>(f.nWidth) / 1024),
-                  static_cast<LONG>(a.y1 * static_cast<int>(f.nHeight) / 768)};
+    const RECT rc = OnFrame(f, a);
     return s_story.pReader->Shows(f.px, f.nWidth, f.nHeight, szText, &rc);
 }
 

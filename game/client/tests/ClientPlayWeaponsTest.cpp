@@ -15,6 +15,7 @@
 // counting one less and the burst's scorch over the crate the rocket struck.
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/FramePixels.h"
 #include "tools/kvcontent/ContentRows.h"
 
 #include <kv/testing/SdlEventInjector.h>
@@ -168,24 +169,13 @@ bool FireLit(std::uint32_t c) {
     return r >= 230 && g >= 140 && r >= b + 50;
 }
 
-// Pixels whose colour differs between the frames by more than nThreshold on some channel.
+// Pixels of the area whose colour differs between the frames by more than nThreshold on some
+// channel; -1 when the frames do not compare.
 int CountChanged(const PlayFrame& a, const PlayFrame& b, const PlayArea& area, int nThreshold) {
-    if (!a.Valid() || !b.Valid() || a.px.size() != b.px.size()) return -1;
-    const auto x0 = static_cast<UINT>(area.x0 * static_cast<float>(a.nWidth));
-    const auto x1 = static_cast<UINT>(area.x1 * static_cast<float>(a.nWidth));
-    const auto y0 = static_cast<UINT>(area.y0 * static_cast<float>(a.nHeight));
-    const auto y1 = static_cast<UINT>(area.y1 * static_cast<float>(a.nHeight));
-    int n = 0;
-    for (UINT y = y0; y < y1 && y < a.nHeight; ++y)
-        for (UINT x = x0; x < x1 && x < a.nWidth; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * a.nWidth + x;
-            const std::uint32_t p = a.px[i], q = b.px[i];
-            const bool bDiffers = std::abs(Red(p) - Red(q)) > nThreshold ||
-                                  std::abs(Green(p) - Green(q)) > nThreshold ||
-                                  std::abs(Blue(p) - Blue(q)) > nThreshold;
-            n += bDiffers ? 1 : 0;
-        }
-    return n;
+    const auto at = [](float fPart, UINT nSide) { return static_cast<LONG>(fPart * static_cast<float>(nSide)); };
+    const RECT rc{at(area.x0, a.nWidth), at(area.y0, a.nHeight), at(area.x1, a.nWidth), at(area.y1, a.nHeight)};
+    return client_test::CountChangedPixels({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight}, rc,
+                                           nThreshold);
 }
 
 // What the player saw, kept by the main thread's poller and judged once WinMain has returned.

@@ -7,6 +7,7 @@
 // received (the login, the purchase, the equipment, the round), bounded, and fails naming the step.
 // Every step's frame goes to test-output/play/story3/.
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
 #include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
@@ -183,9 +184,8 @@ bool StoryNear(std::uint32_t a, std::uint32_t b, int nTolerance = 24) {
 // The share (0..1) of [x0, x1) x [y0, y1) where two frames differ.
 double StoryChanged(const CStoryFrame& a, const CStoryFrame& b, int x0, int y0, int x1, int y1) {
     if (!a.Valid() || !b.Valid()) return 0.0;
-    int nChanged = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) nChanged += StoryNear(a.At(x, y), b.At(x, y), 8) ? 0 : 1;
+    const int nChanged = client_test::CountChangedPixels({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight},
+                                                         RECT{x0, y0, x1, y1}, 8);
     return static_cast<double>(nChanged) / ((x1 - x0) * (y1 - y0));
 }
 

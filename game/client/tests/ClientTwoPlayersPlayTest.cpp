@@ -9,6 +9,7 @@
 // and names the step it waited for when that did not come. The frames go to
 // test-output/play/story2/ at their real size.
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
 #include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
@@ -232,19 +233,11 @@ int AreaPixels(const CArea& a) {
     return (a.x1 - a.x0) * (a.y1 - a.y0);
 }
 
-// Pixels whose colour differs between the frames by more than nThreshold on some channel.
+// Pixels of the area whose colour differs between the frames by more than nThreshold on some
+// channel; -1 when the frames do not compare.
 int CountChanged(const CFrame& a, const CFrame& b, const CArea& area, int nThreshold) {
-    if (!a.Valid() || !b.Valid() || a.px.size() != b.px.size()) return -1;
-    int n = 0;
-    for (int y = area.y0; y < area.y1; ++y)
-        for (int x = area.x0; x < area.x1; ++x) {
-            const std::uint32_t p = a.At(x, y), q = b.At(x, y);
-            n += (std::abs(Red(p) - Red(q)) > nThreshold || std::abs(Green(p) - Green(q)) > nThreshold ||
-                  std::abs(Blue(p) - Blue(q)) > nThreshold)
-                     ? 1
-                     : 0;
-        }
-    return n;
+    return client_test::CountChangedPixels({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight},
+                                           RECT{area.x0, area.y0, area.x1, area.y1}, nThreshold);
 }
 
 // Whether nearly every pixel of the area has the colour of its first pixel.
