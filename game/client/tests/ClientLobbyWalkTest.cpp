@@ -262,17 +262,11 @@ public:
         });
         return out;
     }
-    // A line pushed to the first player's lobby connection, or that connection dropped.
+    // A line pushed to the first player's lobby connection.
     void PushToFirstPlayer(const std::string& line) {
         const int nConnection = FirstPlayer().nConnection;
         (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
             if (nConnection >= 0) server.PushLine(nConnection, line);
-        });
-    }
-    void DropFirstPlayer() {
-        const int nConnection = FirstPlayer().nConnection;
-        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
-            if (nConnection >= 0) server.Drop(nConnection);
         });
     }
 
@@ -1192,48 +1186,6 @@ TEST_F(ClientLobbyWalkTest, FromTheRoomListThroughTheTrainingScreenOntoTheDemoMa
     ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
     // The offline room asked the servers for nothing: no room was made there.
     EXPECT_EQ(m_servers.CountLines(kvserver::kOpCreateRoom), 0);
-}
-
-// The server drops the lobby connection while the player sits in the standing room: the lobby
-// screens go, the warning box gives the close reason, and its OK, clicked once, ends the session:
-// the menu bar's first row then opens the login again, not a shop on a dead session.
-TEST_F(ClientLobbyWalkTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheLogin) {
-    AddStepsToTheLists();
-    AddStepsIntoTheStandingRoom();
-    s_walk.steps.resize(s_walk.steps.size() - 3);  // in the room, before ready
-    s_walk.steps.back().act = [this] { m_servers.DropFirstPlayer(); };
-    std::string strBoxText;
-    s_walk.steps.push_back({4, "dropped", true,
-                            [&strBoxText] {
-                                strBoxText = WalkBoxText(g_pWarningDlg);
-                                return WalkLobbyScreensHidden() && WalkShown(g_pWarningDlg) &&
-                                       strBoxText.rfind(GetScriptString("m126"), 0) == 0;
-                            },
-                            [] { WalkClickOn(g_pWarningDlg->GetOkButton()); }});
-    s_walk.steps.push_back({4, "logged-out", false,
-                            [] { return !WalkShown(g_pWarningDlg) && g_pClientSession == nullptr; },
-                            [] { WalkClickAt(100, 470); }});  // row 1 of the menu bar
-    s_walk.steps.push_back(
-        {4, "login-again", true, [] { return WalkShown(g_pLoginDlg) && !WalkShown(g_pShopDlg); }, nullptr});
-    Walk();
-    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
-    EXPECT_EQ(m_servers.RoomCopy(0).slots[1].nUser, -1) << "the dropped player left the standing room";
-    // The drop cleared the game data, which switches to the display mode of the settings: the
-    // first start's automatic choice, which must still show the whole lobby.
-    EXPECT_GE(s_walk.nWidth, 1024u);
-    EXPECT_GE(s_walk.nHeight, 768u);
-    // The English interface's box is English throughout: the socket's error text too.
-    EXPECT_TRUE(std::all_of(strBoxText.begin(), strBoxText.end(), [](char c) {
-        return c >= 0x20 && c < 0x7F;
-    })) << strBoxText;
-    // What the player reads in the box: why, and the socket's reason, in English.
-    const CWalkShot* pDropped = WalkShotNamed("walk-4-dropped");
-    ASSERT_NE(pDropped, nullptr);
-    const client_test::CFrameTextReader reader(m_tree.NativePath("Data"));
-    ASSERT_GT(reader.Fonts(), 0);
-    const RECT boxText{405, 340, 815, 380};
-    for (const char* szText : {"Disconnected from the server(Receive failed)", "side closed the connection."})
-        EXPECT_TRUE(reader.Shows(pDropped->px, pDropped->nWidth, pDropped->nHeight, szText, &boxText)) << szText;
 }
 
 // A refused lobby login (a second login on the connection, or an authentication that expired)

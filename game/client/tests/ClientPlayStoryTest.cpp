@@ -9,7 +9,9 @@
 // a round of its own the servers set off a charge on the crate ahead, whose fire the player sees.
 // Every step waits for what it needs to see, within a bound of its own, and a step that never
 // sees it fails by name with the last frame kept. Each step's frame is written at its real size
-// to test-output/play/story1/<n>-<step>.png (the charge's round: play/charge/).
+// to test-output/play/story1/<n>-<step>.png (the charge's round: play/charge/). A short road of
+// its own closes the start-up picture with Escape and logs in with everything typed between two
+// frames (play/escape-and-login/), watching every look for a box that must not come.
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
@@ -194,6 +196,10 @@ constexpr CStoryArea kExitBoxBody{310, 330, 715, 428};   // and its body
 constexpr int kExitOkX = 443, kExitOkY = 457;
 constexpr int kUserListCloseX = 984, kUserListCloseY = 73;  // the user list's close button
 constexpr CStoryArea kWarningTitle{402, 298, 810, 314};     // the warning box's title bar
+// The boxes that stand at (396, 292) of the screen (the warning, quit and exit boxes): their caption
+// and their text.
+constexpr CStoryArea kBoxCaption{398, 292, 820, 320};
+constexpr CStoryArea kBoxText{400, 325, 820, 440};
 constexpr int kWarningOkX = 542, kWarningOkY = 483;
 constexpr float kCrateX = 480.0f, kCrateZ = 512.0f;  // the demo map's crate, between Spawn-A and Spawn-B
 
@@ -282,6 +288,23 @@ public:
     }
 
     [[nodiscard]] const std::string& Password() const { return m_strPassword; }
+    // The logins the authentication server received, in order: the account and the password as
+    // they arrived.
+    std::vector<std::pair<std::string, std::string>> AuthLogins() {
+        std::vector<std::pair<std::string, std::string>> out;
+        (void)Run([&out](kvserver::CLocalServer&, const kvserver::ReceivedTraffic& traffic) {
+            for (const kvserver::ReceivedLine& line : traffic.lines) {
+                if (line.kind != kvserver::ConnectionKind::kAuth) continue;
+                kvserver::CLineReader in(line.text);
+                int nOpcode = 0, nMode = 0;
+                std::string strName, strPassword;
+                if (in.Int(nOpcode) && nOpcode == kOpAuthLogin && in.Int(nMode) && in.Text(strName) &&
+                    in.Text(strPassword))
+                    out.emplace_back(strName, strPassword);
+            }
+        });
+        return out;
+    }
     [[nodiscard]] bool RoomExists(int nRoom) {
         bool bExists = false;
         (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
@@ -325,6 +348,17 @@ public:
         return out;
     }
 
+    // The server drops the player's lobby connection, as a server going down does.
+    void DropPlayer() {
+        (void)Run([](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            for (const kvserver::LobbyUser& u : server.Core().Users()) {
+                const kvserver::Account* pAccount = server.Core().AccountOf(u);
+                if (u.nConnection >= 0 && pAccount != nullptr && pAccount->strName == kStoryAccount)
+                    server.Drop(u.nConnection);
+            }
+        });
+    }
+
     // A placed explosive of the player's going off at (x, y, z), as the lobby tells every member
     // of the room: the charge's event with the explode action. False when the player is not in a
     // room.
@@ -357,6 +391,7 @@ public:
     }
 
 private:
+    static constexpr int kOpAuthLogin = 0x1100;  // the login on the authentication port
     static constexpr int kOpChargeEvent = 0x7520;
     static constexpr int kChargeExplode = 1;  // the event's action
     static constexpr int kChargePlaced = 2;   // a charge a player placed, not the mission bomb
@@ -414,6 +449,9 @@ struct CStoryState {
     // Frames the player remembers to compare later ones with.
     CStoryFrame knife, beforeFire, afterFire, reloaded, parked;
     CStoryFrame previous;  // the frame of the look before the last
+    bool bEscapePressed = false;  // Escape went to the start-up picture while it showed
+    // Once set, looked for at every look: when it names a sight (not null), the road breaks there.
+    std::function<const char*(const CStoryFrame&)> forbidden;
 };
 CStoryState s_story;
 
@@ -437,6 +475,26 @@ bool StoryShows(const CStoryFrame& f, const char* szText, const CStoryArea& a) {
     if (!f.Valid() || s_story.pReader == nullptr) return false;
     const RECT rc = OnFrame(f, a);
     return s_story.pReader->Shows(f.px, f.nWidth, f.nHeight, szText, &rc);
+}
+
+// The lobby's backdrop and menu bar: no dark box in the middle, the login row bright.
+bool MenuBarShown(const CStoryFrame& f) {
+    return !PictureShown(f) && PercentWhere(f, kLoginBody, Backdrop) > 95 &&
+           PercentWhere(f, kMenuLoginRow, MenuBlue) > 90;
+}
+// The login box with its title over the backdrop.
+bool LoginBoxShown(const CStoryFrame& f) {
+    return PercentWhere(f, kLoginBody, DarkPanel) > 80 && StoryShows(f, "LOGIN", kLoginTitle);
+}
+// The server list's first page: the rows of dark panels where the login box's backdrop was, the
+// list's title and the local server's row.
+bool ServerListShown(const CStoryFrame& f) {
+    return PercentWhere(f, kServerRows, DarkPanel) > 90 && PercentWhere(f, kServerNotes, Backdrop) > 90 &&
+           StoryShows(f, "SERVERLIST", {250, 62, 500, 86}) && StoryShows(f, "Local", {275, 212, 610, 256});
+}
+// The quit box, read where it stands: its caption or its question.
+bool QuitBoxShown(const CStoryFrame& f) {
+    return StoryShows(f, "QUIT", kBoxCaption) || StoryShows(f, "Quit Korvane?", kBoxText);
 }
 
 // Where the crate shows in the view: the offsets of its planks' middle from the frame's middle
@@ -535,6 +593,14 @@ void StoryPoller() {
     s.lastLook = now;
     s.previous = std::move(s.last);
     s.last.px = client_test::ReadClientBackBuffer(&s.last.nWidth, &s.last.nHeight);
+    if (s.forbidden) {
+        if (const char* szSight = s.forbidden(s.last)) {
+            s.strFailedStep = szSight;
+            s.shots.emplace_back(std::string("failed-") + szSight, s.last);
+            StoryEnd();
+            return;
+        }
+    }
     const CStoryStep& step = s.steps[s.nStep];
     if (!s.bSeen) {
         if (step.seen(s.last)) {
@@ -578,7 +644,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(std::filesystem::current_path() / "test-output" / szFolder, ec);
         int nResult = -1;
-        const std::string strLog = RunClient(&StoryPoller, &nResult, kStoryDriverLimit, "0");
+        const std::string strLog = RunClient(&StoryPoller, &nResult, kStoryDriverLimit, "0", &m_boxes);
         for (const auto& [strName, frame] : s_story.shots)
             if (frame.Valid())
                 WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.px, szFolder);
@@ -590,29 +656,19 @@ protected:
         s_story.pReader = nullptr;
     }
 
-    // Start-up to the round's first sight: the picture closed with Escape, the login from the menu
-    // bar typed key by key, the server and the second channel picked and connected, a room of the
-    // player's own created and started; the round's level comes up with the spawn map.
-    void AddStepsToTheRound() {
+    // Start-up to the channel's room and user lists: the picture closed with Escape, the login from
+    // the menu bar typed key by key, the server and the second channel picked and connected. The
+    // last step's act is the list's create button.
+    void AddStepsToTheLists() {
         std::vector<CStoryStep>& s = s_story.steps;
         CStoryServers& servers = m_servers;
         // The start-up picture stands in the middle of the screen until Escape.
         s.push_back({"start-up-picture", [](const CStoryFrame& f) { return PictureShown(f); },
                      [] { StoryPress(VK_ESCAPE); }, std::chrono::seconds(120)});
         // The lobby's backdrop and menu bar: no dark box in the middle, the login row bright.
-        s.push_back({"menu-bar",
-                     [](const CStoryFrame& f) {
-                         return !PictureShown(f) && PercentWhere(f, kLoginBody, Backdrop) > 95 &&
-                                PercentWhere(f, kMenuLoginRow, MenuBlue) > 90;
-                     },
-                     [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
+        s.push_back({"menu-bar", MenuBarShown, [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
         // The login box: the ID box has the focus; the ID, Tab, the password and Enter, typed.
-        s.push_back({"login",
-                     [](const CStoryFrame& f) {
-                         return PercentWhere(f, kLoginBody, DarkPanel) > 80 &&
-                                StoryShows(f, "LOGIN", kLoginTitle);
-                     },
-                     [] { StoryType(kStoryAccount); }});
+        s.push_back({"login", LoginBoxShown, [] { StoryType(kStoryAccount); }});
         // The ID stands in its box as typed; Tab, the password (shown as stars) and Enter.
         s.push_back({"id-typed",
                      [](const CStoryFrame& f) { return StoryShows(f, kStoryAccount, kLoginIdBox); },
@@ -621,14 +677,7 @@ protected:
                          StoryType(servers.Password(), VK_RETURN);
                      }});
         // The server list's first page: the rows of dark panels where the login box's backdrop was.
-        s.push_back({"servers",
-                     [](const CStoryFrame& f) {
-                         return PercentWhere(f, kServerRows, DarkPanel) > 90 &&
-                                PercentWhere(f, kServerNotes, Backdrop) > 90 &&
-                                StoryShows(f, "SERVERLIST", {250, 62, 500, 86}) &&
-                                StoryShows(f, "Local", {275, 212, 610, 256});
-                     },
-                     [] { StoryClick(kServerRowX, kServerRowY); }});
+        s.push_back({"servers", ServerListShown, [] { StoryClick(kServerRowX, kServerRowY); }});
         // The channel page: three channel pictures, the first one blue.
         s.push_back({"channels",
                      [](const CStoryFrame& f) {
@@ -663,6 +712,14 @@ protected:
                          return seen.bLoggedIn && seen.nChannel == kvserver::kDemoRoomChannel;
                      },
                      [] { StoryClick(kCreateX, kCreateY); }});
+    }
+
+    // On from the lists to the round's first sight: a room of the player's own created and
+    // started; the round's level comes up with the spawn map.
+    void AddStepsToTheRound() {
+        AddStepsToTheLists();
+        std::vector<CStoryStep>& s = s_story.steps;
+        CStoryServers& servers = m_servers;
         // The create form over the backdrop: its OK takes the title it offers.
         s.push_back({"create",
                      [](const CStoryFrame& f) {
@@ -962,6 +1019,7 @@ protected:
     }
 
     CStoryServers m_servers;
+    std::vector<platform::testing::MessageBoxRecorder::Entry> m_boxes;  // the message boxes the run showed
 };
 
 TEST_F(ClientPlayStoryTest, PlayANewUserLogsInPlaysARoundAndLogsOut) {
@@ -978,6 +1036,99 @@ TEST_F(ClientPlayStoryTest, PlayANewUserLogsInPlaysARoundAndLogsOut) {
             EXPECT_EQ(frame.nWidth, 1024u) << strName;
             EXPECT_EQ(frame.nHeight, 768u) << strName;
         }
+}
+
+// The start-up picture, the player's first sight: Escape closes it and nothing else (no quit box
+// comes up where it stood). Then the login, at a machine slower than its player: the ID, Tab, the
+// password and Return, all given between two frames, log in. The server list comes up, no box
+// says the password was wrong, and the authentication server received the whole ID and password
+// at the first try.
+TEST_F(ClientPlayStoryTest, PlayEscapeClosesOnlyThePictureAndALoginTypedWithinOneFrameLogsIn) {
+    std::vector<CStoryStep>& s = s_story.steps;
+    CStoryServers& servers = m_servers;
+    s.push_back({"start-up-picture", [](const CStoryFrame& f) { return PictureShown(f); },
+                 [] {
+                     // Escape only while the picture still shows on the frame just looked at: the
+                     // player presses it to close the picture.
+                     if (!PictureShown(s_story.last)) return;
+                     s_story.bEscapePressed = true;
+                     StoryPress(VK_ESCAPE);
+                     // From now on neither the quit box nor the wrong password's box may come.
+                     s_story.forbidden = [](const CStoryFrame& f) -> const char* {
+                         if (QuitBoxShown(f)) return "quit-box";
+                         if (StoryShows(f, "Wrong account or password", kBoxText)) return "wrong-password-box";
+                         return nullptr;
+                     };
+                 },
+                 std::chrono::seconds(120)});
+    s.push_back({"menu-bar", MenuBarShown, [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
+    s.push_back({"login", LoginBoxShown, [&servers] {
+                     s_story.pInput->Text(kStoryAccount);
+                     StoryPress(VK_TAB);
+                     s_story.pInput->Text(servers.Password().c_str());
+                     StoryPress(VK_RETURN);
+                 }});
+    s.push_back({"servers", [](const CStoryFrame& f) { return ServerListShown(f) && !LoginBoxShown(f); }, nullptr});
+    Play("play/escape-and-login");
+    EXPECT_TRUE(s_story.bEscapePressed) << "the picture went before Escape could close it";
+    const std::vector<std::pair<std::string, std::string>> logins = m_servers.AuthLogins();
+    ASSERT_EQ(logins.size(), 1u) << "the player logged in more than once, or never";
+    EXPECT_EQ(logins[0].first, kStoryAccount);
+    EXPECT_EQ(logins[0].second, m_servers.Password()) << "the password lost what was typed last";
+    for (const auto& box : m_boxes) EXPECT_EQ(box.text.find("Wrong"), std::string::npos) << box.text;
+}
+
+// The server drops the lobby connection while the player sits in the standing room: the lobby
+// screens go, the warning box says why in the interface's language, and its OK, clicked once, ends
+// the session: the menu bar's first row then opens the login again, not a shop on a dead session,
+// on a display that still shows the whole lobby.
+TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheLogin) {
+    AddStepsToTheLists();
+    std::vector<CStoryStep>& s = s_story.steps;
+    CStoryServers& servers = m_servers;
+    // The standing room's row, double-clicked where its title reads.
+    s.back().act = [] {
+        const CStoryFrame& f = s_story.last;
+        const RECT rows = OnFrame(f, kRoomRows);
+        const client_test::CFrameTextMatch row = s_story.pReader->Find(f.px, f.nWidth, f.nHeight, "Demo room", &rows);
+        if (!row.bFound) return;
+        const int x = row.x + row.nWidth / 2, y = row.y + row.nHeight / 2;
+        StoryClick(x, y);
+        s_story.pInput->MouseButton(0, true, 2);
+        s_story.pInput->MouseButton(0, false, 2);
+    };
+    // In the standing room: its lobby's title, and the servers have the player in a room he is not
+    // the master of. Then the servers drop him.
+    s.push_back({"standing-room",
+                 [&servers](const CStoryFrame& f) {
+                     if (!StoryShows(f, "ROOMLOBBY", {210, 62, 500, 86})) return false;
+                     const CStoryServers::CSeen seen = servers.Seen();
+                     return seen.nRoom >= 0 && !seen.bMaster;
+                 },
+                 [&servers] { servers.DropPlayer(); }});
+    // The warning box over the backdrop where the lobby's screens stood: why, and the socket's
+    // reason, in English.
+    s.push_back({"dropped",
+                 [](const CStoryFrame& f) {
+                     return PercentWhere(f, kRoomListEdge, Backdrop) > 90 && StoryShows(f, "WARNING", kBoxCaption) &&
+                            StoryShows(f, "Disconnected from the server(Receive failed)", kBoxText) &&
+                            StoryShows(f, "side closed the connection.", kBoxText);
+                 },
+                 [] { StoryClick(kWarningOkX, kWarningOkY); }});
+    // The box gone, the menu bar over the backdrop, and the servers hold nobody of the player.
+    s.push_back({"logged-out",
+                 [&servers](const CStoryFrame& f) {
+                     return MenuBarShown(f) && !StoryShows(f, "WARNING", kBoxCaption) && !servers.Seen().bLoggedIn;
+                 },
+                 [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
+    s.push_back({"login-again", LoginBoxShown, nullptr});
+    Play("play/dropped");
+    // The drop cleared the game data, which switches to the display mode of the settings: the
+    // first start's automatic choice, which must still show the whole lobby.
+    for (const auto& [strName, frame] : s_story.shots) {
+        EXPECT_GE(frame.nWidth, 1024u) << strName;
+        EXPECT_GE(frame.nHeight, 768u) << strName;
+    }
 }
 
 // The same road into a round, where the lobby tells of a charge going off on the crate: a big
