@@ -1050,8 +1050,10 @@ protected:
 };
 
 // Every button on the road answers the first click: the server and channel pictures, connect, the
-// room lobby's ready, leave and start, the room list's create and the form's OK.
-TEST_F(ClientLobbyWalkTest, PlayFromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) {
+// room lobby's ready, leave and start, the room list's create and the form's OK. The walk reads the
+// screens' own state and clicks where their controls stand; the story cases play the same road
+// through the frames alone.
+TEST_F(ClientLobbyWalkTest, FromTheMenuBarIntoTheStandingRoomAndARoundOfItsOwn) {
     m_nClicks = 0;
     AddStepsToTheLists();
     AddTheOptionsOnTheWay();

@@ -126,7 +126,7 @@ TEST(IMECompositionTest, AKoreanSyllableIsComposedThenCommitted) {
 
 // A player types two syllables faster than the loop reads its queue: both compositions and both
 // results wait together, and each result reaches the text as it was committed.
-TEST(IMECompositionTest, PlayTwoSyllablesCommittedBeforeOnePumpArriveInOrder) {
+TEST(IMECompositionTest, TwoSyllablesCommittedBeforeOnePumpArriveInOrder) {
     ImeTestWindow window("00000412");
     CIMEInput& ime = *window.m_pIme;
     SdlEventInjector in(window.m_hWnd);
