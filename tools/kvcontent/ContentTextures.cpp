@@ -334,6 +334,7 @@ ETexturePicture HudFilePicture(const std::string& strName) {
     if (strName == "UI\\Temp\\number.dds") return ETexturePicture::HudDigits;
     if (strName == "UI\\Temp\\char_num_sec.dds") return ETexturePicture::HudLabels;
     if (strName == "UI\\lockon.dds") return ETexturePicture::HudLockOn;
+    if (strName == "t_bomb.dds") return ETexturePicture::HudBombMarker;
     return ETexturePicture::Flat;
 }
 
@@ -579,6 +580,7 @@ bool HudPictureOf(ETexturePicture picture, EHudPicture* pHud) {
         case ETexturePicture::HudDigits: *pHud = EHudPicture::Digits; return true;
         case ETexturePicture::HudLabels: *pHud = EHudPicture::ControlLabels; return true;
         case ETexturePicture::HudLockOn: *pHud = EHudPicture::LockOnFrames; return true;
+        case ETexturePicture::HudBombMarker: *pHud = EHudPicture::BombMarker; return true;
         case ETexturePicture::HudMenuButtons: *pHud = EHudPicture::MenuButtons; return true;
         case ETexturePicture::HudSight: *pHud = EHudPicture::AircraftSight; return true;
         default: return false;

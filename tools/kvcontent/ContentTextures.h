@@ -42,6 +42,7 @@ enum class ETexturePicture {
     HudDigits,
     HudLabels,
     HudLockOn,
+    HudBombMarker,
     HudMenuButtons,
     HudSight,
     SkinButton,

@@ -3,6 +3,7 @@
 #include "tools/kvcontent/KoreanCaptions.h"
 #include "tools/kvcontent/PixelText.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace kvcontent {
@@ -73,6 +74,51 @@ std::uint32_t LockOnTexel(int u, int v) {
     const CCell aiming{1, 1, 41, 41};
     const CCell locked{1, 44, 126, 62};
     return aiming.OnBorder(u, v, 2) || locked.OnBorder(u, v, 2) ? kHudWhite : kHudClear;
+}
+
+// The bomb site's marker: a round bomb with its lit fuse on a dark disc inside a white ring, all
+// outlined dark so that it stands out on sky and grass alike. The overlay draws it 41 pixels wide
+// and tints it white while the site waits and red once a bomb lies there; so the ring and the
+// spark are near white, to take either tint whole, and the bomb is dark in both.
+constexpr std::uint32_t kMarkerOutline = 0xFF181818u;
+constexpr std::uint32_t kMarkerRing = 0xFFF4F4F4u;
+constexpr std::uint32_t kMarkerInside = 0xA0101010u;
+constexpr std::uint32_t kMarkerBody = 0xFF2C2C2Cu;
+constexpr std::uint32_t kMarkerShine = 0xFF8C98B0u;  // cool: the sky in the metal
+constexpr std::uint32_t kMarkerCollar = 0xFF707070u;
+constexpr std::uint32_t kMarkerFuse = 0xFFD8C8A0u;
+constexpr std::uint32_t kMarkerSpark = 0xFFFFF4C0u;
+
+// The distance from (x, y) to the segment from (ax, ay) to (bx, by).
+float SegmentDistance(float x, float y, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float fLength2 = dx * dx + dy * dy;
+    float t = fLength2 > 0.0f ? ((x - ax) * dx + (y - ay) * dy) / fLength2 : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+}
+
+std::uint32_t BombMarkerTexel(int u, int v) {
+    const float x = static_cast<float>(u) + 0.5f, y = static_cast<float>(v) + 0.5f;
+    const float r = std::hypot(x - 64.0f, y - 64.0f);
+    if (r >= 62.0f) return kHudClear;
+    if (r >= 58.0f) return kMarkerOutline;
+    if (r >= 47.0f) return kMarkerRing;
+    if (r >= 44.0f) return kMarkerOutline;
+    // The spark at the fuse's end: a bright core with four long rays and four short ones.
+    const float sx = x - 86.0f, sy = y - 28.0f;
+    const float fSpark = std::hypot(sx, sy);
+    if (fSpark < 4.5f) return kMarkerSpark;
+    if ((std::fabs(sx) < 1.6f || std::fabs(sy) < 1.6f) && fSpark < 11.0f) return kMarkerSpark;
+    if (std::fabs(std::fabs(sx) - std::fabs(sy)) < 2.0f && fSpark < 8.0f) return kMarkerSpark;
+    // The fuse from the collar up to the spark, the collar on the body's upper right.
+    if (SegmentDistance(x, y, 74.0f, 46.0f, 84.0f, 31.0f) < 2.4f) return kMarkerFuse;
+    const float cx = x - 71.0f, cy = y - 50.0f;  // the collar, turned 45 degrees like the fuse
+    if (std::fabs(cx + cy) < 7.0f && std::fabs(cx - cy) < 11.0f) return kMarkerCollar;
+    // The body, lit from the upper left.
+    const float bx = x - 58.0f, by = y - 70.0f;
+    if (std::hypot(bx, by) < 25.0f) return std::hypot(bx + 9.0f, by + 9.0f) < 6.0f ? kMarkerShine : kMarkerBody;
+    return kMarkerInside;
 }
 
 // The lobby menu bar's rows by atlas row (v / 36): what each opens. The row at v 216 opens
@@ -209,6 +255,8 @@ unsigned HudPictureSide(EHudPicture picture) {
             return 256;
         case EHudPicture::AircraftSight:
             return 512;
+        case EHudPicture::BombMarker:
+            return 128;
     }
     return 0;
 }
@@ -229,6 +277,8 @@ std::uint32_t HudPictureTexel(EHudPicture picture, unsigned nSide, unsigned x, u
             return MenuButtonTexel(u, v, bKorean);
         case EHudPicture::AircraftSight:
             return SightTexel(u, v);
+        case EHudPicture::BombMarker:
+            return BombMarkerTexel(u, v);
     }
     return kHudClear;
 }

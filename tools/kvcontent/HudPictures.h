@@ -14,6 +14,7 @@ enum class EHudPicture {
     AircraftSight,  // "tex8", 512 x 512: the sight's panel parts, ladder, gauges and compass letters, and the
                     // display's announcement pictures (212 x 95 cells two a row from the top, a 212 x 190
                     // one at (0, 190)) and lag warning (212 x 95 at (212, 342))
+    BombMarker,     // "t_bomb.dds", 128 x 128: the bomb site's marker, drawn whole 41 pixels wide
 };
 
 // The atlas side the game cuts the picture with.

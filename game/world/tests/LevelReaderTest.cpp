@@ -275,8 +275,8 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
             EXPECT_FALSE(bInside) << pSpawn->name << " at " << v.x << ", " << v.z;
         }
     }
-    // Four flag poles, the crate, the ladder, two bomb sites and the two supply boxes; the pine.
-    EXPECT_EQ(g_StandardMeshObjects.size(), 10u);
+    // Four flag poles, the crate, the ladder, three bomb sites and the two supply boxes; the pine.
+    EXPECT_EQ(g_StandardMeshObjects.size(), 11u);
     EXPECT_EQ(g_StandardMeshes.size(), 6u);
     EXPECT_EQ(g_TreeMeshObjects.size(), 1u);
     EXPECT_EQ(g_Ladders.size(), 1u);
@@ -310,7 +310,7 @@ TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
     g_nLevelLoadPauseMs = 0;
     for (int nCycle = 0; nCycle < 3; ++nCycle) {
         ASSERT_EQ(ReadLevelData(kvcontent::kDemoMapName), 1) << nCycle;
-        EXPECT_EQ(g_StandardMeshObjects.size(), 10u) << nCycle;
+        EXPECT_EQ(g_StandardMeshObjects.size(), 11u) << nCycle;
         EXPECT_EQ(g_ControlPointStates.size(), 4u) << nCycle;
         // The world and the placed objects' collision meshes are built again each time.
         ASSERT_NE(g_pPhysicWorld, nullptr);
@@ -373,7 +373,7 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     // No box but the loading screen's: without a game window its mode switch is refused.
     for (const auto& box : m_boxes.Entries())
         EXPECT_EQ(box.caption, "ChangeDisplaySettings Error") << box.text;
-    EXPECT_EQ(g_StandardMeshObjects.size(), 10u);
+    EXPECT_EQ(g_StandardMeshObjects.size(), 11u);
     EXPECT_NE(g_pSceneTree, nullptr);
     EXPECT_EQ(g_Decorations.size(), 1u);
     ExpectDemoUnits();

@@ -52,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -923,7 +924,31 @@ TEST(ContentHudPictures, CellsSitWhereTheOverlaysReadThem) {
         << "right of the two-a-row cells";
     EXPECT_EQ(HudPictureTexel(EHudPicture::AircraftSight, 512, 425, 342), 0xFF40FF40u)
         << "the sight's box beside the lag warning";
+    // The bomb site's marker, drawn whole and tinted white or red: a ring near white (so that it
+    // takes the red tint whole) round a dark bomb, clear in the corners and opaque at the rim.
+    const auto marker = [](unsigned x, unsigned y) { return HudPictureTexel(EHudPicture::BombMarker, 128, x, y); };
+    const auto channels = [](std::uint32_t c) {
+        return std::array<std::uint32_t, 4>{c >> 24, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF};
+    };
+    EXPECT_EQ(marker(0, 0), 0u);
+    EXPECT_EQ(marker(127, 127), 0u);
+    for (auto [x, y] : {std::pair{64u, 12u}, std::pair{64u, 115u}, std::pair{12u, 64u}, std::pair{115u, 64u}}) {
+        const auto ring = channels(marker(x, y));
+        EXPECT_EQ(ring[0], 0xFFu) << x << "," << y;
+        EXPECT_GE(std::min({ring[1], ring[2], ring[3]}), 0xE0u) << "the ring at " << x << "," << y;
+    }
+    const auto rim = channels(marker(64, 3));
+    EXPECT_EQ(rim[0], 0xFFu);
+    EXPECT_LT(rim[1], 0x40u) << "the dark outline round the ring";
+    const auto body = channels(marker(60, 76));
+    EXPECT_EQ(body[0], 0xFFu);
+    EXPECT_LT(body[1], 0x50u) << "the bomb's body";
+    int nSpark = 0;  // the lit fuse's spark, bright, above and right of the body
+    for (unsigned y = 16; y < 40; ++y)
+        for (unsigned x = 76; x < 96; ++x) nSpark += channels(marker(x, y))[3] >= 0xB0u ? 1 : 0;
+    EXPECT_GT(nSpark, 40);
     // A smaller level is the atlas scaled down.
+    EXPECT_EQ(HudPictureTexel(EHudPicture::BombMarker, 32, 16, 3), marker(64, 12));
     EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 64, 1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(HudPictureTexel(EHudPicture::LockOnFrames, 64, 10, 10), 0u);
 }
@@ -1056,6 +1081,11 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
             << y;
     EXPECT_EQ(kvcontent::TextureSideOf(*rows["InGame\\lockon.dds"]), 128u);
     EXPECT_EQ(kvcontent::TextureSideOf(*rows[ids["tex31"]]), 512u);
+    // The bomb site's marker file is the marker picture, round on clear corners.
+    ASSERT_EQ(rows.count("t_bomb.dds"), 1u);
+    EXPECT_EQ(kvcontent::TextureSideOf(*rows["t_bomb.dds"]), 128u);
+    EXPECT_EQ(Texel("t_bomb.dds", 0, 0), 0u);
+    EXPECT_EQ(Texel("t_bomb.dds", 64, 12), kvcontent::HudPictureTexel(kvcontent::EHudPicture::BombMarker, 128, 64, 12));
     // The radar's mask stays a round alpha mask: clear in its corners, opaque in its middle.
     EXPECT_EQ(Texel("UI\\Temp\\direction_alpha.dds", 1, 1) >> 24, 0u);
     EXPECT_EQ(Texel("UI\\Temp\\direction_alpha.dds", 32, 32) >> 24, 0xFFu);
