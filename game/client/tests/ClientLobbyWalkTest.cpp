@@ -1030,7 +1030,8 @@ protected:
         EXPECT_EQ(nResult, 0);
         if (!s_walk.strFailedStep.empty() || s_walk.nStep != s_walk.steps.size()) {
             const std::string strFile =
-                (std::filesystem::current_path() / "test-output" / m_szFrameFolder / "walk-failed.log").string();
+                (std::filesystem::current_path() / "test-output" / m_szFrameFolder / "walk-failed.log")
+                    .string();
             (void)platform::testing::WriteBytes(platform::fs::NativeToWindows(strFile), strLog);
             ADD_FAILURE() << "the walk stopped at step " << s_walk.nStep << " (" << s_walk.strFailedStep
                           << "); the client's log is in " << strFile;
@@ -1528,8 +1529,8 @@ protected:
         s.back().act = [] { WalkClickAt(100, 470); };  // row 1 of the menu bar, with a session: the shop
         s.push_back({7, "shop", true,
                      [] {
-                         return WalkShown(g_pShopDlg) && WalkShown(&g_EquipGrid) && !WalkShown(g_pRoomListDlg) &&
-                                g_pShopDlg->CountListed() > 0;
+                         return WalkShown(g_pShopDlg) && WalkShown(&g_EquipGrid) &&
+                                !WalkShown(g_pRoomListDlg) && g_pShopDlg->CountListed() > 0;
                      },
                      nullptr});
     }
@@ -1543,19 +1544,24 @@ protected:
 // stand apart from it by only part of the way.
 struct CStrokeLook {
     int nInked = 0;
-    int nSolid = 0;       // within a small distance of the ink
-    int nContrast = 0;    // the ink's largest channel difference from its row's ground
+    int nSolid = 0;     // within a small distance of the ink
+    int nContrast = 0;  // the ink's largest channel difference from its row's ground
     [[nodiscard]] double Solid() const { return nInked > 0 ? static_cast<double>(nSolid) / nInked : 0.0; }
 };
 CStrokeLook LookAtStrokes(const CWalkShot& shot, const RECT& box) {
-    const auto at = [&shot](int x, int y) { return shot.px[static_cast<std::size_t>(y) * shot.nWidth + x] & 0xFFFFFFu; };
+    const auto at = [&shot](int x, int y) {
+        return shot.px[static_cast<std::size_t>(y) * shot.nWidth + x] & 0xFFFFFFu;
+    };
     const auto distance = [](std::uint32_t a, std::uint32_t b) {
         int d = 0;
         for (int nShift = 0; nShift <= 16; nShift += 8)
-            d = std::max(d, std::abs(static_cast<int>((a >> nShift) & 0xFFu) - static_cast<int>((b >> nShift) & 0xFFu)));
+            d = std::max(d, std::abs(static_cast<int>((a >> nShift) & 0xFFu) -
+                                     static_cast<int>((b >> nShift) & 0xFFu)));
         return d;
     };
-    const auto lightness = [](std::uint32_t c) { return ((c >> 16) & 0xFFu) + ((c >> 8) & 0xFFu) + (c & 0xFFu); };
+    const auto lightness = [](std::uint32_t c) {
+        return ((c >> 16) & 0xFFu) + ((c >> 8) & 0xFFu) + (c & 0xFFu);
+    };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> inked;  // (pixel, its row's ground)
     for (int y = box.top; y < box.bottom; ++y) {
         std::vector<std::uint32_t> row;
@@ -1640,13 +1646,15 @@ TEST_F(ClientKoreanWalkTest, PlayTheLoginRoomListAndShopReadInKorean) {
                 const auto tu = static_cast<unsigned>(c.u + u), tv = static_cast<unsigned>(c.v + v);
                 const bool bKorean = isInk(kvcontent::AtlasPictureTexel(atlas, 512, tu, tv, true));
                 const bool bEnglish = isInk(kvcontent::AtlasPictureTexel(atlas, 512, tu, tv, false));
-                const bool bLit = isLight(pShop->px[static_cast<std::size_t>(c.y + v) * pShop->nWidth + c.x + u]);
+                const bool bLit =
+                    isLight(pShop->px[static_cast<std::size_t>(c.y + v) * pShop->nWidth + c.x + u]);
                 if (bKorean) nKorean += 1, nKoreanLit += bLit ? 1 : 0;
                 if (bEnglish && !bKorean) nEnglishOnly += 1, nEnglishOnlyLit += bLit ? 1 : 0;
             }
         ASSERT_GT(nKorean, 40) << c.szWhat;
         EXPECT_GT(nKoreanLit, nKorean * 7 / 10) << c.szWhat << ": the Hangul caption is not in the frame";
-        EXPECT_LT(nEnglishOnlyLit, nEnglishOnly * 3 / 10) << c.szWhat << ": the English caption is in the frame";
+        EXPECT_LT(nEnglishOnlyLit, nEnglishOnly * 3 / 10)
+            << c.szWhat << ": the English caption is in the frame";
     }
 }
 

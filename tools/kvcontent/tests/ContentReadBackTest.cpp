@@ -667,34 +667,34 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&screen(EScreenAtlas::EquipList), "buy button, pressed", 176, 464, 127, 28, true, true},
     };
     for (const bool bKorean : {false, true})
-    for (const Piece& p : pieces) {
-        SCOPED_TRACE(bKorean ? "Korean" : "English");
-        const auto texel = [&](int x, int y) {
-            return kvcontent::AtlasPictureTexel(*p.pAtlas, p.pAtlas->nSide, static_cast<unsigned>(x),
-                                                static_cast<unsigned>(y), bKorean);
-        };
-        if (p.bOpaqueCentre) {
-            EXPECT_EQ(texel(p.x + p.w / 2, p.y + p.h / 2) >> 24, 0xFFu) << p.szWhat;
-        }
-        int nMarks = 0;
-        for (int y = p.y; y < p.y + p.h; ++y)
-            for (int x = p.x; x < p.x + p.w; ++x) {
-                // The mark colour, or the lightened grey of a disabled piece's marks.
-                const std::uint32_t c = texel(x, y);
-                const bool bLight = (c >> 24) == 0xFFu && ((c >> 16) & 0xFFu) >= 0xB0u &&
-                                    ((c >> 8) & 0xFFu) >= 0xB0u && (c & 0xFFu) >= 0xB0u;
-                nMarks += bLight ? 1 : 0;
+        for (const Piece& p : pieces) {
+            SCOPED_TRACE(bKorean ? "Korean" : "English");
+            const auto texel = [&](int x, int y) {
+                return kvcontent::AtlasPictureTexel(*p.pAtlas, p.pAtlas->nSide, static_cast<unsigned>(x),
+                                                    static_cast<unsigned>(y), bKorean);
+            };
+            if (p.bOpaqueCentre) {
+                EXPECT_EQ(texel(p.x + p.w / 2, p.y + p.h / 2) >> 24, 0xFFu) << p.szWhat;
             }
-        EXPECT_GE(nMarks, 8) << p.szWhat << ": no icon or caption";
-        if (p.bWhole) {
-            int nAtSides = 0;
+            int nMarks = 0;
             for (int y = p.y; y < p.y + p.h; ++y)
-                for (int x : {p.x + 1, p.x + 2, p.x + p.w - 3, p.x + p.w - 2})
-                    nAtSides += (texel(x, y) & 0xFFFFFFu) == 0xF4F4ECu ? 1 : 0;
-            EXPECT_EQ(nAtSides, 0) << p.szWhat << ": the caption is cut at the piece's sides";
+                for (int x = p.x; x < p.x + p.w; ++x) {
+                    // The mark colour, or the lightened grey of a disabled piece's marks.
+                    const std::uint32_t c = texel(x, y);
+                    const bool bLight = (c >> 24) == 0xFFu && ((c >> 16) & 0xFFu) >= 0xB0u &&
+                                        ((c >> 8) & 0xFFu) >= 0xB0u && (c & 0xFFu) >= 0xB0u;
+                    nMarks += bLight ? 1 : 0;
+                }
+            EXPECT_GE(nMarks, 8) << p.szWhat << ": no icon or caption";
+            if (p.bWhole) {
+                int nAtSides = 0;
+                for (int y = p.y; y < p.y + p.h; ++y)
+                    for (int x : {p.x + 1, p.x + 2, p.x + p.w - 3, p.x + p.w - 2})
+                        nAtSides += (texel(x, y) & 0xFFFFFFu) == 0xF4F4ECu ? 1 : 0;
+                EXPECT_EQ(nAtSides, 0) << p.szWhat << ": the caption is cut at the piece's sides";
+            }
+            EXPECT_LE(nMarks, p.w * p.h / 2) << p.szWhat << ": the mark fills the piece";
         }
-        EXPECT_LE(nMarks, p.w * p.h / 2) << p.szWhat << ": the mark fills the piece";
-    }
     // The shop's captions (the last pieces) are in the interface's language: in Hangul on the
     // Korean pictures, so those differ from the English ones over a fair part of the caption.
     constexpr std::size_t kShopPieces = 8;
