@@ -694,15 +694,20 @@ constexpr std::array<CAtlasCell, 15> MakeMoreMapCells() {
 }
 constexpr std::array<CAtlasCell, 15> kRoomMoreMapCells = MakeMoreMapCells();
 // "tex10": the room lobby's hold badge beside the hold button; the shop's title, tab strip, tab
-// buttons (Ridoz chosen in the row at y 0, Cash in the row at y 49), body, list header, item cells
-// (normal, hover, selected downwards), information panel frame, picture and rating background.
+// buttons with their captions (Ridoz chosen in the row at y 0, Cash in the row at y 49), body, list
+// header, item cells (normal, hover, selected downwards), information panel frame, picture and
+// rating background.
 // The body and the list header are frames transparent inside: the controls made after them lie
 // under them.
 constexpr CAtlasCell kRoomHoldCells[] = {
-    {429, 79, 37, 13, 0xFFE0A020u, L::Numbered, 1},     {337, 0, 127, 22, 0xFF304838u, L::Numbered, 10},
-    {222, 0, 99, 48, kWellTint, L::Flat, 11},           {321, 0, 15, 48, kWellTint, L::Flat, 12},
-    {0, 0, 114, 48, kPressed, L::Sunken, 13},           {114, 0, 108, 48, kNormal, L::Raised, 14},
-    {0, 49, 114, 48, kNormal, L::Raised, 13},           {114, 49, 108, 48, kPressed, L::Sunken, 14},
+    {429, 79, 37, 13, 0xFFE0A020u, L::Numbered, 1},
+    {337, 0, 127, 22, 0xFF304838u, L::Numbered, 10, 0, I::None, "SHOP"},
+    {222, 0, 99, 48, kWellTint, L::Flat, 11},
+    {321, 0, 15, 48, kWellTint, L::Flat, 12},
+    {0, 0, 114, 48, kPressed, L::Sunken, 13, 0, I::None, "RIDOZ"},
+    {114, 0, 108, 48, kNormal, L::Raised, 14, 0, I::None, "CASH"},
+    {0, 49, 114, 48, kNormal, L::Raised, 13, 0, I::None, "RIDOZ"},
+    {114, 49, 108, 48, kPressed, L::Sunken, 14, 0, I::None, "CASH"},
     {0, 95, 332, 34, 0xFF8090A0u, L::Hollow, 15},       {0, 129, 287, 41, 0xFF8090A0u, L::Hollow, 16},
     {0, 192, 236, 82, kNormal, L::Raised, 20},          {0, 275, 236, 82, kHover, L::Raised, 21},
     {0, 358, 236, 82, kPressed, L::Sunken, 22},         {0, 441, 63, 63, kWellTint, L::Well, 23},
@@ -791,7 +796,8 @@ constexpr std::array<CAtlasCell, N + M> JoinCells(const std::array<CAtlasCell, N
 constexpr auto kEquipFrameAtlasCells = JoinCells(kClassStripCells, kEquipFrameCells);
 // "tex14": the equipment grid's list panel: top cap, body line, bottom cap, title, the thumb and
 // the two pieces of its track; then the shop's pieces: its period bullets (normal, chosen,
-// disabled), its list frame, its rating bar strip and its buy button's three looks.
+// disabled), its list frame, its rating bar strip and its buy button's three looks (a gold dark
+// enough for the light caption to read on it).
 constexpr CAtlasCell kEquipListCells[] = {
     {0, 0, 198, 26, 0xFF405060u, L::Raised, 0},
     {0, 26, 198, 1, 0xFF304050u, L::Flat, 0},
@@ -807,9 +813,9 @@ constexpr CAtlasCell kEquipListCells[] = {
     {420, 355, 5, 14, 0xFF30404Fu, L::Flat, 0},
     {0, 369, 425, 4, 0xFF202830u, L::Flat, 0},
     {176, 399, 191, 6, 0xFFE0A030u, L::Flat, 0},
-    {176, 406, 127, 28, 0xFFB0A060u, L::Raised, 0},
-    {176, 435, 127, 28, 0xFFD0C080u, L::Raised, 0},
-    {176, 464, 127, 28, 0xFF907840u, L::Sunken, 0},
+    {176, 406, 127, 28, 0xFF8C6C24u, L::Raised, 0, 0, I::None, "BUY"},
+    {176, 435, 127, 28, 0xFFA8883Au, L::Raised, 0, 0, I::None, "BUY"},
+    {176, 464, 127, 28, 0xFF6A5018u, L::Sunken, 0, 0, I::None, "BUY"},
 };
 // "tex11": the rows of the equipment grid's list (row 0's background, a row, a hovered row, the
 // equipped marker's frame and its tag, the information box), the inventory's branch panel with the

@@ -91,6 +91,9 @@ constexpr CCaptionText kCaptions[] = {
     {"ONLINE", "온라인"},
     {"KILLS", "킬"},
     {"PTS", "점"},
+    {"RIDOZ", "리도즈"},
+    {"CASH", "캐시"},
+    {"BUY", "구입"},
 };
 
 // The pixel heights a caption is drawn at, smallest first.

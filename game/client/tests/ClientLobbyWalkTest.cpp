@@ -57,6 +57,7 @@
 #include "screens/shop/TimeLeft.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
@@ -1014,16 +1015,17 @@ protected:
         const std::string strLog = RunClient(&WalkPoller, &nResult, kWalkDriverLimit, "0");
         for (const CWalkShot& shot : s_walk.shots) {
             if (shot.px.empty()) continue;
-            WriteFrame((shot.strName + ".png").c_str(), shot.nWidth, shot.nHeight, shot.px, "lobby");
+            WriteFrame((shot.strName + ".png").c_str(), shot.nWidth, shot.nHeight, shot.px, m_szFrameFolder);
             // The screen sheet: one picture of each screen a player meets, at its real size.
             for (const CSheetScreen& sheet : kSheetScreens)
-                if (shot.strName == sheet.szShot)
+                if (m_bSheet && shot.strName == sheet.szShot)
                     WriteFrame(sheet.szSheet, shot.nWidth, shot.nHeight, shot.px, "screens");
         }
         EXPECT_EQ(nResult, 0);
         if (!s_walk.strFailedStep.empty() || s_walk.nStep != s_walk.steps.size()) {
             const std::string strFile =
-                (std::filesystem::current_path() / "test-output" / "lobby" / "walk-failed.log").string();
+                (std::filesystem::current_path() / "test-output" / m_szFrameFolder / "walk-failed.log")
+                    .string();
             (void)platform::testing::WriteBytes(platform::fs::NativeToWindows(strFile), strLog);
             ADD_FAILURE() << "the walk stopped at step " << s_walk.nStep << " (" << s_walk.strFailedStep
                           << "); the client's log is in " << strFile;
@@ -1032,6 +1034,9 @@ protected:
     }
 
     CWalkServers m_servers;
+    // Where the walk's frames go under test-output/, and whether they make the screen sheet.
+    const char* m_szFrameFolder = "lobby";
+    bool m_bSheet = true;
     // How often a click on the road to the room and into a round of the player's own may be
     // repeated; a player's walk clicks once.
     int m_nClicks = kWalkClicks;
@@ -1450,6 +1455,161 @@ TEST_F(ClientShopWalkTest, RentAWeaponInTheShopAndEquipItInTheGrid) {
     // The soldier in the grid's preview area (30..234 x 86..584) apart from the panel's fill.
     const std::uint32_t fill = (*pShot)[static_cast<std::size_t>(kGridY + 100) * s_walk.nWidth + kGridX + 40];
     EXPECT_GT(OtherThan(*pShot, fill, kGridX + 30, kGridY + 86, kGridX + 234, kGridY + 584), 1000) << "the soldier";
+}
+
+// A Korean player's lobby: the machine's keyboard is a Korean one, so the client starts with the
+// Korean tables (texts and the atlases with Hangul captions). The walk goes through the login, the
+// server list and the room lists into the shop, and its frames go to test-output/korean/. The
+// Hangul texts on them stand in solid strokes: most of the pixels a text covers carry its own
+// colour, not a faint blend with what is behind it; the shop's tabs and buy button show the
+// Korean atlas's captions.
+class ClientKoreanWalkTest : public ClientLobbyWalkTest {
+protected:
+    static constexpr std::uintptr_t kKoreanKeyboard = 0x04120412;
+    void SetUp() override {
+        m_hSavedLayout = GetKeyboardLayout(0);
+        (void)ActivateKeyboardLayout(reinterpret_cast<HKL>(kKoreanKeyboard), 0);
+        ClientLobbyWalkTest::SetUp();
+        m_szFrameFolder = "korean";
+        m_bSheet = false;
+    }
+    void TearDown() override {
+        ClientLobbyWalkTest::TearDown();
+        (void)ActivateKeyboardLayout(m_hSavedLayout, 0);
+    }
+
+    void AddStepsIntoTheShop() {
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.back().act = [] { WalkClickAt(100, 470); };  // row 1 of the menu bar, with a session: the shop
+        s.push_back({7, "shop", true,
+                     [] {
+                         return WalkShown(g_pShopDlg) && WalkShown(&g_EquipGrid) &&
+                                !WalkShown(g_pRoomListDlg) && g_pShopDlg->CountListed() > 0;
+                     },
+                     nullptr});
+    }
+
+    HKL m_hSavedLayout = nullptr;
+};
+
+// How solidly a light text in a box of a frame is drawn: against each row's ground (its commonest
+// colour in the box), the pixels that stand apart are the text's; its ink is the lightest of them.
+// Solid strokes carry that ink over most of their pixels; strokes blended faintly into the ground
+// stand apart from it by only part of the way.
+struct CStrokeLook {
+    int nInked = 0;
+    int nSolid = 0;     // within a small distance of the ink
+    int nContrast = 0;  // the ink's largest channel difference from its row's ground
+    [[nodiscard]] double Solid() const { return nInked > 0 ? static_cast<double>(nSolid) / nInked : 0.0; }
+};
+CStrokeLook LookAtStrokes(const CWalkShot& shot, const RECT& box) {
+    const auto at = [&shot](int x, int y) {
+        return shot.px[static_cast<std::size_t>(y) * shot.nWidth + x] & 0xFFFFFFu;
+    };
+    const auto distance = [](std::uint32_t a, std::uint32_t b) {
+        int d = 0;
+        for (int nShift = 0; nShift <= 16; nShift += 8)
+            d = std::max(d, std::abs(static_cast<int>((a >> nShift) & 0xFFu) -
+                                     static_cast<int>((b >> nShift) & 0xFFu)));
+        return d;
+    };
+    const auto lightness = [](std::uint32_t c) {
+        return ((c >> 16) & 0xFFu) + ((c >> 8) & 0xFFu) + (c & 0xFFu);
+    };
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> inked;  // (pixel, its row's ground)
+    for (int y = box.top; y < box.bottom; ++y) {
+        std::vector<std::uint32_t> row;
+        for (int x = box.left; x < box.right; ++x) row.push_back(at(x, y));
+        std::sort(row.begin(), row.end());
+        std::uint32_t ground = row.front();
+        std::size_t nBest = 0;
+        for (std::size_t i = 0; i < row.size();) {
+            std::size_t j = i;
+            while (j < row.size() && row[j] == row[i]) ++j;
+            if (j - i > nBest) nBest = j - i, ground = row[i];
+            i = j;
+        }
+        for (int x = box.left; x < box.right; ++x)
+            if (distance(at(x, y), ground) > 40) inked.emplace_back(at(x, y), ground);
+    }
+    CStrokeLook look;
+    if (inked.empty()) return look;
+    const auto ink = *std::max_element(inked.begin(), inked.end(), [&](const auto& a, const auto& b) {
+        return lightness(a.first) < lightness(b.first);
+    });
+    look.nInked = static_cast<int>(inked.size());
+    look.nContrast = distance(ink.first, ink.second);
+    for (const auto& [c, ground] : inked) look.nSolid += distance(c, ink.first) <= 60 ? 1 : 0;
+    return look;
+}
+
+TEST_F(ClientKoreanWalkTest, PlayTheLoginRoomListAndShopReadInKorean) {
+    AddStepsToTheLists();
+    AddStepsIntoTheShop();
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    // The boxes of Hangul texts the screens draw in the interface's fonts, each light on a plain
+    // ground (the tables' Korean texts in brackets).
+    struct CSeen {
+        const char* szShot;
+        const char* szWhat;
+        RECT box;
+    };
+    const CSeen seen[] = {
+        {"walk-1-login", "the remember-ID box's label [아이디 저장]", {605, 418, 665, 436}},
+        {"walk-1-login", "OK [확인]", {520, 461, 565, 478}},
+        {"walk-1-login", "Cancel [취소]", {655, 461, 705, 478}},
+        {"walk-3-lists", "the room list's channel in its title [목표 채널]", {288, 65, 342, 81}},
+        {"walk-7-shop", "the grid's Ridoz label [리도즈]", {362, 694, 402, 711}},
+    };
+    for (const CSeen& want : seen) {
+        const CWalkShot* pShot = WalkShotNamed(want.szShot);
+        ASSERT_NE(pShot, nullptr) << want.szShot;
+        const CStrokeLook look = LookAtStrokes(*pShot, want.box);
+        EXPECT_GT(look.nInked, 60) << want.szShot << ": " << want.szWhat << " is not there";
+        EXPECT_GE(look.nContrast, 120) << want.szShot << ": " << want.szWhat << " is dim";
+        EXPECT_GT(look.Solid(), 0.5) << want.szShot << ": " << want.szWhat << "'s strokes are faint";
+    }
+    // The shop's tabs (Ridoz chosen) and its buy button show the Korean atlas's Hangul captions,
+    // not the English ones: where the Korean picture has caption ink the frame is light, and where
+    // only the English picture has it the frame mostly is not. The shop stands at (472, 59), drawn
+    // at its size.
+    const CWalkShot* pShop = WalkShotNamed("walk-7-shop");
+    ASSERT_NE(pShop, nullptr);
+    ASSERT_EQ(pShop->nWidth, 1024u);
+    struct CCaptioned {
+        const char* szWhat;
+        kvcontent::EScreenAtlas eAtlas;
+        int u, v, w, h;  // in the atlas
+        int x, y;        // on the screen
+    };
+    const CCaptioned captioned[] = {
+        {"Ridoz tab", kvcontent::EScreenAtlas::RoomHold, 0, 0, 114, 48, 472 + 5, 59 + 31},
+        {"Cash tab", kvcontent::EScreenAtlas::RoomHold, 114, 0, 108, 48, 472 + 119, 59 + 31},
+        {"buy button", kvcontent::EScreenAtlas::EquipList, 176, 406, 127, 28, 472 + 340, 59 + 512},
+    };
+    const auto isInk = [](std::uint32_t c) { return (c & 0xFFFFFFu) == 0xF4F4ECu; };
+    const auto isLight = [](std::uint32_t c) {
+        return ((c >> 16) & 0xFFu) > 0xA0u && ((c >> 8) & 0xFFu) > 0xA0u && (c & 0xFFu) > 0xA0u;
+    };
+    for (const CCaptioned& c : captioned) {
+        const kvcontent::CAtlasPicture& atlas = kvcontent::ScreenAtlasPicture(c.eAtlas);
+        int nKorean = 0, nKoreanLit = 0, nEnglishOnly = 0, nEnglishOnlyLit = 0;
+        for (int v = 2; v < c.h - 2; ++v)
+            for (int u = 2; u < c.w - 2; ++u) {
+                const auto tu = static_cast<unsigned>(c.u + u), tv = static_cast<unsigned>(c.v + v);
+                const bool bKorean = isInk(kvcontent::AtlasPictureTexel(atlas, 512, tu, tv, true));
+                const bool bEnglish = isInk(kvcontent::AtlasPictureTexel(atlas, 512, tu, tv, false));
+                const bool bLit =
+                    isLight(pShop->px[static_cast<std::size_t>(c.y + v) * pShop->nWidth + c.x + u]);
+                if (bKorean) nKorean += 1, nKoreanLit += bLit ? 1 : 0;
+                if (bEnglish && !bKorean) nEnglishOnly += 1, nEnglishOnlyLit += bLit ? 1 : 0;
+            }
+        ASSERT_GT(nKorean, 40) << c.szWhat;
+        EXPECT_GT(nKoreanLit, nKorean * 7 / 10) << c.szWhat << ": the Hangul caption is not in the frame";
+        EXPECT_LT(nEnglishOnlyLit, nEnglishOnly * 3 / 10)
+            << c.szWhat << ": the English caption is in the frame";
+    }
 }
 
 // Two players in one round: this client in-process and the second player on bare connections,

@@ -588,7 +588,9 @@ TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
 // caption, a place digit or a mark is opaque at its centre (the place digits, white on clear, have
 // none there) and holds light mark texels, so none of them is a blank plate or a bare number. One
 // piece per kind: the room lobby's buttons (normal and disabled), the result window's and score
-// board's pieces, the inventory's marks, the grid's tabs and closed slot and the settings title.
+// board's pieces, the inventory's marks, the grid's tabs and closed slot, the settings title and
+// the shop's title, tabs and buy button. Both languages' pictures are looked at: a Korean caption
+// is drawn in another face at another size, and must lie inside its piece just the same.
 TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
     using kvcontent::EScreenAtlas;
     struct Piece {
@@ -656,33 +658,59 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::PrizePanel), "own win", 0, 0, 198, 96},
         {&kvcontent::PanelAtlasPicture(kvcontent::EPanelAtlas::PrizePanel), "prize kind 2", 296, 97, 147,
          107},
+        {&screen(EScreenAtlas::RoomHold), "shop title", 337, 0, 127, 22, true, true},
+        {&screen(EScreenAtlas::RoomHold), "Ridoz tab chosen", 0, 0, 114, 48, true, true},
+        {&screen(EScreenAtlas::RoomHold), "Cash tab", 114, 0, 108, 48, true, true},
+        {&screen(EScreenAtlas::RoomHold), "Ridoz tab", 0, 49, 114, 48, true, true},
+        {&screen(EScreenAtlas::RoomHold), "Cash tab chosen", 114, 49, 108, 48, true, true},
+        {&screen(EScreenAtlas::EquipList), "buy button", 176, 406, 127, 28, true, true},
+        {&screen(EScreenAtlas::EquipList), "buy button, hover", 176, 435, 127, 28, true, true},
+        {&screen(EScreenAtlas::EquipList), "buy button, pressed", 176, 464, 127, 28, true, true},
     };
-    for (const Piece& p : pieces) {
-        const auto texel = [&](int x, int y) {
-            return kvcontent::AtlasPictureTexel(*p.pAtlas, p.pAtlas->nSide, static_cast<unsigned>(x),
-                                                static_cast<unsigned>(y));
-        };
-        if (p.bOpaqueCentre) {
-            EXPECT_EQ(texel(p.x + p.w / 2, p.y + p.h / 2) >> 24, 0xFFu) << p.szWhat;
+    for (const bool bKorean : {false, true})
+        for (const Piece& p : pieces) {
+            SCOPED_TRACE(bKorean ? "Korean" : "English");
+            const auto texel = [&](int x, int y) {
+                return kvcontent::AtlasPictureTexel(*p.pAtlas, p.pAtlas->nSide, static_cast<unsigned>(x),
+                                                    static_cast<unsigned>(y), bKorean);
+            };
+            if (p.bOpaqueCentre) {
+                EXPECT_EQ(texel(p.x + p.w / 2, p.y + p.h / 2) >> 24, 0xFFu) << p.szWhat;
+            }
+            int nMarks = 0;
+            for (int y = p.y; y < p.y + p.h; ++y)
+                for (int x = p.x; x < p.x + p.w; ++x) {
+                    // The mark colour, or the lightened grey of a disabled piece's marks.
+                    const std::uint32_t c = texel(x, y);
+                    const bool bLight = (c >> 24) == 0xFFu && ((c >> 16) & 0xFFu) >= 0xB0u &&
+                                        ((c >> 8) & 0xFFu) >= 0xB0u && (c & 0xFFu) >= 0xB0u;
+                    nMarks += bLight ? 1 : 0;
+                }
+            EXPECT_GE(nMarks, 8) << p.szWhat << ": no icon or caption";
+            if (p.bWhole) {
+                int nAtSides = 0;
+                for (int y = p.y; y < p.y + p.h; ++y)
+                    for (int x : {p.x + 1, p.x + 2, p.x + p.w - 3, p.x + p.w - 2})
+                        nAtSides += (texel(x, y) & 0xFFFFFFu) == 0xF4F4ECu ? 1 : 0;
+                EXPECT_EQ(nAtSides, 0) << p.szWhat << ": the caption is cut at the piece's sides";
+            }
+            EXPECT_LE(nMarks, p.w * p.h / 2) << p.szWhat << ": the mark fills the piece";
         }
-        int nMarks = 0;
+    // The shop's captions (the last pieces) are in the interface's language: in Hangul on the
+    // Korean pictures, so those differ from the English ones over a fair part of the caption.
+    constexpr std::size_t kShopPieces = 8;
+    for (std::size_t i = std::size(pieces) - kShopPieces; i < std::size(pieces); ++i) {
+        const Piece& p = pieces[i];
+        int nDiffer = 0;
         for (int y = p.y; y < p.y + p.h; ++y)
             for (int x = p.x; x < p.x + p.w; ++x) {
-                // The mark colour, or the lightened grey of a disabled piece's marks.
-                const std::uint32_t c = texel(x, y);
-                const bool bLight = (c >> 24) == 0xFFu && ((c >> 16) & 0xFFu) >= 0xB0u &&
-                                    ((c >> 8) & 0xFFu) >= 0xB0u && (c & 0xFFu) >= 0xB0u;
-                nMarks += bLight ? 1 : 0;
+                const auto u = static_cast<unsigned>(x), v = static_cast<unsigned>(y);
+                nDiffer += kvcontent::AtlasPictureTexel(*p.pAtlas, p.pAtlas->nSide, u, v, false) !=
+                                   kvcontent::AtlasPictureTexel(*p.pAtlas, p.pAtlas->nSide, u, v, true)
+                               ? 1
+                               : 0;
             }
-        EXPECT_GE(nMarks, 8) << p.szWhat << ": no icon or caption";
-        if (p.bWhole) {
-            int nAtSides = 0;
-            for (int y = p.y; y < p.y + p.h; ++y)
-                for (int x : {p.x + 1, p.x + 2, p.x + p.w - 3, p.x + p.w - 2})
-                    nAtSides += (texel(x, y) & 0xFFFFFFu) == 0xF4F4ECu ? 1 : 0;
-            EXPECT_EQ(nAtSides, 0) << p.szWhat << ": the caption is cut at the piece's sides";
-        }
-        EXPECT_LE(nMarks, p.w * p.h / 2) << p.szWhat << ": the mark fills the piece";
+        EXPECT_GT(nDiffer, 40) << p.szWhat << ": the Korean caption is the English one";
     }
 }
 
