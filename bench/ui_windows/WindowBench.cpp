@@ -2,8 +2,11 @@
 // windows) in a 1024 x 768 window on the GL device (llvmpipe under SDL's offscreen video driver).
 // The dispatch: an SDL mouse motion that lies in no interface window is pushed and taken through
 // PeekMessageA and DispatchMessageA to the window procedure, whose GUI::MsgProc offers it to every
-// window (each tests its rectangle after its children); the plain side pushes the same motion, takes
-// it back with SDL_PollEvent and tests the same 495 rectangles in an array. The drawing side is
+// window (each tests its rectangle after its children). As a desktop does, the window is asked to
+// set the cursor (WM_SETCURSOR) before it reads the motion, and the window procedure offers that
+// message to every window as well: two walks of the 495 windows for each motion. The plain side
+// pushes the same motion, takes it back with SDL_PollEvent and tests the same 495 rectangles in an
+// array, once for the cursor and once for the motion. The drawing side is
 // GUI::RenderAll (495 quads, each with its texture, format and DrawPrimitiveUP) against 495 bare
 // DrawPrimitiveUP calls of the windows' rectangles as prepared quads, each frame from BeginScene to Present.
 // The counter "ratio" is the window manager's time over the plain side's.
@@ -117,12 +120,14 @@ void BM_WindowManagerMsgProc(benchmark::State& state) {
         int nInside = 0;
         while (SDL_PollEvent(&e) != 0) {
             if (e.type != SDL_MOUSEMOTION) continue;
-            for (const CRectangle& rc : bench.m_rects) {
-                benchmark::DoNotOptimize(rc);
-                nInside += (rc.left <= e.motion.x && e.motion.x <= rc.right && rc.top <= e.motion.y &&
-                            e.motion.y <= rc.bottom)
-                               ? 1
-                               : 0;
+            for (int nPass = 0; nPass < 2; ++nPass) {  // the cursor, then the motion
+                for (const CRectangle& rc : bench.m_rects) {
+                    benchmark::DoNotOptimize(rc);
+                    nInside += (rc.left <= e.motion.x && e.motion.x <= rc.right && rc.top <= e.motion.y &&
+                                e.motion.y <= rc.bottom)
+                                   ? 1
+                                   : 0;
+                }
             }
         }
         benchmark::DoNotOptimize(nInside);

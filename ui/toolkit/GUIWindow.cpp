@@ -109,7 +109,7 @@ int CGUIWindow::FindChild(CGUIWindow* pChild) {
 int CGUIWindow::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     KV_ASSERT_THREAD(GUI::GetThreadRole());
     if (m_nEnabled == 0 || m_nState == kStateHidden) return 1;
-    if (DispatchToChildren(msg, wParam, lParam) == 2) return 2;
+    if (!m_Children.empty() && DispatchToChildren(msg, wParam, lParam) == 2) return 2;
     if ((m_dwStyle & kStyleMouseTransparent) != 0) return 0;
     switch (msg) {
         case WM_LBUTTONDOWN:
@@ -343,6 +343,7 @@ int CGUIWindow::SetColor(DWORD dwColor) {
 }
 
 int CGUIWindow::DispatchToChildren(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (m_Children.empty()) return 0;  // most windows of a tree are leaves
     // A child's handler may add, remove or delete windows (a modal box runs the main loop): walk
     // the list as it was and skip the children that left it.
     toolkit::CWindowSnapshot children(m_Children);
@@ -355,6 +356,7 @@ int CGUIWindow::DispatchToChildren(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int CGUIWindow::RenderChildren(CRenderer* pDevice) {
+    if (m_Children.empty()) return 0;
     toolkit::CWindowSnapshot children(m_Children);
     for (std::size_t i = children.Size(); i-- > 0;) {
         CGUIWindow* pChild = children[i];
@@ -374,8 +376,4 @@ void CGUIWindow::UpdateWindowRect() {
     const int nTop = rcParent.top + m_rcRect.top;
     m_rcWindow = CRectangle(nLeft, nTop, nLeft + (m_rcRect.right - m_rcRect.left),
                             nTop + (m_rcRect.bottom - m_rcRect.top));
-}
-
-bool CGUIWindow::IsPointInside(int x, int y) const {
-    return m_rcWindow.left <= x && x <= m_rcWindow.right && m_rcWindow.top <= y && y <= m_rcWindow.bottom;
 }

@@ -166,11 +166,14 @@ protected:
     // The absolute rectangle from the parent's window rectangle and the relative one.
     void UpdateWindowRect();
     // True when (x, y) lies in the window rectangle, right and bottom edges included.
-    [[nodiscard]] bool IsPointInside(int x, int y) const;
+    [[nodiscard]] bool IsPointInside(int x, int y) const {
+        return m_rcWindow.left <= x && x <= m_rcWindow.right && m_rcWindow.top <= y && y <= m_rcWindow.bottom;
+    }
 
+    // The members every message and frame reads come first, so that a walk over the tree touches
+    // one cache line of each window; the text comes last.
     std::vector<CGUIWindow*> m_Children;  // front first
     int m_nID = 0;
-    char m_szText[kTextSize] = {};
     int m_nFocused = 0;
     int m_nEnabled = 1;
     int m_nState = kStateShown;
@@ -183,6 +186,7 @@ protected:
     CGUIFont* m_pFont = nullptr;  // null: the default font (or a skin slot's font)
     int m_nFontSlot = 0;          // kFontSlot*: which skin font the window was given
     DWORD m_dwColor = kDefaultColor;
+    char m_szText[kTextSize] = {};
 };
 
 // The activation rule shared by CGUIWindow::ActivateChild and GUI::ActivateWindow: when pWindow is

@@ -2,7 +2,8 @@
 // A walk over a window list that handlers may change while it runs (a modal box runs the main
 // loop from inside a handler and opens, closes or deletes windows): the walker copies the
 // pointers first and, before touching one, checks that it is still listed. Lists of up to 64
-// windows are copied without an allocation.
+// windows are copied without an allocation, and only the listed pointers are written: a walk runs
+// for every window of the tree on every message, so the buffer is not cleared first.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -30,17 +31,20 @@ public:
     CGUIWindow* operator[](std::size_t i) const { return m_pData[i]; }
 
 private:
-    std::array<CGUIWindow*, 64> m_Inline{};
+    std::array<CGUIWindow*, 64> m_Inline;  // entries [0, m_nSize) are written before any read
     std::vector<CGUIWindow*> m_Heap;
     std::size_t m_nSize = 0;
     CGUIWindow* const* m_pData = nullptr;
 };
 
+// The search behind IsListed once the list has changed.
+bool IsListedElsewhere(const std::vector<CGUIWindow*>& list, const CGUIWindow* pWindow);
+
 // True when pWindow is still an entry of list (compares pointers only, never reads the window).
 // nWasAt is where the snapshot had it: while nothing changed the entry is still there.
 inline bool IsListed(const std::vector<CGUIWindow*>& list, std::size_t nWasAt, const CGUIWindow* pWindow) {
     if (nWasAt < list.size() && list[nWasAt] == pWindow) return true;
-    return std::find(list.begin(), list.end(), pWindow) != list.end();
+    return IsListedElsewhere(list, pWindow);
 }
 
 }  // namespace toolkit

@@ -4,18 +4,19 @@
 // player sees. Once the start-up picture is closed with Escape, the own soldier's arms show, the
 // view has settled and the round's opening has turned it onto the crate (the crosshair is back),
 // the player holds the left button with the carbine the soldier spawns with, reloads (R), turns the
-// wheel and clicks to take the next slot, takes the grenade (4) and throws it with a click, then
-// takes the knife (1) and holds the button to strike, then takes the launcher (5) and launches a
-// rocket at the crate with a click, then takes the charge (6), turns to the bomb site a few steps
-// behind his spawn and holds F there until its marker turns red, and watches the bomb go off after
-// its clock. Each step's frame goes to test-output/play/ and the pixels
-// that show its outcome are checked: the arms, the muzzle flash, the marks the shots leave on the
-// crate, the magazine count on the weapon panel falling and reading full again once the reload
+// wheel and clicks to take the next slot, takes the grenade (4) and, once the weapon bar has faded,
+// throws it with a click, then takes the knife (1) and holds the button to strike, then takes the
+// launcher (5) and launches a rocket at the crate with a click, then takes the charge (6), turns to
+// the bomb site a few steps behind his spawn and holds F there until its marker turns red, and
+// watches the bomb go off after its clock. Each step's frame goes to test-output/play/ and the
+// pixels that show its outcome are checked: the arms, the muzzle flash, the marks the shots leave on
+// the crate, the magazine count on the weapon panel falling and reading full again once the reload
 // motion has ended, the weapon tipped down during the reload, the weapon panel naming another
-// weapon after each change, the grenade leaving the hand with its glowing trail and bursting once
-// its fuse has run out, the arms swinging the blade with each blow, the launcher's spare rockets
-// counting one less and the burst's scorch over the crate the rocket struck, the site's marker
-// turning red with the bomb planted, the blast's fire over it and the marker white again after.
+// weapon after each change, the weapon bar fading after it, the grenade leaving the hand with its
+// glowing trail and bursting once its fuse has run out, the arms swinging the blade with each blow,
+// the launcher's spare rockets counting one less and the burst's scorch over the crate the rocket
+// struck, the site's marker turning red with the bomb planted, the blast's fire over it and the
+// marker white again after.
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
@@ -71,6 +72,9 @@ constexpr PlayArea kAimed{0.4f, 0.6f, 0.3f, 0.6f};
 constexpr PlayArea kWholeView{0.0f, 1.0f, 0.1f, 0.55f};
 // The world in view down to a near bomb site's marker and the ground it stands over.
 constexpr PlayArea kSiteView{0.0f, 1.0f, 0.1f, 0.75f};
+// The weapon bar's column of slots at the right of the view (from 324 down, about 920 to 1010 of
+// the 1024 x 768 screen), shown after each change of weapon until it has faded; clear of the arms.
+constexpr PlayArea kWeaponBarSlots{0.9f, 0.99f, 0.43f, 0.84f};
 // The upper stroke of the crosshair (at 512, 356 to 366 of the 1024 x 768 screen), hidden while the
 // round's opening turns the view.
 constexpr PlayArea kCrosshairStroke{512.0f / 1024, 513.0f / 1024, 357.0f / 768, 365.0f / 768};
@@ -93,7 +97,8 @@ constexpr std::chrono::milliseconds kPlayThrowWatch{4500};  // the throw, the fl
 constexpr std::chrono::milliseconds kPlayThrowWatchLimit{15000};  // a burst later than this is none
 constexpr std::chrono::milliseconds kPlayStrikeHold{1500};        // three blows of half a second
 constexpr std::chrono::milliseconds kPlayThrowHold{250};          // a click held long enough to be seen
-constexpr std::chrono::milliseconds kPlayLaunchWatch{5000};       // the rocket's flight, its burst and smoke
+constexpr std::chrono::seconds kPlayBarCloseLimit{10};  // the bar fades in two seconds of the game's clock
+constexpr std::chrono::milliseconds kPlayLaunchWatch{5000};  // the rocket's flight, its burst and smoke
 constexpr std::chrono::seconds kPlayTurnLimit{40};  // a whole turn round and the homing in, on a slow machine
 constexpr std::chrono::seconds kPlayPlantLimit{
     10};                                            // nine beeps a tenth of a second apart, on a slow machine
@@ -178,11 +183,32 @@ bool FireLit(std::uint32_t c) {
     return r >= 230 && g >= 140 && r >= b + 50;
 }
 
+// Pixels of the area fire-lit in the frame that were not in the frame before: the light a thing
+// that was not there before gives, whatever in view (the demo car's orange paint) burns alike in
+// both.
+int CountNewlyLit(const PlayFrame& before, const PlayFrame& f, const PlayArea& area) {
+    if (!before.Valid() || !f.Valid() || before.px.size() != f.px.size()) return -1;
+    const auto x0 = static_cast<UINT>(area.x0 * static_cast<float>(f.nWidth));
+    const auto x1 = static_cast<UINT>(area.x1 * static_cast<float>(f.nWidth));
+    const auto y0 = static_cast<UINT>(area.y0 * static_cast<float>(f.nHeight));
+    const auto y1 = static_cast<UINT>(area.y1 * static_cast<float>(f.nHeight));
+    int n = 0;
+    for (UINT y = y0; y < y1 && y < f.nHeight; ++y)
+        for (UINT x = x0; x < x1 && x < f.nWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * f.nWidth + x;
+            n += FireLit(f.px[i]) && !FireLit(before.px[i]) ? 1 : 0;
+        }
+    return n;
+}
+
 // Pixels of the area whose colour differs between the frames by more than nThreshold on some
 // channel; -1 when the frames do not compare.
 int CountChanged(const PlayFrame& a, const PlayFrame& b, const PlayArea& area, int nThreshold) {
-    const auto at = [](float fPart, UINT nSide) { return static_cast<LONG>(fPart * static_cast<float>(nSide)); };
-    const RECT rc{at(area.x0, a.nWidth), at(area.y0, a.nHeight), at(area.x1, a.nWidth), at(area.y1, a.nHeight)};
+    const auto at = [](float fPart, UINT nSide) {
+        return static_cast<LONG>(fPart * static_cast<float>(nSide));
+    };
+    const RECT rc{at(area.x0, a.nWidth), at(area.y0, a.nHeight), at(area.x1, a.nWidth),
+                  at(area.y1, a.nHeight)};
     return client_test::CountChangedPixels({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight}, rc,
                                            nThreshold);
 }
@@ -319,12 +345,13 @@ struct WeaponsPlay {
     int nFlashLit = -1;
     PlayClock::time_point shotSeenAt{};  // when the magazine count first fell under the held button
     bool bShotSeen = false;
-    PlayFrame afterFire;  // the button released
-    PlayFrame reloading;  // during the reload
-    PlayFrame reloaded;   // once the reload motion has ended
-    PlayFrame wheeled;    // the wheel and a click: the next slot's weapon
-    PlayFrame grenade;    // after 4: the grenade in the hand
-    PlayFrame thrown;     // the frame with the most fire light after the throw: the grenade's trail
+    PlayFrame afterFire;      // the button released
+    PlayFrame reloading;      // during the reload
+    PlayFrame reloaded;       // once the reload motion has ended
+    PlayFrame wheeled;        // the wheel and a click: the next slot's weapon
+    PlayFrame grenade;        // after 4: the grenade in the hand
+    bool bBarClosed = false;  // the weapon bar had faded before the throw
+    PlayFrame thrown;         // the frame with the most new fire light after the throw: the grenade's trail
     int nThrownLit = -1;
     PlayFrame burst;  // the frame with the most burst light after the throw: the grenade going off
     int nBurstLit = -1;
@@ -340,8 +367,8 @@ struct WeaponsPlay {
     PlayFrame facingSite;   // turned until the bomb site's marker stands in the middle
     int nTurns = 0;
     bool bHoming = false;  // turning to bring the near marker to the middle
-    PlayFrame planting;  // F held: the last frame before the marker turned red
-    PlayFrame planted;  // the marker turned red: the bomb lies at the site
+    PlayFrame planting;    // F held: the last frame before the marker turned red
+    PlayFrame planted;     // the marker turned red: the bomb lies at the site
     bool bPlantedSeen = false;
     PlayClock::time_point plantedAt{};
     PlayFrame blast;  // the frame with the most fire after the plant: the bomb going off
@@ -502,24 +529,33 @@ void WeaponsPoller() {
             Press(s, '4');
             Next(s, WeaponsPlay::kGrenadeTaken);
             return;
-        case WeaponsPlay::kGrenadeTaken:
-            if (!Since(s, kPlayChangeWait)) return;
-            s.grenade = Look();
+        case WeaponsPlay::kGrenadeTaken: {
+            if (!Since(s, kPlayChangeWait) || !LookNow(s, kPlayLookInterval)) return;
+            // A click while the weapon bar still shows picks the bar's weapon: the player waits until
+            // it has faded and the right of the view shows what it did before the wheel (or gives
+            // up, and the bar is reported).
+            PlayFrame f = Look();
+            const int nBarChanged = CountChanged(s.reloaded, f, kWeaponBarSlots, 40);
+            s.bBarClosed = nBarChanged >= 0 && nBarChanged * 100 <= AreaPixels(f, kWeaponBarSlots) * 2;
+            if (!s.bBarClosed && !Since(s, kPlayChangeWait + kPlayBarCloseLimit)) return;
+            s.grenade = std::move(f);
             s.nBurstEnough =
                 CountWhere(s.grenade, kWholeView, BurstLit) + AreaPixels(s.grenade, kWholeView) / 10;
             // A click throws the grenade.
             s.pInput->MouseButton(0, true);
             Next(s, WeaponsPlay::kThrowing);
             return;
+        }
         case WeaponsPlay::kThrowing:
             if (!s.bThrowReleased && Since(s, kPlayThrowHold)) {
                 s.pInput->MouseButton(0, false);
                 s.bThrowReleased = true;
             }
-            // The grenade flies off with its trail: the player watches the whole view for its glow.
+            // The grenade flies off with its trail: the player watches the whole view for fire light
+            // that was not there before the throw.
             if (LookNow(s, kPlayFrameGap)) {
                 PlayFrame f = Look();
-                const int nLit = CountWhere(f, kWholeView, FireLit);
+                const int nLit = CountNewlyLit(s.grenade, f, kWholeView);
                 const int nBurst = CountWhere(f, kWholeView, BurstLit);
                 if (nBurst > s.nBurstLit) {
                     s.nBurstLit = nBurst;
@@ -748,11 +784,14 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     EXPECT_GT(CountChanged(s.reloaded, s.wheeled, kWeaponName, 40), 40) << "the wheel changed nothing";
     EXPECT_GT(CountChanged(s.wheeled, s.grenade, kWeaponName, 40), 40) << "4 changed nothing";
 
+    // The weapon bar the change brought up fades, and the view shows what it did before.
+    EXPECT_TRUE(s.bBarClosed) << "the weapon bar stayed in view";
     // A click throws the grenade: it leaves the hand (the count on the panel falls) and flies off
-    // with its glowing trail.
+    // with its glowing trail, fire light where there was none before the throw (light that was
+    // there before, the orange car's paint, counts for nothing, however much the burst's smoke
+    // hides of it).
     EXPECT_GT(CountChanged(s.grenade, s.thrown, kMagazineDigits, 40), 8) << "the grenade was not thrown";
-    EXPECT_GT(s.nThrownLit, CountWhere(s.grenade, kWholeView, FireLit) + 200)
-        << "no trail behind the grenade";
+    EXPECT_GT(s.nThrownLit, 200) << "no trail behind the grenade";
     // Its fuse runs out and it bursts: the flash and its lit smoke fill a good part of the view.
     EXPECT_GT(s.nBurstLit, s.nBurstEnough) << "the grenade did not burst";
 

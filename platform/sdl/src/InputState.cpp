@@ -27,6 +27,7 @@ struct InputState {
     std::array<bool, 256> scanDownSinceIdle{};
     std::array<bool, 256> scanReleasePending{};
     bool idleSeen = false;
+    bool anyDownSinceIdle = false;  // some entry of the four tables above is set
 };
 
 InputState& State() {
@@ -49,6 +50,7 @@ void StoreKey(InputState& s, BYTE vk, bool down) {
 // after that.
 bool ReleaseNow(bool down, bool& bDownSinceIdle, bool& bReleasePending) {
     if (down) {
+        State().anyDownSinceIdle = true;
         bDownSinceIdle = true;
         bReleasePending = false;
         return false;
@@ -81,6 +83,10 @@ void BeginInputPump() {
     InputState& s = State();
     if (!s.idleSeen) return;
     s.idleSeen = false;
+    // Nothing went down since the loop last ran dry: the tables are clear already (the usual case,
+    // and the loop asks on every message).
+    if (!s.anyDownSinceIdle) return;
+    s.anyDownSinceIdle = false;
     for (std::size_t i = 0; i < 256; ++i) {
         if (s.releasePending[i]) StoreKey(s, static_cast<BYTE>(i), false);
         if (s.scanReleasePending[i]) s.scanKeys[i].store(false);

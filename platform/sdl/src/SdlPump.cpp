@@ -8,6 +8,7 @@
 #include <kv/sdl/SdlBridge.h>
 #include <kv/win32/Input.h>
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <atomic>
@@ -315,8 +316,28 @@ void platform::QuitOnTerminateSignals() {
     platform::wm::s_quitOnSignals.store(true);
 }
 
+namespace {
+
+// The calling thread's answer, asked of the kernel once per thread (every PeekMessageA and message
+// time asks it). A fork's child thread is the child's first thread: the handler forgets the answer
+// the forking thread had.
+enum class EMainThread : signed char { kUnknown, kYes, kNo };
+thread_local EMainThread t_mainThread = EMainThread::kUnknown;
+
+void ForgetMainThreadAfterFork() {
+    t_mainThread = EMainThread::kUnknown;
+}
+
+}  // namespace
+
 bool platform::sdl::IsMainThread() {
-    return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+    if (t_mainThread == EMainThread::kUnknown) {
+        static const int s_nForkHandler = pthread_atfork(nullptr, nullptr, &ForgetMainThreadAfterFork);
+        (void)s_nForkHandler;
+        t_mainThread =
+            static_cast<pid_t>(syscall(SYS_gettid)) == getpid() ? EMainThread::kYes : EMainThread::kNo;
+    }
+    return t_mainThread == EMainThread::kYes;
 }
 
 bool platform::sdl::EnsureStarted() {

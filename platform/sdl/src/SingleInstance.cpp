@@ -59,6 +59,8 @@ bool TakeLock(int fd) {
     return false;
 }
 
+// How often the raise sockets are looked at, at most.
+constexpr std::chrono::milliseconds kRaiseLookInterval{10};
 // How long a peer may take to send its word and close before it is dropped.
 constexpr std::chrono::seconds kPeerPatience{1};
 // Connections kept waiting at once; more are dropped oldest first.
@@ -139,6 +141,8 @@ void AnswerRaiseRequests() {
     std::vector<RaisePeer> peers;
     {  // under the lock only what cannot wait: taking the connections that are there
         std::lock_guard<std::mutex> lock(sys.m_lock);
+        if (now - sys.m_lastRaiseLook < kRaiseLookInterval) return;
+        sys.m_lastRaiseLook = now;
         peers.swap(sys.m_raisePeers);
         for (WindowClass& c : sys.m_classes) {
             if (c.instanceListen < 0) continue;

@@ -137,6 +137,8 @@ public:
     void (*m_pfnRaiseObserver)(HWND) = nullptr;
     // Accepted raise connections still waiting for their request (AnswerRaiseRequests).
     std::vector<RaisePeer> m_raisePeers;
+    // When AnswerRaiseRequests last looked at the raise sockets.
+    std::chrono::steady_clock::time_point m_lastRaiseLook;
     // The input method (kv/win32/ImeText.h): the composition and the last committed result as of
     // the input-method message the program read last, and whether the desktop's input method has
     // a composition open (as of the last event pumped).
@@ -199,7 +201,8 @@ void ReleaseInstanceLocked(WindowClass& c);
 // Answers waiting raise requests: peers of the same user that send exactly "raise" and close raise
 // the class's windows; anything else is closed. Accepts and reads without waiting, and never reads
 // while holding the lock: a request that has not all arrived is kept for a later call, for at most
-// a second. Main thread, lock not held.
+// a second. Looks at most once every few milliseconds (a raise is a person's request, and a
+// PeekMessageA per message would otherwise ask the kernel every time). Main thread, lock not held.
 void AnswerRaiseRequests();
 // True when hWnd is a proxy (the raise was sent, or the other client has gone).
 [[nodiscard]] bool SendRaiseToProxy(HWND hWnd);

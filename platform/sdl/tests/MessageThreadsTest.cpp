@@ -6,6 +6,8 @@
 #include <kv/win32/MessageBox.h>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -243,3 +245,33 @@ TEST(WindowThreads, PollersRunInsidePeekMessageAndTheirPostsArriveTheSameCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// 0 when IsMainThread, asked in a child forked from the calling thread, says yes (the child's only
+// thread is its first); the code otherwise.
+int AskInForkedChild() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(platform::sdl::IsMainThread() ? 0 : 1);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+TEST(WindowThreads, OnlyTheFirstThreadIsTheMainOneAlsoAfterAForkFromAnother) {
+    EXPECT_TRUE(platform::sdl::IsMainThread());
+    EXPECT_EQ(AskInForkedChild(), 0);
+    bool bWorkerMain = true;
+    int nChild = -2;
+    std::thread worker([&] {
+        bWorkerMain = platform::sdl::IsMainThread();  // the worker's answer, kept for it
+        nChild = AskInForkedChild();                  // the child must not inherit that answer
+        bWorkerMain = bWorkerMain || platform::sdl::IsMainThread();
+    });
+    worker.join();
+    EXPECT_FALSE(bWorkerMain);
+    EXPECT_EQ(nChild, 0);
+    EXPECT_TRUE(platform::sdl::IsMainThread());
+}

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -46,6 +47,20 @@ void PumpForRaise(kvtest::TestWindow& window) {
         window.Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// Pumps the parent's queue until the other end of fd has closed it (the request was answered),
+// for at most five seconds; false when it stayed open.
+bool PumpUntilClosed(kvtest::TestWindow& window, int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        window.Pump();
+        char c = 0;
+        const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 class SingleInstanceTest : public ::testing::Test {
@@ -106,8 +121,10 @@ TEST_F(SingleInstanceTest, OnlyTheRaiseWordRaises) {
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << szWord;
         ASSERT_EQ(::send(fd, szWord, std::strlen(szWord), MSG_NOSIGNAL),
                   static_cast<ssize_t>(std::strlen(szWord)));
+        ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+        // The window judges the request when it has read it all, then closes the connection.
+        EXPECT_TRUE(PumpUntilClosed(window, fd)) << szWord;
         ::close(fd);
-        for (int i = 0; i < 5; ++i) window.Pump();
         EXPECT_EQ(g_nRaised, 0) << szWord;
     }
 }

@@ -35,7 +35,10 @@ bool CheckThreadRole(const ThreadRole& role, const char* szExpr, const char* szF
 }  // namespace platform
 
 #if defined(KV_VALIDATE) && KV_VALIDATE
-#define KV_ASSERT_THREAD(role) ((void)::platform::CheckThreadRole((role), #role, __FILE__, __LINE__))
+// The owner's own call (the usual case) is answered inline; only a call from another thread goes
+// on to the report.
+#define KV_ASSERT_THREAD(role) \
+    ((void)((role).IsCurrentThread() || ::platform::CheckThreadRole((role), #role, __FILE__, __LINE__)))
 #else
 #define KV_ASSERT_THREAD(role) ((void)sizeof(role))
 #endif
