@@ -13,6 +13,12 @@
 
 namespace {
 
+// The number of a weapon of the generated item table, by its code; -1 when it is missing.
+std::int16_t WeaponNumber(const char* szCode) {
+    const ItemData* pItem = g_ItemTable.FindItem(szCode);
+    return pItem != nullptr ? static_cast<std::int16_t>(pItem->Index) : std::int16_t{-1};
+}
+
 using soldier_update_test::kOwnSlot;
 using soldier_update_test::kRemoteSlot;
 using Sounds = std::vector<std::string>;
@@ -182,7 +188,7 @@ TEST_F(SoldierUpdateEvents, AWeaponChangeDuringADodgeWaitsForTheNextUpperEnd) {
 }
 
 TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
-    // The carbine in hand (1) runs dry; the equipment may hold it, or in slot 3 the marksman rifle
+    // The marksman rifle in hand (1) runs dry; the equipment may hold it, or in slot 3 the carbine
     // (2) with rounds left, or a spent mine (9: not a firearm, so unusable without rounds).
     struct Case {
         const char* szName;
@@ -247,8 +253,13 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
 }
 
 TEST_F(SoldierUpdateEvents, ReloadEventsPlayTheStepsOfTheWeaponsKind) {
-    // The generated table has no type-H weapon: the flame thrower (14) is made one here.
-    ItemData* pFlame = g_ItemTable.GetItem(14, 3);
+    // The generated table has no type-H weapon: the flame thrower is made one here.
+    const auto nFlame = WeaponNumber("DE01");
+    const auto nShotgun = WeaponNumber("DI01");
+    const auto nCarbine = WeaponNumber("DB01");
+    ASSERT_GE(nShotgun, 0);
+    ASSERT_GE(nCarbine, 0);
+    ItemData* pFlame = g_ItemTable.GetItem(nFlame, 3);
     ASSERT_NE(pFlame, nullptr);
     pFlame->Code[1] = 'H';
     struct Case {
@@ -258,10 +269,10 @@ TEST_F(SoldierUpdateEvents, ReloadEventsPlayTheStepsOfTheWeaponsKind) {
         Sounds sounds;  // one per event, "" none
     };
     const Case cases[] = {
-        {"H", 14, CChar::kViewFirstPerson, {"0:104", "0:105", "0:106", "0:107", "0:108", "", ""}},
-        {"I", 15, CChar::kViewFirstPerson, {"0:108", "0:108", "0:108", "0:108", "0:108", "4:0", "4:0"}},
-        {"B", 1, CChar::kViewFirstPerson, {"0:101", "0:102", "0:103", "", "", "", ""}},
-        {"B seen from outside", 1, CChar::kViewThirdPerson, {"", "", "", "", "", "", ""}},
+        {"H", nFlame, CChar::kViewFirstPerson, {"0:104", "0:105", "0:106", "0:107", "0:108", "", ""}},
+        {"I", nShotgun, CChar::kViewFirstPerson, {"0:108", "0:108", "0:108", "0:108", "0:108", "4:0", "4:0"}},
+        {"B", nCarbine, CChar::kViewFirstPerson, {"0:101", "0:102", "0:103", "", "", "", ""}},
+        {"B seen from outside", nCarbine, CChar::kViewThirdPerson, {"", "", "", "", "", "", ""}},
         {"outside the node table", 70, CChar::kViewFirstPerson, {"", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
@@ -296,6 +307,10 @@ TEST_F(SoldierUpdateEvents, ReloadEventsPlayTheStepsOfTheWeaponsKind) {
 }
 
 TEST_F(SoldierUpdateEvents, TheLocalReloadRefillsAfterTheEndsItsKindNeeds) {
+    const auto nShotgun = WeaponNumber("DI01");
+    const auto nCarbine = WeaponNumber("DB01");
+    ASSERT_GE(nShotgun, 0);
+    ASSERT_GE(nCarbine, 0);
     struct Case {
         const char* szName;
         std::int16_t nWeapon;
@@ -305,12 +320,12 @@ TEST_F(SoldierUpdateEvents, TheLocalReloadRefillsAfterTheEndsItsKindNeeds) {
         int nRoundsAfter, nSpareAfter;
     };
     const Case cases[] = {
-        {"rifle", 1, 0, 4, false, 1, 30, 3},
-        {"shells, nearly empty", 15, 2, 3, false, 4, 5, 2},
-        {"shells, more than five", 15, 7, 3, false, 2, 5, 2},
-        {"no spare", 1, 0, 0, false, 0, 0, 0},
-        {"unlimited", 1, 0, -1, false, 1, 30, -1},
-        {"change pending", 1, 0, 4, true, 1, 30, 3},
+        {"carbine", nCarbine, 0, 4, false, 1, 30, 3},
+        {"shells, nearly empty", nShotgun, 2, 3, false, 4, 5, 2},
+        {"shells, more than five", nShotgun, 7, 3, false, 2, 5, 2},
+        {"no spare", nCarbine, 0, 0, false, 0, 0, 0},
+        {"unlimited", nCarbine, 0, -1, false, 1, 30, -1},
+        {"change pending", nCarbine, 0, 4, true, 1, 30, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -320,7 +335,7 @@ TEST_F(SoldierUpdateEvents, TheLocalReloadRefillsAfterTheEndsItsKindNeeds) {
         soldier_fake::Get().spares[c.nWeapon] = c.nSpare;
         CChar& s = Build(kOwnSlot, CVector3(512.0f, 0.0f, 512.0f));
         s.m_nWeapon = s.m_nWeaponInHand = c.nWeapon;
-        if (c.bChangePending) s.m_nWeapon = 2;
+        if (c.bChangePending) s.m_nWeapon = nShotgun;
         s.m_nAction = CChar::kActionReload;
         Play("cycle", CChar::kChannelUpper);
         int nEnds = 0;
