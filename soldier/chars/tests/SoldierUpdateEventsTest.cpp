@@ -188,8 +188,8 @@ TEST_F(SoldierUpdateEvents, AWeaponChangeDuringADodgeWaitsForTheNextUpperEnd) {
 }
 
 TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
-    // The marksman rifle in hand (1) runs dry; the equipment may hold it, or in slot 3 the carbine
-    // (2) with rounds left, or a spent mine (9: not a firearm, so unusable without rounds).
+    // The carbine in hand (2) runs dry; the equipment may hold it, or in slot 3 the marksman rifle
+    // (25) with rounds left, or a spent mine (9: not a firearm, so unusable without rounds).
     struct Case {
         const char* szName;
         int nSlot;
@@ -201,16 +201,16 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
         FireEndCalls slotCalls;    // the weapon bar and the change told to the room
     };
     const Case cases[] = {
-        {"bullets left", kOwnSlot, 3, 2, 3, 2, false, CChar::kActionFire, 1, {}},
-        {"empty with spares", kOwnSlot, 0, 2, 3, 2, false, CChar::kActionReload, 1, {}},
-        {"empty, next slot", kOwnSlot, 0, 0, 3, 2, false, CChar::kActionWeaponChange, 2,
-         {"ShowWeaponBar 3", "SendGameCommand 155 2 3"}},
-        {"empty, only the weapon in hand", kOwnSlot, 0, 0, 0, 1, false, CChar::kActionNone, 1, {"ShowWeaponBar 0"}},
-        {"empty, the next slot spent", kOwnSlot, 0, 0, 3, 9, false, CChar::kActionFire, 1, {}},
-        {"empty, no equipment", kOwnSlot, 0, 0, -1, -1, false, CChar::kActionFire, 1, {}},
-        {"unlimited spares", kOwnSlot, 0, -1, 3, 2, false, CChar::kActionNone, 1, {}},
-        {"change pending", kOwnSlot, 0, 2, 3, 2, true, CChar::kActionWeaponChange, 2, {}},
-        {"remote", kRemoteSlot, 0, 0, 3, 2, false, CChar::kActionFire, 1, {}},
+        {"bullets left", kOwnSlot, 3, 2, 3, 25, false, CChar::kActionFire, 2, {}},
+        {"empty with spares", kOwnSlot, 0, 2, 3, 25, false, CChar::kActionReload, 2, {}},
+        {"empty, next slot", kOwnSlot, 0, 0, 3, 25, false, CChar::kActionWeaponChange, 25,
+         {"ShowWeaponBar 3", "SendGameCommand 155 25 3"}},
+        {"empty, only the weapon in hand", kOwnSlot, 0, 0, 0, 2, false, CChar::kActionNone, 2, {"ShowWeaponBar 0"}},
+        {"empty, the next slot spent", kOwnSlot, 0, 0, 3, 9, false, CChar::kActionFire, 2, {}},
+        {"empty, no equipment", kOwnSlot, 0, 0, -1, -1, false, CChar::kActionFire, 2, {}},
+        {"unlimited spares", kOwnSlot, 0, -1, 3, 25, false, CChar::kActionNone, 2, {}},
+        {"change pending", kOwnSlot, 0, 2, 3, 25, true, CChar::kActionWeaponChange, 25, {}},
+        {"remote", kRemoteSlot, 0, 0, 3, 25, false, CChar::kActionFire, 2, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -219,15 +219,15 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
         std::fill(std::begin(soldier_fake::Get().equipment), std::end(soldier_fake::Get().equipment), -1);
         if (c.nEquipSlot >= 0) soldier_fake::Get().equipment[c.nEquipSlot] = c.nEquipWeapon;
         soldier_fake::Get().bAmmunition = true;
-        soldier_fake::Get().rounds[1] = c.nRounds;
-        soldier_fake::Get().spares[1] = c.nSpare;
-        soldier_fake::Get().rounds[2] = 30;
-        soldier_fake::Get().spares[2] = 1;
+        soldier_fake::Get().rounds[2] = c.nRounds;
+        soldier_fake::Get().spares[2] = c.nSpare;
+        soldier_fake::Get().rounds[25] = 30;
+        soldier_fake::Get().spares[25] = 1;
         soldier_fake::Get().rounds[9] = 0;
         soldier_fake::Get().spares[9] = 0;
         CChar& s = Build(c.nSlot, CVector3(512.0f, 0.0f, 512.0f));
-        s.m_nWeapon = s.m_nWeaponInHand = 1;
-        if (c.bChangePending) s.m_nWeapon = 2;
+        s.m_nWeapon = s.m_nWeaponInHand = 2;
+        if (c.bChangePending) s.m_nWeapon = 25;
         s.m_nAction = CChar::kActionFire;
         s.m_nFireVariant = 4;
         Play("cycle", CChar::kChannelUpper);
@@ -238,7 +238,7 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
                   std::vector<std::string>{"FireWeapon " + std::to_string(c.nSlot) + " 4 1 0"});
         EXPECT_EQ(s.m_nAction, c.nAction);
         EXPECT_EQ(s.m_nWeapon, c.nWeapon);
-        EXPECT_EQ(s.m_nWeaponInHand, 1);  // a change the end starts has not shown its weapon yet
+        EXPECT_EQ(s.m_nWeaponInHand, 2);  // a change the end starts has not shown its weapon yet
         FireEndCalls slotCalls;
         for (const std::string& strCall : soldier_fake::Get().calls)
             if (strCall.rfind("ShowWeaponBar", 0) == 0 || strCall.rfind("SendGameCommand", 0) == 0)

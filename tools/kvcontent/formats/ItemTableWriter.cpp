@@ -296,11 +296,13 @@ ItemTableText DemoItemTable() {
     // smoke grenade, O2 a flash grenade, P a charge, Q a healing kit, R a repair tool, T a rotary gun,
     // W a defuse kit. A knife holds one blow and endless spares (-1, which the shop and the weapon
     // panel leave unshown), so each blow is there again a frame after the last.
-    // A weapon's row number is the number the soldier's models show it by, and numbers 1, 11 and
-    // 12 have no parts on them: weapons no branch carries take them (the marksman rifle, the flame
-    // thrower and the shotgun), so that what the branches carry shows in the soldier's hands.
+    // A weapon's row number is the number the soldier's models show it by and find its muzzle
+    // with, and number 1 has no parts on them: the defuse kit, which no branch carries and which
+    // fires nothing, takes it, so that the carbine every branch carries first shows in the
+    // soldier's hands. (Numbers 11 and 12, the healing kit and the repair tool, have no parts
+    // either; neither fires, so they only do not show.)
     table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 1, -1),
-                     Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6),
+                     Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0),
                      Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
                      Weapon(u8"04_조준경소총", "04_ScopedRifle", "DG01", 12, 3),
                      // The built-in default equipment of the five branches.
@@ -311,13 +313,13 @@ ItemTableText DemoItemTable() {
                      Weapon(u8"09_기본로켓", "09_DefaultRocket", "DJ01", 1, 2),
                      Weapon(u8"10_기본지뢰", "10_DefaultMine", "DL01", 1, 1),
                      Weapon(u8"11_기본수류탄", "11_DefaultGrenade", "DN01", 1, 2),
-                     // The type letters the hit rules name that no other weapon has: a flame thrower (E), a
-                     // shotgun (I) and, below, a smoke grenade (O1).
-                     Weapon(u8"15_화염방사기", "15_FlameThrower", "DE01", 50, 2),
-                     Weapon(u8"16_산탄총", "16_Shotgun", "DI01", 5, 3),
-                     Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
                      Weapon(u8"12_기본구급킷", "12_DefaultMedKit", "DQ01", 8, 4),
                      Weapon(u8"13_기본수리도구", "13_DefaultRepairTool", "DR01", 30, 4),
+                     Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
+                     // The type letters the hit rules name that no weapon above has: a flame thrower (E), a
+                     // shotgun (I) and a smoke grenade (O1).
+                     Weapon(u8"15_화염방사기", "15_FlameThrower", "DE01", 50, 2),
+                     Weapon(u8"16_산탄총", "16_Shotgun", "DI01", 5, 3),
                      Weapon(u8"17_연막탄", "17_SmokeGrenade", "DO01", 6, 3),
                      // A scoped rifle whose code's fourth character is '3' (its scope has one zoom step) and
                      // a fragmentation grenade, the one thrown type letter (M) the weapon tests name that no
@@ -326,14 +328,15 @@ ItemTableText DemoItemTable() {
                      Weapon(u8"19_세열수류탄", "19_FragGrenade", "DM01", 1, 2),
                      // The firing families' rows the weapons above lack: a bolt-action rifle (G4), two
                      // carbines whose second fire event differs (B4 works a bolt, B5 fires again), a rotary
-                     // gun (T2), a guided launcher (K1), a flash grenade (O2) and a defuse kit (W).
+                     // gun (T2), a guided launcher (K1) and a flash grenade (O2); the defuse kit (W) is
+                     // number 1 above, and the marksman rifle last.
                      Weapon(u8"20_볼트소총", "20_BoltRifle", "DG04", 5, 4),
                      Weapon(u8"21_B4카빈", "21_CarbineB4", "DB04", 30, 4),
                      Weapon(u8"22_B5카빈", "22_CarbineB5", "DB05", 30, 4),
                      Weapon(u8"23_개틀링", "23_RotaryGun", "DT02", 200, 2),
                      Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
                      Weapon(u8"25_섬광탄", "25_FlashGrenade", "DO02", 1, 2),
-                     Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0)};
+                     Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6)};
     table.rows[3][kDemoCarbineRow].blocks[2][3] = "100,200,300,400";
     // The carbine every branch carries first shoots far and fast enough for its traces to be seen;
     // its recoil, accuracy and kick recovery stay the shared ones.
