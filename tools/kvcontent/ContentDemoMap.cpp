@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tools/kvcontent/formats/BannerPictureWriter.h"
 #include "tools/kvcontent/formats/MapFileWriter.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
+#include "tools/kvcontent/formats/StaticMeshWriter.h"
 #include "tools/kvcontent/formats/TerrainWriter.h"
 
 namespace kvcontent {
@@ -128,13 +130,39 @@ std::vector<MapFileLine> ObjectSpawnLines(bool bFragment) {
     return lines;
 }
 
+// A number and an "x/y/z" point of a map file.
+std::string MapNumber(float f) {
+    char sz[32];
+    std::snprintf(sz, sizeof(sz), "%g", static_cast<double>(f));
+    return sz;
+}
+std::string MapPoint(float x, float y, float z) {
+    return MapNumber(x) + "/" + MapNumber(y) + "/" + MapNumber(z);
+}
+
+// Where a cable post stands: on the ground at its point, sunk a little so that no edge of its
+// foot floats over the slope.
+std::string CablePolePosition(int nPole) {
+    const float x = kDemoCablePoles[nPole][0], z = kDemoCablePoles[nPole][1];
+    return MapPoint(x, DemoMapHeight(x, z) - 1.0f, z);
+}
+
+// The cable's end at the top of a post.
+std::string CableEnd(int nPole) {
+    const float x = kDemoCablePoles[nPole][0], z = kDemoCablePoles[nPole][1];
+    return MapPoint(x, DemoMapHeight(x, z) - 1.0f + formats::kDemoCablePoleHeight, z);
+}
+
 std::vector<MapFileLine> StaticObjectLines() {
     // Each name is the name the model's file stores, so every model is shared by name. The supply
     // boxes and the second bomb site stand behind the first spawn, out of its view; the third bomb
     // site too, behind it on its left within a bomb site's reach (100), so that a charge can be
     // planted from the spawn: away from the crate the weapons are tried on and the ground their
-    // rounds and grenades fall on, and from the way a soldier walks off the spawn turning right.
-    return {{"StandardMesh.Name", "kv_crate"},      {"StandardMesh.Position", "480/0/512"},
+    // rounds and grenades fall on, and from the way a soldier walks off the spawn turning right. The
+    // cable's two posts stand on the western hills.
+    return {{"StandardMesh.Name", "kv_pole"},       {"StandardMesh.Position", CablePolePosition(0)},
+            {"StandardMesh.Name", "kv_pole"},       {"StandardMesh.Position", CablePolePosition(1)},
+            {"StandardMesh.Name", "kv_crate"},      {"StandardMesh.Position", "480/0/512"},
             {"StandardMesh.Rotate", "0/30/0"},      {"StandardMesh.Name", "kv_ladder"},
             {"StandardMesh.Position", "560/0/512"}, {"StandardMesh.Name", "kv_bomb"},
             {"StandardMesh.Position", "512/0/600"}, {"StandardMesh.Name", "armobox"},
@@ -152,8 +180,14 @@ std::vector<MapFileLine> OcclusionLines() {
 }
 
 std::vector<MapFileLine> CableLines() {
-    return {{"Cable.Name", "Line-1"}, {"Cable.Start", "300/60/300"}, {"Cable.End", "700/60/700"},
-            {"Cable.Weight", "0.3"},  {"Cable.Thickness", "0.5"},    {"Cable.Segment", "10"}};
+    // From post to post, sagging a little: a cable hung in the air without them, or one dipping
+    // into the ground, shows as a black line across the view.
+    return {{"Cable.Name", "Line-1"},
+            {"Cable.Start", CableEnd(0)},
+            {"Cable.End", CableEnd(1)},
+            {"Cable.Weight", MapNumber(kDemoCableWeight)},
+            {"Cable.Thickness", "0.5"},
+            {"Cable.Segment", "10"}};
 }
 
 std::vector<MapFileLine> LightLines() {

@@ -97,6 +97,10 @@ constexpr float kDemoMapBasinCentre[2] = {416.0f, 512.0f};
 constexpr float kDemoMapBasinDepth = 40.0f;
 // The height the demo map's height file holds at (x, z).
 [[nodiscard]] float DemoMapHeight(float x, float z);
+// The map's one cable hangs between the tops of two posts ("kv_pole") on the western hills, at
+// these (x, z), clear of the spawns' ways; it sags kDemoCableWeight x its length into its curve.
+constexpr float kDemoCablePoles[2][2] = {{320.0f, 320.0f}, {320.0f, 704.0f}};
+constexpr float kDemoCableWeight = 0.05f;
 constexpr const char* kFragmentPhysicsFile = "Fragment_Stone.phy";
 // The description files in reading order, and those the level loader checks (file-code group 5).
 std::vector<std::string> DemoMapFiles();

@@ -60,6 +60,7 @@ std::string WriteDemoStandardMesh(const char* szModel) {
     if (model == "kv_ladder") return formats::WriteSmf(formats::MakeDemoLadderSmf());
     if (model == "kv_bomb") return formats::WriteSmf(formats::MakeDemoBombSmf());
     if (model == "flag_pole") return formats::WriteSmf(formats::MakeDemoFlagPoleSmf());
+    if (model == "kv_pole") return formats::WriteSmf(formats::MakeDemoCablePoleSmf());
     if (model == "kv_wall") return formats::WriteSmf(formats::MakeDemoWallSmf());
     if (model == "kv_step10") return formats::WriteSmf(formats::MakeDemoStepSmf());
     if (model == "kv_ramp45") return formats::WriteSmf(formats::MakeDemoRampSmf("kv_ramp45", 45));
@@ -72,7 +73,7 @@ std::string WriteDemoStandardMesh(const char* szModel) {
 
 std::vector<std::string> DemoStandardMeshNames() {
     return {"kv_crate",  "kv_pane",   "kv_ladder", "kv_bomb",     "flag_pole", "kv_wall", "kv_step10",
-            "kv_ramp45", "kv_ramp55", "ammo_base", "repair_base", "armobox",   "medibox"};
+            "kv_ramp45", "kv_ramp55", "ammo_base", "repair_base", "armobox",   "medibox", "kv_pole"};
 }
 
 void AddStaticMeshRows(std::vector<CContentRow>& rows) {
@@ -141,6 +142,10 @@ void AddStaticMeshRows(std::vector<CContentRow>& rows) {
     });
     AddTexture(rows, "kv_flag_pole.dds", [] {
         return Dds(8, [](int /*x*/, int y) { return y % 4 == 0 ? 0xFFD0D0D0u : 0xFFA0A0A8u; });
+    });
+    // The cable's posts: brown wood with darker grain along them.
+    AddTexture(rows, "kv_pole.dds", [] {
+        return Dds(8, [](int x, int /*y*/) { return x % 3 == 0 ? 0xFF5A3A20u : 0xFF7A5230u; });
     });
     // The supply points: olive with yellow edge stripes for ammunition, grey with a red cross for
     // repairs.

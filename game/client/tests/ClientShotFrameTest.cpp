@@ -314,7 +314,8 @@ TEST_F(ClientShotFrameTest, AnotherSoldierSeenFromThreeMetresStandsFortyUnitsTal
     ASSERT_EQ(s.bareFrame.size(), s.frame.size());
     WriteFrame("client-soldier-3m.png", s.nWidth, s.nHeight, s.frame);
     // His pixels: those the frame without him has otherwise, in the middle third of the width; his
-    // shadow on the ground (the same colour only darker) is not him.
+    // shadow on the ground (the same colour only darker) is not him, nor the map's cable, drawn pure
+    // black, which the wind moves between the two frames.
     std::vector<int> rows(s.nHeight, 0);
     for (UINT y = 0; y < s.nHeight; ++y)
         for (UINT x = s.nWidth / 3; x < 2 * s.nWidth / 3; ++x) {
@@ -324,6 +325,7 @@ TEST_F(ClientShotFrameTest, AnotherSoldierSeenFromThreeMetresStandsFortyUnitsTal
                 n += std::abs(static_cast<int>((s.frame[i] >> k) & 0xFF) -
                               static_cast<int>((s.bareFrame[i] >> k) & 0xFF));
             if (n <= 30) continue;
+            if ((s.frame[i] & 0xFFFFFFu) == 0 || (s.bareFrame[i] & 0xFFFFFFu) == 0) continue;
             float fLow = 10.0f, fHigh = 0.0f;
             for (int k = 0; k < 24; k += 8) {
                 const float fBare =

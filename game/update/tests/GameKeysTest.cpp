@@ -554,7 +554,7 @@ TEST_F(SoldierKeysTest, CrouchAndJumpKeysChangeTheStance) {
 }
 
 TEST_F(SoldierKeysTest, ReloadStartsOnlyWithAMagazineToFill) {
-    AmmoData* pAmmo = m_ammo.Get(m_p->m_nWeaponInHand = 1);  // the carbine
+    AmmoData* pAmmo = m_ammo.Get(m_p->m_nWeaponInHand = 2);  // the carbine
     ASSERT_NE(pAmmo, nullptr);
     Press('R');  // a full magazine: nothing to reload
     EXPECT_EQ(m_p->m_nAction, CChar::kActionNone);

@@ -103,8 +103,8 @@ TEST_F(LevelCycles, FourLoadsThroughTheConsoleEachClearTheLevelBeforeAndTheLastC
         ASSERT_NE(g_pTerrain, nullptr) << nCycle;
         for (CTerrain* pLink : g_pTerrainLinks) EXPECT_NE(pLink, nullptr) << nCycle;
         // Built again each time, never added to what the clear should have emptied.
-        EXPECT_EQ(g_StandardMeshObjects.size(), 11u) << nCycle;  // seven models and four flag poles
-        EXPECT_EQ(g_StandardMeshes.size(), 6u) << nCycle;
+        EXPECT_EQ(g_StandardMeshObjects.size(), 13u) << nCycle;  // seven models, four flag poles, two posts
+        EXPECT_EQ(g_StandardMeshes.size(), 7u) << nCycle;
         EXPECT_EQ(g_TreeMeshObjects.size(), 1u) << nCycle;
         EXPECT_EQ(g_Decorations.size(), 1u) << nCycle;
         EXPECT_EQ(g_Lights.size(), 2u) << nCycle;

@@ -13,6 +13,8 @@
 
 #include <kv/win32/Time.h>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -275,9 +277,10 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
             EXPECT_FALSE(bInside) << pSpawn->name << " at " << v.x << ", " << v.z;
         }
     }
-    // Four flag poles, the crate, the ladder, three bomb sites and the two supply boxes; the pine.
-    EXPECT_EQ(g_StandardMeshObjects.size(), 11u);
-    EXPECT_EQ(g_StandardMeshes.size(), 6u);
+    // The cable's two posts, four flag poles, the crate, the ladder, three bomb sites and the two
+    // supply boxes; the pine.
+    EXPECT_EQ(g_StandardMeshObjects.size(), 13u);
+    EXPECT_EQ(g_StandardMeshes.size(), 7u);
     EXPECT_EQ(g_TreeMeshObjects.size(), 1u);
     EXPECT_EQ(g_Ladders.size(), 1u);
     EXPECT_EQ(g_Occlusions.size(), 1u);
@@ -306,11 +309,51 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
     EXPECT_EQ(g_pTerrain->GetPropertyAt(&vMiddle), 0);
 }
 
+// A cable is a thin black ribbon: hung in the air with nothing under its ends, or run into the
+// ground, it shows as a stray black line across the view. Each cable of the demo map ends on top of
+// a placed object and, at the lowest its sag and the wind take it, stays a soldier's height (40)
+// over the ground along its whole length.
+TEST_F(LevelReader, TheDemoMapsCablesHangFromTheTopsOfObjectsAboveTheGround) {
+    platform::testing::FakeClock clock;
+    ASSERT_EQ(ReadLevelData(kvcontent::kDemoMapName), 1);
+    ASSERT_NE(g_pCableManager, nullptr);
+    ASSERT_NE(g_pTerrain, nullptr);
+    ASSERT_FALSE(g_pCableManager->m_Cables.empty());
+    auto standsOn = [](const CVector3& v) {
+        for (const CStandardMeshObject* pObject : g_StandardMeshObjects) {
+            const CBoundBox& box = pObject->m_pMesh->m_Box;
+            const CVector3& at = pObject->m_Transform.position;
+            if (v.x >= at.x + box.min.x && v.x <= at.x + box.max.x && v.z >= at.z + box.min.z &&
+                v.z <= at.z + box.max.z && std::fabs(at.y + box.max.y - v.y) < 1.0f)
+                return true;
+        }
+        return false;
+    };
+    constexpr float kSoldierHeight = 40.0f;
+    constexpr float kWindDown = 0.018f;  // the vertical wind's largest share of the sway axis
+    for (const auto& pCable : g_pCableManager->m_Cables) {
+        const Cable& c = *pCable;
+        EXPECT_TRUE(standsOn(c.start)) << "start " << c.start.x << ", " << c.start.y << ", " << c.start.z;
+        EXPECT_TRUE(standsOn(c.end)) << "end " << c.end.x << ", " << c.end.y << ", " << c.end.z;
+        const float fSwayDown = kWindDown * c.weight * std::sqrt(c.swayAxis.LengthSq());
+        const CVector3 control(c.control.x, c.control.y - fSwayDown, c.control.z);
+        float fLowest = 1e9f;
+        for (int i = 0; i <= 64; ++i) {
+            const float t = static_cast<float>(i) / 64.0f;
+            const CVector3 p = c.start.Scale((1 - t) * (1 - t)).Add(control.Scale(2 * t * (1 - t))).Add(c.end.Scale(t * t));
+            float fGround = 0.0f;
+            ASSERT_TRUE(g_pTerrain->GetHeight(&fGround, p.x, p.z)) << p.x << ", " << p.z;
+            fLowest = std::min(fLowest, p.y - fGround);
+        }
+        EXPECT_GT(fLowest, kSoldierHeight) << "the cable comes down to the ground";
+    }
+}
+
 TEST_F(LevelReader, TheDemoMapLoadsAgainAfterItsObjectsAreReleased) {
     g_nLevelLoadPauseMs = 0;
     for (int nCycle = 0; nCycle < 3; ++nCycle) {
         ASSERT_EQ(ReadLevelData(kvcontent::kDemoMapName), 1) << nCycle;
-        EXPECT_EQ(g_StandardMeshObjects.size(), 11u) << nCycle;
+        EXPECT_EQ(g_StandardMeshObjects.size(), 13u) << nCycle;
         EXPECT_EQ(g_ControlPointStates.size(), 4u) << nCycle;
         // The world and the placed objects' collision meshes are built again each time.
         ASSERT_NE(g_pPhysicWorld, nullptr);
@@ -373,7 +416,7 @@ TEST_F(LevelReader, TheDemoMapLoadsOnTheLoadingThread) {
     // No box but the loading screen's: without a game window its mode switch is refused.
     for (const auto& box : m_boxes.Entries())
         EXPECT_EQ(box.caption, "ChangeDisplaySettings Error") << box.text;
-    EXPECT_EQ(g_StandardMeshObjects.size(), 11u);
+    EXPECT_EQ(g_StandardMeshObjects.size(), 13u);
     EXPECT_NE(g_pSceneTree, nullptr);
     EXPECT_EQ(g_Decorations.size(), 1u);
     ExpectDemoUnits();

@@ -298,7 +298,7 @@ TEST_F(SoldierPassTest, ScopeOverlayFollowsTheWeaponInHand) {
     g_pPanzerScopeTexture = pPanzer;
     CChar& local = Put(0);
     const ScopeStepCase cases[] = {
-        {"DC01, a marksman rifle", 2, &g_pScopeTexture},
+        {"DC01, a marksman rifle", 25, &g_pScopeTexture},
         {"DJ01, a rocket launcher", 8, &g_pPanzerScopeTexture},
         {"no such item", 99, nullptr},
     };

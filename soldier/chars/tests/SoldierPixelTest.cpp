@@ -16,6 +16,7 @@
 #include "engine/texture/tests/GlRenderer.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "game/leveldata/LevelFlags.h"
+#include "models/char/CharModelBase.h"
 #include "models/char/tests/CharTestSupport.h"
 #include "models/renderstate/SharedRenderStates.h"
 #include "soldier/chars/Char.h"
@@ -25,6 +26,7 @@
 #include "soldier/services/fakes/NameTagFake.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
 #include "tools/kvcontent/ContentWriter.h"
+#include "tools/kvcontent/formats/SoldierBodyWriter.h"
 
 namespace {
 
@@ -173,6 +175,67 @@ TEST_F(GlSoldier, EachKindOfWeaponIsHeldInItsOwnShape) {
     EXPECT_GT(nLauncher, nRifle + 20) << "the launcher drawn as the rifle";
     EXPECT_GT(nRifle, nGrenade + 20) << "the grenade drawn as the rifle";
     EXPECT_GT(nRifle, nKnife + 20) << "the knife drawn as the rifle";
+}
+
+// What a demo branch's soldier fights with is seen in his hands from outside. Seen from his right,
+// close to his right hand, each weapon of the branches' sets (knife, carbine, rifles, launcher,
+// mine, grenade) changes a good number of pixels against the same soldier with nothing shown, many
+// of them around the hand. A weapon whose number the models have no parts for (the carbine once
+// stood at such a number) leaves the frame as it was; the healing kit and the repair tool still
+// stand at two of those numbers (11 and 12) and are left out here.
+TEST_F(GlSoldier, EveryWeaponTheBranchesCarryIsSeenInHisHands) {
+    // The drawn right hand, skinned with its bone as the figure stands.
+    const CCharModel& model = *m_char->m_pModel;
+    const int nHand = model.m_pMesh->FindBone("Bip01_R_Hand");
+    ASSERT_GE(nHand, 0);
+    const auto uHand = static_cast<std::size_t>(nHand);
+    const CMatrix4 skin = model.m_pMesh->m_Bones[uHand]->m_InverseBindMatrix.Multiply(model.m_BoneMatrices[uHand]);
+    const CVector4 h4 = skin.Multiply(CharAxisSwapMatrix())
+                            .Multiply(model.m_WorldMatrix)
+                            .Transform(CVector3(formats::kDemoSoldierRightHand[0], formats::kDemoSoldierRightHand[1],
+                                                formats::kDemoSoldierRightHand[2])
+                                           .Scale(formats::kDemoSoldierSize));
+    const CVector3 vHand(h4.x, h4.y, h4.z);
+    m_renderer.m_matView.SetLookAt(vHand.Add(CVector3(-1.2f * m_fRadius, 0.0f, 0.0f)), vHand,
+                                   CVector3(0.0f, 1.0f, 0.0f));
+    const CVector3 vSun(1.0f, 1.0f, 1.0f), vAmbient(0.3f, 0.3f, 0.3f);
+    auto draw = [&](int nWeapon, const std::string& strName) {
+        for (int n = 0; n < CChar::kWeaponRows; ++n) (void)m_char->ShowWeapon(n, 0);
+        if (nWeapon >= 0) (void)m_char->ShowWeapon(nWeapon, 1);
+        m_char->UpdateModel();
+        (void)m_char->UpdateSkinning(0);
+        return DrawSoldier(vSun, vAmbient, strName.c_str());
+    };
+    const std::vector<std::uint32_t> bare = draw(-1, "soldier-empty-hands");
+    ASSERT_EQ(bare.size(), static_cast<std::size_t>(kPixelSide) * kPixelSide);
+    // The hand itself is drawn there.
+    const std::size_t nHandPixel = PixelOf(vHand);
+    const int nHandX = static_cast<int>(nHandPixel % kPixelSide), nHandY = static_cast<int>(nHandPixel / kPixelSide);
+    EXPECT_NE(bare[nHandPixel] | 0xFF000000u, kPixelBackground) << "no hand at " << nHandX << ", " << nHandY;
+    constexpr int kNearHand = static_cast<int>(kPixelSide) / 4;
+    auto differs = [](std::uint32_t a, std::uint32_t b) {
+        int n = 0;
+        for (int k = 0; k < 24; k += 8) {
+            const int d = static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF);
+            n += d < 0 ? -d : d;
+        }
+        return n > 24;
+    };
+    for (const char* szCode : {"DA02", "DB01", "DC02", "DF01", "DG05", "DJ01", "DL01", "DN01"}) {
+        SCOPED_TRACE(szCode);
+        const int nWeapon = soldier_test::WeaponNumberOf(szCode);
+        const std::vector<std::uint32_t> held = draw(nWeapon, std::string("soldier-carries-") + szCode);
+        ASSERT_EQ(held.size(), bare.size());
+        int nChanged = 0, nAtHand = 0;
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            if (!differs(held[i], bare[i])) continue;
+            ++nChanged;
+            const int dx = static_cast<int>(i % kPixelSide) - nHandX, dy = static_cast<int>(i / kPixelSide) - nHandY;
+            if (dx * dx + dy * dy <= kNearHand * kNearHand) ++nAtHand;
+        }
+        EXPECT_GT(nChanged, 40) << "weapon " << nWeapon << " draws little or nothing in his hands";
+        EXPECT_GT(nAtHand, 20) << "weapon " << nWeapon << " is not at his hand";
+    }
 }
 
 }  // namespace

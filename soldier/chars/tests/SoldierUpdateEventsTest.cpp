@@ -13,6 +13,12 @@
 
 namespace {
 
+// The number of a weapon of the generated item table, by its code; -1 when it is missing.
+std::int16_t WeaponNumber(const char* szCode) {
+    const ItemData* pItem = g_ItemTable.FindItem(szCode);
+    return pItem != nullptr ? static_cast<std::int16_t>(pItem->Index) : std::int16_t{-1};
+}
+
 using soldier_update_test::kOwnSlot;
 using soldier_update_test::kRemoteSlot;
 using Sounds = std::vector<std::string>;
@@ -182,8 +188,8 @@ TEST_F(SoldierUpdateEvents, AWeaponChangeDuringADodgeWaitsForTheNextUpperEnd) {
 }
 
 TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
-    // The carbine in hand (1) runs dry; the equipment may hold it, or in slot 3 the marksman rifle
-    // (2) with rounds left, or a spent mine (9: not a firearm, so unusable without rounds).
+    // The carbine in hand (2) runs dry; the equipment may hold it, or in slot 3 the marksman rifle
+    // (25) with rounds left, or a spent mine (9: not a firearm, so unusable without rounds).
     struct Case {
         const char* szName;
         int nSlot;
@@ -195,16 +201,16 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
         FireEndCalls slotCalls;    // the weapon bar and the change told to the room
     };
     const Case cases[] = {
-        {"bullets left", kOwnSlot, 3, 2, 3, 2, false, CChar::kActionFire, 1, {}},
-        {"empty with spares", kOwnSlot, 0, 2, 3, 2, false, CChar::kActionReload, 1, {}},
-        {"empty, next slot", kOwnSlot, 0, 0, 3, 2, false, CChar::kActionWeaponChange, 2,
-         {"ShowWeaponBar 3", "SendGameCommand 155 2 3"}},
-        {"empty, only the weapon in hand", kOwnSlot, 0, 0, 0, 1, false, CChar::kActionNone, 1, {"ShowWeaponBar 0"}},
-        {"empty, the next slot spent", kOwnSlot, 0, 0, 3, 9, false, CChar::kActionFire, 1, {}},
-        {"empty, no equipment", kOwnSlot, 0, 0, -1, -1, false, CChar::kActionFire, 1, {}},
-        {"unlimited spares", kOwnSlot, 0, -1, 3, 2, false, CChar::kActionNone, 1, {}},
-        {"change pending", kOwnSlot, 0, 2, 3, 2, true, CChar::kActionWeaponChange, 2, {}},
-        {"remote", kRemoteSlot, 0, 0, 3, 2, false, CChar::kActionFire, 1, {}},
+        {"bullets left", kOwnSlot, 3, 2, 3, 25, false, CChar::kActionFire, 2, {}},
+        {"empty with spares", kOwnSlot, 0, 2, 3, 25, false, CChar::kActionReload, 2, {}},
+        {"empty, next slot", kOwnSlot, 0, 0, 3, 25, false, CChar::kActionWeaponChange, 25,
+         {"ShowWeaponBar 3", "SendGameCommand 155 25 3"}},
+        {"empty, only the weapon in hand", kOwnSlot, 0, 0, 0, 2, false, CChar::kActionNone, 2, {"ShowWeaponBar 0"}},
+        {"empty, the next slot spent", kOwnSlot, 0, 0, 3, 9, false, CChar::kActionFire, 2, {}},
+        {"empty, no equipment", kOwnSlot, 0, 0, -1, -1, false, CChar::kActionFire, 2, {}},
+        {"unlimited spares", kOwnSlot, 0, -1, 3, 25, false, CChar::kActionNone, 2, {}},
+        {"change pending", kOwnSlot, 0, 2, 3, 25, true, CChar::kActionWeaponChange, 25, {}},
+        {"remote", kRemoteSlot, 0, 0, 3, 25, false, CChar::kActionFire, 2, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -213,15 +219,15 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
         std::fill(std::begin(soldier_fake::Get().equipment), std::end(soldier_fake::Get().equipment), -1);
         if (c.nEquipSlot >= 0) soldier_fake::Get().equipment[c.nEquipSlot] = c.nEquipWeapon;
         soldier_fake::Get().bAmmunition = true;
-        soldier_fake::Get().rounds[1] = c.nRounds;
-        soldier_fake::Get().spares[1] = c.nSpare;
-        soldier_fake::Get().rounds[2] = 30;
-        soldier_fake::Get().spares[2] = 1;
+        soldier_fake::Get().rounds[2] = c.nRounds;
+        soldier_fake::Get().spares[2] = c.nSpare;
+        soldier_fake::Get().rounds[25] = 30;
+        soldier_fake::Get().spares[25] = 1;
         soldier_fake::Get().rounds[9] = 0;
         soldier_fake::Get().spares[9] = 0;
         CChar& s = Build(c.nSlot, CVector3(512.0f, 0.0f, 512.0f));
-        s.m_nWeapon = s.m_nWeaponInHand = 1;
-        if (c.bChangePending) s.m_nWeapon = 2;
+        s.m_nWeapon = s.m_nWeaponInHand = 2;
+        if (c.bChangePending) s.m_nWeapon = 25;
         s.m_nAction = CChar::kActionFire;
         s.m_nFireVariant = 4;
         Play("cycle", CChar::kChannelUpper);
@@ -232,7 +238,7 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
                   std::vector<std::string>{"FireWeapon " + std::to_string(c.nSlot) + " 4 1 0"});
         EXPECT_EQ(s.m_nAction, c.nAction);
         EXPECT_EQ(s.m_nWeapon, c.nWeapon);
-        EXPECT_EQ(s.m_nWeaponInHand, 1);  // a change the end starts has not shown its weapon yet
+        EXPECT_EQ(s.m_nWeaponInHand, 2);  // a change the end starts has not shown its weapon yet
         FireEndCalls slotCalls;
         for (const std::string& strCall : soldier_fake::Get().calls)
             if (strCall.rfind("ShowWeaponBar", 0) == 0 || strCall.rfind("SendGameCommand", 0) == 0)
@@ -247,8 +253,13 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
 }
 
 TEST_F(SoldierUpdateEvents, ReloadEventsPlayTheStepsOfTheWeaponsKind) {
-    // The generated table has no type-H weapon: the flame thrower (14) is made one here.
-    ItemData* pFlame = g_ItemTable.GetItem(14, 3);
+    // The generated table has no type-H weapon: the flame thrower is made one here.
+    const auto nFlame = WeaponNumber("DE01");
+    const auto nShotgun = WeaponNumber("DI01");
+    const auto nCarbine = WeaponNumber("DB01");
+    ASSERT_GE(nShotgun, 0);
+    ASSERT_GE(nCarbine, 0);
+    ItemData* pFlame = g_ItemTable.GetItem(nFlame, 3);
     ASSERT_NE(pFlame, nullptr);
     pFlame->Code[1] = 'H';
     struct Case {
@@ -258,10 +269,10 @@ TEST_F(SoldierUpdateEvents, ReloadEventsPlayTheStepsOfTheWeaponsKind) {
         Sounds sounds;  // one per event, "" none
     };
     const Case cases[] = {
-        {"H", 14, CChar::kViewFirstPerson, {"0:104", "0:105", "0:106", "0:107", "0:108", "", ""}},
-        {"I", 15, CChar::kViewFirstPerson, {"0:108", "0:108", "0:108", "0:108", "0:108", "4:0", "4:0"}},
-        {"B", 1, CChar::kViewFirstPerson, {"0:101", "0:102", "0:103", "", "", "", ""}},
-        {"B seen from outside", 1, CChar::kViewThirdPerson, {"", "", "", "", "", "", ""}},
+        {"H", nFlame, CChar::kViewFirstPerson, {"0:104", "0:105", "0:106", "0:107", "0:108", "", ""}},
+        {"I", nShotgun, CChar::kViewFirstPerson, {"0:108", "0:108", "0:108", "0:108", "0:108", "4:0", "4:0"}},
+        {"B", nCarbine, CChar::kViewFirstPerson, {"0:101", "0:102", "0:103", "", "", "", ""}},
+        {"B seen from outside", nCarbine, CChar::kViewThirdPerson, {"", "", "", "", "", "", ""}},
         {"outside the node table", 70, CChar::kViewFirstPerson, {"", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
@@ -296,6 +307,10 @@ TEST_F(SoldierUpdateEvents, ReloadEventsPlayTheStepsOfTheWeaponsKind) {
 }
 
 TEST_F(SoldierUpdateEvents, TheLocalReloadRefillsAfterTheEndsItsKindNeeds) {
+    const auto nShotgun = WeaponNumber("DI01");
+    const auto nCarbine = WeaponNumber("DB01");
+    ASSERT_GE(nShotgun, 0);
+    ASSERT_GE(nCarbine, 0);
     struct Case {
         const char* szName;
         std::int16_t nWeapon;
@@ -305,12 +320,12 @@ TEST_F(SoldierUpdateEvents, TheLocalReloadRefillsAfterTheEndsItsKindNeeds) {
         int nRoundsAfter, nSpareAfter;
     };
     const Case cases[] = {
-        {"rifle", 1, 0, 4, false, 1, 30, 3},
-        {"shells, nearly empty", 15, 2, 3, false, 4, 5, 2},
-        {"shells, more than five", 15, 7, 3, false, 2, 5, 2},
-        {"no spare", 1, 0, 0, false, 0, 0, 0},
-        {"unlimited", 1, 0, -1, false, 1, 30, -1},
-        {"change pending", 1, 0, 4, true, 1, 30, 3},
+        {"carbine", nCarbine, 0, 4, false, 1, 30, 3},
+        {"shells, nearly empty", nShotgun, 2, 3, false, 4, 5, 2},
+        {"shells, more than five", nShotgun, 7, 3, false, 2, 5, 2},
+        {"no spare", nCarbine, 0, 0, false, 0, 0, 0},
+        {"unlimited", nCarbine, 0, -1, false, 1, 30, -1},
+        {"change pending", nCarbine, 0, 4, true, 1, 30, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -320,7 +335,7 @@ TEST_F(SoldierUpdateEvents, TheLocalReloadRefillsAfterTheEndsItsKindNeeds) {
         soldier_fake::Get().spares[c.nWeapon] = c.nSpare;
         CChar& s = Build(kOwnSlot, CVector3(512.0f, 0.0f, 512.0f));
         s.m_nWeapon = s.m_nWeaponInHand = c.nWeapon;
-        if (c.bChangePending) s.m_nWeapon = 2;
+        if (c.bChangePending) s.m_nWeapon = nShotgun;
         s.m_nAction = CChar::kActionReload;
         Play("cycle", CChar::kChannelUpper);
         int nEnds = 0;

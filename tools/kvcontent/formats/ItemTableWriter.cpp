@@ -9,6 +9,9 @@
 namespace formats {
 namespace {
 
+// The carbine's place among the weapons (see DemoItemTable).
+constexpr std::size_t kDemoCarbineRow = 2;
+
 // Keys name the values for a reader of the file; the client goes by position.
 const std::vector<std::vector<std::string>>& BlockKeys() {
     static const std::vector<std::vector<std::string>> keys = {
@@ -293,9 +296,14 @@ ItemTableText DemoItemTable() {
     // smoke grenade, O2 a flash grenade, P a charge, Q a healing kit, R a repair tool, T a rotary gun,
     // W a defuse kit. A knife holds one blow and endless spares (-1, which the shop and the weapon
     // panel leave unshown), so each blow is there again a frame after the last.
+    // A weapon's row number is the number the soldier's models show it by and find its muzzle
+    // with, and number 1 has no parts on them: the defuse kit, which no branch carries and which
+    // fires nothing, takes it, so that the carbine every branch carries first shows in the
+    // soldier's hands. (Numbers 11 and 12, the healing kit and the repair tool, have no parts
+    // either; neither fires, so they only do not show.)
     table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 1, -1),
+                     Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0),
                      Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
-                     Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6),
                      Weapon(u8"04_조준경소총", "04_ScopedRifle", "DG01", 12, 3),
                      // The built-in default equipment of the five branches.
                      Weapon(u8"05_기본대검", "05_DefaultKnife", "DA02", 1, -1),
@@ -320,20 +328,21 @@ ItemTableText DemoItemTable() {
                      Weapon(u8"19_세열수류탄", "19_FragGrenade", "DM01", 1, 2),
                      // The firing families' rows the weapons above lack: a bolt-action rifle (G4), two
                      // carbines whose second fire event differs (B4 works a bolt, B5 fires again), a rotary
-                     // gun (T2), a guided launcher (K1), a flash grenade (O2) and a defuse kit (W).
+                     // gun (T2), a guided launcher (K1) and a flash grenade (O2); the defuse kit (W) is
+                     // number 1 above, and the marksman rifle last.
                      Weapon(u8"20_볼트소총", "20_BoltRifle", "DG04", 5, 4),
                      Weapon(u8"21_B4카빈", "21_CarbineB4", "DB04", 30, 4),
                      Weapon(u8"22_B5카빈", "22_CarbineB5", "DB05", 30, 4),
                      Weapon(u8"23_개틀링", "23_RotaryGun", "DT02", 200, 2),
                      Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
                      Weapon(u8"25_섬광탄", "25_FlashGrenade", "DO02", 1, 2),
-                     Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0)};
-    table.rows[3][1].blocks[2][3] = "100,200,300,400";
+                     Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6)};
+    table.rows[3][kDemoCarbineRow].blocks[2][3] = "100,200,300,400";
     // The carbine every branch carries first shoots far and fast enough for its traces to be seen;
     // its recoil, accuracy and kick recovery stay the shared ones.
-    SetFiringValue(table.rows[3][1], EFiringValue::Range, 5000.0f);
-    SetFiringValue(table.rows[3][1], EFiringValue::Gravity, 0.0f);
-    SetFiringValue(table.rows[3][1], EFiringValue::Speed, 3000.0f);
+    SetFiringValue(table.rows[3][kDemoCarbineRow], EFiringValue::Range, 5000.0f);
+    SetFiringValue(table.rows[3][kDemoCarbineRow], EFiringValue::Gravity, 0.0f);
+    SetFiringValue(table.rows[3][kDemoCarbineRow], EFiringValue::Speed, 3000.0f);
     SetDemoHandFiring(table.rows[3]);
     // The explosives' blasts: radius (Param18) and the twelve-entry damage table, line n giving
     // entries n, 4 + n and 8 + n. Soldiers take entries 0, 4 and 8 by class; a vehicle takes entry

@@ -21,6 +21,10 @@ inline constexpr float kDemoSoldierFigureHeight = 1.93f;
 void AddDemoSoldierBody(CharMeshDesc& mesh, const std::string& strSet, const std::string& texture,
                         float fSize);
 
+// The middle of the right hand that holds the weapon's grip, in skeleton units and mesh axes
+// (x to the soldier's left, y ahead, z up) of the bind pose; skinned whole to "Bip01_R_Hand".
+inline constexpr Float3 kDemoSoldierRightHand{-0.11f, 0.22f, 1.34f};
+
 // Gives every weapon node hanging from "Bip01_R_Hand" the shape of what it names, held where the
 // body's hands are (a gun along the view, a scoped rifle, a knife, a grenade, a launcher over the
 // shoulder, a charge or a tool; a magazine under the gun): the shape shapes gives the node, else a

@@ -382,6 +382,10 @@ SmfDesc MakeDemoFlagPoleSmf() {
     return BoxSmf("flag_pole", "kv_flag_pole.dds", {-0.3f, 0, -0.3f}, {0.3f, 24, 0.3f});
 }
 
+SmfDesc MakeDemoCablePoleSmf() {
+    return BoxSmf("kv_pole", "kv_pole.dds", {-1.2f, 0, -1.2f}, {1.2f, kDemoCablePoleHeight, 1.2f});
+}
+
 SmfDesc MakeDemoWallSmf() {
     return BoxSmf("kv_wall", "kv_crate.dds", {-2, 0, -24}, {2, 40, 24});
 }

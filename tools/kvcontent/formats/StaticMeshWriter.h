@@ -92,6 +92,9 @@ inline constexpr float kDemoLadderExitDistance = 10.0f;
 [[nodiscard]] SmfDesc MakeDemoSupplyBoxSmf(const std::string& name);
 // The control points' flag pole.
 [[nodiscard]] SmfDesc MakeDemoFlagPoleSmf();
+// A wooden post kDemoCablePoleHeight high, with its hull, that the demo map's cable hangs from.
+inline constexpr float kDemoCablePoleHeight = 72.0f;
+[[nodiscard]] SmfDesc MakeDemoCablePoleSmf();
 // The walk-test ground's obstacles: a wall 40 high, a flat ledge 10 high and ramps rising along
 // +x at the given slope, each with its hull.
 [[nodiscard]] SmfDesc MakeDemoWallSmf();
