@@ -200,7 +200,7 @@ TEST_F(DataTableBadInput, UnknownCodesAreSkipped) {
         << "an unknown code's values never land on the item before it";
     EXPECT_EQ(std::vector<int16_t>(pCarbine->WeaponStats, pCarbine->WeaponStats + 7),
               std::vector<int16_t>(7, 2));
-    EXPECT_EQ(pCarbine->WeaponDataIndex, 1);
+    EXPECT_EQ(pCarbine->WeaponDataIndex, 2);  // the carbine's number in the demo item table
 
     formats::BranchTableText branches = formats::DemoBranches();
     branches.branches[0].slots[0] = "DZ99";

@@ -131,8 +131,8 @@ TEST_F(ItemTables, LookUpsCheckTheirArguments) {
         int nIndex;
         bool bFound;
     };
-    const IfCode ifCodes[] = {{"DB01", 1, true}, {"DB01", 0, false}, {"DB01", 5, false}, {"DB01", -1, false},
-                              {"EK01", 1, true}, {"GB01", 1, false}, {"db01", 1, false}, {nullptr, 0, false}};
+    const IfCode ifCodes[] = {{"DB01", 2, true}, {"DB01", 1, false}, {"DB01", 5, false}, {"DB01", -1, false},
+                              {"EK01", 1, true}, {"GB01", 1, false}, {"db01", 2, false}, {nullptr, 0, false}};
     for (const IfCode& c : ifCodes)
         EXPECT_EQ(g_ItemTable.GetItemIfCode(c.szCode, c.nIndex) != nullptr, c.bFound)
             << (c.szCode ? c.szCode : "(null)") << " at " << c.nIndex;

@@ -27,10 +27,16 @@ using item_list_test::CItemListFixture;
 
 class ItemListDlgTest : public CItemListFixture {};
 
+// The marksman rifle's number in the demo item table the fixture loads.
+int Marksman() {
+    const ItemData* pMarksman = g_ItemTable.FindItem("DC01");
+    return pMarksman ? pMarksman->Index : -1;
+}
+
 // The k-th used entry rule: with used rows at 0, 5, 7 and 40 every row, cell and join button names
 // the entry it counts to; a page skips ten used entries per page; nothing past the 30th shows.
 TEST_F(ItemListDlgTest, RowsCellsAndJoinCountUsedEntriesOnly) {
-    for (int nRow : {0, 5, 7, 40}) PutEntry(nRow, "DC01", 2);
+    for (int nRow : {0, 5, 7, 40}) PutEntry(nRow, "DC01", Marksman());
     const int used[] = {0, 5, 7, 40};
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
@@ -67,7 +73,7 @@ TEST_F(ItemListDlgTest, RowsCellsAndJoinCountUsedEntriesOnly) {
     // 35 used entries, every other row: page 2 begins with the 21st, and the 31st and later never
     // show in the gallery, while the list scrolls to them.
     ClearAccountEntryList();
-    for (int i = 0; i < 35; ++i) PutEntry(2 * i + 1, "DC01", 2);
+    for (int i = 0; i < 35; ++i) PutEntry(2 * i + 1, "DC01", Marksman());
     EXPECT_EQ(CItemListDlg::CountUsedEntries(), 35);
     EXPECT_EQ(CItemListDlg::GalleryEntry(2, 0), 41);
     EXPECT_EQ(CItemListDlg::GalleryEntry(2, 9), 59);
@@ -85,7 +91,7 @@ TEST_F(ItemListDlgTest, RowsCellsAndJoinCountUsedEntriesOnly) {
 // A row click selects the entry the row shows (its edges count), also without a chosen item; a row
 // without an entry and the gallery tab select nothing.
 TEST_F(ItemListDlgTest, RowClicksSelectTheShownEntry) {
-    for (int nRow : {3, 9, 12}) PutEntry(nRow, "DC01", 2);
+    for (int nRow : {3, 9, 12}) PutEntry(nRow, "DC01", Marksman());
     struct Case {
         const char* szWhat;
         int x, y;
@@ -115,8 +121,9 @@ TEST_F(ItemListDlgTest, RowClicksSelectTheShownEntry) {
 // sub-category the items of that type letter with the list flag by their names without the prefix;
 // a new category empties both other boxes and the list, a new sub-category the item box and the list.
 TEST_F(ItemListDlgTest, CategorySubCategoryAndItemBoxesChain) {
-    EXPECT_EQ(Lines(0), GetScriptString("m282") + "|" + GetScriptString("m283") + "|" + GetScriptString("m284") + "|" +
-                            GetScriptString("m142") + "|" + GetScriptString("m285"));
+    EXPECT_EQ(Lines(0), GetScriptString("m282") + "|" + GetScriptString("m283") + "|" +
+                            GetScriptString("m284") + "|" + GetScriptString("m142") + "|" +
+                            GetScriptString("m285"));
     Choose(0, 3);  // weapons
     EXPECT_EQ(Lines(1), "Knives|Carbines|Marksman rifles|Type D|Flame throwers|Rifles|Scoped rifles");
     EXPECT_EQ(Lines(2), "");
@@ -137,7 +144,9 @@ TEST_F(ItemListDlgTest, CategorySubCategoryAndItemBoxesChain) {
 
     PutEntry(4, "DG03", 17);
     Choose(0, 4);  // vehicles: both other boxes and the list empty
-    EXPECT_EQ(Lines(1), "Cars|Boats|Type C|Type D|Type E|Fixed guns|Type G|Type H|Type I|Type J|Tanks|Helicopters|Artillery");
+    EXPECT_EQ(
+        Lines(1),
+        "Cars|Boats|Type C|Type D|Type E|Fixed guns|Type G|Type H|Type I|Type J|Tanks|Helicopters|Artillery");
     EXPECT_EQ(Lines(2), "");
     EXPECT_EQ(CItemListDlg::CountUsedEntries(), 0);
     Choose(1, 10);
@@ -147,7 +156,7 @@ TEST_F(ItemListDlgTest, CategorySubCategoryAndItemBoxesChain) {
 // The tabs show their own controls and the pair picture of the active tab; the gallery tab clears
 // the list and the selection; the page buttons highlight the chosen page.
 TEST_F(ItemListDlgTest, TabsAndPages) {
-    PutEntry(0, "DC01", 2);
+    PutEntry(0, "DC01", Marksman());
     m_screen.SetSelectedEntry(0);
     (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CItemListDlg::kGalleryTabId, 0, 0);
     EXPECT_EQ(m_screen.GetTab(), CItemListDlg::kGalleryTab);
@@ -179,7 +188,7 @@ TEST_F(ItemListDlgTest, TabsAndPages) {
 
 // Button 2025 answers the selected entry with the own entry only when both exist.
 TEST_F(ItemListDlgTest, AnswerNeedsASelectionAndAnOwnItem) {
-    PutEntry(6, "DC01", 2);
+    PutEntry(6, "DC01", Marksman());
     (void)m_screen.OnCommand(CGUIWindow::kCommandClicked, CItemListDlg::kAnswerId, 0, 0);
     EXPECT_EQ(m_join.GetState(), CGUIWindow::kStateHidden);  // nothing selected
     m_screen.SetSelectedEntry(6);
@@ -197,7 +206,8 @@ TEST_F(ItemListDlgTest, AnswerNeedsASelectionAndAnOwnItem) {
     EXPECT_EQ(m_join.m_nEntryIndex, 6);
     EXPECT_STREQ(m_join.m_szItemCode, "DG03");
     EXPECT_EQ(std::string(m_join.m_szQuestion), GetScriptString("m288") + "'18_ScoutRifle'");
-    EXPECT_EQ(std::string(m_join.m_szSecondLine), GetScriptString("m289") + "120 " + GetScriptString("m288_1"));
+    EXPECT_EQ(std::string(m_join.m_szSecondLine),
+              GetScriptString("m289") + "120 " + GetScriptString("m288_1"));
 }
 
 // Enter closes the announcement box but not the join box; OK of the announcement box hides it.
@@ -225,9 +235,15 @@ TEST_F(ItemListDlgTest, CostIsReadAsASignedNumberAndNegativeIsRefused) {
         uint32_t nCost;
     };
     const Case cases[] = {
-        {" 12abc", true, 12}, {"abc", true, 0},      {"", true, 0},          {"-5", false, 0},
-        {"+7", true, 7},      {"\t 250", true, 250}, {"99999999999", true, 2147483647u},
-        {"-0", true, 0},      {"- 5", true, 0},
+        {" 12abc", true, 12},
+        {"abc", true, 0},
+        {"", true, 0},
+        {"-5", false, 0},
+        {"+7", true, 7},
+        {"\t 250", true, 250},
+        {"99999999999", true, 2147483647u},
+        {"-0", true, 0},
+        {"- 5", true, 0},
     };
     for (const Case& c : cases) {
         uint32_t nCost = 4242;
@@ -270,7 +286,8 @@ TEST_F(ItemListDlgTest, CreateFormWritesTheOwnEntry) {
         {"a cost without digits", 3, "T", "abc", false, "", true, "T", 0, ""},
         {"600 bytes cut on a character", 3, longTitle, "3", true, std::string(100, 'p'), true,
          longTitle.substr(0, 31), 3, std::string(34, 'p')},
-        {"two-byte characters only", 3, longTitle.substr(1), "3", false, "", true, longTitle.substr(1, 30), 3, ""},
+        {"two-byte characters only", 3, longTitle.substr(1), "3", false, "", true, longTitle.substr(1, 30), 3,
+         ""},
         {"a negative cost", 3, "Neg", "-5", false, "", false, "", 0, ""},
         {"a slot without an item", 5, "T", "1", false, "", false, "", 0, ""},
         {"a slot outside the list", 50, "T", "1", false, "", false, "", 0, ""},
