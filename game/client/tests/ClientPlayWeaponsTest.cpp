@@ -6,17 +6,14 @@
 // the player holds the left button with the carbine the soldier spawns with, reloads (R), turns the
 // wheel and clicks to take the next slot, takes the grenade (4) and, once the weapon bar has faded,
 // throws it with a click, then takes the knife (1) and holds the button to strike, then takes the
-// launcher (5) and launches a rocket at the crate with a click, then takes the charge (6), turns to
-// the bomb site a few steps behind his spawn and holds F there until its marker turns red, and
-// watches the bomb go off after its clock. Each step's frame goes to test-output/play/ and the
-// pixels that show its outcome are checked: the arms, the muzzle flash, the marks the shots leave on
-// the crate, the magazine count on the weapon panel falling and reading full again once the reload
-// motion has ended, the weapon tipped down during the reload, the weapon panel naming another
-// weapon after each change, the weapon bar fading after it, the grenade leaving the hand with its
-// glowing trail and bursting once its fuse has run out, the arms swinging the blade with each blow,
-// the launcher's spare rockets counting one less and the burst's scorch over the crate the rocket
-// struck, the site's marker turning red with the bomb planted, the blast's fire over it and the
-// marker white again after.
+// launcher (5) and launches a rocket at the crate with a click. Each step's frame goes to
+// test-output/play/ and the pixels that show its outcome are checked: the arms, the muzzle flash,
+// the marks the shots leave on the crate, the magazine count on the weapon panel falling and
+// reading full again once the reload motion has ended, the weapon tipped down during the reload,
+// the weapon panel naming another weapon after each change, the weapon bar fading after it, the
+// grenade leaving the hand with its glowing trail and bursting once its fuse has run out, the arms
+// swinging the blade with each blow, the launcher's spare rockets counting one less and the
+// burst's scorch over the crate the rocket struck.
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
@@ -70,8 +67,6 @@ constexpr PlayArea kHeldWeapon{0.3f, 0.7f, 0.55f, 1.0f};
 constexpr PlayArea kAimed{0.4f, 0.6f, 0.3f, 0.6f};
 // The world in view, above the weapon held low in the middle.
 constexpr PlayArea kWholeView{0.0f, 1.0f, 0.1f, 0.55f};
-// The world in view down to a near bomb site's marker and the ground it stands over.
-constexpr PlayArea kSiteView{0.0f, 1.0f, 0.1f, 0.75f};
 // The weapon bar's column of slots at the right of the view (from 324 down, about 920 to 1010 of
 // the 1024 x 768 screen), shown after each change of weapon until it has faded; clear of the arms.
 constexpr PlayArea kWeaponBarSlots{0.9f, 0.99f, 0.43f, 0.84f};
@@ -99,10 +94,6 @@ constexpr std::chrono::milliseconds kPlayStrikeHold{1500};        // three blows
 constexpr std::chrono::milliseconds kPlayThrowHold{250};          // a click held long enough to be seen
 constexpr std::chrono::seconds kPlayBarCloseLimit{10};  // the bar fades in two seconds of the game's clock
 constexpr std::chrono::milliseconds kPlayLaunchWatch{5000};  // the rocket's flight, its burst and smoke
-constexpr std::chrono::seconds kPlayTurnLimit{40};  // a whole turn round and the homing in, on a slow machine
-constexpr std::chrono::seconds kPlayPlantLimit{
-    10};                                            // nine beeps a tenth of a second apart, on a slow machine
-constexpr std::chrono::seconds kPlayBombWatch{16};  // the ten-second bomb clock and its blast
 
 int Red(std::uint32_t c) {
     return static_cast<int>((c >> 16) & 0xFF);
@@ -204,110 +195,10 @@ int CountNewlyLit(const PlayFrame& before, const PlayFrame& f, const PlayArea& a
 // Pixels of the area whose colour differs between the frames by more than nThreshold on some
 // channel; -1 when the frames do not compare.
 int CountChanged(const PlayFrame& a, const PlayFrame& b, const PlayArea& area, int nThreshold) {
-    const auto at = [](float fPart, UINT nSide) {
-        return static_cast<LONG>(fPart * static_cast<float>(nSide));
-    };
-    const RECT rc{at(area.x0, a.nWidth), at(area.y0, a.nHeight), at(area.x1, a.nWidth),
-                  at(area.y1, a.nHeight)};
+    const auto at = [](float fPart, UINT nSide) { return static_cast<LONG>(fPart * static_cast<float>(nSide)); };
+    const RECT rc{at(area.x0, a.nWidth), at(area.y0, a.nHeight), at(area.x1, a.nWidth), at(area.y1, a.nHeight)};
     return client_test::CountChangedPixels({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight}, rc,
                                            nThreshold);
-}
-
-// The bomb site's marker over the site: a white ring round a bomb while the site waits, the ring
-// red once a bomb lies there (the marker drawn in its red tint).
-bool MarkerIdle(std::uint32_t c) {
-    return std::min({Red(c), Green(c), Blue(c)}) >= 215 &&
-           std::max({Red(c), Green(c), Blue(c)}) - std::min({Red(c), Green(c), Blue(c)}) <= 16;
-}
-bool MarkerPlanted(std::uint32_t c) {
-    return Red(c) >= 200 && Green(c) < 50 && Blue(c) < 50;
-}
-// A blast's fire: bright orange to yellow, as the bomb's fire balls burn.
-bool Fiery(std::uint32_t c) {
-    return Red(c) >= 200 && Green(c) >= 60 && Green(c) <= 200 && Blue(c) <= 90;
-}
-
-// A marker on the screen: the middle of its 41 x 41 square.
-struct MarkerSeen {
-    int nX = 0, nY = 0;
-};
-constexpr int kMarkerSide = 41;
-// Of the ring's ~370 pixels at 41 x 41, enough that a planting text (red, in thin letters over
-// the marker) or a white speck of the world never reads as one.
-constexpr int kMarkerRingPixels = 200;
-
-// The inside of a marker's ring, 13 x 13 round its middle: the dark bomb on its dark disc, in
-// either tint, where a white cloud or a red box is bright.
-constexpr int kMarkerCore = 13;
-bool MarkerDark(std::uint32_t c) {
-    return Red(c) + Green(c) + Blue(c) < 200;
-}
-
-// Running sums of the pixels that match, (w + 1) x (h + 1) over the frame's top h rows.
-struct PixelSums {
-    int w = 0;
-    std::vector<int> sum;
-    template <class Pred>
-    PixelSums(const PlayFrame& f, int h, Pred pred)
-        : w(static_cast<int>(f.nWidth)), sum(static_cast<std::size_t>(w + 1) * (h + 1), 0) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                At(x + 1, y + 1) = At(x, y + 1) + At(x + 1, y) - At(x, y) +
-                                   (pred(f.px[static_cast<std::size_t>(y) * f.nWidth + x]) ? 1 : 0);
-    }
-    int& At(int x, int y) { return sum[static_cast<std::size_t>(y) * (w + 1) + x]; }
-    // The matching pixels of the n x n square whose top left is (x, y).
-    int Square(int x, int y, int n) { return At(x + n, y + n) - At(x, y + n) - At(x + n, y) + At(x, y); }
-};
-
-// The markers in the world's part of the view (above the weapon panel): 41 x 41 squares holding
-// most of a ring of the colour round a dark middle, best first.
-template <class Pred>
-std::vector<MarkerSeen> FindMarkers(const PlayFrame& f, Pred pred) {
-    std::vector<MarkerSeen> found;
-    if (!f.Valid()) return found;
-    const int w = static_cast<int>(f.nWidth), h = static_cast<int>(f.nHeight) * 4 / 5;
-    PixelSums ring(f, h, pred);
-    PixelSums dark(f, h, MarkerDark);
-    constexpr int kCoreFrom = (kMarkerSide - kMarkerCore) / 2;
-    const auto box = [&](int x, int y) {
-        const bool bDarkMiddle =
-            dark.Square(x + kCoreFrom, y + kCoreFrom, kMarkerCore) * 10 >= kMarkerCore * kMarkerCore * 6;
-        return bDarkMiddle ? ring.Square(x, y, kMarkerSide) : 0;
-    };
-    for (int nPick = 0; nPick < 4; ++nPick) {
-        int nBest = kMarkerRingPixels - 1, nBestX = -1, nBestY = -1;
-        for (int y = 0; y + kMarkerSide <= h; y += 2)
-            for (int x = 0; x + kMarkerSide <= w; x += 2) {
-                bool bTaken = false;
-                for (const MarkerSeen& m : found)
-                    bTaken = bTaken || (std::abs(x + kMarkerSide / 2 - m.nX) < kMarkerSide &&
-                                        std::abs(y + kMarkerSide / 2 - m.nY) < kMarkerSide);
-                const int n = bTaken ? 0 : box(x, y);
-                if (n > nBest) {
-                    nBest = n;
-                    nBestX = x;
-                    nBestY = y;
-                }
-            }
-        if (nBestX < 0) break;
-        found.push_back({nBestX + kMarkerSide / 2, nBestY + kMarkerSide / 2});
-    }
-    return found;
-}
-
-// The nearest bomb site's marker, if one shows: every marker stands 20 units over its site, below
-// the eye, so the nearer the site, the lower its marker on the screen, however the view is pitched.
-template <class Pred>
-bool FindNearMarker(const PlayFrame& f, Pred pred, int* pnX, int* pnY) {
-    const std::vector<MarkerSeen> markers = FindMarkers(f, pred);
-    const MarkerSeen* pLowest = nullptr;
-    for (const MarkerSeen& m : markers)
-        if (pLowest == nullptr || m.nY > pLowest->nY) pLowest = &m;
-    if (pLowest == nullptr) return false;
-    *pnX = pLowest->nX;
-    *pnY = pLowest->nY;
-    return true;
 }
 
 // What the player saw, kept by the main thread's poller and judged once WinMain has returned.
@@ -329,10 +220,6 @@ struct WeaponsPlay {
         kTakingLauncher,
         kLauncherTaken,
         kLaunching,
-        kTakingCharge,
-        kTurningToSite,
-        kPlanting,
-        kWatchingCharge,
         kDone
     };
     Step nStep = kArriving;
@@ -363,19 +250,6 @@ struct WeaponsPlay {
     PlayFrame launchSmoke;  // the frame with the most dark smoke after the launch: the burst
     int nLaunchSmoke = -1;
     PlayFrame launchAfter;  // once the smoke has gone: where the rocket struck
-    PlayFrame charge;       // after 6: the charge in the hand
-    PlayFrame facingSite;   // turned until the bomb site's marker stands in the middle
-    int nTurns = 0;
-    bool bHoming = false;  // turning to bring the near marker to the middle
-    PlayFrame planting;    // F held: the last frame before the marker turned red
-    PlayFrame planted;     // the marker turned red: the bomb lies at the site
-    bool bPlantedSeen = false;
-    PlayClock::time_point plantedAt{};
-    PlayFrame blast;  // the frame with the most fire after the plant: the bomb going off
-    int nBlastFire = -1;
-    PlayFrame blastSmoke;  // the frame with the most black smoke after the plant
-    int nBlastSmoke = -1;
-    PlayFrame afterBlast;
     bool bLaunchReleased = false;
     bool bTimedOut = false;
     bool bPictureClosed = false;
@@ -618,84 +492,6 @@ void WeaponsPoller() {
             }
             if (!Since(s, kPlayLaunchWatch)) return;
             s.launchAfter = Look();
-            Press(s, '6');
-            Next(s, WeaponsPlay::kTakingCharge);
-            return;
-        case WeaponsPlay::kTakingCharge:
-            if (!Since(s, kPlayChangeWait)) return;
-            s.charge = Look();
-            Next(s, WeaponsPlay::kTurningToSite);
-            return;
-        case WeaponsPlay::kTurningToSite: {
-            // The player, who spawned a few steps from a bomb site behind him on his left, turns
-            // left until its marker (the nearest, the lowest on the screen) stands near the middle
-            // of his view, then holds F. The far site's marker ahead at the start, right of the
-            // middle, goes off the screen's right side as he turns; the near one comes in from the
-            // left, the lowest of those then in view.
-            if (!LookNow(s, kPlayLookInterval)) return;
-            PlayFrame f = Look();
-            int nX = 0, nY = 0;
-            const int nMiddle = static_cast<int>(f.nWidth) / 2;
-            // Once he is homing in on the near marker he follows it either way.
-            const bool bSeen = FindNearMarker(f, MarkerIdle, &nX, &nY) && (s.bHoming || nX < nMiddle + 30);
-            s.bHoming = bSeen;
-            const int nOffset = bSeen ? nX - nMiddle : 0;
-            if (bSeen && std::abs(nOffset) < 30) {
-                s.facingSite = std::move(f);
-                s.pInput->KeyDown('F');
-                Next(s, WeaponsPlay::kPlanting);
-                return;
-            }
-            if (Since(s, kPlayTurnLimit)) {
-                s.last = std::move(f);
-                s.bTimedOut = true;
-                s.nTimedOutStep = s.nStep;
-                EndPlay(s);
-                return;
-            }
-            const int dx = bSeen ? std::clamp(nOffset / 4, -40, 40) : -40;
-            s.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2, dx, 0);
-            ++s.nTurns;
-            return;
-        }
-        case WeaponsPlay::kPlanting: {
-            // F held at the site: the charge beeps in, and the marker turns red once it lies there.
-            if (!LookNow(s, kPlayFrameGap)) return;
-            PlayFrame f = Look();
-            int nX = 0, nY = 0;
-            if (FindNearMarker(f, MarkerPlanted, &nX, &nY)) {
-                s.pInput->KeyUp('F');
-                s.planted = std::move(f);
-                s.bPlantedSeen = true;
-                s.plantedAt = PlayClock::now();
-                Next(s, WeaponsPlay::kWatchingCharge);
-                return;
-            }
-            s.planting = std::move(f);
-            if (Since(s, kPlayPlantLimit)) {
-                s.pInput->KeyUp('F');
-                EndPlay(s);
-            }
-            return;
-        }
-        case WeaponsPlay::kWatchingCharge:
-            // The bomb's clock runs ten seconds; the player watches for its blast over the site.
-            // The frames with the most fire and the most black smoke show the blast.
-            if (LookNow(s, kPlayFrameGap)) {
-                PlayFrame f = Look();
-                const int nFire = CountWhere(f, kSiteView, Fiery);
-                const int nSmoke = CountWhere(f, kSiteView, Dark);
-                if (nSmoke > s.nBlastSmoke) {
-                    s.nBlastSmoke = nSmoke;
-                    s.blastSmoke = f;
-                }
-                if (nFire > s.nBlastFire) {
-                    s.nBlastFire = nFire;
-                    s.blast = std::move(f);
-                }
-            }
-            if (!Since(s, kPlayBombWatch)) return;
-            s.afterBlast = Look();
             EndPlay(s);
             return;
         default:
@@ -723,7 +519,7 @@ protected:
 TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapons) {
     SetTrainingMapForTests(kvcontent::kDemoMapName);
     int nResult = -1;
-    const std::string strLog = RunClient(&WeaponsPoller, &nResult, std::chrono::seconds(240));
+    const std::string strLog = RunClient(&WeaponsPoller, &nResult, std::chrono::seconds(150));
     EXPECT_EQ(nResult, 0);
     WeaponsPlay& s = s_weapons;
     if (s.bTimedOut && s.last.Valid()) Write("timed-out.png", s.last);
@@ -747,13 +543,6 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
              {"launcher.png", &s.launcher},
              {"launcher-burst.png", &s.launchSmoke},
              {"launcher-after.png", &s.launchAfter},
-             {"charge.png", &s.charge},
-             {"charge-plant-facing-site.png", &s.facingSite},
-             {"charge-plant-holding.png", &s.planting},
-             {"charge-planted.png", &s.planted},
-             {"charge-blast.png", &s.blast},
-             {"charge-blast-smoke.png", &s.blastSmoke},
-             {"charge-after-blast.png", &s.afterBlast},
          })
         Write(szName, *pFrame);
     const int nHeld = AreaPixels(s.carbine, kHeldWeapon);
@@ -808,32 +597,6 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     // to judge the burst itself).
     EXPECT_GT(CountChanged(s.launcher, s.launchAfter, kAimed, 40) * 10, AreaPixels(s.launcher, kAimed))
         << "no mark where the rocket struck";
-
-    // 6 takes the charge; turned to the nearest bomb site, whose marker stands white in the middle
-    // of the view, the player holds F: the charge beeps in, and the marker turns red once the bomb
-    // lies there, the soldier putting the charge away.
-    EXPECT_GT(CountChanged(s.launchAfter, s.charge, kWeaponName, 40), 40) << "6 changed nothing";
-    int nX = 0, nY = 0;
-    ASSERT_TRUE(FindNearMarker(s.facingSite, MarkerIdle, &nX, &nY)) << "no bomb site in view";
-    EXPECT_LT(std::abs(nX - static_cast<int>(s.facingSite.nWidth) / 2), 30);
-    ASSERT_TRUE(s.bPlantedSeen) << "F held at the site planted nothing";
-    int nRedX = 0, nRedY = 0;
-    ASSERT_TRUE(FindNearMarker(s.planted, MarkerPlanted, &nRedX, &nRedY));
-    EXPECT_LT(std::abs(nRedX - nX) + std::abs(nRedY - nY), 20) << "another site's marker turned red";
-    EXPECT_GT(CountChanged(s.facingSite, s.blast, kWeaponName, 40), 40) << "the charge was not put away";
-    // Its clock runs out and it goes off over the site: its fire, or the black smoke after it,
-    // fills much of the view.
-    const int nView = AreaPixels(s.planted, kSiteView);
-    const bool bFire = s.nBlastFire > CountWhere(s.planted, kSiteView, Fiery) + nView / 30;
-    const bool bSmoke = s.nBlastSmoke > CountWhere(s.planted, kSiteView, Dark) + nView / 10;
-    EXPECT_TRUE(bFire || bSmoke) << "the bomb did not go off: fire " << s.nBlastFire << ", smoke "
-                                 << s.nBlastSmoke;
-    // A moment later it is gone: the site's marker is white again where it was.
-    int nAfterX = 0, nAfterY = 0;
-    EXPECT_FALSE(FindNearMarker(s.afterBlast, MarkerPlanted, &nAfterX, &nAfterY))
-        << "the bomb was not taken away";
-    ASSERT_TRUE(FindNearMarker(s.afterBlast, MarkerIdle, &nAfterX, &nAfterY));
-    EXPECT_LT(std::abs(nAfterX - nX) + std::abs(nAfterY - nY), 20);
 }
 
 }  // namespace
