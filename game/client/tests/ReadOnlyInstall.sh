@@ -64,16 +64,22 @@ fi
 (cd "$tree/System" && "${as_user[@]}" bash -c '! touch Written.tmp 2>/dev/null') ||
     fail "the installation is still writable for the programs"
 
+# start_client LOG: starts the client from the installation's System folder as the unprivileged
+# user, its stderr into LOG; $client holds its pid, which the exit trap ends if still running.
+start_client() {
+    cd "$tree/System" || fail "no System folder"
+    "${as_user[@]}" ./Korvane.exe 0 0 2>"$1" &
+    client=$!
+    pids+=("$client")
+}
+
 export KV_RUNTIME_DIR="$work/rt" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" HOME="$work/home"
 export SDL_VIDEODRIVER=offscreen
 unset KV_MESSAGEBOX  # the boxes go to the log
 
 # The client: start-up, the engine data (the explosive models come from StaticMesh\effect.fpk), and
 # SIGTERM, with the settings it could not write logged as such.
-cd "$tree/System" || fail "no System folder"
-"${as_user[@]}" ./Korvane.exe 0 0 2>"$work/client.log" &
-client=$!
-pids+=("$client")
+start_client "$work/client.log"
 wait_for "LoadTimer Report End(ReadEngineData)" "$work/client.log" "$client" ||
     fail "the client did not load its engine data"
 ! grep -q "\[message box\]" "$work/client.log" || fail "the client showed a box"
@@ -104,10 +110,7 @@ if [ "${as_user[0]:-}" = unshare ]; then
     exit 0
 fi
 chmod a-w "$work/cache" || fail "chmod of the cache"
-cd "$tree/System" || fail "no System folder"
-"${as_user[@]}" ./Korvane.exe 0 0 2>"$work/nocache.log" &
-client=$!
-pids+=("$client")
+start_client "$work/nocache.log"
 # A headless run shows its boxes on stderr as "[caption] text".
 wait_for "^\[Error\] .* nor the cache " "$work/nocache.log" "$client" ||
     fail "no box said that the cache cannot be written"
