@@ -277,8 +277,9 @@ void StoryTypeNext() {
 
 void StoryEnd() {
     s_story.bDone = true;
+    // The player closes the window.
+    s_pStoryInput->Close();
     s_pStoryInput.reset();
-    (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
 }
 
 // Runs inside PeekMessageA of every pass of the main loop, on its thread. g_pGameApp and

@@ -156,7 +156,7 @@ void PuppetDo(CPuppet& p, const std::string& line) {
         return;
     } else if (strVerb == "close") {
         p.bClosed = true;
-        (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+        input.Close();  // the player closes the window
     }
     AppendLine(p.strFolder + "/done", strNumber);
 }
