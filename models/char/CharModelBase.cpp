@@ -154,11 +154,8 @@ int CCharModelBase::SetMotion(int nMotion, float fBlend, int nChannel) {
         if (channel.current == pEntry && channel.next == nullptr) {
             if (pEntry->playMode == 1 && pEntry->animation != nullptr &&
                 channel.time >= pEntry->animation->m_fLength) {
-                // A once-played motion asked for again after its end starts over, its events
-                // reported afresh as on its first start.
                 channel.time = 0.0f;
                 m_nEndFlags[c] = 0;
-                m_nEventCounts[c] = 0;
             }
             continue;
         }

@@ -156,10 +156,9 @@ std::string CableEnd(int nPole) {
 std::vector<MapFileLine> StaticObjectLines() {
     // Each name is the name the model's file stores, so every model is shared by name. The supply
     // boxes and the second bomb site stand behind the first spawn, out of its view; the third bomb
-    // site too, behind it on its left well within a bomb site's reach (100: the spawn stands 43
-    // from it, not at the edge of its reach), so that a charge can be planted from the spawn: away
-    // from the crate the weapons are tried on and the ground their rounds and grenades fall on,
-    // and from the way a soldier walks off the spawn turning right. The
+    // site too, behind it on its left within a bomb site's reach (100), so that a charge can be
+    // planted from the spawn: away from the crate the weapons are tried on and the ground their
+    // rounds and grenades fall on, and from the way a soldier walks off the spawn turning right. The
     // cable's two posts stand on the western hills.
     return {{"StandardMesh.Name", "kv_pole"},       {"StandardMesh.Position", CablePolePosition(0)},
             {"StandardMesh.Name", "kv_pole"},       {"StandardMesh.Position", CablePolePosition(1)},
@@ -170,7 +169,7 @@ std::vector<MapFileLine> StaticObjectLines() {
             {"StandardMesh.Position", "440/0/330"}, {"StandardMesh.Name", "medibox"},
             {"StandardMesh.Position", "520/0/330"}, {"StandardMesh.Name", "kv_bomb"},
             {"StandardMesh.Position", "300/0/250"}, {"StandardMesh.Name", "kv_bomb"},
-            {"StandardMesh.Position", "440/0/385"}, {"TreeMesh.Name", "kv_pine"},
+            {"StandardMesh.Position", "400/0/370"}, {"TreeMesh.Name", "kv_pine"},
             {"TreeMesh.Position", "400/0/640"},     {"TreeMesh.Scale", "1.5/1.5/1.5"}};
 }
 

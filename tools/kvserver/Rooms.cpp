@@ -286,7 +286,6 @@ void CServerCore::OnCreateRoom(int nUser, const std::string& line) {
         r.nPlayerChoice = kDefaultChoice;
     r.nLimit = kLimitOfChoice[r.nPlayerChoice];
     r.nChannel = u.nChannel;
-    if (m_settings.nRoomMap >= 0) r.nMapIndex = m_settings.nRoomMap;
     r.nMaster = 0;
     *pFree = r;
     JoinSlot(nUser, *pFree, 0, kOpCreateRoom);

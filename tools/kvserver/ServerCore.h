@@ -87,9 +87,6 @@ struct ServerSettings {
     // wait from the blast until the bomb is taken off its site, and from a round's end to the
     // next round.
     std::map<int, std::vector<BombSiteArea>> bombSites;
-    // The map every new room plays, whatever its creator chose (an installation that holds one
-    // map only); -1: the creator's choice.
-    int nRoomMap = -1;
     DWORD dwBombFuseMs = 40000;
     DWORD dwBombClearMs = 2000;
     DWORD dwNextRoundMs = 6000;

@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -324,9 +323,6 @@ public:
         int nSpawnAsks = 0;  // the in-game spawn commands received
         int nRideAsks = 0;   // the asks to get into a vehicle
         int nLeaveAsks = 0;  // and out of it
-        int nBombAsks = 0;   // the charge and bomb requests received
-        int nBombSite = -1;  // the site the room's bomb lies at, -1 none
-        int nWinsA = 0;      // the rounds the attackers have won
     };
     CSeen Seen() {
         CSeen out;
@@ -340,43 +336,16 @@ public:
                 if (const kvserver::Room* pRoom = server.Core().FindRoom(u.nRoom)) {
                     out.bMaster = pRoom->nMaster == u.nSlot;
                     out.nRoomState = pRoom->nState;
-                    out.nBombSite = pRoom->bomb.nSite;
-                    out.nWinsA = pRoom->nWinsA;
                 }
             }
-            for (const kvserver::ReceivedLine& line : traffic.lines) {
-                out.nBombAsks += line.text.rfind("29984 ", 0) == 0 ? 1 : 0;
+            for (const kvserver::ReceivedLine& line : traffic.lines)
                 if (line.text.rfind("30000 ", 0) == 0) {
                     out.nSpawnAsks += line.text.find(" 2 150 ") != std::string::npos ? 1 : 0;
                     out.nRideAsks += line.text.find(" 2 200 ") != std::string::npos ? 1 : 0;
                     out.nLeaveAsks += line.text.find(" 2 202 ") != std::string::npos ? 1 : 0;
                 }
-            }
         });
         return out;
-    }
-
-    // Bomb rounds on the demo map: its sites known to the servers, a bomb clock of ten seconds, and
-    // the player's every branch with the charge in its fourth slot (in place of the grenade).
-    bool PrepareBombRound() {
-        bool bDone = false;
-        (void)Run([&bDone](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
-            kvserver::ServerSettings& settings = server.Core().Settings();
-            settings.bombSites[kvserver::kDemoRoomMap] = kvserver::DemoMapBombSites();
-            settings.dwBombFuseMs = 10000;
-            // The demo installation holds the demo map only: the bomb channel's rooms play it.
-            settings.nRoomMap = kvserver::kDemoRoomMap;
-            kvserver::Account* pAccount = server.Core().AccountNamed(kStoryAccount);
-            if (pAccount == nullptr) return;
-            for (std::string& strBranch : pAccount->equipment) {
-                const std::size_t nThird = strBranch.find(',', strBranch.find(',', strBranch.find(',') + 1) + 1);
-                const std::size_t nFourthEnd = strBranch.find(',', nThird + 1);
-                if (nThird == std::string::npos || nFourthEnd == std::string::npos) return;
-                strBranch.replace(nThird + 1, nFourthEnd - nThird - 1, kChargeCode);
-            }
-            bDone = true;
-        });
-        return bDone;
     }
 
     // The server drops the player's lobby connection, as a server going down does.
@@ -427,7 +396,6 @@ private:
     static constexpr int kChargeExplode = 1;  // the event's action
     static constexpr int kChargePlaced = 2;   // a charge a player placed, not the mission bomb
     static constexpr int kChargeSerial = 7;
-    static constexpr const char* kChargeCode = "DP04";  // the bomb a player plants at a site
     std::string m_strPassword;
 };
 
@@ -484,17 +452,6 @@ struct CStoryState {
     bool bEscapePressed = false;  // Escape went to the start-up picture while it showed
     // Once set, looked for at every look: when it names a sight (not null), the road breaks there.
     std::function<const char*(const CStoryFrame&)> forbidden;
-    // The passes of the main loop (one frame each) so far, and the pass of the player's last turn:
-    // he judges a turn only on a frame drawn after it.
-    long nPasses = 0;
-    long nTurnedAtPass = -1000;
-    int nLastMarkerSide = -1;  // where he last saw the site's marker: -1 left of the middle, 1 right
-    bool bHoming = false;      // a marker came in from the left: he follows it
-    int nMarkerX = 0, nMarkerY = 0;  // where he saw the followed marker last, from the middle
-    bool bWalking = false;     // W held while he walks up to the site
-    StoryClock::time_point walkedAt;  // when he last stepped towards the site
-    bool bPlantStarted = false;  // the charge's count on the weapon panel fell: it beeps in
-    CStoryFrame facingSite;      // the frame he held F on
 };
 CStoryState s_story;
 
@@ -565,103 +522,6 @@ int AimStep(int nOffset) {
     return nOffset < 0 ? -2 : 2;
 }
 
-// A bomb site's marker over the site: a white ring round a dark bomb while the site waits, the
-// ring red once a bomb lies there.
-bool MarkerIdle(std::uint32_t c) {
-    return std::min({Red(c), Green(c), Blue(c)}) >= 215 &&
-           std::max({Red(c), Green(c), Blue(c)}) - std::min({Red(c), Green(c), Blue(c)}) <= 16;
-}
-bool MarkerPlanted(std::uint32_t c) {
-    return Red(c) >= 200 && Green(c) < 50 && Blue(c) < 50;
-}
-bool MarkerDark(std::uint32_t c) {
-    return Red(c) + Green(c) + Blue(c) < 200;
-}
-
-// A marker on the screen: the middle of its 41 x 41 square (at 1024 x 768).
-struct CMarkerSeen {
-    int nX = 0, nY = 0;
-};
-constexpr int kMarkerSide = 41;
-// Of the ring's ~370 pixels, enough that the red planting text or a white speck of the world never
-// reads as one; and the inside, 13 x 13 round the middle, mostly the dark bomb on its dark disc.
-constexpr int kMarkerRingPixels = 200;
-constexpr int kMarkerCore = 13;
-
-// Running sums of the pixels that match over the frame's top h rows.
-struct CPixelSums {
-    int w = 0;
-    std::vector<int> sum;
-    template <class Pred>
-    CPixelSums(const CStoryFrame& f, int h, Pred pred)
-        : w(static_cast<int>(f.nWidth)), sum(static_cast<std::size_t>(w + 1) * (h + 1), 0) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                At(x + 1, y + 1) = At(x, y + 1) + At(x + 1, y) - At(x, y) + (pred(f.At(x, y)) ? 1 : 0);
-    }
-    int& At(int x, int y) { return sum[static_cast<std::size_t>(y) * (w + 1) + x]; }
-    int Square(int x, int y, int n) { return At(x + n, y + n) - At(x, y + n) - At(x + n, y) + At(x, y); }
-};
-
-// The markers of the colour in the world's part of the view (above the weapon panel), best first.
-template <class Pred>
-std::vector<CMarkerSeen> FindMarkers(const CStoryFrame& f, Pred pred) {
-    std::vector<CMarkerSeen> found;
-    if (!f.Valid()) return found;
-    const int w = static_cast<int>(f.nWidth), h = static_cast<int>(f.nHeight) * 4 / 5;
-    CPixelSums ring(f, h, pred);
-    CPixelSums dark(f, h, MarkerDark);
-    constexpr int kCoreFrom = (kMarkerSide - kMarkerCore) / 2;
-    for (int nPick = 0; nPick < 4; ++nPick) {
-        int nBest = kMarkerRingPixels - 1, nBestX = -1, nBestY = -1;
-        for (int y = 0; y + kMarkerSide <= h; y += 2)
-            for (int x = 0; x + kMarkerSide <= w; x += 2) {
-                bool bTaken = false;
-                for (const CMarkerSeen& m : found)
-                    bTaken = bTaken || (std::abs(x + kMarkerSide / 2 - m.nX) < kMarkerSide &&
-                                        std::abs(y + kMarkerSide / 2 - m.nY) < kMarkerSide);
-                if (bTaken ||
-                    dark.Square(x + kCoreFrom, y + kCoreFrom, kMarkerCore) * 10 < kMarkerCore * kMarkerCore * 6)
-                    continue;
-                const int n = ring.Square(x, y, kMarkerSide);
-                if (n > nBest) {
-                    nBest = n;
-                    nBestX = x;
-                    nBestY = y;
-                }
-            }
-        if (nBestX < 0) break;
-        found.push_back({nBestX + kMarkerSide / 2, nBestY + kMarkerSide / 2});
-    }
-    return found;
-}
-
-// The nearest site's marker, its offsets from the middle of the view: every marker stands 20 units
-// over its site, below the eye, so the nearer the site the lower its marker on the screen.
-template <class Pred>
-bool NearMarkerOffset(const CStoryFrame& f, Pred pred, int* pnOffsetX, int* pnOffsetY) {
-    const std::vector<CMarkerSeen> markers = FindMarkers(f, pred);
-    const CMarkerSeen* pLowest = nullptr;
-    for (const CMarkerSeen& m : markers)
-        if (pLowest == nullptr || m.nY > pLowest->nY) pLowest = &m;
-    if (pLowest == nullptr) return false;
-    *pnOffsetX = pLowest->nX - static_cast<int>(f.nWidth) / 2;
-    *pnOffsetY = pLowest->nY - static_cast<int>(f.nHeight) / 2;
-    return true;
-}
-
-// The charge's pure red round the followed site's marker (at nMarkerX, nMarkerY from the middle):
-// where it lies on the site below the marker, and where it falls there from the hand.
-int RedAtTheSite(const CStoryFrame& f, int nMarkerX, int nMarkerY) {
-    if (!f.Valid()) return 0;
-    const int cx = static_cast<int>(f.nWidth) / 2 + nMarkerX, cy = static_cast<int>(f.nHeight) / 2 + nMarkerY;
-    int n = 0;
-    for (int y = std::max(0, cy - 200); y < std::min(static_cast<int>(f.nHeight), cy + 120); ++y)
-        for (int x = std::max(0, cx - 120); x < std::min(static_cast<int>(f.nWidth), cx + 120); ++x)
-            n += MarkerPlanted(f.At(x, y)) ? 1 : 0;
-    return n;
-}
-
 void StoryPress(int vk) {
     s_story.pInput->KeyDown(vk);
     s_story.pInput->KeyUp(vk);
@@ -716,7 +576,6 @@ void StoryPoller() {
     if (s.bDone || g_hMainWnd == nullptr || g_pGameApp == nullptr || g_pGameApp->m_pd3dDevice == nullptr)
         return;
     const StoryClock::time_point now = StoryClock::now();
-    ++s.nPasses;
     if (s.pInput == nullptr) {
         s.pInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
         s.pInput->Focus(true);
@@ -800,7 +659,7 @@ protected:
     // Start-up to the channel's room and user lists: the picture closed with Escape, the login from
     // the menu bar typed key by key, the server and the second channel picked and connected. The
     // last step's act is the list's create button.
-    void AddStepsToTheLists(int nChannel = kvserver::kDemoRoomChannel) {
+    void AddStepsToTheLists() {
         std::vector<CStoryStep>& s = s_story.steps;
         CStoryServers& servers = m_servers;
         // The start-up picture stands in the middle of the screen until Escape.
@@ -828,14 +687,9 @@ protected:
                                              }) > 80 &&
                                 StoryShows(f, "Choose a channel.", {275, 490, 610, 668});
                      },
-                     [nChannel] {
-                         if (nChannel == 1)
-                             StoryClick((kChannelOne.x0 + kChannelOne.x1) / 2, (kChannelOne.y0 + kChannelOne.y1) / 2);
-                         else
-                             StoryClick(kChannelTwoX, kChannelTwoY);
-                     }});
+                     [] { StoryClick(kChannelTwoX, kChannelTwoY); }});
         // The picked channel's notes and its connect button come up below the pictures.
-        s.push_back({"channel-picked",
+        s.push_back({"channel-2",
                      [](const CStoryFrame& f) {
                          return PercentWhere(f, kConnectButton,
                                              [](std::uint32_t c) { return !DarkPanel(c); }) > 70 &&
@@ -846,26 +700,24 @@ protected:
         // the local server's remaining time brings up above them, leave the titles open); the
         // servers have the player in channel 2.
         s.push_back({"lists",
-                     [&servers, nChannel](const CStoryFrame& f) {
-                         // The standing room stands in its own channel only.
-                         const bool bStandingRoom = nChannel == kvserver::kDemoRoomChannel;
+                     [&servers](const CStoryFrame& f) {
                          if (PercentWhere(f, kRoomListEdge, DarkPanel) < 90 ||
                              PercentWhere(f, kUserListBody, DarkPanel) < 60 ||
-                             (bStandingRoom && !StoryShows(f, "Demo room", kRoomRows)) ||
+                             !StoryShows(f, "Demo room", kRoomRows) ||
                              !StoryShows(f, "ROOMLIST", kListTitles) ||
                              !StoryShows(f, "USERLIST", kListTitles) ||
                              !StoryShows(f, kStoryNickname, {765, 160, 1005, 680}))
                              return false;
                          const CStoryServers::CSeen seen = servers.Seen();
-                         return seen.bLoggedIn && seen.nChannel == nChannel;
+                         return seen.bLoggedIn && seen.nChannel == kvserver::kDemoRoomChannel;
                      },
                      [] { StoryClick(kCreateX, kCreateY); }});
     }
 
     // On from the lists to the round's first sight: a room of the player's own created and
     // started; the round's level comes up with the spawn map.
-    void AddStepsToTheRound(int nChannel = kvserver::kDemoRoomChannel) {
-        AddStepsToTheLists(nChannel);
+    void AddStepsToTheRound() {
+        AddStepsToTheLists();
         std::vector<CStoryStep>& s = s_story.steps;
         CStoryServers& servers = m_servers;
         // The create form over the backdrop: its OK takes the title it offers.
@@ -1124,159 +976,6 @@ protected:
                      nullptr, std::chrono::seconds(30)});
     }
 
-    // The player's small turn towards what he looks for, or on round when it shows nowhere: a step
-    // of the mouse hand at most, and only once the frame after his last step has been drawn, so a
-    // slow frame never piles turns up behind his back.
-    static bool MayTurnAgain() { return s_story.nPasses - s_story.nTurnedAtPass >= 3; }
-    static int TurnStep(int nOffset) {
-        if (std::abs(nOffset) <= 10) return 0;
-        const int n = std::clamp(nOffset / 4, -24, 24);
-        return n != 0 && std::abs(n) < 4 ? (n < 0 ? -4 : 4) : n;
-    }
-    static void Turn(const CStoryFrame& f, int dx, int dy) {
-        if (dx == 0 && dy == 0) return;
-        s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2 + dy, dx,
-                                  dy);
-        s_story.nTurnedAtPass = s_story.nPasses;
-    }
-    // The site nearest his spawn lies behind him on his left: he turns left until a marker comes in
-    // from the left of his view (the far site ahead, which he faces at the start, goes off on the
-    // right as he turns), then follows the nearest marker in view (the lowest on the screen) to the
-    // middle; where it slips out of view he turns on to the side he last saw it.
-    // Once he follows a marker he keeps to that one: the marker nearest where he saw it last.
-    static bool SiteMarkerToFollow(const CStoryFrame& f, int* pnOffsetX, int* pnOffsetY) {
-        const int nMiddleX = static_cast<int>(f.nWidth) / 2, nMiddleY = static_cast<int>(f.nHeight) / 2;
-        const std::vector<CMarkerSeen> markers = FindMarkers(f, MarkerIdle);
-        const CMarkerSeen* pPick = nullptr;
-        for (const CMarkerSeen& m : markers) {
-            if (!s_story.bHoming) {
-                // The first to follow: the nearest (lowest) of those come in on the left.
-                if (m.nX - nMiddleX <= -static_cast<int>(f.nWidth) / 4 && (pPick == nullptr || m.nY > pPick->nY))
-                    pPick = &m;
-                continue;
-            }
-            const auto away = [&](const CMarkerSeen& a) {
-                return std::abs(a.nX - nMiddleX - s_story.nMarkerX) + std::abs(a.nY - nMiddleY - s_story.nMarkerY);
-            };
-            if (away(m) <= 200 && (pPick == nullptr || away(m) < away(*pPick))) pPick = &m;
-        }
-        if (pPick == nullptr) return false;
-        s_story.bHoming = true;
-        *pnOffsetX = s_story.nMarkerX = pPick->nX - nMiddleX;
-        *pnOffsetY = s_story.nMarkerY = pPick->nY - nMiddleY;
-        return true;
-    }
-    static void TurnToTheSite(const CStoryFrame& f) {
-        if (!MayTurnAgain()) return;
-        int nOffsetX = 0, nOffsetY = 0;
-        if (SiteMarkerToFollow(f, &nOffsetX, &nOffsetY)) {
-            Turn(f, TurnStep(nOffsetX), TurnStep(nOffsetY));
-        } else if (!s_story.bHoming) {
-            Turn(f, -30, 0);  // round to the left
-        } else if (s_story.nMarkerY > 0 && std::abs(s_story.nMarkerX) < s_story.nMarkerY) {
-            // It sank below his view as he came nearer: he looks down after it.
-            Turn(f, 0, 20);
-            s_story.nMarkerY += 20;
-        } else {
-            Turn(f, s_story.nMarkerX < 0 ? -20 : 20, 0);
-        }
-    }
-
-    // In the round as an attacker of a bomb round: the charge taken with 4, turned to the nearest
-    // bomb site's marker with small turns, F held there until the servers have the bomb and the
-    // marker turns red (walking up to it while F finds no site), then the bomb's clock, its blast
-    // over the site and the marker white again for the next round.
-    void AddStepsPlantingTheBomb() {
-        std::vector<CStoryStep>& s = s_story.steps;
-        CStoryServers& servers = m_servers;
-        s.push_back({"knife-in-hand",
-                     [](const CStoryFrame& f) {
-                         if (!WeaponNamed(f)) return false;
-                         s_story.knife = f;
-                         return true;
-                     },
-                     [] { StoryPress('4'); }, std::chrono::seconds(40)});
-        // The charge named on the weapon panel (no crosshair is drawn for it), and the round's
-        // opening over: two looks in a row show the world standing still, and the view is his own
-        // to turn.
-        s.push_back({"charge-in-hand",
-                     [](const CStoryFrame& f) {
-                         if (CountChanged(s_story.knife, f, kWeaponName, 40) < 40) return false;
-                         const int nChanged = CountChanged(s_story.previous, f, kWorldView, 40);
-                         const RECT rc = OnFrame(f, kWorldView);
-                         return nChanged >= 0 && nChanged * 100 < (rc.right - rc.left) * (rc.bottom - rc.top) * 2;
-                     },
-                     nullptr, std::chrono::seconds(30)});
-        CStoryStep facing{"facing-the-site",
-                          [](const CStoryFrame& f) {
-                              int nOffsetX = 0, nOffsetY = 0;
-                              return MayTurnAgain() && SiteMarkerToFollow(f, &nOffsetX, &nOffsetY) &&
-                                     std::abs(nOffsetX) <= 24 && std::abs(nOffsetY) <= 60;
-                          },
-                          [] {
-                              s_story.facingSite = s_story.last;
-                              s_story.walkedAt = StoryClock::now();
-                              s_story.pInput->KeyDown('F');
-                          },
-                          std::chrono::seconds(60)};
-        facing.meanwhile = [](const CStoryFrame& f) { TurnToTheSite(f); };
-        s.push_back(facing);
-        // F held: the charge beeps in (each beep takes one of its count on the weapon panel) with its
-        // progress over the site, and once the servers have the bomb its marker turns red. While F
-        // finds no site he walks up to the marker a step at a time, a short press of W and then a
-        // look, keeping it ahead, and walks no more once the charge has begun.
-        CStoryStep planting{"bomb-planted",
-                            [&servers](const CStoryFrame& f) {
-                                // The servers have the bomb, and the charge lies red at the followed
-                                // site where there was none when he held F.
-                                return servers.Seen().nBombSite >= 0 &&
-                                       RedAtTheSite(f, s_story.nMarkerX, s_story.nMarkerY) >=
-                                           RedAtTheSite(s_story.facingSite, s_story.nMarkerX, s_story.nMarkerY) +
-                                               200;
-                            },
-                            [] {
-                                s_story.pInput->KeyUp('F');
-                                if (s_story.bWalking) s_story.pInput->KeyUp('W');
-                                s_story.bWalking = false;
-                                s_story.beforeFire = s_story.last;
-                            },
-                            std::chrono::seconds(40), true};
-        planting.meanwhile = [&servers](const CStoryFrame& f) {
-            if (CountChanged(s_story.facingSite, f, kMagazineDigits, 40) > 8 || servers.Seen().nBombAsks > 0)
-                s_story.bPlantStarted = true;
-            const StoryClock::time_point now = StoryClock::now();
-            if (s_story.bWalking) {
-                if (now - s_story.walkedAt < std::chrono::milliseconds(250) && !s_story.bPlantStarted) return;
-                s_story.pInput->KeyUp('W');
-                s_story.bWalking = false;
-                s_story.walkedAt = now;
-                return;
-            }
-            if (s_story.bPlantStarted) return;
-            int nOffsetX = 0, nOffsetY = 0;
-            if (now - s_story.walkedAt > std::chrono::milliseconds(1500) &&
-                SiteMarkerToFollow(f, &nOffsetX, &nOffsetY) && std::abs(nOffsetX) <= 40) {
-                s_story.pInput->KeyDown('W');
-                s_story.bWalking = true;
-                s_story.walkedAt = now;
-                return;
-            }
-            TurnToTheSite(f);
-        };
-        s.push_back(planting);
-        // Its clock runs ten seconds, and he stands still to watch: the servers end the round as
-        // the attackers' once it has gone off, take the bomb off its site, and the charge lies no
-        // more at the site in his view.
-        s.push_back({"bomb-gone",
-                     [&servers](const CStoryFrame& f) {
-                         const CStoryServers::CSeen seen = servers.Seen();
-                         return seen.nWinsA == 1 && seen.nBombSite < 0 &&
-                                RedAtTheSite(f, s_story.nMarkerX, s_story.nMarkerY) <
-                                    RedAtTheSite(s_story.facingSite, s_story.nMarkerX, s_story.nMarkerY) + 50;
-                     },
-                     nullptr, std::chrono::seconds(40), true});
-    }
-
     // The way back: Escape opens the exit box, whose OK leaves the room for the room list; the user
     // list's close button asks the logout question, whose OK logs out.
     void AddStepsBackAndOut() {
@@ -1439,20 +1138,6 @@ TEST_F(ClientPlayStoryTest, PlayAChargeTheLobbySetsOffBurnsInTheWorld) {
     AddStepsExplosion();
     AddStepsBackAndOut();
     Play("play/charge");
-}
-
-// A bomb round of the player's own (channel 1): he takes the charge, turns to a bomb site's marker
-// with small turns, looking again after each (walking up to it while F finds no site), plants the
-// bomb there with F and watches its clock run out; the servers have the plant, its blast decides
-// the round for his side, and the charge is gone from the site.
-TEST_F(ClientPlayStoryTest, PlayAnAttackerPlantsTheBombAtASiteAndItsClockRunsOut) {
-    ASSERT_TRUE(m_servers.PrepareBombRound());
-    AddStepsToTheRound(1);
-    AddStepsPlantingTheBomb();
-    Play("play/bomb");
-    // One plant, answered once: the servers received the charge's request once (the round they
-    // then ended is judged on the way, before the player left the room with the window's close).
-    EXPECT_EQ(m_servers.Seen().nBombAsks, 1) << "the servers had no plant, or more than one";
 }
 
 }  // namespace play_story
