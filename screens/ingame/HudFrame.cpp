@@ -120,4 +120,13 @@ float PulseAlpha(float t) {
     return (std::cos(4.0f * 3.14159265f * t) + 1.0f) * 0.5f;
 }
 
+float AdvanceObjectiveProgress(float fProgress, float fFrameTime, bool bActionRuns) {
+    if (!bActionRuns || !(fFrameTime > 0.0f) || !std::isfinite(fFrameTime)) return fProgress;
+    return fProgress + fFrameTime;
+}
+
+bool ObjectiveActionRuns(bool bSoldierAlive, bool bInObjectiveZone, bool bUsing, char cWeaponType) {
+    return bSoldierAlive && bInObjectiveZone && bUsing && (cWeaponType == 'P' || cWeaponType == 'W');
+}
+
 }  // namespace ingame

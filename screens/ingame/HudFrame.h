@@ -87,4 +87,13 @@ void FormatRoomLine(char* szOut, std::size_t nOut, const CRoomLineTexts& texts, 
 // The additive pulse of the announcement and warning pictures: (cos(4 pi t) + 1) / 2.
 [[nodiscard]] float PulseAlpha(float t);
 
+// The plant or defuse progress (seconds, 10 complete) after a frame of fFrameTime: counted up
+// while the action runs (the own living soldier works a charge or a defuse kit with F in an
+// objective zone), kept otherwise (the zone test resets it when the soldier leaves the zone or
+// the action is done). A frame time that is not a number or negative adds nothing.
+[[nodiscard]] float AdvanceObjectiveProgress(float fProgress, float fFrameTime, bool bActionRuns);
+// Whether the plant or defuse runs: the soldier lives, stands in an objective zone, and its action
+// is the use of a weapon of type letter cWeaponType that is worked with F (P a charge, W a kit).
+[[nodiscard]] bool ObjectiveActionRuns(bool bSoldierAlive, bool bInObjectiveZone, bool bUsing, char cWeaponType);
+
 }  // namespace ingame

@@ -17,6 +17,8 @@
 #include "game/leveldata/ControlPoint.h"
 #include "game/leveldata/LevelBox.h"
 #include "game/leveldata/LevelFlags.h"
+#include "game/tables/ItemData.h"
+#include "game/tables/ItemTable.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/IMEInput.h"
@@ -295,6 +297,24 @@ void CHudWnd::DrawNameTags(CRenderer* pDevice, float, float sy) {
     g_fUIAlpha = fSaved;
 }
 
+namespace {
+
+constexpr int kHeldWeaponKind = 3;  // the item table's weapons
+
+// The plant or defuse of the own soldier counts its seconds up while it runs; the zone test of the
+// soldier's movement keeps them in the site's progress, which the site's gauge shows.
+void CountObjectiveProgress(const ingame::CHudFrameFacts& facts) {
+    const CChar* pOwn = CharData::GetLocalChar();
+    if (pOwn == nullptr || facts.bObserving) return;
+    const ItemData* pItem = g_ItemTable.GetItem(pOwn->m_nWeaponInHand, kHeldWeaponKind);
+    const char cType = pItem != nullptr && pItem->Code[0] != '\0' ? pItem->Code[1] : '\0';
+    const bool bRuns = ingame::ObjectiveActionRuns(!facts.bSoldierDead, g_bInObjectiveZone != 0,
+                                                   pOwn->m_nAction == CChar::kActionFire, cType);
+    g_fObjectiveProgress = ingame::AdvanceObjectiveProgress(g_fObjectiveProgress, g_fFrameTime, bRuns);
+}
+
+}  // namespace
+
 int CHudWnd::Render(CRenderer* pDevice) {
     for (CHudEvent& e : m_Events) e.m_fTime -= g_fFrameTime;
     m_Events.erase(std::remove_if(m_Events.begin(), m_Events.end(), [](const CHudEvent& e) { return e.m_fTime < 0.0f; }),
@@ -303,6 +323,7 @@ int CHudWnd::Render(CRenderer* pDevice) {
     if (m_nState == kStateHidden) return nBase;
     const ingame::CHudFrameFacts facts = ReadFacts(m_bChatActive);
     if (!facts.bGameRuns) return nBase;
+    CountObjectiveProgress(facts);
     if (!facts.bDisplayOn) return 1;
     if (CIMEInput* pIme = GUI::GetIME(); pIme != nullptr && !m_bChatActive && pIme->m_pFocusEdit == nullptr)
         pIme->SetNativeMode(false);

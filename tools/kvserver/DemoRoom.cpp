@@ -18,4 +18,8 @@ int OpenDemoRoom(CServerCore& core) {
     return core.OpenStandingRoom(MakeAccount("demohost", "", kDemoRoomHolder, kHolderNumber), room);
 }
 
+std::vector<BombSiteArea> DemoMapBombSites() {
+    return {{512.0f, 0.0f, 600.0f, 100.0f}, {300.0f, 0.0f, 250.0f, 100.0f}, {400.0f, 0.0f, 370.0f, 100.0f}};
+}
+
 }  // namespace kvserver

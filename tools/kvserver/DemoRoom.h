@@ -17,4 +17,8 @@ inline constexpr const char* kDemoRoomHolder = "Host";
 // account is taken).
 [[nodiscard]] int OpenDemoRoom(CServerCore& core);
 
+// The demo map's bomb sites (the first map of the map list), in the order its level lists them:
+// the bomb objects of its static objects, each reached within 100 units.
+[[nodiscard]] std::vector<BombSiteArea> DemoMapBombSites();
+
 }  // namespace kvserver

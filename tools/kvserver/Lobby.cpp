@@ -109,6 +109,9 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
         case kOpGameCommand:
             OnGameCommand(nUser, line);
             return;
+        case kOpBombEvent:
+            OnBombEvent(nUser, line);
+            return;
         case kOpScoreBoard:
             OnScoreBoard(nUser, line);
             return;

@@ -4,6 +4,7 @@
 
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LineCodec.h"
+#include "tools/kvserver/RoomCommand.h"
 
 #include "game/tables/WeaponDamageValues.h"
 
@@ -41,18 +42,10 @@ constexpr int kCmdUnitKilled = 153;
 constexpr int kCmdOwnDeath = 157;
 constexpr int kCmdUnitDestroyed = 158;
 constexpr int kCmdGameGo = 403;
+constexpr int kCmdBombStateAsked = 156;
 constexpr int kCmdDamage = 500;
 constexpr int kRoomStart = 1;
 constexpr int kRoomGameOver = 9;
-
-// One in-game command record in its wire order.
-struct Command {
-    int iSlot = 0, iRoom = 0, iType = 0, iCommand = 0, bFlag = 0, bExtended = 0;
-    int iReserve[8] = {};
-    int iExtra[4] = {};
-    float fExtra[8] = {};
-    std::string szText;
-};
 
 bool ReadCommand(CLineReader& in, Command& c) {
     if (!in.Int(c.iSlot) || !in.Int(c.iRoom) || !in.Int(c.iType) || !in.Int(c.iCommand) || !in.Int(c.bFlag) ||
@@ -70,23 +63,6 @@ bool ReadCommand(CLineReader& in, Command& c) {
     return in.AtEnd();
 }
 
-std::string CommandLine(uint32_t nStamp, const Command& c) {
-    CLineWriter w(nStamp, kOpGameCommand);
-    w.Int(1)
-        .Int(c.iSlot)
-        .Int(c.iRoom)
-        .Int(c.iType)
-        .Int(c.iCommand)
-        .Int(c.bFlag == 1 ? 1 : 0)
-        .Int(c.bExtended == 1 ? 1 : 0);
-    for (int n : c.iReserve) w.Int(n);
-    if (c.bExtended == 1) {
-        for (int n : c.iExtra) w.Int(n);
-        for (float f : c.fExtra) w.Float(f);
-        w.Text(c.szText);
-    }
-    return w.Finish();
-}
 
 // The player limits a room may have, by the creator's player-count choice (the index the create
 // form sends, not the count itself).
@@ -127,9 +103,6 @@ int HitDamage(const Command& c, const CItemTable* pTable, int nPerHit) {
     return static_cast<int>(int64_t{nPerHit} * kClassPercent[nClass] / 100);
 }
 
-int TeamOfSlot(const Room& room, int nSlot) {
-    return nSlot < room.nLimit / 2 ? 0 : 1;
-}
 
 // Commands that only the server issues, with the values it decided; no client sends them, so one
 // that arrives from a client is dropped.
@@ -139,6 +112,28 @@ bool IsServerCommand(int nCommand) {
 }
 
 }  // namespace
+
+std::string CommandLine(uint32_t nStamp, const Command& c) {
+    CLineWriter w(nStamp, kOpGameCommand);
+    w.Int(1)
+        .Int(c.iSlot)
+        .Int(c.iRoom)
+        .Int(c.iType)
+        .Int(c.iCommand)
+        .Int(c.bFlag == 1 ? 1 : 0)
+        .Int(c.bExtended == 1 ? 1 : 0);
+    for (int n : c.iReserve) w.Int(n);
+    if (c.bExtended == 1) {
+        for (int n : c.iExtra) w.Int(n);
+        for (float f : c.fExtra) w.Float(f);
+        w.Text(c.szText);
+    }
+    return w.Finish();
+}
+
+int TeamOfSlot(const Room& room, int nSlot) {
+    return nSlot < room.nLimit / 2 ? 0 : 1;
+}
 
 Room* CServerCore::RoomOf(const LobbyUser& user) {
     if (user.nRoom < 0 || user.nSlot < 0 || user.nSlot >= kRoomSlots) return nullptr;
@@ -423,6 +418,8 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
         return;
     }
     if (c.iType != 2 || IsServerCommand(c.iCommand)) return;
+    // In a bomb channel only the server marks a site planted or defused.
+    if (c.iCommand == kCmdBombStateAsked && room.nChannel == 1) return;
     if ((c.iCommand == kCmdHit || c.iCommand == kCmdObjectHit) && c.iReserve[2] != u.nSlot)
         return;  // own hits only
     RoomSlot& own = room.slots[static_cast<std::size_t>(u.nSlot)];
@@ -531,6 +528,7 @@ void CServerCore::EndGame(Room& room) {
     room.nState = 1;
     room.dwGoAtMs = 0;
     room.dwNextClockMs = 0;
+    ResetBombRounds(room);
     for (RoomSlot& s : room.slots) s.bRespawnGranted = false;
     SendRoomWide(room, CommandLine(Now(), over));
     SendRoomUpdate(room, kChangeOpenedOrChanged);
@@ -538,6 +536,7 @@ void CServerCore::EndGame(Room& room) {
 
 void CServerCore::StartGame(Room& room) {
     room.nState = 2;
+    ResetBombRounds(room);
     room.unitStates.clear();  // every vehicle stands where the map puts it again
     Command start;
     start.iSlot = room.nMaster;
@@ -579,19 +578,24 @@ void CServerCore::TickRooms(uint32_t dwNow) {
             room.dwRoundStartMs = dwNow;
             room.dwNextClockMs = dwNow + 1000;
         }
+        if (room.dwNextRoundAtMs != 0 && static_cast<int32_t>(dwNow - room.dwNextRoundAtMs) >= 0)
+            StartNextRound(room);
         if (room.dwNextClockMs != 0 && static_cast<int32_t>(dwNow - room.dwNextClockMs) >= 0) {
             room.dwNextClockMs += 1000;
-            // A result leads, as in every lobby line the clients read; then the round clock.
+            // A result leads, as in every lobby line the clients read; then the round clock, the
+            // bomb's time and the rounds each team has won.
+            const int nBombMs = BombClockMs(room, dwNow);
             SendRoomWide(room, CLineWriter(dwNow, kOpRoundTimes)
                                    .Int(1)
                                    .UInt(dwNow - room.dwRoundStartMs)
-                                   .Int(0)
-                                   .Int(0)
-                                   .Int(0)
+                                   .Int(nBombMs)
+                                   .Int(room.nWinsA)
+                                   .Int(room.nWinsB)
                                    .Int(0)
                                    .Int(0)
                                    .Int(0)
                                    .Finish());
+            RunBombClock(room, dwNow, nBombMs);
         }
     }
 }

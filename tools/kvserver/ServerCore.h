@@ -31,6 +31,7 @@ inline constexpr int kOpUnitState = 0x7511;
 inline constexpr int kOpBuyItem = 0x7600;
 inline constexpr int kOpItemRequest = 0x7800;
 inline constexpr int kOpItemList = 0x7700;
+inline constexpr int kOpBombEvent = 0x7520;
 
 // From an authentication to its lobby login, and how long an authentication connection that has
 // logged an account in (or waits for its nickname) may stay idle: time for a person to read the
@@ -45,6 +46,13 @@ public:
     virtual void SendLine(int nConnection, const std::string& line) = 0;
     virtual void CloseConnection(int nConnection) = 0;
     virtual void SendDatagram(const Endpoint& to, const std::vector<uint8_t>& bytes) = 0;
+};
+
+// A bomb site of a map as the server checks a plant or a defuse against it: the site's point and
+// the reach within which a soldier plants there.
+struct BombSiteArea {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float fRadius = 100.0f;
 };
 
 struct ServerSettings {
@@ -74,6 +82,14 @@ struct ServerSettings {
     // the installation's items.bin (--items) in the program. Not owned; null or empty: no weapon
     // is sold.
     const CItemTable* pItemTable = &g_ItemTable;
+    // Bomb rounds: each map's bomb sites in the order its level lists them (by map index); a room
+    // whose map has none here takes no bomb. The bomb's clock from its plant to its blast, the
+    // wait from the blast until the bomb is taken off its site, and from a round's end to the
+    // next round.
+    std::map<int, std::vector<BombSiteArea>> bombSites;
+    DWORD dwBombFuseMs = 40000;
+    DWORD dwBombClearMs = 2000;
+    DWORD dwNextRoundMs = 6000;
 };
 
 enum class ConnectionKind { kAuth, kLobby };
@@ -190,6 +206,23 @@ private:
     void WriteRoomFields(class CLineWriter& w, const Room& room) const;
     void StartGame(Room& room);
     void TickRooms(uint32_t dwNow);
+    // Bomb rounds (BombRounds.cpp): the charge and bomb events (0x7520) of a running game's
+    // members, the bomb's clock once a second (the bomb time the round clock carries), and the
+    // round's end and the next round.
+    void OnBombEvent(int nUser, const std::string& line);
+    // The bomb time the round clock carries now (0: none to announce): the seconds left while the
+    // bomb lies armed, 1 s at the least; the idle time once it has gone off and is due to be taken
+    // off its site.
+    [[nodiscard]] int BombClockMs(const Room& room, uint32_t dwNow) const;
+    // After the clock went out with that bomb time: the blast once its last second was announced,
+    // the bomb's removal once the idle time was.
+    void RunBombClock(Room& room, uint32_t dwNow, int nAnnouncedMs);
+    void EndBombRound(Room& room, int nWinningSide);
+    // Forgets the bomb, the charges and the rounds won (a game's start and end).
+    static void ResetBombRounds(Room& room);
+    void StartNextRound(Room& room);
+    // Whether the room plays bomb rounds: channel 1, mode 0, a map with bomb sites.
+    [[nodiscard]] const std::vector<BombSiteArea>* BombSitesOf(const Room& room) const;
     // Room host.
     void OnHostJoin(const Endpoint& from, const struct FrameHeader& h);
     void OnHostData(const Endpoint& from, const struct FrameHeader& h, const uint8_t* pBytes, int nLength);

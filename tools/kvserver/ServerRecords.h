@@ -117,6 +117,26 @@ struct UnitState {
 // Units a room keeps states of; their indexes run below it.
 constexpr int kRoomUnitStates = 128;
 
+// A charge a member placed (kind 2 of the bomb events) that has not gone off yet: its serial and
+// whose it is. A room keeps at most kRoomPlacedCharges; a placement beyond that is refused.
+struct PlacedCharge {
+    int nSerial = 0;
+    int nOwner = -1;
+};
+constexpr int kRoomPlacedCharges = 64;
+
+// The bomb of a bomb round: planted at one of the map's bomb sites, it goes off when its clock has
+// run (the attackers win the round) unless a defender defuses it first (the defenders win).
+struct RoomBomb {
+    int nSite = -1;  // the site it lies at; -1: none planted
+    int nOwner = -1;
+    int nItem = 0;  // the weapon index the plant carried
+    std::array<float, 3> position{};
+    uint32_t dwBlowAtMs = 0;   // when its clock runs out
+    bool bBlown = false;
+    uint32_t dwClearAtMs = 0;  // when the blown bomb is taken off the site
+};
+
 struct Room {
     int nNumber = -1;  // -1: free entry
     std::string strTitle;
@@ -139,6 +159,14 @@ struct Room {
     // The latest state of each unit reported during the running game, one entry per unit index,
     // at most kRoomUnitStates; emptied at each game start.
     std::vector<UnitState> unitStates;
+    // Bomb rounds (channel 1): the bomb, the charges placed in the running game, the rounds each
+    // team has won (the round clock carries them), and the next round's start once one has ended
+    // (0: none due; while one is due the round is over and takes no bomb events).
+    RoomBomb bomb;
+    std::vector<PlacedCharge> charges;
+    int nNextChargeSerial = 1;
+    int nWinsA = 0, nWinsB = 0;
+    uint32_t dwNextRoundAtMs = 0;
 };
 
 }  // namespace kvserver

@@ -167,6 +167,8 @@ int main(int argc, char** argv) {
         }
         if (!AddNicknameDemo(server)) return 1;
         if (!OpenDemoRoom(server)) return 1;
+        // The demo map's bomb sites, where its bomb rounds (channel 1) plant.
+        server.Core().Settings().bombSites[kvserver::kDemoRoomMap] = kvserver::DemoMapBombSites();
     }
     std::fflush(stdout);
     while (!s_bStop) server.Step(100);

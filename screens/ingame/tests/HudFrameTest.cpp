@@ -159,6 +159,37 @@ TEST(HudFrameRules, CaretIdleRuleAndPulse) {
     EXPECT_NEAR(ingame::PulseAlpha(0.125f), 0.5f, 1e-5f);
 }
 
+// The plant's seconds count up frame by frame only while the own living soldier works a charge
+// (P) or a defuse kit (W) in an objective zone; a gun fired there, a soldier outside the zone or
+// dead, or a frame time that is no time, leave them as they are. A second and a half of frames
+// planting reads as 15 per cent on the site's gauge.
+TEST(HudFrameRules, ObjectiveProgressCountsOnlyWhileTheChargeIsWorkedInTheZone) {
+    const struct {
+        const char* szWhy;
+        bool bAlive, bInZone, bUsing;
+        char cType;
+        bool bRuns;
+    } cases[] = {
+        {"planting", true, true, true, 'P', true},
+        {"defusing", true, true, true, 'W', true},
+        {"a gun fired in the zone", true, true, true, 'D', false},
+        {"the charge held, F not pressed", true, true, false, 'P', false},
+        {"outside the zone", true, false, true, 'P', false},
+        {"dead", false, true, true, 'P', false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ingame::ObjectiveActionRuns(c.bAlive, c.bInZone, c.bUsing, c.cType), c.bRuns) << c.szWhy;
+        float fProgress = 0.0f;
+        for (int i = 0; i < 30; ++i)
+            fProgress = ingame::AdvanceObjectiveProgress(
+                fProgress, 0.05f, ingame::ObjectiveActionRuns(c.bAlive, c.bInZone, c.bUsing, c.cType));
+        EXPECT_NEAR(fProgress, c.bRuns ? 1.5f : 0.0f, 1e-4f) << c.szWhy;
+    }
+    EXPECT_FLOAT_EQ(ingame::AdvanceObjectiveProgress(2.0f, -0.5f, true), 2.0f);
+    EXPECT_FLOAT_EQ(ingame::AdvanceObjectiveProgress(2.0f, std::nanf(""), true), 2.0f);
+    EXPECT_FLOAT_EQ(ingame::AdvanceObjectiveProgress(2.0f, 0.25f, true), 2.25f);
+}
+
 TEST(HudRadarGeometry, HeadingFromViewDirection) {
     struct Row {
         float dx, dz, a;

@@ -1120,3 +1120,228 @@ TEST_F(ServerFlow, TheRoomKeepsEachVehiclesLatestRestingStateDuringTheGame) {
     StartTheGame();
     EXPECT_TRUE(States().empty());
 }
+
+namespace {
+
+// A charge or bomb request (0x7520) as the client sends it: owner slot, action, kind, target (the
+// site, or a charge's serial in its final event), weapon index, the hand's position and the aim.
+std::string BombAsk(int nOwner, int nAction, int nKind, int nTarget, float x, float z, int nItem = 41) {
+    return "29984 " + std::to_string(nOwner) + " " + std::to_string(nAction) + " " + std::to_string(nKind) +
+           " " + std::to_string(nTarget) + " " + std::to_string(nItem) + " " + std::to_string(x) + " 60.0000 " +
+           std::to_string(z) + " 0.0000 0.0000 300.0000";
+}
+
+// The fields of the next relayed command of this id; lines on the way are dropped.
+std::vector<std::string> NextCommand(CWireClient& c, const char* szCommand) {
+    for (int i = 0; i < 16; ++i) {
+        std::vector<std::string> f = CommandFields(c.NextOf(0x7530));
+        if (f.size() < 4) return {};
+        if (f[3] == szCommand) return f;
+    }
+    return {};
+}
+
+// The fields of a bomb message after the result: owner, action, category, serial, item, then the
+// position and direction.
+std::vector<std::string> BombFields(const std::string& line) {
+    const std::vector<std::string> t = Tokens(line);
+    if (t.size() < 3 || t[2] != "1") return {};
+    return std::vector<std::string>(t.begin() + 3, t.end());
+}
+
+}  // namespace
+
+// Bomb rounds in channel 1 on a map with bomb sites: an attacker plants at a site, the bomb's clock
+// runs in the round clock down to its last second, it goes off and the attackers win the round,
+// the bomb is taken off its site and the next round starts; a defender defuses the next bomb and
+// the defenders win. Requests that the rules refuse are answered with nothing.
+TEST_F(ServerFlow, BombRoundsPlantTheClockTheBlastTheDefuseAndTheNextRound) {
+    kvserver::ServerSettings& settings = m_server.Core().Settings();
+    settings.dwGameGoDelayMs = 3000;
+    settings.dwBombFuseMs = 10000;
+    settings.dwBombClearMs = 2000;
+    settings.dwNextRoundMs = 6000;
+    settings.bombSites[2] = {{512.0f, 0.0f, 600.0f, 100.0f}, {300.0f, 0.0f, 250.0f, 100.0f}};
+    auto alice = EnterLobby("alice", 11);  // channel 1: bomb rounds
+    auto bob = EnterLobby("bob", 12);
+    alice->Send("29440 Open 0 NULL 0 2 0 0 0");  // 8 players, map 2: slots 0 to 3 attack
+    (void)alice->NextOf(0x7300);
+    bob->Send("29456 0 NULL");
+    (void)bob->NextOf(0x7310);
+    bob->Send(Command(1, 0, 2, 56, {1}));  // to the defenders: slot 4
+    bob->Send(Command(4, 0, 2, 50));
+    alice->Send(Command(0, 0, 1, 1));
+    m_clock.AdvanceMs(3000);
+    for (CWireClient* c : {alice.get(), bob.get()}) EXPECT_FALSE(NextCommand(*c, "403").empty());
+    alice->Send(Command(0, 0, 2, 150, {1, 0, 1}));
+    bob->Send(Command(4, 0, 2, 150, {1, 0, 1}));
+    (void)alice->Quiet();
+    (void)bob->Quiet();
+
+    // Plants the rules refuse: nothing goes out.
+    const struct {
+        const char* szWhy;
+        CWireClient* pFrom;
+        std::string ask;
+    } refused[] = {
+        {"outside the site it names", alice.get(), BombAsk(0, 0, 0, 1, 512.0f, 600.0f)},
+        {"a site the map lacks", alice.get(), BombAsk(0, 0, 0, 2, 512.0f, 600.0f)},
+        {"a defender", bob.get(), BombAsk(4, 0, 0, 0, 512.0f, 600.0f)},
+        {"for another slot", alice.get(), BombAsk(4, 0, 0, 0, 512.0f, 600.0f)},
+        {"a defuse of no bomb", bob.get(), BombAsk(4, 2, 0, 1, 300.0f, 250.0f)},
+        {"a position that is no number", alice.get(), "29984 0 0 0 0 41 nan 60.0000 600.0000 0 0 300"},
+    };
+    for (const auto& r : refused) {
+        r.pFrom->Send(r.ask);
+        for (CWireClient* c : {r.pFrom, alice.get(), bob.get()}) (void)c->Quiet();
+        EXPECT_EQ(alice->Transcript().find(" 29984 "), std::string::npos) << r.szWhy;
+    }
+
+    // At the site, within its reach: every member hears the bomb laid at it and the site marked
+    // planted from the planter's slot.
+    alice->Send(BombAsk(0, 0, 0, 0, 560.0f, 640.0f));
+    for (CWireClient* c : {alice.get(), bob.get()}) {
+        const std::vector<std::string> f = BombFields(c->NextOf(0x7520));
+        ASSERT_GE(f.size(), 11u);
+        EXPECT_EQ(f[0], "0");   // owner
+        EXPECT_EQ(f[1], "0");   // BOMB_LAY
+        EXPECT_EQ(f[2], "0");   // the bomb of a site
+        EXPECT_EQ(f[3], "0");   // the site
+        EXPECT_EQ(f[4], "41");  // the weapon index
+        EXPECT_EQ(f[5], "560.0000");
+        const std::vector<std::string> state = CommandFields(c->NextOf(0x7530));
+        ASSERT_GE(state.size(), 7u);
+        EXPECT_EQ(state[0], "0");
+        EXPECT_EQ(state[3], "156");
+        EXPECT_EQ(state[6], "0");  // the site
+    }
+    // One bomb at a time.
+    alice->Send(BombAsk(0, 0, 0, 1, 300.0f, 250.0f));
+    EXPECT_TRUE(bob->Quiet());
+
+    // The round clock carries the seconds left, down to the last one; then the bomb goes off and
+    // the round ends as the attackers' (command 6 with side 0), who have won one round.
+    std::vector<std::string> times;
+    for (int i = 0; i < 10; ++i) {
+        m_clock.AdvanceMs(1000);
+        const std::vector<std::string> clock = Tokens(bob->NextOf(0x7540));
+        ASSERT_GE(clock.size(), 7u);
+        times.push_back(clock[4]);
+        if (clock[4] == "1000") break;
+    }
+    // Planted as the round's clock went out: nine seconds are left at the next.
+    EXPECT_EQ(times.front(), "9000");
+    EXPECT_EQ(times.back(), "1000");
+    EXPECT_EQ(times.size(), 9u);
+    std::vector<std::string> blast = BombFields(bob->NextOf(0x7520));
+    ASSERT_GE(blast.size(), 4u);
+    EXPECT_EQ(blast[1], "1");  // BOMB_EXPLODE
+    EXPECT_EQ(blast[3], "0");
+    std::vector<std::string> end = CommandFields(bob->NextOf(0x7530));
+    ASSERT_GE(end.size(), 7u);
+    EXPECT_EQ(end[2], "1");
+    EXPECT_EQ(end[3], "6");
+    EXPECT_EQ(end[6], "0");  // the attackers won
+    // The round is over: no plant and no defuse is taken until the next.
+    alice->Send(BombAsk(0, 0, 0, 1, 300.0f, 250.0f));
+    EXPECT_TRUE(bob->Quiet());
+    // Two seconds on the bomb is taken off its site, and the clock's bomb time goes back above the
+    // last minute so that the ticking stops; the won round shows.
+    m_clock.AdvanceMs(1000);
+    EXPECT_EQ(Tokens(bob->NextOf(0x7540))[4], "0");
+    m_clock.AdvanceMs(1000);
+    const std::vector<std::string> idle = Tokens(bob->NextOf(0x7540));
+    ASSERT_GE(idle.size(), 7u);
+    EXPECT_EQ(idle[4], "360000");
+    EXPECT_EQ(idle[5], "1");  // rounds won by the attackers
+    EXPECT_EQ(idle[6], "0");
+    const std::vector<std::string> removed = BombFields(bob->NextOf(0x7520));
+    ASSERT_GE(removed.size(), 4u);
+    EXPECT_EQ(removed[1], "2");  // BOMB_REMOVE
+    EXPECT_EQ(removed[3], "0");
+    // Six seconds after the round's end the next one starts (command 5), and every soldier may
+    // come back once.
+    (void)alice->Quiet();
+    m_clock.AdvanceMs(4000);
+    const std::vector<std::string> next = CommandFields(bob->NextOf(0x7530));
+    ASSERT_GE(next.size(), 4u);
+    EXPECT_EQ(next[2], "1");
+    EXPECT_EQ(next[3], "5");
+    bob->Send(Command(4, 0, 2, 150, {1, 0, 1}));
+    alice->Send(Command(0, 0, 2, 150, {1, 0, 1}));
+    EXPECT_FALSE(NextCommand(*alice, "150").empty());
+    EXPECT_FALSE(NextCommand(*alice, "150").empty()) << "both soldiers come back";
+    (void)alice->Quiet();
+    (void)bob->Quiet();
+
+    // The next bomb, at the second site; an attacker cannot defuse it, nor can a defender defuse
+    // another site. The defender's defuse takes it off, marks the site defused from his slot and
+    // ends the round as the defenders'.
+    alice->Send(BombAsk(0, 0, 0, 1, 300.0f, 250.0f));
+    EXPECT_EQ(BombFields(bob->NextOf(0x7520))[1], "0");
+    (void)bob->Quiet();
+    (void)alice->Quiet();
+    alice->Send(BombAsk(0, 2, 0, 1, 300.0f, 250.0f));
+    bob->Send(BombAsk(4, 2, 0, 0, 300.0f, 250.0f));
+    EXPECT_TRUE(alice->Quiet());
+    bob->Send(BombAsk(4, 2, 0, 1, 300.0f, 250.0f));
+    const std::vector<std::string> defused = BombFields(alice->NextOf(0x7520));
+    ASSERT_GE(defused.size(), 4u);
+    EXPECT_EQ(defused[0], "0");  // the planter's bomb
+    EXPECT_EQ(defused[1], "2");  // BOMB_REMOVE
+    EXPECT_EQ(defused[3], "1");
+    std::vector<std::string> state = CommandFields(alice->NextOf(0x7530));
+    ASSERT_GE(state.size(), 7u);
+    EXPECT_EQ(state[0], "4");
+    EXPECT_EQ(state[3], "156");
+    end = CommandFields(alice->NextOf(0x7530));
+    ASSERT_GE(end.size(), 7u);
+    EXPECT_EQ(end[3], "6");
+    EXPECT_EQ(end[6], "1");  // the defenders won
+    // No clock ever runs out for it.
+    m_clock.AdvanceMs(1000);
+    EXPECT_EQ(Tokens(alice->NextOf(0x7540))[4], "0");
+    EXPECT_TRUE(alice->Quiet());
+}
+
+// Charges a player places (kind 2): each placement is laid with a serial of its own for every
+// member; only its owner's final event for it sets it off, once.
+TEST_F(ServerFlow, PlacedChargesGoOffOnlyByTheirOwnersFinalEvent) {
+    m_server.Core().Settings().dwGameGoDelayMs = 0;
+    auto alice = EnterLobby("alice", 11, 2);
+    auto bob = EnterLobby("bob", 12, 2);
+    alice->Send("29440 Open 0 NULL 0 2 0 0 0");
+    (void)alice->NextOf(0x7300);
+    bob->Send("29456 0 NULL");
+    (void)bob->NextOf(0x7310);
+    // Before the game: nothing.
+    alice->Send(BombAsk(0, 0, 2, 0, 100.0f, 100.0f));
+    EXPECT_TRUE(bob->Quiet());
+    bob->Send(Command(1, 0, 2, 50));
+    alice->Send(Command(0, 0, 1, 1));
+    m_clock.AdvanceMs(10);
+    (void)alice->Quiet();
+    (void)bob->Quiet();
+    for (int nSerial : {1, 2}) {
+        alice->Send(BombAsk(0, 0, 2, 0, 100.0f, 100.0f, 55));
+        const std::vector<std::string> f = BombFields(bob->NextOf(0x7520));
+        ASSERT_GE(f.size(), 5u);
+        EXPECT_EQ(f[1], "0");
+        EXPECT_EQ(f[2], "2");
+        EXPECT_EQ(f[3], std::to_string(nSerial));
+        EXPECT_EQ(f[4], "55");
+    }
+    bob->Send(BombAsk(1, 2, 2, 1, 100.0f, 100.0f));    // not his
+    alice->Send(BombAsk(0, 2, 2, 7, 100.0f, 100.0f));  // no such charge
+    alice->Send(BombAsk(0, 1, 2, 1, 100.0f, 100.0f));  // a touch: the final event follows
+    EXPECT_TRUE(bob->Quiet());
+    alice->Send(BombAsk(0, 2, 2, 1, 100.0f, 100.0f));
+    const std::vector<std::string> f = BombFields(bob->NextOf(0x7520));
+    ASSERT_GE(f.size(), 4u);
+    EXPECT_EQ(f[1], "1");  // BOMB_EXPLODE
+    EXPECT_EQ(f[3], "1");
+    alice->Send(BombAsk(0, 2, 2, 1, 100.0f, 100.0f));  // gone already
+    // A plant at a site is no bomb round's outside channel 1.
+    alice->Send(BombAsk(0, 0, 0, 0, 512.0f, 600.0f));
+    EXPECT_TRUE(bob->Quiet());
+}
