@@ -471,6 +471,14 @@ constexpr RECT kEarnings{20, 680, 1000, 760};
 constexpr RECT kScoreBoardArea{0, 20, 1024, 640};
 // The servers give ten points a kill, which the boards show as the score.
 constexpr int kPointsPerKill = 10;
+// The display's kill list at the top left, five lines over the sky, as far as the killer's name,
+// the weapon and the victim's name reach (left of where the hit arrow of the player who was hit
+// may stand); a name of the other side stands in its red.
+constexpr CArea kKillList{10, 60, 300, 192};
+bool KillListRed(std::uint32_t c) {
+    return Red(c) > 200 && Green(c) < 100 && Blue(c) < 100;
+}
+constexpr int kKillNamePixels = 40;
 // The clients bring their dead back each eleventh second of the round's clock.
 constexpr unsigned kWaveSeconds = 11;
 // Team B's own spawn point on the spawn map: its red mark north of the middle.
@@ -877,13 +885,30 @@ private:
                 return n >= 0 && n <= 1;
             }))
             return false;
+        const int nRedBefore[2] = {CountWhere(m_a.Last(), kKillList, KillListRed),
+                                   nth == 1 ? CountWhere(m_b.Look(), kKillList, KillListRed) : 0};
         m_a.Trigger(true);
         const bool bKilled = WaitForServers(m_a, nth == 1 ? "B killed" : "B killed again", kStepLimit, [&] {
             const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
             return room.slots[nB].nDeaths >= nth && room.slots[nA].nKills >= nth;
         });
         m_a.Trigger(false);
-        return bKilled;
+        return bKilled && (nth != 1 || SeeTheKill(nRedBefore));
+    }
+
+    // The kill in both players' kill lists at the top left of the display: its line names the
+    // killer and the victim, the name of the side other than the player's own in red (B's for A,
+    // A's for B), where before the kill there was none of that red.
+    bool SeeTheKill(const int nRedBefore[2]) {
+        CPlayer* players[2] = {&m_a, &m_b};
+        for (int n = 0; n < 2; ++n) {
+            if (!WaitToSee(*players[n], "the kill in the kill list", kStepLimit, [&](const CFrame& f) {
+                    return CountWhere(f, kKillList, KillListRed) >= nRedBefore[n] + kKillNamePixels;
+                }))
+                return false;
+            Shoot(*players[n], "kill-list");
+        }
+        return true;
     }
 
     // The row of a board (the score board, the result window) that names the player, read off the
