@@ -6,8 +6,8 @@
 // white nor black, the crate ahead, the weapon panel's name and magazine count, the view moving
 // while the car is driven) or what the servers received (logged in, in the
 // channel, the room made, the round running, the spawn asked for, the room left, logged out). In
-// a round of its own the servers set off a charge on the crate ahead, whose fire the player sees,
-// and then tell that they will close soon, which slides in as the battle's notice.
+// a round of its own the servers tell that they will close soon, which slides in as the battle's
+// notice, and set off a charge on the crate ahead, whose fire the player sees.
 // Every step waits for what it needs to see, within a bound of its own, and a step that never
 // sees it fails by name with the last frame kept. Each step's frame is written at its real size
 // to test-output/play/story1/<n>-<step>.png (the charge's round: play/charge/). A short road of
@@ -1170,12 +1170,12 @@ TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
 }
 
 // The same road into a round, where the lobby tells of a charge going off on the crate: a big
-// blast that throws the soldier and the car about, so it has a round of its own. Then the servers'
-// closing notice slides in over the battle.
+// blast that throws the soldier and the car about, so it has a round of its own. Before it, while
+// the soldier stands in the world, the servers' closing notice slides in over the battle.
 TEST_F(ClientPlayStoryTest, PlayAChargeTheLobbySetsOffBurnsInTheWorld) {
     AddStepsToTheRound();
-    AddStepsExplosion();
     AddStepsServerNotice();
+    AddStepsExplosion();
     AddStepsBackAndOut();
     Play("play/charge");
 }
