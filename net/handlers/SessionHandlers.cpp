@@ -5,6 +5,7 @@
 #include "game/services/GameRenderer.h"
 #include "net/handlers/LineFields.h"
 #include "net/handlers/LobbyHandlers.h"
+#include "net/services/BattleNotice.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/LoginRecord.h"
@@ -15,6 +16,7 @@
 #include <kv/win32/Time.h>
 
 #include <cstdio>
+#include <string>
 
 using platform::Ansi;
 
@@ -24,6 +26,12 @@ constexpr DWORD kFirstSlowPingMs = 2000;
 constexpr DWORD kSlowPingMs = 800;
 constexpr int kSlowPingsBeforeSlowerStates = 5;
 constexpr float kSlowStateInterval = 0.3f;
+
+// In a room (0..499) with its level loaded and the physics world present: a battle is on.
+bool IsInBattle(const CClientSession& session) {
+    const int nRoomNumber = session.ownSlot.roomNumber;
+    return nRoomNumber >= 0 && nRoomNumber <= 499 && g_bLevelLoaded && g_pPhysicWorld != nullptr;
+}
 
 void WarnAndNote(const char* szId) {
     const std::string text = GetScriptString(szId);
@@ -88,8 +96,7 @@ int HandlePing(CClientSession* pSession, const char*, int, int, int, int, int) {
     const int nPlaySeconds = in.Int();
     const DWORD nRoundTrip = timeGetTime() - nStamp;
     pSession->pingMs = static_cast<int>(nRoundTrip);
-    const int nRoomNumber = pSession->ownSlot.roomNumber;
-    if (nRoomNumber >= 0 && nRoomNumber <= 499 && g_bLevelLoaded && g_pPhysicWorld != nullptr) {
+    if (IsInBattle(*pSession)) {
         const DWORD nLimit = pSession->slowPingCount == 0 ? kFirstSlowPingMs : kSlowPingMs;
         if (nRoundTrip > nLimit) {
             ++pSession->slowPingCount;
@@ -109,15 +116,23 @@ int HandleServerNotice(CClientSession* pSession, const char*, int, int, int, int
     CLineFields in(*pSession);
     const int nKind = in.Result();
     const int nValue = in.Int();
+    // The text of a plain notice; in a battle it slides in over the world as well, since the
+    // system message lines go by under the fighting.
+    const char* szNoticeId = nullptr;
+    char szId[16];
     if (nKind == 765) {
         if (nValue < 5433 || nValue > 5441) return 0;
-        char szId[16];
         std::snprintf(szId, sizeof szId, "m%d", 764 + (nValue - 5433));
-        AddSystemMessage(GetScriptString(szId).c_str());
+        szNoticeId = szId;
     } else if (nKind == 810) {
-        AddSystemMessage(GetScriptString("m744").c_str());
+        szNoticeId = "m744";
     } else if (nKind == 820) {
-        AddSystemMessage(GetScriptString("m745").c_str());
+        szNoticeId = "m745";
+    }
+    if (szNoticeId != nullptr) {
+        const std::string text = GetScriptString(szNoticeId);
+        AddSystemMessage(text.c_str());
+        if (IsInBattle(*pSession)) LobbyScreens::ShowBattleNotice(text.c_str());
     } else if (nKind == 830) {
         char szServer[kProfileTextBytes];
         char szNickname[kProfileTextBytes];

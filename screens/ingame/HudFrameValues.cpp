@@ -8,7 +8,5 @@ std::uint8_t g_bHudDisplaySwitch = 1;
 std::int16_t g_bObserverCamera = 0;
 std::uint8_t g_bRevealAll = 0;
 std::int16_t g_nSelectedPoint = -1;
-int g_nWarningSound = -1;
-float g_fWarningTime = 5.0f;
 int g_nNetworkLag = 0;
 DWORD g_dwDeathTick = 0;

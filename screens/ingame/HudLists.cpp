@@ -9,6 +9,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/services/NetworkSoundHandles.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/IMEInput.h"
@@ -246,8 +247,10 @@ void CHudWnd::DrawLagWarning(CRenderer* pDevice, float sx, float sy, int nLag) {
 }
 
 void CHudWnd::DrawLockOnWarning(CRenderer* pDevice, float sx, float sy) {
-    if (g_nWarningSound < 0 || !(g_fWarningTime > 0.0f)) return;
-    const float f = 4.0f * g_fWarningTime;
+    // The warning pulses while the game-event handler's timed sample plays, four times a second
+    // over the seconds the sound manager has left of it.
+    if (g_nTimedSoundHandle.load() < 0 || !(g_fTimedSoundTime > 0.0f)) return;
+    const float f = 4.0f * g_fTimedSoundTime;
     const float fAlpha = f - std::floor(f);
     DrawPulse(pDevice, m_pLockOnTex, kLockOnTop, 448.0f, 484.0f, sx, sy, fAlpha, kLockOnWidth, kLockOnHeight);
     DrawPulse(pDevice, m_pLockOnTex, kLockOnBottom, 448.0f, 514.0f, sx, sy, fAlpha, kLockOnWidth, kLockOnHeight);

@@ -1,10 +1,13 @@
-// The handlers' calls into the ready banner, the team roster and the heads-up display's values.
+// The handlers' calls into the ready banner, the team roster, the slide notice and the heads-up
+// display's values.
+#include "net/services/BattleNotice.h"
 #include "net/services/CommandServices.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/ClientSession.h"
 #include "screens/ingame/GameReadyWnd.h"
 #include "screens/ingame/HudIndicators.h"
+#include "screens/ingame/SlideNoticeWnd.h"
 #include "screens/ingame/TeamRosterWnd.h"
 
 void LobbyScreens::HideReadyBanner() {
@@ -24,6 +27,10 @@ void LobbyScreens::ShowReadyBanner(bool bWin) {
     // Every show slides in anew.
     (void)g_GameReadyWnd.SetState(CGUIWindow::kStateHidden);
     (void)g_GameReadyWnd.SetState(CGUIWindow::kStateShown);
+}
+
+void LobbyScreens::ShowBattleNotice(const char* szText) {
+    g_SlideNoticeWnd.ShowNotice(szText);
 }
 
 void LobbyScreens::HideTeamRoster() {

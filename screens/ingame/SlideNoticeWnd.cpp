@@ -63,6 +63,9 @@ void CSlideNoticeWnd::ShowNotice(const char* szText) {
     m_nPhase = kPhaseIn;
     g_fSlideNoticeHold = 0.0f;
     (void)SetState(kStateShown);
+    // Over the display's radar, which shares its corner, and the other in-game windows; the keys
+    // stay with the window that has them.
+    (void)GUI::RaiseWindow(this);
 }
 
 void CSlideNoticeWnd::MoveLeftEdge(int x) {

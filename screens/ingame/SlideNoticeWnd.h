@@ -37,7 +37,8 @@ public:
     int OnCommand(int nKind, int nId, int a, int b) override;
 
     // Starts a notice: the text (cut at the window's text buffer), placed at (1024, 0), sliding
-    // in, shown. Nothing of the game calls it yet.
+    // in, shown. A server notice that reaches a player in a battle comes here
+    // (LobbyScreens::ShowBattleNotice).
     void ShowNotice(const char* szText);
     [[nodiscard]] int GetPhase() const { return m_nPhase; }
 

@@ -378,15 +378,17 @@ constexpr CAtlasCell kSkinScrollCells[] = {
     {256, 309, 16, 17, kNormal, L::ArrowDown, 7},
     {256, 327, 16, 17, kHover, L::ArrowDown, 8},
     {256, 345, 16, 17, kPressed, L::ArrowDown, 9},
-    // The shop's four category buttons, normal and (below) chosen.
-    {1, 255, 83, 26, kNormal, L::Raised, 10},
-    {85, 255, 133, 26, kNormal, L::Raised, 11},
-    {1, 336, 102, 26, kNormal, L::Raised, 12},
-    {104, 336, 102, 26, kNormal, L::Raised, 13},
-    {1, 309, 83, 26, kPressed, L::Sunken, 10},
-    {85, 309, 133, 26, kPressed, L::Sunken, 11},
-    {1, 390, 102, 26, kPressed, L::Sunken, 12},
-    {104, 390, 102, 26, kPressed, L::Sunken, 13},
+    // The shop's four category buttons, normal and (below) chosen, each with the name of the
+    // weapons it lists: every weapon; the rifles (marksman, flame, plain and scoped); the heavy
+    // weapons (launchers and the rotary gun); the others (carbines, grenades, charges and tools).
+    {1, 255, 83, 26, kNormal, L::Raised, 10, 0, I::None, "ALL"},
+    {85, 255, 133, 26, kNormal, L::Raised, 11, 0, I::None, "RIFLES"},
+    {1, 336, 102, 26, kNormal, L::Raised, 12, 0, I::None, "HEAVY"},
+    {104, 336, 102, 26, kNormal, L::Raised, 13, 0, I::None, "OTHER"},
+    {1, 309, 83, 26, kPressed, L::Sunken, 10, 0, I::None, "ALL"},
+    {85, 309, 133, 26, kPressed, L::Sunken, 11, 0, I::None, "RIFLES"},
+    {1, 390, 102, 26, kPressed, L::Sunken, 12, 0, I::None, "HEAVY"},
+    {104, 390, 102, 26, kPressed, L::Sunken, 13, 0, I::None, "OTHER"},
 };
 constexpr CAtlasPicture kSkinScrollAtlas = {512, kSkinScrollCells, std::size(kSkinScrollCells)};
 
@@ -571,8 +573,11 @@ constexpr CAtlasCell kServerChannelLitCells[] = {
     {171, 446, 171, 66, 0xFF404040u, L::Flat, 3},
     {0, 456, 171, 56, 0xFF60A0E0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
 };
+// Beside the server list's picture, the picture of the in-game slide notice (its top left 168 x
+// 170): the notice sign over its word.
 constexpr CAtlasCell kServerPictureCells[] = {
     {170, 3, 341, 460, 0xFF606880u, L::Raised, 0, 0, I::None, "KORVANE"},
+    {0, 0, 168, 170, 0xFF5070A0u, L::Raised, 0, 0, I::Notice, "NOTICE"},
 };
 constexpr std::array<CAtlasCell, 13> MakeServerEntryCells() {
     std::array<CAtlasCell, 13> cells{};

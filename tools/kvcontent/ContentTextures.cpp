@@ -650,6 +650,7 @@ bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
 bool HasKoreanCaptions(const CTextureRow& item) {
     if (item.ePicture == ETexturePicture::HudMenuButtons) return true;
     if (item.ePicture == ETexturePicture::InterfaceAtlas) return AtlasPictureHasKoreanCaptions(InterfaceAtlasPicture());
+    if (item.ePicture == ETexturePicture::SkinScrollAtlas) return AtlasPictureHasKoreanCaptions(SkinScrollAtlasPicture());
     EPanelAtlas panel{};
     if (PanelAtlasOf(item.ePicture, &panel)) return AtlasPictureHasKoreanCaptions(PanelAtlasPicture(panel));
     EScreenAtlas screen{};
@@ -743,7 +744,7 @@ uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsig
     if (item.ePicture == ETexturePicture::InterfaceAtlas)
         return AtlasPictureTexel(InterfaceAtlasPicture(), nSide, x, y, item.bKorean);
     if (item.ePicture == ETexturePicture::SkinScrollAtlas)
-        return AtlasPictureTexel(SkinScrollAtlasPicture(), nSide, x, y);
+        return AtlasPictureTexel(SkinScrollAtlasPicture(), nSide, x, y, item.bKorean);
     EPanelAtlas panel{};
     if (PanelAtlasOf(item.ePicture, &panel))
         return AtlasPictureTexel(PanelAtlasPicture(panel), nSide, x, y, item.bKorean);

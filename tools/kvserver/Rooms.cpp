@@ -505,13 +505,23 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
         killed.iSlot = u.nSlot;
         killed.iRoom = room.nNumber;
         killed.iType = 2;
-        killed.iCommand = kCmdKilled;
         killed.bExtended = 1;
-        killed.iReserve[1] = nVictim;
-        killed.iReserve[2] = u.nSlot;
-        if (c.iCommand == kCmdHit)  // the weapon variant and ammunition entry of the last hit
+        if (c.iCommand == kCmdHit) {
+            // Killed by the shooter: the weapon's code, its variant and ammunition entry of the
+            // last hit, which the clients look the weapon up by.
+            killed.iCommand = kCmdKilled;
+            killed.iReserve[1] = nVictim;
+            killed.iReserve[2] = u.nSlot;
             for (int i = 5; i < 8; ++i) killed.iReserve[i] = c.iReserve[i];
-        killed.szText = c.szText;
+            killed.szText = c.szText;
+        } else {
+            // The sender's own damage report (a fall, a vehicle's blow) names no weapon: a death
+            // without a killer, of the report's kind, with its direction and speed.
+            killed.iCommand = kCmdOwnDeath;
+            killed.iSlot = nVictim;
+            killed.iReserve[1] = c.iReserve[1];
+            for (int i = 0; i < 4; ++i) killed.fExtra[i] = c.fExtra[i];
+        }
         SendRoomWide(room, CommandLine(Now(), killed));
         // The game ends at the server's kill limit, as when the master ends it.
         if (m_settings.nKillLimit > 0 && own.nKills >= m_settings.nKillLimit) EndGame(room);

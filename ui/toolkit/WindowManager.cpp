@@ -97,6 +97,23 @@ int GUI::ActivateWindow(CGUIWindow* pWindow) {
     return ActivateInList(g_GUIWindowList, pWindow) ? 1 : 0;
 }
 
+int GUI::RaiseWindow(CGUIWindow* pWindow) {
+    KV_ASSERT_THREAD(s_guiThread);
+    std::vector<CGUIWindow*>& list = g_GUIWindowList;
+    if (list.empty() || list.front() == pWindow) return 0;
+    const auto it = std::find(list.begin(), list.end(), pWindow);
+    if (it == list.end()) return 0;
+    const bool bTopmost = (pWindow->GetStyle() & CGUIWindow::kStyleTopmost) != 0;
+    list.erase(it);
+    // A topmost window goes to the very front; another one ahead of every window without the bit.
+    auto at = list.begin();
+    if (!bTopmost)
+        at = std::find_if(list.begin(), list.end(),
+                          [](CGUIWindow* p) { return (p->GetStyle() & CGUIWindow::kStyleTopmost) == 0; });
+    list.insert(at, pWindow);
+    return 1;
+}
+
 int GUI::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     KV_ASSERT_THREAD(s_guiThread);
     if (g_pIMEInput != nullptr && g_pIMEInput->MsgProc(hWnd, msg, wParam, lParam) == 1) return 2;

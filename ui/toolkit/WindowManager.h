@@ -50,6 +50,10 @@ int CloseWindow(CGUIWindow* pWindow);
 // Brings a top-level window forward by the activation rule (CGUIWindow.h, ActivateInList); 1 after
 // a move, 0 when nothing moved. Sets no focus flag on pWindow.
 int ActivateWindow(CGUIWindow* pWindow);
+// Brings a shown top-level window forward as ActivateWindow does, but leaves every focus flag as it
+// is: a window that only shows something (a notice over the battle) comes in front of the others
+// without taking the keys from the window that has them. 1 after a move, 0 when nothing moved.
+int RaiseWindow(CGUIWindow* pWindow);
 // Dispatches one window message: the text input object sees it first and consumes the eight
 // input-method messages (WM_INPUTLANGCHANGE, WM_IME_*) for a window handle that is not null; it
 // takes WM_CHAR into its edit text without consuming it. Then the top-level windows front to back

@@ -6,7 +6,8 @@
 // white nor black, the crate ahead, the weapon panel's name and magazine count, the view moving
 // while the car is driven) or what the servers received (logged in, in the
 // channel, the room made, the round running, the spawn asked for, the room left, logged out). In
-// a round of its own the servers set off a charge on the crate ahead, whose fire the player sees.
+// a round of its own the servers tell that they will close soon, which slides in as the battle's
+// notice, and set off a charge on the crate ahead, whose fire the player sees.
 // Every step waits for what it needs to see, within a bound of its own, and a step that never
 // sees it fails by name with the last frame kept. Each step's frame is written at its real size
 // to test-output/play/story1/<n>-<step>.png (the charge's round: play/charge/). A short road of
@@ -155,6 +156,8 @@ bool PictureShown(const CStoryFrame& f) {
 }
 constexpr int kMenuLoginX = 100, kMenuLoginY = 478;  // the menu bar's login row
 constexpr CStoryArea kMenuLoginRow{45, 466, 160, 490};
+// The text of the notice window at rest in the top right corner (its left edge at 559).
+constexpr CStoryArea kSlideNoticeText{740, 60, 1010, 177};
 constexpr CStoryArea kLoginBody{430, 330, 795, 445};      // the login box's body
 constexpr CStoryArea kLoginTitle{412, 290, 600, 314};     // and its title
 constexpr CStoryArea kLoginIdBox{530, 352, 695, 380};     // its ID box
@@ -390,8 +393,26 @@ public:
         return bSent;
     }
 
+    // The servers' notice that they will close soon (kind 810), as the lobby tells every player.
+    // False when the player is not logged in.
+    bool SendClosingNotice() {
+        bool bSent = false;
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            for (const kvserver::LobbyUser& u : server.Core().Users()) {
+                const kvserver::Account* pAccount = server.Core().AccountOf(u);
+                if (u.nConnection < 0 || pAccount == nullptr || pAccount->strName != kStoryAccount) continue;
+                server.PushLine(u.nConnection,
+                                kvserver::CLineWriter(1, kOpServerNotice).Int(kNoticeClosingSoon).Int(0).Finish());
+                bSent = true;
+            }
+        });
+        return bSent;
+    }
+
 private:
     static constexpr int kOpAuthLogin = 0x1100;  // the login on the authentication port
+    static constexpr int kOpServerNotice = 0x6300;
+    static constexpr int kNoticeClosingSoon = 810;
     static constexpr int kOpChargeEvent = 0x7520;
     static constexpr int kChargeExplode = 1;  // the event's action
     static constexpr int kChargePlaced = 2;   // a charge a player placed, not the mission bomb
@@ -791,6 +812,23 @@ protected:
                      nullptr, std::chrono::seconds(20)});
     }
 
+    // In the battle the servers tell that they will close soon: besides the system message line,
+    // the notice window slides in at the top right and holds the notice's text.
+    void AddStepsServerNotice() {
+        std::vector<CStoryStep>& s = s_story.steps;
+        CStoryServers& servers = m_servers;
+        s.back().act = [before = s.back().act, &servers] {
+            if (before) before();
+            if (!servers.SendClosingNotice()) s_story.strFailedStep = "notice-sent";
+        };
+        s.push_back({"server-notice",
+                     [](const CStoryFrame& f) {
+                         return s_story.strFailedStep.empty() &&
+                                StoryShows(f, "The server will close soon.", kSlideNoticeText);
+                     },
+                     nullptr, std::chrono::seconds(20)});
+    }
+
     // In the world: take the carbine (the soldier comes in with the knife of his set's first slot),
     // turn to the crate and walk up to it, fire at it, reload, change to the rifle; each judged on
     // the frame (the crate ahead, the weapon panel's name and magazine count).
@@ -1132,9 +1170,11 @@ TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
 }
 
 // The same road into a round, where the lobby tells of a charge going off on the crate: a big
-// blast that throws the soldier and the car about, so it has a round of its own.
+// blast that throws the soldier and the car about, so it has a round of its own. Before it, while
+// the soldier stands in the world, the servers' closing notice slides in over the battle.
 TEST_F(ClientPlayStoryTest, PlayAChargeTheLobbySetsOffBurnsInTheWorld) {
     AddStepsToTheRound();
+    AddStepsServerNotice();
     AddStepsExplosion();
     AddStepsBackAndOut();
     Play("play/charge");

@@ -471,6 +471,14 @@ constexpr RECT kEarnings{20, 680, 1000, 760};
 constexpr RECT kScoreBoardArea{0, 20, 1024, 640};
 // The servers give ten points a kill, which the boards show as the score.
 constexpr int kPointsPerKill = 10;
+// The display's kill list at the top left, five lines over the sky, as far as the killer's name,
+// the weapon and the victim's name reach (left of where the hit arrow of the player who was hit
+// may stand); a name of the other side stands in its red.
+constexpr CArea kKillList{10, 60, 300, 192};
+bool KillListRed(std::uint32_t c) {
+    return Red(c) > 200 && Green(c) < 100 && Blue(c) < 100;
+}
+constexpr int kKillNamePixels = 40;
 // The clients bring their dead back each eleventh second of the round's clock.
 constexpr unsigned kWaveSeconds = 11;
 // Team B's own spawn point on the spawn map: its red mark north of the middle.
@@ -877,13 +885,29 @@ private:
                 return n >= 0 && n <= 1;
             }))
             return false;
+        // The kill lists' red before the kill, in the last frames each player saw.
+        m_nKillListRed[0] = CountWhere(m_a.Last(), kKillList, KillListRed);
+        m_nKillListRed[1] = CountWhere(m_b.Last(), kKillList, KillListRed);
         m_a.Trigger(true);
         const bool bKilled = WaitForServers(m_a, nth == 1 ? "B killed" : "B killed again", kStepLimit, [&] {
             const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
             return room.slots[nB].nDeaths >= nth && room.slots[nA].nKills >= nth;
         });
         m_a.Trigger(false);
-        return bKilled;
+        // B sees the kill before he opens the spawn map, whose equipment grid covers the list.
+        return bKilled && (nth != 1 || SeeTheKill(m_b, m_nKillListRed[1]));
+    }
+
+    // The kill in the player's kill list at the top left of the display: its line names the
+    // killer and the victim, the name of the side other than the player's own in red (B's for A,
+    // A's for B), where before the kill there was none of that red.
+    bool SeeTheKill(CPlayer& p, int nRedBefore) {
+        if (!WaitToSee(p, "the kill in the kill list", kStepLimit, [&](const CFrame& f) {
+                return CountWhere(f, kKillList, KillListRed) >= nRedBefore + kKillNamePixels;
+            }))
+            return false;
+        Shoot(p, "kill-list");
+        return true;
     }
 
     // The row of a board (the score board, the result window) that names the player, read off the
@@ -928,8 +952,10 @@ private:
     // servers hear his soldier asked for again and hold him whole. He stands in the world again,
     // and A sees him there.
     bool ComeBack() {
-        // At once, before the round's clock brings him back at the point he had.
+        // At once, before the round's clock brings him back at the point he had. Meanwhile A sees
+        // the kill in his own kill list.
         m_b.Press(VK_TAB);
+        if (!SeeTheKill(m_a, m_nKillListRed[0])) return false;
         const std::size_t nB = SlotOf("demo2");
         const std::string strPrefix = "30000 " + std::to_string(nB) + " " + std::to_string(m_nRoom) + " 2 ";
         const std::string strRespawn = strPrefix + "150 ";
@@ -1056,6 +1082,7 @@ private:
     std::string m_strFailure;
     std::vector<std::pair<std::string, CFrame>> m_shots;
     int m_nRoom = -1;
+    int m_nKillListRed[2] = {0, 0};  // A's and B's kill lists' red before the first kill
 };
 
 // The partner's client: a second process of this program, started by the story.

@@ -147,6 +147,43 @@ TEST_F(SessionHandlersTest, ServerNotices) {
     }
 }
 
+// In a battle (a room, its level loaded, the physics world) a plain notice slides in over the
+// world as well as going to the system message lines; the prize announcement keeps its own
+// window, and a notice of no known text shows nothing. In a room whose level is not loaded, the
+// lines alone.
+TEST_F(SessionHandlersTest, ServerNoticesInABattleSlideInOverIt) {
+    CPhysicWorld world;
+    g_pPhysicWorld = &world;
+    g_bLevelLoaded = true;
+    m_session.SetRoom(3, 0, 0);
+    struct Case {
+        const char* line;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"765 5434 ", {"SystemMessage " + T("m765"), "BattleNotice " + T("m765")}},
+        {"810 0 ", {"SystemMessage " + T("m744"), "BattleNotice " + T("m744")}},
+        {"820 0 ", {"SystemMessage " + T("m745"), "BattleNotice " + T("m745")}},
+        {"765 5442 ", {}},
+        {"999 1 ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        session_fakes::Calls().clear();
+        Deliver(0x6300, c.line);
+        EXPECT_EQ(Calls(), c.calls);
+    }
+    session_fakes::Calls().clear();
+    Deliver(0x6300, "830 0 one nick ");
+    EXPECT_TRUE(session_fakes::CallsStartingWith("BattleNotice").empty());
+    EXPECT_EQ(session_fakes::CallsStartingWith("PrizeNotice").size(), 1u);
+
+    g_bLevelLoaded = false;
+    session_fakes::Calls().clear();
+    Deliver(0x6300, "810 0 ");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SystemMessage " + T("m744")}));
+}
+
 TEST_F(SessionHandlersTest, PlayerInfoLines) {
     struct Case {
         const char* line;

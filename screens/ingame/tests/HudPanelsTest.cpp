@@ -16,6 +16,7 @@
 #include "game/leveldata/ControlPoint.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
+#include "net/services/BattleNotice.h"
 #include "net/services/CommandServices.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
@@ -784,6 +785,31 @@ TEST_F(HudPanelsTest, TheNoticeSlidesInHoldsAndLeaves) {
     EXPECT_EQ(rc.left, 1024);
     EXPECT_EQ(nFrames, 11);
     EXPECT_EQ(notice.Render(&m_renderer), 3) << "hidden";
+}
+
+// A server notice in a battle goes to the one notice window: its text, at the right edge, sliding
+// in and shown; a second notice while the first still shows starts over from the edge.
+TEST_F(HudPanelsTest, ABattleNoticeSlidesInTheNoticeWindowFromTheRightEdge) {
+    ASSERT_EQ(g_SlideNoticeWnd.Create(&m_renderer), 1);
+    (void)g_SlideNoticeWnd.SetState(CGUIWindow::kStateHidden);
+    LobbyScreens::ShowBattleNotice("The server will close soon.");
+    char szText[CGUIWindow::kTextSize] = {};
+    (void)g_SlideNoticeWnd.GetText(szText);
+    EXPECT_STREQ(szText, "The server will close soon.");
+    EXPECT_EQ(g_SlideNoticeWnd.GetState(), CGUIWindow::kStateShown);
+    EXPECT_EQ(g_SlideNoticeWnd.GetPhase(), CSlideNoticeWnd::kPhaseIn);
+    CRectangle rc;
+    g_fFrameTime = 0.1f;
+    for (int i = 0; i < 20; ++i) (void)g_SlideNoticeWnd.Render(&m_renderer);
+    (void)g_SlideNoticeWnd.GetRect(&rc);
+    EXPECT_EQ(rc.left, CSlideNoticeWnd::kRestX);
+    LobbyScreens::ShowBattleNotice("The server is closing now.");
+    (void)g_SlideNoticeWnd.GetRect(&rc);
+    EXPECT_EQ(rc.left, CSlideNoticeWnd::kOutX);
+    EXPECT_EQ(g_SlideNoticeWnd.GetPhase(), CSlideNoticeWnd::kPhaseIn);
+    (void)g_SlideNoticeWnd.GetText(szText);
+    EXPECT_STREQ(szText, "The server is closing now.");
+    (void)g_SlideNoticeWnd.Destroy();
 }
 
 TEST_F(HudPanelsTest, TheRosterFadesInAndHidesOnceTheSoldierExists) {

@@ -18,6 +18,7 @@
 #include "engine/file/DataFolders.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/services/NetworkSoundHandles.h"
 #include "engine/texture/tests/RecordRenderer.h"
 #include "game/leveldata/LevelBox.h"
 #include "game/leveldata/LevelFlags.h"
@@ -32,6 +33,7 @@
 #include "screens/ingame/HudFrame.h"
 #include "screens/ingame/HudFrameValues.h"
 #include "screens/ingame/HudRadar.h"
+#include "screens/ingame/HudWarning.h"
 #include "screens/ingame/HudWnd.h"
 #include "screens/ingame/tests/HudTestSupport.h"
 #include "soldier/chars/Char.h"
@@ -103,14 +105,15 @@ protected:
         m_strSavedDir = platform::fs::GetThreadDirectory();
         ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
             m_tree, {"Texture\\UI\\Temp\\HudMain.dds", "Texture\\UI\\Temp\\HudSecond.dds",
-                     "Texture\\UI\\Temp\\Level.dds", "Texture\\UI\\Temp\\direction_alpha.dds", "Data\\Dodum13.fnt",
+                     "Texture\\UI\\Temp\\Level.dds", "Texture\\UI\\Temp\\direction_alpha.dds",
+                     "Texture\\InGame\\lockon.dds", "Data\\Dodum13.fnt",
                      "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt"}));
         ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteDemoMinimap(m_tree, "Texture/UI/Temp/RadarMap.dds"));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
         ASSERT_STREQ(RunScriptString("m403 = 'Room'; m403_1 = 'No.'; m215 = 'Password'; m403_2 = 'Open';"
                                      "m405 = 'All'; m406 = 'Team'; m406_1 = 'Squad'; m926 = 'OBSERVING';"
-                                     "m880 = 'A'; m881 = 'B';"
+                                     "m880 = 'A'; m881 = 'B'; m893 = ' is locked on you!';"
                                      "tex12 = 'UI\\\\Temp\\\\HudMain.dds'; tex18 = 'UI\\\\Temp\\\\HudSecond.dds'"),
                      "::PROCESS SUCCESS");
         m_renderer.m_d3dsdBackBuffer.Width = kWidth;
@@ -162,6 +165,9 @@ protected:
         g_bLevelLoaded = 0;
         g_bObserverCamera = 0;
         g_nSpectatedTeam = 0;
+        g_nTimedSoundHandle = -1;
+        g_fTimedSoundTime = 0.0f;
+        g_szHudWarningName[0] = '\0';
         g_vMapMin = g_vMapMax = CVector3(0.0f, 0.0f, 0.0f);
         g_pLocalChar = nullptr;
         g_pMinimapTexture = nullptr;
@@ -446,6 +452,54 @@ TEST_F(HudRenderFlowTest, ObserverBoxNamesTheWatchedSoldier) {
     command_fakes::Get().localIndex = -1;
     const std::vector<CDrawn> bare = Frame();
     EXPECT_TRUE(std::none_of(bare.begin(), bare.end(), [](const CDrawn& d) { return d.dwFirstColour == kObserverShade; }));
+}
+
+// The lock-on warning a rider sees when an enemy has locked on to his vehicle: while the timed
+// sample that the game-event handler starts is playing (its handle, and the seconds the sound
+// manager has left of it), the two halves of the lock-on picture pulse over the middle of the screen
+// and the locking weapon's name with "m893" stands under them. Without the sample, or once its time
+// has run out, none of it is drawn.
+TEST_F(HudRenderFlowTest, TheLockOnWarningPulsesWhileTheTimedSamplePlays) {
+    ASSERT_NE(m_hud.m_pLockOnTex, nullptr);
+    const IDirect3DBaseTexture8* pLockOn = m_hud.m_pLockOnTex->m_pTexture;
+    std::snprintf(g_szHudWarningName, sizeof g_szHudWarningName, "%s", "Hornet");
+    auto halves = [&](const std::vector<CDrawn>& drawn) {
+        std::vector<CDrawn> out;
+        for (const CDrawn& d : drawn)
+            if (d.pTexture == pLockOn) out.push_back(d);
+        return out;
+    };
+    struct Case {
+        const char* szWhat;
+        int nHandle;
+        float fSeconds;
+        bool bShown;
+    };
+    const Case cases[] = {
+        {"no sample", -1, 4.9f, false},
+        {"sample playing", 3, 4.9f, true},
+        {"sample playing, its last moment", 3, 0.05f, true},
+        {"sample's time run out", 3, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(g_GUISkin.CreateFonts(&m_renderer, nullptr), 1);  // fresh caches: only this frame's strings
+        g_nTimedSoundHandle = c.nHandle;
+        g_fTimedSoundTime = c.fSeconds;
+        const std::vector<CDrawn> drawn = Frame();
+        const std::vector<CDrawn> lock = halves(drawn);
+        EXPECT_EQ(HeadlineDrew("Hornet is locked on you!"), c.bShown) << c.szWhat;
+        if (!c.bShown) {
+            EXPECT_TRUE(lock.empty()) << c.szWhat << "\n" << Describe(drawn);
+            continue;
+        }
+        ASSERT_EQ(lock.size(), 2u) << c.szWhat << "\n" << Describe(drawn);
+        EXPECT_TRUE(Near(lock[0].left, 448) && Near(lock[0].top, 484) && Near(lock[0].right, 576) &&
+                    Near(lock[0].bottom, 514))
+            << c.szWhat << "\n" << Describe(lock);
+        EXPECT_TRUE(Near(lock[1].left, 448) && Near(lock[1].top, 514) && Near(lock[1].right, 576) &&
+                    Near(lock[1].bottom, 548))
+            << c.szWhat << "\n" << Describe(lock);
+    }
 }
 
 }  // namespace

@@ -634,6 +634,7 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&screen(EScreenAtlas::HudSecond), "score label: own kills", 67, 383, 67, 18, true, true},
         {&screen(EScreenAtlas::HudSecond), "score label: points", 245, 384, 31, 17},
         {&screen(EScreenAtlas::NoticePanel), "notice title", 113, 206, 89, 17},
+        {&screen(EScreenAtlas::ServerPicture), "slide notice picture", 0, 0, 168, 170},
         {&screen(EScreenAtlas::RoomMaps), "the first map's view and name", 0, 0, 146, 101},
         {&screen(EScreenAtlas::RoomMaps), "the sixth map's view and name", 294, 408, 146, 101},
         {&screen(EScreenAtlas::RoomIcons), "user icon kind 1", 193, 128, 21, 21},
@@ -666,6 +667,14 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&screen(EScreenAtlas::EquipList), "buy button", 176, 406, 127, 28, true, true},
         {&screen(EScreenAtlas::EquipList), "buy button, hover", 176, 435, 127, 28, true, true},
         {&screen(EScreenAtlas::EquipList), "buy button, pressed", 176, 464, 127, 28, true, true},
+        {&kvcontent::SkinScrollAtlasPicture(), "category: all", 1, 255, 83, 26, true, true},
+        {&kvcontent::SkinScrollAtlasPicture(), "category: rifles", 85, 255, 133, 26, true, true},
+        {&kvcontent::SkinScrollAtlasPicture(), "category: heavy", 1, 336, 102, 26, true, true},
+        {&kvcontent::SkinScrollAtlasPicture(), "category: other", 104, 336, 102, 26, true, true},
+        {&kvcontent::SkinScrollAtlasPicture(), "category: all, chosen", 1, 309, 83, 26, true, true},
+        {&kvcontent::SkinScrollAtlasPicture(), "category: rifles, chosen", 85, 309, 133, 26, true, true},
+        {&kvcontent::SkinScrollAtlasPicture(), "category: heavy, chosen", 1, 390, 102, 26, true, true},
+        {&kvcontent::SkinScrollAtlasPicture(), "category: other, chosen", 104, 390, 102, 26, true, true},
     };
     for (const bool bKorean : {false, true})
         for (const Piece& p : pieces) {
@@ -698,7 +707,7 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         }
     // The shop's captions (the last pieces) are in the interface's language: in Hangul on the
     // Korean pictures, so those differ from the English ones over a fair part of the caption.
-    constexpr std::size_t kShopPieces = 8;
+    constexpr std::size_t kShopPieces = 16;
     for (std::size_t i = std::size(pieces) - kShopPieces; i < std::size(pieces); ++i) {
         const Piece& p = pieces[i];
         int nDiffer = 0;
@@ -824,7 +833,7 @@ TEST(ContentTextureIds, TheKoreanTableNamesAtlasesWithKoreanCaptions) {
     for (const kvcontent::CTextureId& id : kvcontent::TextureIds()) ids[id.strId] = id;
     std::map<std::string, const kvcontent::CTextureRow*> rows;
     for (const kvcontent::CTextureRow& row : kvcontent::GameTextureRows()) rows[row.szName] = &row;
-    for (const char* szId : {"tex22", "tex1", "tex12", "tex7", "tex13"}) {
+    for (const char* szId : {"tex22", "tex1", "tex12", "tex7", "tex13", "tex36"}) {
         SCOPED_TRACE(szId);
         const kvcontent::CTextureId& id = ids[szId];
         ASSERT_FALSE(id.strKoreanName.empty());

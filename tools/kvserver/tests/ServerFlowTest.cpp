@@ -370,6 +370,39 @@ TEST_F(ServerFlow, HitsTakeTheDamageTheirReportsCarry) {
     EXPECT_EQ(CommandFields(alice->NextOf(0x7530))[3], "152") << "the last hit killed";
 }
 
+// A soldier whose own damage report takes his last health (a blow of a vehicle, kind 4, with its
+// direction and speed) dies without a killer: after the relayed report the room hears command 157
+// in his name with the report's kind, direction and speed, not a kill (152) that names no weapon
+// and that the clients drop. He counts a death and nobody a kill.
+TEST_F(ServerFlow, AFatalDamageReportIsADeathWithoutAKiller) {
+    auto alice = EnterLobby("alice", 11);
+    auto bob = EnterLobby("bob", 12);
+    alice->Send("29440 Open 0 NULL 0 2 0 0 0");
+    (void)alice->NextOf(0x7300);
+    bob->Send("29456 0 NULL");
+    (void)bob->NextOf(0x7310);
+    // iReserve0 1 (a soldier), kind 4, the own slot, 1200 thousandths; the direction and speed.
+    bob->Send("30000 1 0 2 500 0 1 1 4 1 1200 0 0 0 0 0 0 0 0 0.6000 0 0.8000 350.0000 0 0 0 0 NULL");
+    for (CWireClient* c : {alice.get(), bob.get()}) {
+        const std::vector<std::string> report = CommandFields(c->NextOf(0x7530));
+        ASSERT_GE(report.size(), 13u);
+        EXPECT_EQ(report[3], "500");
+        EXPECT_EQ(report[11], "1000") << "the damage applied";
+        EXPECT_EQ(report[12], "0") << "the health left";
+        const std::vector<std::string> death = CommandFields(c->NextOf(0x7530));
+        ASSERT_GE(death.size(), 22u) << c->Transcript();
+        EXPECT_EQ(death[0], "1") << "the soldier who died";
+        EXPECT_EQ(death[3], "157");
+        EXPECT_EQ(death[7], "4") << "the report's kind";
+        EXPECT_EQ(std::vector<std::string>(death.begin() + 18, death.begin() + 22),
+                  (std::vector<std::string>{"0.6000", "0", "0.8000", "350.0000"}));
+    }
+    const kvserver::Room& room = *m_server.Core().FindRoom(0);
+    EXPECT_EQ(room.slots[1].nDeaths, 1);
+    EXPECT_EQ(room.slots[0].nKills + room.slots[1].nKills, 0);
+    EXPECT_TRUE(room.slots[1].bRespawnGranted);
+}
+
 // With a kill limit the game ends at the kill that reaches it, as when the master ends it: the
 // kill, the result, then command 9; the room waits again and a new game counts from nothing.
 TEST_F(ServerFlow, TheKillLimitEndsTheGameAtItsKill) {

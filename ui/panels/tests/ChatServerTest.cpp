@@ -17,6 +17,7 @@
 #include "engine/script/Script.h"
 #include "game/leveldata/LevelFlags.h"
 #include "net/handlers/LobbyHandlers.h"
+#include "net/services/BattleNotice.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
@@ -38,6 +39,10 @@ void LobbyScreens::AddRoomListChat(const char* szText) {
 }
 void LobbyScreens::ShowAnnouncement(const char* szTitle, const char* szText) {
     chat_fakes::Calls().push_back(std::string("Announcement ") + szTitle + "|" + szText);
+}
+// The session's notice handler beside the chat's: a notice in a battle is recorded too.
+void LobbyScreens::ShowBattleNotice(const char* szText) {
+    chat_fakes::Calls().push_back(std::string("BattleNotice ") + szText);
 }
 
 namespace {

@@ -207,6 +207,18 @@ TEST_F(ActivationTest, ActivateWindowOrdersTopLevelWindows) {
     }
 }
 
+// Raising orders the top-level windows as activating does, but every focus flag stays: the
+// focused front keeps the keys behind a notice raised over it.
+TEST_F(ActivationTest, RaiseWindowOrdersLikeActivationAndLeavesTheFocus) {
+    for (ActivationCase c : kActivationCases) {
+        Reset();
+        Build(c, nullptr);
+        c.strFocusedAfter = c.strFocused;
+        Expect(c, GUI::g_GUIWindowList, GUI::RaiseWindow(Target(c)), "GUI::RaiseWindow");
+        m_windows.clear();
+    }
+}
+
 TEST_F(ActivationTest, AnUnfocusedParentComesForwardFirst) {
     CFlagWindow front, parent, a, b;
     MakeWindow(front, 0, 0, 10, 10);

@@ -9,6 +9,7 @@
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/UIManager.h"
+#include "net/services/BattleNotice.h"
 #include "net/services/CommandServices.h"
 #include "net/services/EquipGrid.h"
 #include "net/services/GameStateServices.h"
@@ -65,6 +66,10 @@ bool g_bUICreated = false;
 // The real notice needs the real windows; these tests record the announcement instead.
 void LobbyScreens::ShowPrizeNotice(const char*, const char*, const char*, int nValue) {
     Record("LobbyScreens::ShowPrizeNotice", nValue);
+}
+// The in-game notice is screens/ingame's: a notice in a battle is recorded.
+void LobbyScreens::ShowBattleNotice(const char*) {
+    Record("LobbyScreens::ShowBattleNotice", 0);
 }
 // The announcement box and the item list screen are screens/shop's: the announcement is recorded,
 // and no item list entry is ever selected here.

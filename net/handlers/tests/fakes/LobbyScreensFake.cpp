@@ -1,6 +1,7 @@
 #include "net/handlers/tests/fakes/LobbyScreensFake.h"
 
 #include "engine/renderer/Renderer.h"
+#include "net/services/BattleNotice.h"
 #include "net/services/LobbyScreens.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
@@ -49,6 +50,9 @@ void ShowAnnouncement(const char* szTitle, const char* szText) {
 __attribute__((weak)) void ShowPrizeNotice(const char* szServer, const char* szNickname, const char* szPrize, int nValue) {
     Calls().push_back(std::string("PrizeNotice ") + szServer + "|" + szNickname + "|" + szPrize + "|" +
                       std::to_string(nValue));
+}
+__attribute__((weak)) void ShowBattleNotice(const char* szText) {
+    Calls().push_back(std::string("BattleNotice ") + szText);
 }
 void SetGameTimer(int nSeconds, int nMinutes, int nHours) {
     char sz[64];
