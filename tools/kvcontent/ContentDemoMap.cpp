@@ -312,7 +312,10 @@ float DemoMapHeight(float x, float z) {
     const float dx = std::max(std::fabs(x - kDemoMapBasinCentre[0]) - kDemoMapQuadSize * 0.5f, 0.0f);
     const float dz = std::fabs(z - kDemoMapBasinCentre[1]);
     const float fBasin = kDemoMapBasinDepth * std::max(0.0f, 1.0f - (dx + dz) / kDemoMapQuadSize);
-    return formats::HillsAroundFlatSquare(x, z, fSide, fSide) - fBasin;
+    // The rim: rising from nothing one quad in from the edge to its full height on the edge.
+    const float fInside = std::min(std::min(x, fSide - x), std::min(z, fSide - z));
+    const float fRim = kDemoMapRimHeight * std::max(0.0f, 1.0f - fInside / kDemoMapQuadSize);
+    return formats::HillsAroundFlatSquare(x, z, fSide, fSide) - fBasin + fRim;
 }
 
 std::vector<std::string> DemoMapFiles() {
