@@ -24,6 +24,11 @@ namespace {
 
 using formats::MapFileLine;
 
+// The map's rim: the grid points on its edge stand kDemoMapRimHeight above the hills, a steep bank
+// one quad wide. The copies of the ground drawn beyond the edge are scenery without collision, so
+// without the bank a vehicle driven over the edge would fall through them.
+constexpr float kDemoMapRimHeight = 120.0f;
+
 const formats::TerrainGridDesc& DemoGrid() {
     static const formats::TerrainGridDesc grid{1, 1, kDemoMapQuads, kDemoMapQuads, kDemoMapQuadSize};
     return grid;

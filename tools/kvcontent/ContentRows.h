@@ -95,10 +95,6 @@ constexpr float kDemoMapQuadSize = 64.0f;
 constexpr float kDemoMapWaterHeight = -2.0f;
 constexpr float kDemoMapBasinCentre[2] = {416.0f, 512.0f};
 constexpr float kDemoMapBasinDepth = 40.0f;
-// The map's rim: the grid points on its edge stand kDemoMapRimHeight above the hills, a steep bank
-// one quad wide. The copies of the ground drawn beyond the edge are scenery without collision, so
-// without the bank a vehicle driven over the edge would fall through them.
-constexpr float kDemoMapRimHeight = 120.0f;
 // The height the demo map's height file holds at (x, z).
 [[nodiscard]] float DemoMapHeight(float x, float z);
 // The map's one cable hangs between the tops of two posts ("kv_pole") on the western hills, at
