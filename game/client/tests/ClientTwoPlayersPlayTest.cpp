@@ -289,6 +289,10 @@ constexpr int kSoldierPixels = 600;
 constexpr int kNearSoldierPixels = 2500;
 // The mouse counts of one turn while looking around.
 constexpr int kSweepCounts = 40;
+// The mouse counts of one turn while what the player looks for shows nowhere in the view: well
+// under half the view's width, so that nothing as wide as a soldier or the car slips between two
+// looks.
+constexpr int kSearchCounts = 4 * kSweepCounts;
 constexpr int kAimSlack = 6;
 // The rows of the HUD's two bars at the bottom left (health and the one below it), lit green and
 // blue along their length.
@@ -870,18 +874,21 @@ private:
     }
 
     // The player turns with the mouse until the car's paint stands in the middle of his view
-    // (turning right while it shows nowhere), within nSlack pixels across.
-    bool FaceTheCar(CPlayer& p, const char* szStep, int nSlack) {
+    // (turning nSearchCounts a look while it shows nowhere: right, or left where negative), within
+    // nSlack pixels across.
+    bool FaceTheCar(CPlayer& p, const char* szStep, int nSlack, int nSearchCounts = kSearchCounts) {
         const auto deadline = PlayClock::now() + kLoadLimit;
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
             const CCarSighting s = SightTheCar(f);
             if (s.nPixels < kCarPixels) {
-                p.Turn(kSweepCounts, 0);
+                p.Turn(nSearchCounts, 0);
             } else {
+                // A count turns the view by a little less than a pixel across: a turn of dx
+                // counts brings the paint most of the way to the middle without passing it.
                 const int dx = s.x - 512, dy = s.y - 384;
                 if (std::abs(dx) <= nSlack && std::abs(dy) <= 120) return true;
-                p.Turn(std::clamp(dx / 3, -kSweepCounts, kSweepCounts),
+                p.Turn(std::clamp(dx, -kSearchCounts, kSearchCounts),
                        std::abs(dy) > 120 ? std::clamp(dy / 3, -kSweepCounts, kSweepCounts) : 0);
             }
             std::this_thread::sleep_for(kLookInterval);
@@ -946,7 +953,8 @@ private:
         const std::size_t nA = SlotOf("demo1");
         const std::string strPrefix = "30000 " + std::to_string(nA) + " " + std::to_string(m_nRoom) + " 2 ";
         const std::string strRide = strPrefix + "200 ", strLeave = strPrefix + "202 ";
-        if (!FaceTheCar(m_b, "B facing the car", 60)) return false;
+        // B faces A's spawn to the south; the car stands east of him, on his left.
+        if (!FaceTheCar(m_b, "B facing the car", 60, -kSearchCounts)) return false;
         Shoot(m_b, "sees-the-car");
         if (!FaceTheCar(m_a, "A facing the car", 40)) return false;
         Shoot(m_a, "faces-the-car");
@@ -1053,25 +1061,41 @@ private:
         return true;
     }
 
-    // The player walks towards the other soldier a few steps at a time, turning to keep him ahead,
-    // until his uniform shows with at least nPixels pixels.
+    // The player walks towards the other soldier, turning to keep him ahead, until his uniform
+    // shows with at least nPixels pixels: W held down while the soldier shows with less than half
+    // of them (farther than about one and a half times the distance wanted), then a few steps at a
+    // time.
     bool WalkTowards(CPlayer& p, bool (*uniform)(std::uint32_t), int nPixels) {
         const auto deadline = PlayClock::now() + kLoadLimit;
+        bool bWalking = false;
+        const auto stop = [&] {
+            if (bWalking) p.Up('W');
+            bWalking = false;
+        };
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
             const CSighting s = f.Valid() ? Sight(f, uniform) : CSighting{};
             if (!s.bSeen) {
-                p.Turn(kSweepCounts, 0);
+                stop();
+                p.Turn(kSearchCounts, 0);
             } else if (s.nPixels >= nPixels) {
+                stop();
                 return true;
             } else {
                 p.Turn(std::clamp((s.x - 512) / 3, -kSweepCounts, kSweepCounts), 0);
-                p.Down('W');
-                std::this_thread::sleep_for(kStride);
-                p.Up('W');
+                if (s.nPixels * 2 < nPixels) {
+                    if (!bWalking) p.Down('W');
+                    bWalking = true;
+                } else {
+                    stop();
+                    p.Down('W');
+                    std::this_thread::sleep_for(kStride);
+                    p.Up('W');
+                }
             }
             std::this_thread::sleep_for(kLookInterval);
         }
+        stop();
         return Fail(p, "walked back to the other soldier");
     }
 
