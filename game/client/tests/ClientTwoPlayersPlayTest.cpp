@@ -1061,41 +1061,27 @@ private:
         return true;
     }
 
-    // The player walks towards the other soldier, turning to keep him ahead, until his uniform
-    // shows with at least nPixels pixels: W held down while the soldier shows with less than half
-    // of them (farther than about one and a half times the distance wanted), then a few steps at a
-    // time.
+    // The player walks towards the other soldier a few steps at a time, turning to keep him ahead,
+    // until his uniform shows with at least nPixels pixels: longer strides while the soldier shows
+    // with less than a third of them (farther than about 1.7 times the distance wanted). W is never
+    // held across a look, so a slow frame does not carry him past the other.
     bool WalkTowards(CPlayer& p, bool (*uniform)(std::uint32_t), int nPixels) {
         const auto deadline = PlayClock::now() + kLoadLimit;
-        bool bWalking = false;
-        const auto stop = [&] {
-            if (bWalking) p.Up('W');
-            bWalking = false;
-        };
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
             const CSighting s = f.Valid() ? Sight(f, uniform) : CSighting{};
             if (!s.bSeen) {
-                stop();
                 p.Turn(kSearchCounts, 0);
             } else if (s.nPixels >= nPixels) {
-                stop();
                 return true;
             } else {
                 p.Turn(std::clamp((s.x - 512) / 3, -kSweepCounts, kSweepCounts), 0);
-                if (s.nPixels * 2 < nPixels) {
-                    if (!bWalking) p.Down('W');
-                    bWalking = true;
-                } else {
-                    stop();
-                    p.Down('W');
-                    std::this_thread::sleep_for(kStride);
-                    p.Up('W');
-                }
+                p.Down('W');
+                std::this_thread::sleep_for(s.nPixels * 3 < nPixels ? 3 * kStride : kStride);
+                p.Up('W');
             }
             std::this_thread::sleep_for(kLookInterval);
         }
-        stop();
         return Fail(p, "walked back to the other soldier");
     }
 
