@@ -944,10 +944,9 @@ private:
     // A drives the car and B sees it move. B turns to the car at the north-east corner and keeps
     // still while A drives, so what changes in his view is the world's doing. A turns to it, walks
     // up to it and gets in with F while the crosshair is on its paint; the servers hear the ask and
-    // his view is the driver's, with the vehicle's panel. While A holds W, the car rolls off in
-    // B's view too (its paint stands elsewhere there) as the scenery moves past in A's. Once A has
-    // let go and the car has stopped, B follows it with his eyes and finds it standing farther
-    // off. A gets out with F and takes the carbine back (key 2); the servers hear the ask to leave
+    // his view is the driver's, with the vehicle's panel. A holds W for a moment: the scenery
+    // moves past in A's view, and the car rolls off in B's (its paint stands elsewhere there).
+    // Once the car has stopped, B follows it with his eyes and finds it standing farther off. A gets out with F and takes the carbine back (key 2); the servers hear the ask to leave
     // and keep the car's resting place; A walks back towards B.
     bool DriveTheCar() {
         const std::size_t nA = SlotOf("demo1");
@@ -995,30 +994,19 @@ private:
         if (!WaitForCarAtRest(m_b, "the car at rest in B's view", &bParked)) return false;
         const CCarSighting before = SightTheCar(bParked);
         Shoot(m_b, "the-car-parked");
-        // The throttle, held for a moment: the scenery moves past in A's view, and the car rolls
-        // off in B's.
+        // The throttle, held for a moment and let go on time (a look at a slow frame takes longer
+        // than the moment: held until one came back, the car ran on to the map's edge): the
+        // scenery has moved past in A's view, and the car rolls off in B's.
         m_a.Down('W');
-        const auto release = PlayClock::now() + kThrottle;
-        bool bHeld = true;
-        const auto letGo = [&] {
-            if (bHeld && PlayClock::now() >= release) {
-                m_a.Up('W');
-                bHeld = false;
-            }
-        };
+        std::this_thread::sleep_for(kThrottle);
+        m_a.Up('W');
         const bool bDriven = WaitToSee(m_a, "the scenery moving past A", kStepLimit, [&](const CFrame& f) {
-            letGo();
             return Riding(f) && CountChanged(parked, f, kDriverView, 40) > 1000;
         });
         if (bDriven) Shoot(m_a, "driving");
         const bool bRolled = bDriven && WaitToSee(m_b, "the car moving in B's view", kStepLimit, [&](const CFrame& f) {
-                                 letGo();
                                  return CarMoved(before, SightTheCar(f));
                              });
-        while (bHeld) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            letGo();
-        }
         if (!bRolled) return false;
         Shoot(m_b, "the-car-moving");
         // The car rolls to a stop, for A and where B sees it.
