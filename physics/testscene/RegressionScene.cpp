@@ -62,24 +62,28 @@ bool CRegressionScene::Open(std::string& strReason) {
     // The quick-step solver draws from the rigid-body library's own generator.
     dRandSetSeed(m_options.dwRandomSeed);
     m_pWorld->m_bHasWater = 1;
-    m_pWorld->m_waterPlane = CPlane(0.0f, 1.0f, 0.0f, -(m_pWorld->m_fScale * kWaterHeight));
+    const GroundDesc& ground = m_options.ground;
+    m_pWorld->m_waterPlane = CPlane(0.0f, 1.0f, 0.0f, -(m_pWorld->m_fScale * ground.fWaterHeight));
     m_pWorld->m_fFrameTime = kFrameTime;
 
     SetCurrentDataFolder(kMapsFolder);
-    if (!m_ground.Create(nullptr, nullptr, kGroundPatches, kGroundPatches, kGroundQuads, kGroundQuads,
-                         kGroundQuadSize, 16) ||
-        !m_ground.ReadHeightFile("kv_ground\\height.raw")) {
-        strReason = "Maps\\kv_ground\\height.raw does not read";
+    const std::string strFolder = ground.szFolder != nullptr ? ground.szFolder : "";
+    const std::string strHeights = strFolder + "\\height.raw", strProperties = strFolder + "\\property.raw";
+    if (ground.nPatches <= 0 || ground.nQuads <= 0 ||
+        !m_ground.Create(nullptr, nullptr, ground.nPatches, ground.nPatches, ground.nQuads, ground.nQuads,
+                         ground.fQuadSize, 16) ||
+        !m_ground.ReadHeightFile(strHeights.c_str())) {
+        strReason = "Maps\\" + strHeights + " does not read";
         return false;
     }
-    if (CDataFile* pFile = OpenDataFile("kv_ground\\property.raw"); pFile != nullptr) {
-        const std::size_t nQuads = static_cast<std::size_t>(kGroundPatches * kGroundQuads) *
-                                   static_cast<std::size_t>(kGroundPatches * kGroundQuads);
+    if (CDataFile* pFile = OpenDataFile(strProperties.c_str()); pFile != nullptr) {
+        const std::size_t nQuads = static_cast<std::size_t>(ground.nPatches * ground.nQuads) *
+                                   static_cast<std::size_t>(ground.nPatches * ground.nQuads);
         std::vector<unsigned char> bytes(nQuads * 4, 0);
         const std::size_t nRead = std::fread(bytes.data(), 1, bytes.size(), pFile->m_pStream);
         CloseDataFile(pFile);
         if (nRead != bytes.size()) {
-            strReason = "Maps\\kv_ground\\property.raw is short";
+            strReason = "Maps\\" + strProperties + " is short";
             return false;
         }
         for (std::size_t i = 0; i < nQuads; ++i)
@@ -88,7 +92,7 @@ bool CRegressionScene::Open(std::string& strReason) {
                 static_cast<std::uint32_t>(bytes[4 * i + 2]) << 16 |
                 static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24);
     } else {
-        strReason = "Maps\\kv_ground\\property.raw is missing";
+        strReason = "Maps\\" + strProperties + " is missing";
         return false;
     }
     m_ground.CreateCollisionGeoms(m_pWorld->m_fScale);

@@ -42,8 +42,19 @@ inline constexpr float kDriveStart[3] = {512.0f, 1.0f, 512.0f};
 // 100 units below it).
 inline constexpr float kBasinStart[3] = {768.0f, kWaterHeight, 1792.0f};
 
+// A map's ground in place of the test ground: its folder below Maps (holding height.raw and
+// property.raw) and its grid as the map's "Init.dat" gives it.
+struct GroundDesc {
+    const char* szFolder = "kv_ground";
+    int nPatches = kGroundPatches;  // along x and z alike
+    int nQuads = kGroundQuads;      // per patch, along x and z alike
+    float fQuadSize = kGroundQuadSize;
+    float fWaterHeight = kWaterHeight;  // game units
+};
+
 struct SceneOptions {
     std::uint32_t dwRandomSeed = 1;
+    GroundDesc ground;
     std::uint64_t nClockStartMs = 1000000;  // the fake clock's time at the start
     // More demo crates on the ground beside the one every scene has, in a 7-wide grid north-east of
     // the drive start (x from 1100, z from 100, 120 apart): a level with more static items.

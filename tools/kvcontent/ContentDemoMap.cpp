@@ -24,6 +24,11 @@ namespace {
 
 using formats::MapFileLine;
 
+// The map's rim: the grid points on its edge stand kDemoMapRimHeight above the hills, a steep bank
+// one quad wide. The copies of the ground drawn beyond the edge are scenery without collision, so
+// without the bank a vehicle driven over the edge would fall through them.
+constexpr float kDemoMapRimHeight = 120.0f;
+
 const formats::TerrainGridDesc& DemoGrid() {
     static const formats::TerrainGridDesc grid{1, 1, kDemoMapQuads, kDemoMapQuads, kDemoMapQuadSize};
     return grid;
@@ -312,7 +317,10 @@ float DemoMapHeight(float x, float z) {
     const float dx = std::max(std::fabs(x - kDemoMapBasinCentre[0]) - kDemoMapQuadSize * 0.5f, 0.0f);
     const float dz = std::fabs(z - kDemoMapBasinCentre[1]);
     const float fBasin = kDemoMapBasinDepth * std::max(0.0f, 1.0f - (dx + dz) / kDemoMapQuadSize);
-    return formats::HillsAroundFlatSquare(x, z, fSide, fSide) - fBasin;
+    // The rim: rising from nothing one quad in from the edge to its full height on the edge.
+    const float fInside = std::min(std::min(x, fSide - x), std::min(z, fSide - z));
+    const float fRim = kDemoMapRimHeight * std::max(0.0f, 1.0f - fInside / kDemoMapQuadSize);
+    return formats::HillsAroundFlatSquare(x, z, fSide, fSide) - fBasin + fRim;
 }
 
 std::vector<std::string> DemoMapFiles() {

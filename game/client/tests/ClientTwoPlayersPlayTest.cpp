@@ -285,8 +285,14 @@ constexpr CArea kGroundView{0, 230, 1024, 640};
 // A soldier at the other spawn point covers well over a thousand pixels of his uniform; the pine
 // and the shadows a few hundred of the green.
 constexpr int kSoldierPixels = 600;
+// A soldier a few of his heights away: near enough to aim at him past the pine.
+constexpr int kNearSoldierPixels = 2500;
 // The mouse counts of one turn while looking around.
 constexpr int kSweepCounts = 40;
+// The mouse counts of one turn while what the player looks for shows nowhere in the view: well
+// under half the view's width, so that nothing as wide as a soldier or the car slips between two
+// looks.
+constexpr int kSearchCounts = 4 * kSweepCounts;
 constexpr int kAimSlack = 6;
 // The rows of the HUD's two bars at the bottom left (health and the one below it), lit green and
 // blue along their length.
@@ -297,6 +303,58 @@ bool BarLit(std::uint32_t c) {
 int LitPixels(const CFrame& f, int y) {
     return CountWhere(f, CArea{140, y, 246, y + 1}, BarLit);
 }
+
+// The demo car's orange paint: blue at about a quarter of red (the crate's brown has more), green
+// at two thirds to three quarters of it (the bomb sites' yellow stripes have more).
+bool CarPaint(std::uint32_t c) {
+    return Red(c) > 80 && Red(c) > Green(c) + 20 && Green(c) > Blue(c) + 20 && Blue(c) * 100 < Red(c) * 29 &&
+           Green(c) * 100 <= Red(c) * 80;
+}
+// Where the car's paint shows in a view: its pixels between the HUD's top and its panels, and
+// their middle.
+struct CCarSighting {
+    int nPixels = 0;
+    int x = 0, y = 0;
+};
+constexpr CArea kWorldView{0, 100, 1024, 640};
+CCarSighting SightTheCar(const CFrame& f) {
+    CCarSighting s;
+    if (!f.Valid()) return s;
+    long long nSumX = 0, nSumY = 0;
+    for (int y = kWorldView.y0; y < kWorldView.y1; ++y)
+        for (int x = kWorldView.x0; x < kWorldView.x1; ++x)
+            if (CarPaint(f.At(x, y))) {
+                nSumX += x;
+                nSumY += y;
+                ++s.nPixels;
+            }
+    if (s.nPixels > 0) {
+        s.x = static_cast<int>(nSumX / s.nPixels);
+        s.y = static_cast<int>(nSumY / s.nPixels);
+    }
+    return s;
+}
+// A car far off still shows a few hundred pixels of its paint; fewer are a glint.
+constexpr int kCarPixels = 150;
+// The ridden vehicle's panel, dark above the weapon's at the bottom left while the player rides.
+constexpr CArea kVehiclePanel{40, 410, 245, 470};
+bool DarkPanel(std::uint32_t c) {
+    return Red(c) < 80 && Green(c) < 90 && Blue(c) < 100;
+}
+bool Riding(const CFrame& f) {
+    return CountWhere(f, kVehiclePanel, DarkPanel) * 10 >= AreaPixels(kVehiclePanel) * 7;
+}
+// The driver's view from behind the car, right of the panels: while the car rolls, the scenery
+// in it moves past by thousands of pixels, where a car at rest changes a few hundred (the wheels).
+constexpr CArea kDriverView{260, 300, 1024, 768};
+// The weapon panel's name of the weapon in hand.
+constexpr CArea kWeaponName{100, 650, 240, 690};
+// The demo map's car: the first of its object spawns, so the world's unit 0.
+constexpr int kCarUnit = 0;
+// How long a player walking up to something holds W at a time.
+constexpr std::chrono::milliseconds kStride{250};
+// How long the driver holds the throttle: the car rolls a few of its lengths, well inside the map.
+constexpr std::chrono::milliseconds kThrottle{1500};
 class CPlayer {
 public:
     CPlayer(std::string strName, std::string strFolder)
@@ -509,6 +567,7 @@ public:
         if (!Start(m_a)) return;
         if (!BothEnter()) return;
         if (!SeeEachOther()) return;
+        if (!DriveTheCar()) return;
         const CStoryServers::CHoldings before[2] = {m_servers.Holdings("demo1"), m_servers.Holdings("demo2")};
         // The first kill, B back through the spawn map, the score board with A's kill and score,
         // and the second kill that ends the round.
@@ -745,6 +804,7 @@ private:
     struct CSighting {
         bool bSeen = false;
         int x = 0, y = 0;  // their middle
+        int nPixels = 0;   // how many there are in the band
     };
     // The densest 40 pixels wide band of the uniform's colour is the soldier (the pine beside the
     // crate is of a like green, but smaller); his middle is that of the band's pixels.
@@ -775,6 +835,7 @@ private:
                     ++n;
                 }
         s.bSeen = n > 0;
+        s.nPixels = n;
         s.x = n > 0 ? static_cast<int>(nSumX / n) : 0;
         s.y = n > 0 ? static_cast<int>(nSumY / n) : 0;
         return s;
@@ -818,6 +879,206 @@ private:
             std::this_thread::sleep_for(kLookInterval);
         }
         return Fail(p, "aimed at the other soldier");
+    }
+
+    // The player turns with the mouse until the car's paint stands in the middle of his view
+    // (turning nSearchCounts a look while it shows nowhere: right, or left where negative), within
+    // nSlack pixels across.
+    bool FaceTheCar(CPlayer& p, const char* szStep, int nSlack, int nSearchCounts = kSearchCounts) {
+        const auto deadline = PlayClock::now() + kLoadLimit;
+        while (PlayClock::now() < deadline) {
+            const CFrame f = p.Look();
+            const CCarSighting s = SightTheCar(f);
+            if (s.nPixels < kCarPixels) {
+                p.Turn(nSearchCounts, 0);
+            } else {
+                // A count turns the view by a little less than a pixel across: a turn of dx
+                // counts brings the paint most of the way to the middle without passing it.
+                const int dx = s.x - 512, dy = s.y - 384;
+                if (std::abs(dx) <= nSlack && std::abs(dy) <= 120) return true;
+                p.Turn(std::clamp(dx, -kSearchCounts, kSearchCounts),
+                       std::abs(dy) > 120 ? std::clamp(dy / 3, -kSweepCounts, kSweepCounts) : 0);
+            }
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        return Fail(p, szStep);
+    }
+
+    // Two looks a moment apart that hardly differ in the area: the view has come to rest.
+    bool WaitForRest(CPlayer& p, const char* szStep, const CArea& area, CFrame* pRest) {
+        const auto deadline = PlayClock::now() + kStepLimit;
+        CFrame previous = p.Look();
+        while (PlayClock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            const CFrame f = p.Look();
+            const int n = CountChanged(previous, f, area, 40);
+            if (n >= 0 && n <= 250) {
+                if (pRest != nullptr) *pRest = f;
+                return true;
+            }
+            previous = f;
+        }
+        return Fail(p, szStep);
+    }
+
+    // Two looks a moment apart that show the car's paint in the same place and of the same size:
+    // the car stands still in the player's view (the clouds above it drift on).
+    bool WaitForCarAtRest(CPlayer& p, const char* szStep, CFrame* pRest) {
+        const auto deadline = PlayClock::now() + kStepLimit;
+        CCarSighting previous = SightTheCar(p.Look());
+        while (PlayClock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            const CFrame f = p.Look();
+            const CCarSighting s = SightTheCar(f);
+            if (s.nPixels >= kCarPixels && previous.nPixels >= kCarPixels && std::abs(s.x - previous.x) <= 2 &&
+                std::abs(s.y - previous.y) <= 2 && std::abs(s.nPixels - previous.nPixels) * 50 <= previous.nPixels) {
+                *pRest = f;
+                return true;
+            }
+            previous = s;
+        }
+        return Fail(p, szStep);
+    }
+
+    // Whether the car stands elsewhere in the view than it stood: its paint's middle moved, or
+    // there is much more or less of it (it came nearer or went farther).
+    static bool CarMoved(const CCarSighting& before, const CCarSighting& now) {
+        if (before.nPixels < kCarPixels || now.nPixels < kCarPixels) return false;
+        const bool bShifted = std::abs(now.x - before.x) + std::abs(now.y - before.y) > 30;
+        const bool bResized = now.nPixels * 4 < before.nPixels * 3 || now.nPixels * 3 > before.nPixels * 4;
+        return bShifted || bResized;
+    }
+
+    // A drives the car and B sees it move. B turns to the car at the north-east corner and keeps
+    // still while A drives, so what changes in his view is the world's doing. A turns to it, walks
+    // up to it and gets in with F while the crosshair is on its paint; the servers hear the ask and
+    // his view is the driver's, with the vehicle's panel. A holds W for a moment: the scenery
+    // moves past in A's view, and the car rolls off in B's (its paint stands elsewhere there).
+    // Once the car has stopped, B follows it with his eyes and finds it standing farther off. A gets out with F and takes the carbine back (key 2); the servers hear the ask to leave
+    // and keep the car's resting place; A walks back towards B.
+    bool DriveTheCar() {
+        const std::size_t nA = SlotOf("demo1");
+        const std::string strPrefix = "30000 " + std::to_string(nA) + " " + std::to_string(m_nRoom) + " 2 ";
+        const std::string strRide = strPrefix + "200 ", strLeave = strPrefix + "202 ";
+        // B faces A's spawn to the south; the car stands east of him, on his left.
+        if (!FaceTheCar(m_b, "B facing the car", 60, -kSearchCounts)) return false;
+        Shoot(m_b, "sees-the-car");
+        if (!FaceTheCar(m_a, "A facing the car", 40)) return false;
+        Shoot(m_a, "faces-the-car");
+        // He walks up to it a few steps at a time (W held for a moment), keeping it ahead, until
+        // it fills a good part of his view: near enough to get in, not pressed against it.
+        const bool bThere = WaitToSee(m_a, "at the car", kStepLimit, [&](const CFrame& f) {
+            const CCarSighting s = SightTheCar(f);
+            if (s.nPixels * 100 >= AreaPixels(kWorldView) * 15) return true;
+            if (s.nPixels >= kCarPixels)
+                m_a.Turn(std::clamp((s.x - 512) / 3, -kSweepCounts, kSweepCounts), 0);
+            m_a.Down('W');
+            std::this_thread::sleep_for(kStride);
+            m_a.Up('W');
+            return false;
+        });
+        if (!bThere) return false;
+        Shoot(m_a, "at-the-car");
+        const int nRideAsks = m_servers.CountLines(strRide);
+        if (!WaitToSee(m_a, "aimed at the car", kStepLimit, [&](const CFrame& f) {
+                if (CountWhere(f, CArea{492, 364, 532, 404}, CarPaint) * 10 >= 1600 * 6) return true;
+                const CCarSighting s = SightTheCar(f);
+                if (s.nPixels >= kCarPixels)
+                    m_a.Turn(std::clamp((s.x - 512) / 3, -kSweepCounts, kSweepCounts),
+                             std::clamp((s.y - 384) / 3, -kSweepCounts, kSweepCounts));
+                return false;
+            }))
+            return false;
+        m_a.Press('F');
+        if (!WaitForServers(m_a, "the ask to get in", kStepLimit,
+                            [&] { return m_servers.CountLines(strRide) > nRideAsks; }) ||
+            !WaitToSee(m_a, "in the car", kStepLimit, Riding))
+            return false;
+        CFrame parked;
+        if (!WaitForRest(m_a, "the driver's view at rest", kDriverView, &parked)) return false;
+        Shoot(m_a, "in-the-car");
+        // What B sees of the car with A in it, before it rolls.
+        CFrame bParked;
+        if (!WaitForCarAtRest(m_b, "the car at rest in B's view", &bParked)) return false;
+        const CCarSighting before = SightTheCar(bParked);
+        Shoot(m_b, "the-car-parked");
+        // The throttle, held for a moment and let go on time (a look at a slow frame takes longer
+        // than the moment: held until one came back, the car ran on to the map's edge): the
+        // scenery has moved past in A's view, and the car rolls off in B's.
+        m_a.Down('W');
+        std::this_thread::sleep_for(kThrottle);
+        m_a.Up('W');
+        const bool bDriven = WaitToSee(m_a, "the scenery moving past A", kStepLimit, [&](const CFrame& f) {
+            return Riding(f) && CountChanged(parked, f, kDriverView, 40) > 1000;
+        });
+        if (bDriven) Shoot(m_a, "driving");
+        const bool bRolled = bDriven && WaitToSee(m_b, "the car moving in B's view", kStepLimit, [&](const CFrame& f) {
+                                 return CarMoved(before, SightTheCar(f));
+                             });
+        if (!bRolled) return false;
+        Shoot(m_b, "the-car-moving");
+        // The car rolls to a stop, for A and where B sees it.
+        if (!WaitForRest(m_a, "the car stopped", kDriverView, nullptr)) return false;
+        // B follows it with his eyes, and finds it standing still farther off than it stood.
+        CFrame bStopped;
+        if (!FaceTheCar(m_b, "B facing the car again", 200) ||
+            !WaitForCarAtRest(m_b, "the car at rest again in B's view", &bStopped))
+            return false;
+        if (SightTheCar(bStopped).nPixels * 4 > before.nPixels * 3)
+            return Fail(m_b, "the car resting farther off in B's view");
+        Shoot(m_b, "the-car-moved");
+        // Out again, and the carbine back in hand.
+        const int nLeaveAsks = m_servers.CountLines(strLeave);
+        m_a.Press('F');
+        if (!WaitForServers(m_a, "the ask to get out", kStepLimit,
+                            [&] { return m_servers.CountLines(strLeave) > nLeaveAsks; }) ||
+            !WaitToSee(m_a, "out of the car", kStepLimit, [](const CFrame& f) { return !Riding(f); }))
+            return false;
+        Shoot(m_a, "out-of-the-car");
+        // The car's rider reports where it came to rest once it stands still; the servers keep it
+        // for the game.
+        if (!WaitForServers(m_a, "the car's resting place reported", kStepLimit, [&] {
+                const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
+                return std::any_of(room.unitStates.begin(), room.unitStates.end(),
+                                   [&](const kvserver::UnitState& s) { return s.nUnit == kCarUnit; });
+            }))
+            return false;
+        const CFrame out = m_a.Last();
+        m_a.Press('2');
+        if (!WaitToSee(m_a, "the carbine in hand", kStepLimit, [&](const CFrame& f) {
+                return CountChanged(out, f, kWeaponName, 40) > 40 &&
+                       CountWhere(f, kHeldWeapon, ArmsColoured) * 50 > AreaPixels(kHeldWeapon);
+            }))
+            return false;
+        Shoot(m_a, "carbine-again");
+        // The car took him away from B: he walks back towards him, as near as he stood.
+        if (!WalkTowards(m_a, &CamouflageGreen, kNearSoldierPixels)) return false;
+        Shoot(m_a, "back-near-the-other");
+        return true;
+    }
+
+    // The player walks towards the other soldier a few steps at a time, turning to keep him ahead,
+    // until his uniform shows with at least nPixels pixels: longer strides while the soldier shows
+    // with less than a third of them (farther than about 1.7 times the distance wanted). W is never
+    // held across a look, so a slow frame does not carry him past the other.
+    bool WalkTowards(CPlayer& p, bool (*uniform)(std::uint32_t), int nPixels) {
+        const auto deadline = PlayClock::now() + kLoadLimit;
+        while (PlayClock::now() < deadline) {
+            const CFrame f = p.Look();
+            const CSighting s = f.Valid() ? Sight(f, uniform) : CSighting{};
+            if (!s.bSeen) {
+                p.Turn(kSearchCounts, 0);
+            } else if (s.nPixels >= nPixels) {
+                return true;
+            } else {
+                p.Turn(std::clamp((s.x - 512) / 3, -kSweepCounts, kSweepCounts), 0);
+                p.Down('W');
+                std::this_thread::sleep_for(s.nPixels * 3 < nPixels ? 3 * kStride : kStride);
+                p.Up('W');
+            }
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        return Fail(p, "walked back to the other soldier");
     }
 
     // The slots of the two players in the room.

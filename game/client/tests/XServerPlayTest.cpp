@@ -109,42 +109,51 @@ bool StartUpPictureShown(const CFrame& f) {
 
 // What a player calls "the map is shown": sky above terrain, neither a white or black screen nor
 // stripes. Sky: blue well above red, over most of the upper part of the view (below the top
-// panels); terrain: green above red and blue, lower down; and the rows run smoothly (a screen
-// drawn as stripes changes sharply from row to row all the way down).
+// panels) above the skyline, where the map's ground (or the bank along its edge) meets it, and the
+// skyline not at the top of the view; terrain: green above red and blue, lower down; and the rows
+// run smoothly (a screen drawn as stripes changes sharply from row to row all the way down).
 struct CMapJudgement {
-    double fSkyAbove = 0, fTerrain = 0, fBlack = 0, fWhite = 0;
+    double fSkyAbove = 0, fAboveSkyline = 0, fTerrain = 0, fBlack = 0, fWhite = 0;
     double fTerrainRow = 0;
     int nSharpRows = 0;
     bool Shown() const {
-        return fSkyAbove > 0.5 && fTerrain > 0.02 && fTerrainRow > 150 && fBlack < 0.3 && fWhite < 0.5 &&
-               nSharpRows < 40;
+        return fSkyAbove > 0.5 && fAboveSkyline > 0.2 && fTerrain > 0.02 && fTerrainRow > 150 && fBlack < 0.3 &&
+               fWhite < 0.5 && nSharpRows < 40;
     }
     std::string Describe() const {
         char sz[256];
         std::snprintf(sz, sizeof sz,
-                      "sky over the upper part %.2f, terrain %.2f (mean row %.0f), black %.2f, white %.2f, "
-                      "sharp rows %d",
-                      fSkyAbove, fTerrain, fTerrainRow, fBlack, fWhite, nSharpRows);
+                      "sky above the skyline %.2f (of the upper part %.2f), terrain %.2f (mean row %.0f), "
+                      "black %.2f, white %.2f, sharp rows %d",
+                      fSkyAbove, fAboveSkyline, fTerrain, fTerrainRow, fBlack, fWhite, nSharpRows);
         return sz;
     }
 };
 
+bool TerrainColoured(std::uint32_t c) {
+    return Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20;
+}
+
 CMapJudgement JudgeMap(const CFrame& f) {
     constexpr int kUpperTop = 40, kUpperBottom = 250;
     CMapJudgement j;
-    long nSky = 0, nUpper = 0, nTerrain = 0, nBlack = 0, nWhite = 0, nAll = 0;
+    long nSky = 0, nAboveSkyline = 0, nUpper = 0, nTerrain = 0, nBlack = 0, nWhite = 0, nAll = 0;
     double fTerrainRows = 0;
-    for (int y = 0; y < kScreenHeight; y += 2) {
-        for (int x = 0; x < kScreenWidth; x += 2, ++nAll) {
+    for (int x = 0; x < kScreenWidth; x += 2) {
+        // The skyline in this column: the first terrain below the top panels.
+        int nSkyline = kUpperTop;
+        while (nSkyline < kUpperBottom && !TerrainColoured(f.At(x, nSkyline))) nSkyline += 2;
+        for (int y = 0; y < kScreenHeight; y += 2, ++nAll) {
             const std::uint32_t c = f.At(x, y);
             const int r = Red(c), g = Green(c), b = Blue(c);
             if (r < 12 && g < 12 && b < 12) ++nBlack;
             if (r > 243 && g > 243 && b > 243) ++nWhite;
-            if (y >= kUpperTop && y < kUpperBottom) {
-                ++nUpper;
+            if (y >= kUpperTop && y < kUpperBottom) ++nUpper;
+            if (y >= kUpperTop && y < nSkyline) {
+                ++nAboveSkyline;
                 if (b > r + 40 && b > 120) ++nSky;
             }
-            if (g > r + 20 && g > b + 20) {
+            if (TerrainColoured(c)) {
                 ++nTerrain;
                 fTerrainRows += y;
             }
@@ -159,7 +168,8 @@ CMapJudgement JudgeMap(const CFrame& f) {
         if (nDiff / (kScreenWidth / 4) > 60) ++j.nSharpRows;
     }
     const double fAll = static_cast<double>(nAll);
-    j.fSkyAbove = static_cast<double>(nSky) / static_cast<double>(nUpper);
+    j.fSkyAbove = nAboveSkyline > 0 ? static_cast<double>(nSky) / static_cast<double>(nAboveSkyline) : 0.0;
+    j.fAboveSkyline = static_cast<double>(nAboveSkyline) / static_cast<double>(nUpper);
     j.fTerrain = nTerrain / fAll;
     j.fBlack = nBlack / fAll;
     j.fWhite = nWhite / fAll;

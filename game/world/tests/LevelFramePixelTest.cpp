@@ -608,7 +608,8 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     ASSERT_EQ(blurred.size(), sharp.size());
 
     // The depth target as the scene's passes drew it: the focus point in the middle sharp (0), the
-    // ground just below the horizon far beyond the focus (blurred).
+    // farthest ground in view far beyond the focus (blurred) by the amount the focus lookup gives
+    // for its depth.
     ASSERT_EQ(m_app.BeginScene(), D3D_OK);
     (void)m_app.SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     (void)m_app.SetRenderState(D3DRS_FOGENABLE, FALSE);
@@ -626,22 +627,40 @@ TEST_F(LevelFrame, TheDemoMapWithDepthOfFieldBlursTheFarGroundAndShowsTheFocusSt
     ASSERT_EQ(amounts.size(), sharp.size());
     const std::size_t nCentre = (kHeight / 2) * kWidth + kWidth / 2;
     EXPECT_LE(static_cast<int>(amounts[nCentre] & 0xFF), 2) << std::hex << amounts[nCentre];
+    // The farthest ground the middle column shows is the map's skyline ahead: of the map's ground
+    // straight ahead, the point that stands highest in the view (the bank along the map's edge).
+    // The ground drawn beyond the edge lies behind it.
+    CVector3 skyline = at;
+    for (float z = at.z; ; z += 4.0f) {
+        float fHeight = 0.0f;
+        if (!g_pTerrain->GetHeight(&fHeight, eye.x, z)) break;
+        if ((fHeight - eye.y) * (skyline.z - eye.z) > (skyline.y - eye.y) * (z - eye.z))
+            skyline = CVector3(eye.x, fHeight, z);
+    }
+    const CVector3 forward = at.Subtract(eye).Normalize();
+    const float fSkylineDepth = skyline.Subtract(eye).Dot(forward);
+    std::uint8_t lookup[PostProcess::kDofLookupEntries] = {};
+    PostProcess::FillDofFocusLookup(g_fDofFocusDistance, lookup);
+    const int nExpected = lookup[std::clamp(static_cast<int>(std::lround(fSkylineDepth / g_fDofMaxDepth * 255.0f)), 0,
+                                            PostProcess::kDofLookupEntries - 1)];
+    // Well inside the far blur (whose most is 127), far from sharp.
+    ASSERT_GE(nExpected, 40) << "the skyline at depth " << fSkylineDepth << " lies too near the focus";
     UINT hx = 0, hy = 0;
-    ASSERT_TRUE(
-        PixelOf(view.Multiply(projection), CVector3(eye.x, eye.y - 20.0f, eye.z + 4000.0f), &hx, &hy));
+    ASSERT_TRUE(PixelOf(view.Multiply(projection), skyline, &hx, &hy));
+    // The rows just below it show the bank's top.
     int nFarAmount = 0;
-    for (UINT y = hy; y < std::min(hy + 6, kHeight); ++y)
+    for (UINT y = hy + 1; y < std::min(hy + 4, kHeight); ++y)
         nFarAmount = std::max(nFarAmount, static_cast<int>(amounts[y * kWidth + kWidth / 2] & 0xFF));
-    EXPECT_GT(nFarAmount, 60) << "the ground below the horizon at row " << hy;
+    EXPECT_NEAR(nFarAmount, nExpected, 10) << "the skyline at row " << hy << ", depth " << fSkylineDepth;
 
-    // In the frame, the focus point stays as it was and the far ground changes.
+    // In the frame, the focus point stays as it was and the skyline softens.
     EXPECT_LE(ChannelDistance(blurred[nCentre], sharp[nCentre]), 6)
         << std::hex << blurred[nCentre] << " " << sharp[nCentre];
     int nChanged = 0;
-    for (UINT y = hy; y < std::min(hy + 6, kHeight); ++y)
+    for (UINT y = hy > 2 ? hy - 2 : 0; y < std::min(hy + 4, kHeight); ++y)
         for (UINT x = 0; x < kWidth; ++x)
             if (ChannelDistance(blurred[y * kWidth + x], sharp[y * kWidth + x]) > 6) ++nChanged;
-    EXPECT_GT(nChanged, 0) << "the far ground is blurred";
+    EXPECT_GT(nChanged, 0) << "the skyline is blurred";
     // The strip: a focus of about 224 has no near branch, so depth 0 (left) is sharp (black) and the last
     // depth (right) has the far maximum, 127.
     const std::uint32_t left = blurred[5 * kWidth + 1];
