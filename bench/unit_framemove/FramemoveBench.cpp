@@ -91,7 +91,11 @@ struct Level {
     }
 
     platform::testing::TempInstallTree tree;
-    testscene::CRegressionScene scene{testscene::SceneOptions{1, 1000000, kPlacedMeshes - 1, {}}};
+    testscene::CRegressionScene scene{[] {
+        testscene::SceneOptions options;  // the default seed, clock and ground
+        options.nExtraCrates = kPlacedMeshes - 1;
+        return options;
+    }()};
     std::vector<CPhysicUnit*> cars;
     bool bReady = false;
 };
