@@ -14,7 +14,6 @@
 // grenade leaving the hand with its glowing trail and bursting once its fuse has run out, the arms
 // swinging the blade with each blow, the launcher's spare rockets counting one less and the
 // burst's scorch over the crate the rocket struck.
-#include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
 #include "tools/kvcontent/ContentRows.h"
@@ -504,10 +503,13 @@ protected:
     void SetUp() override {
         ClientInstallTest::SetUp();
         s_weapons = WeaponsPlay{};
+        // The player starts the client with the demo map named for the training room, as a
+        // desktop launcher would: the setting comes from the program's environment.
+        ASSERT_EQ(::setenv("KV_TRAINING_MAP", kvcontent::kDemoMapName, 1), 0);
     }
     void TearDown() override {
         s_weapons.pInput.reset();
-        SetTrainingMapForTests(nullptr);
+        ::unsetenv("KV_TRAINING_MAP");
         ClientInstallTest::TearDown();
     }
     static void Write(const char* szName, const PlayFrame& f) {
@@ -517,7 +519,6 @@ protected:
 };
 
 TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapons) {
-    SetTrainingMapForTests(kvcontent::kDemoMapName);
     int nResult = -1;
     const std::string strLog = RunClient(&WeaponsPoller, &nResult, std::chrono::seconds(150));
     EXPECT_EQ(nResult, 0);
