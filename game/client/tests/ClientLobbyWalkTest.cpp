@@ -339,20 +339,6 @@ struct CWalkStep {
     int nRepeats = 0;
 };
 
-// The walk's frames that make the screen sheet in test-output/screens/, by the screen they show.
-struct CSheetScreen {
-    const char* szShot;
-    const char* szSheet;
-};
-constexpr CSheetScreen kSheetScreens[] = {
-    {"walk-1-login", "login.png"},          {"walk-1-options", "options.png"},
-    {"walk-2-servers", "server-list.png"},  {"walk-3-lists", "room-list.png"},
-    {"walk-4-room", "room-lobby.png"},      {"walk-5-loading", "loading.png"},
-    {"walk-5-round", "round.png"},          {"walk-7-score-board", "score-board.png"},
-    {"walk-7-game-result", "result-window.png"}, {"walk-7-equipment", "equipment-grid.png"},
-    {"walk-8-shop", "shop.png"},            {"walk-8-inventory", "inventory.png"},
-};
-
 struct CWalkShot {
     std::string strName;
     std::vector<std::uint32_t> px;
@@ -1016,10 +1002,6 @@ protected:
         for (const CWalkShot& shot : s_walk.shots) {
             if (shot.px.empty()) continue;
             WriteFrame((shot.strName + ".png").c_str(), shot.nWidth, shot.nHeight, shot.px, m_szFrameFolder);
-            // The screen sheet: one picture of each screen a player meets, at its real size.
-            for (const CSheetScreen& sheet : kSheetScreens)
-                if (m_bSheet && shot.strName == sheet.szShot)
-                    WriteFrame(sheet.szSheet, shot.nWidth, shot.nHeight, shot.px, "screens");
         }
         EXPECT_EQ(nResult, 0);
         if (!s_walk.strFailedStep.empty() || s_walk.nStep != s_walk.steps.size()) {
@@ -1034,9 +1016,8 @@ protected:
     }
 
     CWalkServers m_servers;
-    // Where the walk's frames go under test-output/, and whether they make the screen sheet.
+    // Where the walk's frames go under test-output/.
     const char* m_szFrameFolder = "lobby";
-    bool m_bSheet = true;
     // How often a click on the road to the room and into a round of the player's own may be
     // repeated; a player's walk clicks once.
     int m_nClicks = kWalkClicks;
@@ -1471,7 +1452,6 @@ protected:
         (void)ActivateKeyboardLayout(reinterpret_cast<HKL>(kKoreanKeyboard), 0);
         ClientLobbyWalkTest::SetUp();
         m_szFrameFolder = "korean";
-        m_bSheet = false;
     }
     void TearDown() override {
         ClientLobbyWalkTest::TearDown();

@@ -16,6 +16,7 @@
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
+#include "game/client/tests/ScreenSheet.h"
 #include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
@@ -35,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -644,6 +646,18 @@ void StoryPoller() {
     if (++s.nStep == s.steps.size()) StoryEnd();
 }
 
+// The new user's road on the screen sheet: the lobby up to the room list, the round and out.
+constexpr client_test::CSheetPicture kNewUserSheet[] = {
+    {"start-up-picture", "01-start-up-picture.png"}, {"menu-bar", "02-menu-bar.png"},
+    {"login", "03-login.png"},                       {"servers", "04-server-list.png"},
+    {"channels", "05-channels.png"},                 {"lists", "06-room-and-user-lists.png"},
+    {"create", "07-create-room.png"},                {"spawn-map", "10-spawn-map.png"},
+    {"in-the-world", "11-round.png"},                {"exit-box", "15-exit-box.png"},
+    {"logout-question", "16-logout-question.png"},
+};
+// The dropped connection's warning.
+constexpr client_test::CSheetPicture kDroppedSheet[] = {{"dropped", "26-warning.png"}};
+
 class ClientPlayStoryTest : public client_test::ClientInstallTest {
 protected:
     void SetUp() override {
@@ -657,8 +671,9 @@ protected:
         ClientInstallTest::TearDown();
     }
 
-    // Runs the road and writes its frames; a road that broke names its step.
-    void Play(const char* szFolder = "play/story1") {
+    // Runs the road and writes its frames, and those the sheet names to the screen sheet too; a
+    // road that broke names its step.
+    void Play(const char* szFolder = "play/story1", std::span<const client_test::CSheetPicture> sheet = {}) {
         const client_test::CFrameTextReader reader(m_tree.NativePath("Data"));
         ASSERT_GT(reader.Fonts(), 0);
         s_story.pReader = &reader;
@@ -667,8 +682,11 @@ protected:
         int nResult = -1;
         const std::string strLog = RunClient(&StoryPoller, &nResult, kStoryDriverLimit, "0", &m_boxes);
         for (const auto& [strName, frame] : s_story.shots)
-            if (frame.Valid())
+            if (frame.Valid()) {
                 WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.px, szFolder);
+                if (const char* szSheet = client_test::SheetPictureFor(sheet, strName))
+                    WriteFrame(szSheet, frame.nWidth, frame.nHeight, frame.px, client_test::kSheetFolder);
+            }
         EXPECT_EQ(nResult, 0);
         EXPECT_TRUE(s_story.strFailedStep.empty())
             << "the road broke at \"" << s_story.strFailedStep << "\"\n"
@@ -1065,7 +1083,7 @@ TEST_F(ClientPlayStoryTest, PlayANewUserLogsInPlaysARoundAndLogsOut) {
     AddStepsWithTheWeapons();
     AddStepsWithTheCar();
     AddStepsBackAndOut();
-    Play();
+    Play("play/story1", kNewUserSheet);
     // The round's end switched to the display this first start chose by itself: the lobby the
     // player comes back to is the whole 1024 x 768 one, not cut to a smaller mode.
     for (const auto& [strName, frame] : s_story.shots)
@@ -1160,7 +1178,7 @@ TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
                  },
                  [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
     s.push_back({"login-again", LoginBoxShown, nullptr});
-    Play("play/dropped");
+    Play("play/dropped", kDroppedSheet);
     // The drop cleared the game data, which switches to the display mode of the settings: the
     // first start's automatic choice, which must still show the whole lobby.
     for (const auto& [strName, frame] : s_story.shots) {

@@ -9,6 +9,7 @@
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
+#include "game/client/tests/ScreenSheet.h"
 #include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LocalServer.h"
@@ -89,9 +90,34 @@ constexpr int kStoryButtonBarY = 59 + 29 + 24;
 constexpr int kStoryCreateX = 209 + 113 + 29, kStoryStartX = 209 + 24 + 29;
 constexpr int kStoryFormX = 397, kStoryFormY = 270;
 
+// The menu bar's rows beside the room list: training, options and quit.
+constexpr int kStoryMenuX = 100, kStoryTrainingY = 442, kStoryOptionsY = 627, kStoryQuitY = 664;
+// The training screen (430 x 245 at (397, 270)): its title and its Cancel (220, 208, 347, 236).
+constexpr int kStoryTrainingX = 397, kStoryTrainingTop = 270;
+// The options screen (450 x 605 at (287, 81)) and its close button at its title bar's right end.
+constexpr int kStoryOptionsX = 287, kStoryOptionsY0 = 81;
+constexpr int kStoryOptionsCloseX = 287 + 450 - 26, kStoryOptionsCloseY = 81 + 14;
+// The grid's first tab (132 x 26 at (29, 596) of it) opens the inventory; the inventory's close.
+constexpr int kStoryInventoryTabX = 8 + 29 + 66, kStoryInventoryTabY = 59 + 596 + 13;
+constexpr int kStoryInventoryCloseX = 663, kStoryInventoryCloseY = 65;
+// The quit box (430 x 195) stands where the lobby's warning boxes do, its question above OK and
+// Cancel (220, 158, 347, 186).
+constexpr int kStoryQuitBoxX = 397, kStoryQuitBoxY = 292;
+constexpr const char* kStoryQuitQuestion = "Quit Korvane?";
+
 constexpr int kStorySettleFrames = 12;  // the screens' fades at the loop's frame rate, and some
 constexpr std::chrono::seconds kStoryStepLimit{60};
 constexpr std::chrono::seconds kStoryDriverLimit{280};
+
+// The shop's road on the screen sheet: the shop, its boxes, the grid and the inventory, the
+// menu bar's training, options and quit, and the loading picture before the round.
+constexpr client_test::CSheetPicture kStorySheet[] = {
+    {"round-started", "09-loading.png"},   {"shop", "17-shop.png"},
+    {"confirm", "18-shop-question.png"},   {"bought", "19-message.png"},
+    {"grid-list", "20-equipment-grid.png"}, {"inventory", "21-inventory.png"},
+    {"remove-question", "22-remove-question.png"}, {"training", "23-training.png"},
+    {"options", "24-options.png"},         {"quit-box", "25-quit-box.png"},
+};
 
 // What the servers hold of the player, copied on their thread.
 struct CStoryAccount {
@@ -345,10 +371,15 @@ protected:
 
     void Play() {
         int nResult = -1;
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::current_path() / "test-output" / "play" / "story3", ec);
         m_strLog = RunClient(&StoryPoller, &nResult, kStoryDriverLimit, "0");
         for (const auto& [strName, frame] : s_story.shots)
-            if (frame.Valid())
+            if (frame.Valid()) {
                 WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.px, "play/story3");
+                if (const char* szSheet = client_test::SheetPictureFor(kStorySheet, strName))
+                    WriteFrame(szSheet, frame.nWidth, frame.nHeight, frame.px, client_test::kSheetFolder);
+            }
         EXPECT_EQ(nResult, 0);
         const CStoryAccount end = m_servers.Account();
         EXPECT_TRUE(s_story.strFailedStep.empty())
@@ -599,6 +630,20 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
                             StoryShows(f, kStoryWeaponName, kStoryGridSlotX - 96, kStoryGridSlotY - 31,
                                        kStoryGridSlotX + 96, kStoryGridSlotY + 31);
                  },
+                 [] { StoryClickAt(kStoryInventoryTabX, kStoryInventoryTabY); }});
+    // The grid's first tab opens the inventory over the grid and the shop, the first item's
+    // details below its list; its close button leaves the two as they were.
+    s.push_back({"inventory",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryChanged(f, b, 200, 50, 692, 664) > 0.3 &&
+                            StoryShows(f, "Time left", 440, 385, 640, 402);
+                 },
+                 [] { StoryClickAt(kStoryInventoryCloseX, kStoryInventoryCloseY); }});
+    s.push_back({"inventory-closed",
+                 [](const CStoryFrame& f, const CStoryFrame& b) {
+                     return StoryChanged(f, b, 200, 50, 692, 664) > 0.3 &&
+                            !StoryShows(f, "Time left", 440, 385, 640, 402);
+                 },
                  [] { StoryClickAt(kStoryCashTabX, kStoryCashTabY); }});
     // The Cash tab lists the server's offers under the names of the English interface (the
     // keyboard is not a Korean one); the name-change pass, picked, is offered once.
@@ -622,6 +667,51 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
                  [](const CStoryFrame& f, const CStoryFrame& b) {
                      return StoryChanged(f, b, kStoryShopX, kStoryShopY, kStoryShopX + 541,
                                          kStoryShopY + 659) > 0.3;
+                 },
+                 [] { StoryClickAt(kStoryMenuX, kStoryTrainingY); }});
+    // The menu bar's training row opens the training screen with the demo map; Cancel closes it.
+    s.push_back({"training",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return StoryShows(f, "TRAINING", kStoryTrainingX + 8, kStoryTrainingTop + 4,
+                                       kStoryTrainingX + 190, kStoryTrainingTop + 26) &&
+                            StoryShows(f, "Montana", kStoryTrainingX + 240, kStoryTrainingTop + 160,
+                                       kStoryTrainingX + 370, kStoryTrainingTop + 182);
+                 },
+                 [] { StoryClickAt(kStoryTrainingX + 283, kStoryTrainingTop + 222); }});
+    s.push_back({"training-closed",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return !StoryShows(f, "TRAINING", kStoryTrainingX + 8, kStoryTrainingTop + 4,
+                                        kStoryTrainingX + 190, kStoryTrainingTop + 26);
+                 },
+                 [] { StoryClickAt(kStoryMenuX, kStoryOptionsY); }});
+    // The options row opens the options on their display page; the close button closes them.
+    s.push_back({"options",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return StoryShows(f, "Options", kStoryOptionsX + 4, kStoryOptionsY0 + 4, kStoryOptionsX + 200,
+                                       kStoryOptionsY0 + 26) &&
+                            StoryShows(f, "Resolution", kStoryOptionsX + 30, kStoryOptionsY0 + 96,
+                                       kStoryOptionsX + 200, kStoryOptionsY0 + 116);
+                 },
+                 [] { StoryClickAt(kStoryOptionsCloseX, kStoryOptionsCloseY); }});
+    s.push_back({"options-closed",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return !StoryShows(f, "Resolution", kStoryOptionsX + 30, kStoryOptionsY0 + 96,
+                                        kStoryOptionsX + 200, kStoryOptionsY0 + 116);
+                 },
+                 [] { StoryClickAt(kStoryMenuX, kStoryQuitY); }});
+    // The quit row asks first; Cancel keeps the player in the channel.
+    s.push_back({"quit-box",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return StoryShows(f, kStoryQuitQuestion, kStoryQuitBoxX + 10, kStoryQuitBoxY + 40,
+                                       kStoryQuitBoxX + 420, kStoryQuitBoxY + 145) &&
+                            StoryShows(f, "Cancel", kStoryQuitBoxX + 220, kStoryQuitBoxY + 158,
+                                       kStoryQuitBoxX + 347, kStoryQuitBoxY + 186);
+                 },
+                 [] { StoryClickAt(kStoryQuitBoxX + 283, kStoryQuitBoxY + 172); }});
+    s.push_back({"quit-cancelled",
+                 [](const CStoryFrame& f, const CStoryFrame&) {
+                     return !StoryShows(f, kStoryQuitQuestion, kStoryQuitBoxX + 10, kStoryQuitBoxY + 40,
+                                        kStoryQuitBoxX + 420, kStoryQuitBoxY + 145);
                  },
                  [] { StoryClickAt(kStoryCreateX, kStoryButtonBarY); }});
     s.push_back({"create",

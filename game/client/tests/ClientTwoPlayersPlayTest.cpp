@@ -11,6 +11,7 @@
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
+#include "game/client/tests/ScreenSheet.h"
 #include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LocalServer.h"
@@ -1433,9 +1434,17 @@ TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
         (void)waitpid(partner, &nStatus, 0);
     }
 
+    // Player A's screens on the sheet: the room lobby with both players, and the round's lists.
+    constexpr client_test::CSheetPicture kSheet[] = {
+        {"A-both-in-room", "08-room-lobby-two-players.png"}, {"A-kill-list", "12-kill-list.png"},
+        {"A-score-board-after-the-kill", "13-score-board.png"}, {"A-result", "14-result-window.png"},
+    };
     for (const auto& [strName, frame] : story.Shots())
-        if (frame.Valid())
+        if (frame.Valid()) {
             WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.px, "play/story2");
+            if (const char* szSheet = client_test::SheetPictureFor(kSheet, strName))
+                WriteFrame(szSheet, frame.nWidth, frame.nHeight, frame.px, client_test::kSheetFolder);
+        }
     const std::string strPartnerLog = ReadText(m_strFolder + "/b/client.log");
     EXPECT_TRUE(story.Failure().empty()) << "the story stopped at " << story.Failure() << "\nA's log:\n"
                                          << strLog << "\nB's log:\n"
