@@ -802,8 +802,23 @@ constexpr auto kEquipFrameAtlasCells = JoinCells(kClassStripCells, kEquipFrameCe
 // "tex14": the equipment grid's list panel: top cap, body line, bottom cap, title, the thumb and
 // the two pieces of its track; then the shop's pieces: its period bullets (normal, chosen,
 // disabled), its list frame, its rating bar strip and its buy button's three looks (a gold dark
-// enough for the light caption to read on it).
+// enough for the light caption to read on it); then the inventory's: its title, its two tabs with
+// either one current (the current one lit and open into the page below it: their last row is the
+// page's own colour, which the page body stretches), the filler right of the tabs, the page's
+// foot and the header above the item slots.
+constexpr std::uint32_t kInventoryPage = 0xFF2C3634u;
 constexpr CAtlasCell kEquipListCells[] = {
+    {212, 1, 132, 22, 0xFF3A64A0u, L::Raised, 0, 0, I::None, "INVENTORY"},
+    {0, 183, 114, 47, kHover, L::Raised, 0, 0, I::None, "WEAPONS"},
+    {114, 183, 108, 47, kPressed, L::Sunken, 0, 0, I::None, "ITEMS"},
+    {0, 230, 479, 1, kInventoryPage, L::Flat, 0},
+    {0, 232, 115, 47, kPressed, L::Sunken, 0, 0, I::None, "WEAPONS"},
+    {115, 232, 107, 47, kHover, L::Raised, 0, 0, I::None, "ITEMS"},
+    {0, 279, 222, 1, kInventoryPage, L::Flat, 0},
+    {222, 232, 257, 47, 0xFF242C2Au, L::Flat, 0},
+    {222, 279, 257, 1, 0xFF4A5650u, L::Flat, 0},
+    {0, 281, 479, 31, kInventoryPage, L::Sunken, 0},
+    {0, 313, 425, 41, 0xFF405060u, L::Raised, 0, 0, I::None, "OWNED ITEMS"},
     {0, 0, 198, 26, 0xFF405060u, L::Raised, 0},
     {0, 26, 198, 1, 0xFF304050u, L::Flat, 0},
     {0, 29, 198, 28, 0xFF405060u, L::Raised, 0},
@@ -823,27 +838,21 @@ constexpr CAtlasCell kEquipListCells[] = {
     {176, 464, 127, 28, 0xFF6A5018u, L::Sunken, 0, 0, I::None, "BUY"},
 };
 // "tex11": the rows of the equipment grid's list (row 0's background, a row, a hovered row, the
-// equipped marker's frame and its tag, the information box), the inventory's branch panel with the
-// five classes' names, the marks beside them (the class may carry the weapon, it may not, the
-// weapon is equipped in it) and its slot pictures (normal, hovered, selected), and the shop's
-// close button (normal, hover, pressed downwards).
-constexpr CAtlasCell ClassName(int b) {
-    return {4, 20 + 38 * b, 113, 37, 0xFF404C58u, L::Label, 0, 0, I::None, kClassNames[b]};
-}
-constexpr CAtlasCell ClassMark(int b) {
-    return {122, 20 + 38 * b, 51, 37, 0xFF3C8C50u, L::Raised, 0, 0, I::Tick};
+// equipped marker's frame and its tag, the information box), the inventory's branch panel (a well
+// with its heading above the five rows), the class pictures the inventory lays on it at the left
+// of each row for the classes that may carry the weapon, the marks it lays at the right (the class
+// may not carry it, the weapon is equipped in it), its slot pictures (normal, hovered, selected),
+// and the shop's close button (normal, hover, pressed downwards).
+constexpr CAtlasCell ClassPicture(int b) {
+    return {122, 20 + 38 * b, 51, 37, 0xFF3C6488u, L::Raised, 0, 0, I::None, kClassNames[b]};
 }
 constexpr CAtlasCell kEquipRowCells[] = {
-    ClassName(0),
-    ClassName(1),
-    ClassName(2),
-    ClassName(3),
-    ClassName(4),
-    ClassMark(0),
-    ClassMark(1),
-    ClassMark(2),
-    ClassMark(3),
-    ClassMark(4),
+    {4, 3, 113, 14, 0xFF404C58u, L::Label, 0, 0, I::None, "CLASSES"},
+    ClassPicture(0),
+    ClassPicture(1),
+    ClassPicture(2),
+    ClassPicture(3),
+    ClassPicture(4),
     {174, 20, 46, 37, 0xFF505050u, L::Flat, 0, 0, I::Cross},
     {174, 58, 46, 37, 0xFFB08A30u, L::Raised, 0, 0, I::Star},
     {0, 210, 136, 106, 0xFF506478u, L::Raised, 0},

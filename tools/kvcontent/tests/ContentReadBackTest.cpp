@@ -616,7 +616,7 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&screen(EScreenAtlas::ReadyPanels), "close button", 346, 295, 166, 28},
         {&screen(EScreenAtlas::ReadyPanels), "list title", 0, 127, 126, 40},
         {&screen(EScreenAtlas::ReadyPanels), "score board title", 0, 347, 345, 60},
-        {&screen(EScreenAtlas::EquipRows), "class mark", 122, 58, 51, 37},
+        {&screen(EScreenAtlas::EquipRows), "class picture", 122, 58, 51, 37},
         {&screen(EScreenAtlas::EquipRows), "equipped mark", 174, 58, 46, 37},
         {&screen(EScreenAtlas::EquipRows), "shop close", 0, 441, 96, 16},
         {&screen(EScreenAtlas::EquipFrame), "inventory tab", 192, 412, 132, 26},
