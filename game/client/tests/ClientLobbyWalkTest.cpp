@@ -1443,7 +1443,8 @@ TEST_F(ClientShopWalkTest, RentAWeaponInTheShopAndEquipItInTheGrid) {
 // server list and the room lists into the shop, and its frames go to test-output/korean/. The
 // Hangul texts on them stand in solid strokes: most of the pixels a text covers carry its own
 // colour, not a faint blend with what is behind it; the shop's tabs and buy button show the
-// Korean atlas's captions.
+// Korean atlas's captions. Like the other walks it waits on the screens' own state between its
+// steps, so it is a frame case, not a play case.
 class ClientKoreanWalkTest : public ClientLobbyWalkTest {
 protected:
     static constexpr std::uintptr_t kKoreanKeyboard = 0x04120412;
@@ -1523,7 +1524,7 @@ CStrokeLook LookAtStrokes(const CWalkShot& shot, const RECT& box) {
     return look;
 }
 
-TEST_F(ClientKoreanWalkTest, PlayTheLoginRoomListAndShopReadInKorean) {
+TEST_F(ClientKoreanWalkTest, TheLoginRoomListAndShopReadInKorean) {
     AddStepsToTheLists();
     AddStepsIntoTheShop();
     Walk();
