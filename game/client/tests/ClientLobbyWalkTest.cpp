@@ -85,6 +85,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -1439,15 +1440,18 @@ TEST_F(ClientShopWalkTest, RentAWeaponInTheShopAndEquipItInTheGrid) {
         << "the cell's icon";
     // Each icon is a drawing of its weapon in light ink over its plate: the shop cell's and those of
     // the grid's four equipped slots (121 x 51 at (289, 88 + 63 j) of the grid), neither a bare
-    // number nor a plain plate.
+    // number nor a plain plate. A weapon's plate fills the top three quarters of its icon (the
+    // grid writes the name under it), 38 of the 51 rows the grid draws: the share is of those.
     constexpr std::uint32_t kIconInk = 0xF4F4ECu;
+    constexpr int kSlotPlateRows = 38;
     const double fCellInk =
         WalkInkShare(*pShot, s_walk.nWidth, nCellX, nCellY, nCellX + 121, nCellY + 51, kIconInk, 24);
     EXPECT_GT(fCellInk, 0.08) << "the shop cell's icon shows no drawing";
     EXPECT_LT(fCellInk, 0.5) << "the shop cell's icon is a plain light plate";
     for (int j = 0; j < 4; ++j) {
         const int x = kGridX + 289, y = kGridY + 88 + 63 * j;
-        const double fSlotInk = WalkInkShare(*pShot, s_walk.nWidth, x, y, x + 121, y + 51, kIconInk, 24);
+        const double fSlotInk =
+            WalkInkShare(*pShot, s_walk.nWidth, x, y, x + 121, y + kSlotPlateRows, kIconInk, 24);
         EXPECT_GT(fSlotInk, 0.08) << "slot " << j + 1 << "'s icon shows no drawing";
         EXPECT_LT(fSlotInk, 0.5) << "slot " << j + 1 << "'s icon is a plain light plate";
     }
@@ -1569,6 +1573,41 @@ TEST_F(ClientKoreanWalkTest, PlayTheLoginRoomListAndShopReadInKorean) {
         EXPECT_GT(look.nInked, 60) << want.szShot << ": " << want.szWhat << " is not there";
         EXPECT_GE(look.nContrast, 120) << want.szShot << ": " << want.szWhat << " is dim";
         EXPECT_GT(look.Solid(), 0.5) << want.szShot << ": " << want.szWhat << "'s strokes are faint";
+    }
+    // The shop's balance line, its label [내 리도즈] written at (319, 565) of the shop in crimson
+    // (194, 3, 67): the strokes carry that colour, and the ground they stand on (the commonest
+    // colour of the box) sets them off as a large text needs, a contrast ratio of 3 or more.
+    {
+        const CWalkShot* pShot = WalkShotNamed("walk-7-shop");
+        ASSERT_NE(pShot, nullptr);
+        const RECT box = {472 + 317, 59 + 563, 472 + 385, 59 + 581};
+        std::map<std::uint32_t, int> counts;
+        int nCrimson = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) {
+                const std::uint32_t c = pShot->px[static_cast<std::size_t>(y) * pShot->nWidth + x] & 0xFFFFFFu;
+                ++counts[c];
+                const int r = static_cast<int>((c >> 16) & 0xFFu), g = static_cast<int>((c >> 8) & 0xFFu),
+                          b = static_cast<int>(c & 0xFFu);
+                nCrimson += std::abs(r - 194) <= 40 && g <= 50 && std::abs(b - 67) <= 40 ? 1 : 0;
+            }
+        const std::uint32_t ground =
+            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        const auto luminance = [](int r, int g, int b) {
+            const auto channel = [](int v) {
+                const double c = v / 255.0;
+                return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+        };
+        const double fGround = luminance(static_cast<int>((ground >> 16) & 0xFFu),
+                                         static_cast<int>((ground >> 8) & 0xFFu), static_cast<int>(ground & 0xFFu));
+        const double fInk = luminance(194, 3, 67);
+        const double fRatio = (std::max(fGround, fInk) + 0.05) / (std::min(fGround, fInk) + 0.05);
+        EXPECT_GT(nCrimson, 40) << "the label's strokes";
+        EXPECT_GE(fRatio, 3.0) << "the label's ground " << std::hex << ground;
     }
     // The shop's tabs (Ridoz chosen) and its buy button show the Korean atlas's Hangul captions,
     // not the English ones: where the Korean picture has caption ink the frame is light, and where
