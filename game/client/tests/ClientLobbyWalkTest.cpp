@@ -1890,6 +1890,27 @@ TEST_F(ClientTwoPlayersTest, EachSeesTheOthersSoldierMove) {
     }
     EXPECT_GT(nBetween, 0) << "the soldier jumped from state to state";
     EXPECT_NEAR(m_seen.back().x, m_sent.back().x, 0.01f);
+
+    // The room master's lobby before the start: the hold badge (37 x 13 at (144, 22) of the lobby,
+    // which stands at (210, 59)) shows whole, its word over the tops of the buttons it hangs over:
+    // light strokes on its amber plate down to its lower rows.
+    const CWalkShot* pRoom = WalkShotNamed("walk-7-together");
+    ASSERT_NE(pRoom, nullptr);
+    ASSERT_EQ(pRoom->nWidth, 1024u);
+    int nAmber = 0, nStrokes = 0, nLowStrokes = 0;
+    for (int y = 59 + 22; y < 59 + 35; ++y)
+        for (int x = 210 + 144; x < 210 + 181; ++x) {
+            const std::uint32_t c = pRoom->px[static_cast<std::size_t>(y) * pRoom->nWidth + x];
+            const int r = static_cast<int>((c >> 16) & 0xFFu), g = static_cast<int>((c >> 8) & 0xFFu),
+                      b = static_cast<int>(c & 0xFFu);
+            nAmber += r > g + 30 && g > b + 30 ? 1 : 0;
+            const bool bStroke = r >= 0xE0 && g >= 0xE0 && b >= 0xD0;
+            nStrokes += bStroke ? 1 : 0;
+            nLowStrokes += bStroke && y >= 59 + 28 ? 1 : 0;
+        }
+    EXPECT_GT(nAmber, 37 * 13 / 4) << "the badge's plate";
+    EXPECT_GE(nStrokes, 20) << "the badge's word";
+    EXPECT_GE(nLowStrokes, 6) << "the lower half of the badge's word is covered";
 }
 
 // The game event (0x3401) a member's client sends when its guided rocket locks on a vehicle: kind
