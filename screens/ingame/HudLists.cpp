@@ -19,6 +19,7 @@
 #include "screens/ingame/HudFrameValues.h"
 #include "screens/ingame/HudWarning.h"
 #include "screens/ingame/HudWnd.h"
+#include "ui/font/GUIFont.h"
 #include "ui/font/GUIText.h"
 
 namespace {
@@ -42,6 +43,7 @@ constexpr CCell kLagWarning = {212, 342, 212, 95};
 constexpr CCell kLockOnTop = {0, 0, 128, 30};
 constexpr CCell kLockOnBottom = {0, 30, 128, 34};
 constexpr int kLockOnWidth = 128, kLockOnHeight = 64;
+constexpr DWORD kLockOnLineFormat = 0x208 | kTextCentre | kTextShadow;
 constexpr int kLagThreshold = 2000;
 
 struct CRgb {
@@ -62,12 +64,15 @@ void DrawLine(CGUIFont* pFont, const char* szText, float x, float y, float w, fl
     GUI::DrawText(&rc, szText, pFont, c.r, c.g, c.b, kListFormat, 0, 0, 0);
 }
 
-// ARGB text: the colour's alpha goes through the interface alpha for the one call.
-void DrawArgbText(CRectangle* pRect, const char* szText, CGUIFont* pFont, DWORD dwArgb, DWORD dwFormat) {
+// ARGB text: the colour's alpha goes through the interface alpha for the one call. With
+// bBlackShadow the shadow the format asks for is black (with the same alpha).
+void DrawArgbText(CRectangle* pRect, const char* szText, CGUIFont* pFont, DWORD dwArgb, DWORD dwFormat,
+                  bool bBlackShadow = false) {
     const float fSaved = g_fUIAlpha;
     g_fUIAlpha = fSaved * static_cast<float>(dwArgb >> 24) / 255.0f;
+    const int nShadow = bBlackShadow ? 0 : -1;
     GUI::DrawText(pRect, szText, pFont, static_cast<int>((dwArgb >> 16) & 0xFF), static_cast<int>((dwArgb >> 8) & 0xFF),
-                  static_cast<int>(dwArgb & 0xFF), dwFormat, -1, -1, -1);
+                  static_cast<int>(dwArgb & 0xFF), dwFormat, nShadow, nShadow, nShadow);
     g_fUIAlpha = fSaved;
 }
 
@@ -259,5 +264,8 @@ void CHudWnd::DrawLockOnWarning(CRenderer* pDevice, float sx, float sy) {
     const int nWidth = static_cast<int>(static_cast<float>(pDevice->m_d3dsdBackBuffer.Width));
     CRectangle rc(0, static_cast<int>(560.0f * sy), nWidth, static_cast<int>(580.0f * sy));
     const DWORD dwAlpha = static_cast<DWORD>(fAlpha * 255.0f) << 24;
-    DrawArgbText(&rc, szLine, g_GUISkin.GetHeadlineFont(), dwAlpha | 0xFFCCCC, 0x208);
+    // Centred across the screen under the sign, as the line is meant to stand (the top-left format
+    // alone would put it at the screen's left edge, far from the warning it belongs to), with a
+    // black shadow: its pale pink reads over the sky, the grass and a light road alike.
+    DrawArgbText(&rc, szLine, g_GUISkin.GetHeadlineFont(), dwAlpha | 0xFFCCCC, kLockOnLineFormat, true);
 }

@@ -213,8 +213,12 @@ int CRoomLobbyDlg::Create(CRenderer* pDevice) {
     (void)m_FewPlayers.SetState(kStateHidden);
     CreatePart(m_ManyPlayers, pDevice, kManyPlayersPart, kTopStyle, this);
     (void)m_ManyPlayers.SetState(kStateHidden);
-    CreatePart(m_HoldBadge, pDevice, kHoldBadgePart, kTopStyle, this);
+    CreatePart(m_HoldBadge, pDevice, kHoldBadgePart, kTopStyle | CGUIWindow::kStyleMouseTransparent, this);
     CreatePart(m_SelectionMarker, pDevice, kSelectionMarkerPart, kTopStyle, this);
+    // The badge hangs from the title bar over the tops of the invite and hold buttons: topmost, it
+    // stands ahead of them (a window is listed behind the controls made before it), and it claims
+    // no click, so the buttons' tops under it still take theirs.
+    (void)ActivateChild(&m_HoldBadge);
     m_nSelectedSlot = -1;
     LoadTooltips();
     LoadTexts();

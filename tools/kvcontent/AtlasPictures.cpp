@@ -195,6 +195,8 @@ constexpr std::uint32_t kNormal = 0xFF56705Cu, kHover = 0xFF7A9A80u, kPressed = 
                         kDisabled = 0xFF6A6A6Au;
 constexpr std::uint32_t kCloseNormal = 0xFF9A4036u, kCloseHover = 0xFFC05A4Cu, kClosePressed = 0xFF6E2C26u;
 constexpr std::uint32_t kWellTint = 0xFF1C2420u, kWellDisabled = 0xFF484A48u;
+// The light card under the dark texts of the shop's and the inventory's information panels.
+constexpr std::uint32_t kInfoCard = 0xFFDCD6C4u;
 
 using L = EAtlasLook;
 using I = EAtlasIcon;
@@ -481,14 +483,18 @@ constexpr CAtlasCell kQuickSelectCells[] = {
 // The icon atlases (512): the weapons' and the other items' cells of 242 x 102 (weapons a column of
 // five before the next, the other items rows of two), the vehicles' of 121 x 51 (a column of ten
 // before the next); each the drawing of its item on a steel plate.
+// A weapon's plate leaves the foot of its cell clear: the equipment grid writes the weapon's
+// name over the lower part of the icon it draws at half size in a slot row, so the name lies on the
+// row, not on the plate's edge and drawing.
 struct CIconLayout {
     EIconKind eKind;
     int nPerPage, nWidth, nHeight, nColumnRows, nRowColumns;  // one of the last two is 0
+    int nPlateHeight;                                         // the plate's rows from the cell's top
 };
 constexpr CIconLayout kIconLayouts[] = {
-    {EIconKind::Weapon, 10, 242, 102, 5, 0},
-    {EIconKind::Vehicle, 40, 121, 51, 10, 0},
-    {EIconKind::Item, 10, 242, 102, 0, 2},
+    {EIconKind::Weapon, 10, 242, 102, 5, 0, kWeaponPlateHeight},
+    {EIconKind::Vehicle, 40, 121, 51, 10, 0, 51},
+    {EIconKind::Item, 10, 242, 102, 0, 2, 102},
 };
 constexpr std::uint32_t kIconPlate = 0xFF3A4652u;
 // The pages a kind's atlases are made for: the demo's items fill far fewer.
@@ -499,7 +505,7 @@ std::vector<CAtlasCell> MakeIconCells(const CIconLayout& layout, int nPage) {
     for (int n = 0; n < layout.nPerPage; ++n) {
         const int nColumn = layout.nColumnRows > 0 ? n / layout.nColumnRows : n % layout.nRowColumns;
         const int nRow = layout.nColumnRows > 0 ? n % layout.nColumnRows : n / layout.nRowColumns;
-        cells.push_back({layout.nWidth * nColumn, layout.nHeight * nRow, layout.nWidth, layout.nHeight,
+        cells.push_back({layout.nWidth * nColumn, layout.nHeight * nRow, layout.nWidth, layout.nPlateHeight,
                          kIconPlate, L::Raised, 0, 0, ItemIconOf(layout.eKind, nPage * layout.nPerPage + n)});
     }
     return cells;
@@ -601,7 +607,7 @@ constexpr CAtlasCell kRoomIconCells[] = {
 };
 // "tex3": the tool buttons of the room list, the user list and the room lobby, 59 x 48, normal,
 // hover and pressed (downwards, or rightwards for the start button), each with the icon of what it
-// does (the buttons without an action a plain plate); the hold button's disabled picture; the
+// does (the two without an action the emblem of their list); the hold button's disabled picture; the
 // button bar and its separator.
 constexpr std::uint32_t kToolTints[3] = {0xFF3C5A78u, 0xFF5A7896u, 0xFF283C50u};
 constexpr CAtlasCell MakeToolButton(int x, int y, int nState, EAtlasIcon eIcon) {
@@ -615,18 +621,18 @@ constexpr std::array<CAtlasCell, kRoomButtonCellCount> MakeRoomButtonCells() {
         bool bAcross;  // the states lie side by side
     };
     constexpr CColumn kColumns[kToolColumns] = {
-        // The room list: previous page, create, quick join, 303 (no action), all rooms, waiting
-        // rooms, message, next page.
+        // The room list: previous page, create, quick join, 303 (no action: the game's flag, as
+        // the plate between the room buttons), all rooms, waiting rooms, message, next page.
         {420, 0, I::PagePrevious, false},
         {0, 0, I::Plus, false},
         {60, 0, I::FastForward, false},
-        {120, 0, I::None, false},
+        {120, 0, I::Flag, false},
         {180, 0, I::List, false},
         {300, 288, I::Hourglass, false},
         {240, 0, I::Envelope, false},
         {420, 144, I::PageNext, false},
-        // The user list's 401 (no action).
-        {360, 0, I::None, false},
+        // The user list's 401 (no action), between its page buttons: the players the list pages.
+        {360, 0, I::Person, false},
         // The room lobby: ready, hold, kick, leave, invite, start.
         {0, 144, I::Tick, false},
         {120, 144, I::Lock, false},
@@ -657,7 +663,7 @@ constexpr CAtlasCell kRoomDisabledCells[] = {
     {360, 96, 59, 48, kToolOff, L::Flat, 0, 0, I::PagePrevious},
     {240, 0, 59, 48, kToolOff, L::Flat, 0, 0, I::Plus},
     {360, 48, 59, 48, kToolOff, L::Flat, 0, 0, I::FastForward},
-    {300, 96, 59, 48, kToolOff, L::Flat, 0},
+    {300, 96, 59, 48, kToolOff, L::Flat, 0, 0, I::Flag},
     {0, 0, 59, 48, kToolOff, L::Flat, 0, 0, I::List},
     {120, 96, 59, 48, kToolOff, L::Flat, 0, 0, I::Hourglass},
     {60, 0, 59, 48, kToolOff, L::Flat, 0, 0, I::Envelope},
@@ -667,7 +673,7 @@ constexpr CAtlasCell kRoomDisabledCells[] = {
     {300, 0, 59, 48, kToolOff, L::Flat, 0, 0, I::PersonPlus},
     {0, 48, 59, 48, kToolOff, L::Flat, 0, 0, I::PersonCross},
     {60, 48, 59, 48, kToolOff, L::Flat, 0, 0, I::Door},
-    {180, 0, 59, 48, kToolOff, L::Flat, 0},
+    {180, 0, 59, 48, kToolOff, L::Flat, 0, 0, I::Person},
     {241, 156, 148, 120, 0xFF9098A0u, L::Hollow, 0},
     {0, 327, 125, 37, 0xFF40608Au, L::Raised, 0},
     {125, 327, 124, 37, 0xFF303A44u, L::Flat, 0},
@@ -698,14 +704,15 @@ constexpr std::array<CAtlasCell, 15> MakeMoreMapCells() {
     return cells;
 }
 constexpr std::array<CAtlasCell, 15> kRoomMoreMapCells = MakeMoreMapCells();
-// "tex10": the room lobby's hold badge beside the hold button; the shop's title, tab strip, tab
+// "tex10": the room lobby's hold badge beside the hold button (the word, shown to the room master
+// with the button); the shop's title, tab strip, tab
 // buttons with their captions (Ridoz chosen in the row at y 0, Cash in the row at y 49), body, list
 // header, item cells (normal, hover, selected downwards), information panel frame, picture and
 // rating background.
 // The body and the list header are frames transparent inside: the controls made after them lie
 // under them.
 constexpr CAtlasCell kRoomHoldCells[] = {
-    {429, 79, 37, 13, 0xFFE0A020u, L::Numbered, 1},
+    {429, 79, 37, 13, 0xFF9A6A10u, L::Raised, 0, 0, I::None, "HOLD"},
     {337, 0, 127, 22, 0xFF304838u, L::Numbered, 10, 0, I::None, "SHOP"},
     {222, 0, 99, 48, kWellTint, L::Flat, 11},
     {321, 0, 15, 48, kWellTint, L::Flat, 12},
@@ -715,8 +722,13 @@ constexpr CAtlasCell kRoomHoldCells[] = {
     {114, 49, 108, 48, kPressed, L::Sunken, 14, 0, I::None, "CASH"},
     {0, 95, 332, 34, 0xFF8090A0u, L::Hollow, 15},       {0, 129, 287, 41, 0xFF8090A0u, L::Hollow, 16},
     {0, 192, 236, 82, kNormal, L::Raised, 20},          {0, 275, 236, 82, kHover, L::Raised, 21},
-    {0, 358, 236, 82, kPressed, L::Sunken, 22},         {0, 441, 63, 63, kWellTint, L::Well, 23},
-    {288, 131, 184, 207, 0xFF3C4A44u, L::Numbered, 24}, {237, 340, 249, 90, kWellTint, L::Well, 25},
+    {0, 358, 236, 82, kPressed, L::Sunken, 22},
+    // The information panel's frame: a dark band over the top 25 texels, where the screens write
+    // the item's name in white and its state in green, over a light card, where they write the
+    // periods, the description and the ratings in black and the balance in crimson. The card's
+    // outline starts on the row above the right edge's piece, so no dark line runs down that edge.
+    {0, 441, 63, 25, kWellTint, L::Well, 23},           {0, 466, 63, 38, kInfoCard, L::Flat, 23},
+    {288, 131, 184, 207, kInfoCard, L::Flat, 24},       {237, 340, 249, 90, kInfoCard, L::Flat, 25},
 };
 // "tex15": the equipment grid's frame. The branch strips (one per current branch: the five
 // classes' buttons with the current one pressed), the body line and foot, the slot rows (normal,
@@ -828,8 +840,9 @@ constexpr CAtlasCell kEquipListCells[] = {
     {351, 36, 10, 10, 0xFF808080u, L::Raised, 0},
     {362, 36, 10, 10, 0xFFF0D040u, L::Raised, 0},
     {373, 36, 10, 10, 0xFF404040u, L::Sunken, 0},
+    // The list frame's left and right strips; between them the list area is clear, so the
+    // information panel made after the frame (and so behind it) shows through.
     {0, 355, 7, 15, 0xFF30404Fu, L::Flat, 0},
-    {7, 355, 413, 14, 0xFF30404Fu, L::Flat, 0},
     {420, 355, 5, 14, 0xFF30404Fu, L::Flat, 0},
     {0, 369, 425, 4, 0xFF202830u, L::Flat, 0},
     {176, 399, 191, 6, 0xFFE0A030u, L::Flat, 0},

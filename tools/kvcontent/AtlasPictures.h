@@ -153,7 +153,10 @@ inline constexpr int kHudIconPictures = 15;
 // cells of 242 x 102 each, a column of five before the next), the vehicle atlases (forty, 121 x 51,
 // a column of ten before the next) and the two item atlases (ten, 242 x 102, rows of two). Page
 // nPage (from 0) of a kind holds its items from nPage times the cells a page: each cell the drawing
-// of its demo item on a steel plate, an empty plate past the kind's last item.
+// of its demo item on a steel plate, an empty plate past the kind's last item. A weapon's plate
+// covers the top kWeaponPlateHeight rows of its cell and the rows under it are clear: the equipment
+// grid writes the name there.
+inline constexpr int kWeaponPlateHeight = 76;
 enum class EIconAtlas { Weapons, Vehicles, Items };
 [[nodiscard]] const CAtlasPicture& IconAtlasPicture(EIconAtlas atlas, int nPage);
 

@@ -157,6 +157,10 @@ const std::vector<CWaveRow>& WaveRows() {
         {0, 136, "Effect", "e136", 44100, 1, 16, 73, 102, 400.0f},  // 604.1 Hz, 168 ms
         {0, 137, "Effect", "e137", 44100, 1, 16, 71, 106, 400.0f},  // 621.1 Hz, 170 ms
         {0, 138, "Effect", "e138", 44100, 1, 16, 69, 111, 400.0f},  // 639.1 Hz, 173 ms
+        // The timed warning (146): the beep of a pick-up and of a lock-on warning, looped while the
+        // display shows the warning (it shows only while this sample plays). A high tone between the
+        // taken ones, a whole number of periods, so the loop plays without a click.
+        {0, 146, "Effect", "e146", 44100, 1, 16, 16, 827, 400.0f},  // 2756.3 Hz, 300 ms
         {1, 0, "Weapons", "w00", 22050, 1, 16, 36, 80, 600.0f},   // 612.5 Hz
         {1, 1, "Weapons", "w01", 22050, 1, 16, 32, 100, 600.0f},  // 689 Hz
         {1, 64, "Weapons", "w64", 22050, 1, 16, 34, 100, 600.0f},  // a vehicle's gun, 648.5 Hz

@@ -71,13 +71,29 @@ std::uint32_t PictureTexel(int nItem, const std::string& name, int left, int top
 
 }  // namespace
 
+std::string ItemPageName(const std::string& strTableName) {
+    // The table's names begin with the item's number and an underscore ("05_DefaultKnife"): the
+    // screens show a name from its fourth character on, and so do the pages.
+    const std::string strShown = strTableName.size() > 3 ? strTableName.substr(3) : strTableName;
+    std::string out;
+    for (std::size_t i = 0; i < strShown.size(); ++i) {
+        const auto c = static_cast<unsigned char>(strShown[i]);
+        const bool bWordStart = i > 0 && std::isupper(c) != 0 &&
+                                std::islower(static_cast<unsigned char>(strShown[i - 1])) != 0;
+        if (bWordStart) out += ' ';
+        out += static_cast<char>(c == '_' ? ' ' : c);
+    }
+    return out;
+}
+
 const std::vector<std::string>& ItemPageNames(int nKind) {
     static const std::array<std::vector<std::string>, 6> names = [] {
         std::array<std::vector<std::string>, 6> out;
         const formats::ItemTableText table = formats::DemoItemTable();
         for (std::size_t k = 0; k < out.size(); ++k)
             for (const formats::ItemRow& row : table.rows[k])
-                out[k].push_back(!row.blocks.empty() && row.blocks[0].size() > 1 ? row.blocks[0][1] : std::string());
+                out[k].push_back(ItemPageName(!row.blocks.empty() && row.blocks[0].size() > 1 ? row.blocks[0][1]
+                                                                                               : std::string()));
         return out;
     }();
     static const std::vector<std::string> none;

@@ -25,6 +25,9 @@ inline constexpr const char* kVehiclePicturePrefix = "UI\\Temp\\Equipment_b_0";
 
 enum class EItemPage { WeaponNames, VehicleNames, VehiclePictures };
 
+// The name a page shows for an item table name: the name from its fourth character on (as the
+// screens show it), its words parted ("05_DefaultKnife" -> "Default Knife").
+[[nodiscard]] std::string ItemPageName(const std::string& strTableName);
 // The names the pages show, in item order: the demo item table's names of the kind (English).
 [[nodiscard]] const std::vector<std::string>& ItemPageNames(int nKind);
 // How many pages the kind's items fill.

@@ -101,6 +101,7 @@ constexpr CCaptionText kCaptions[] = {
     {"RIDOZ", "리도즈"},
     {"CASH", "캐시"},
     {"BUY", "구입"},
+    {"HOLD", "멈춤"},
 };
 
 // The pixel heights a caption is drawn at, smallest first.

@@ -59,6 +59,7 @@
 #include "soldier/chars/SoldierList.h"
 #include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/FrameCodec.h"
@@ -84,6 +85,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -1420,15 +1422,18 @@ TEST_F(ClientShopWalkTest, RentAWeaponInTheShopAndEquipItInTheGrid) {
         << "the cell's icon";
     // Each icon is a drawing of its weapon in light ink over its plate: the shop cell's and those of
     // the grid's four equipped slots (121 x 51 at (289, 88 + 63 j) of the grid), neither a bare
-    // number nor a plain plate.
+    // number nor a plain plate. A weapon's plate fills the top three quarters of its icon (the
+    // grid writes the name under it), 38 of the 51 rows the grid draws: the share is of those.
     constexpr std::uint32_t kIconInk = 0xF4F4ECu;
+    constexpr int kSlotPlateRows = 38;
     const double fCellInk =
         WalkInkShare(*pShot, s_walk.nWidth, nCellX, nCellY, nCellX + 121, nCellY + 51, kIconInk, 24);
     EXPECT_GT(fCellInk, 0.08) << "the shop cell's icon shows no drawing";
     EXPECT_LT(fCellInk, 0.5) << "the shop cell's icon is a plain light plate";
     for (int j = 0; j < 4; ++j) {
         const int x = kGridX + 289, y = kGridY + 88 + 63 * j;
-        const double fSlotInk = WalkInkShare(*pShot, s_walk.nWidth, x, y, x + 121, y + 51, kIconInk, 24);
+        const double fSlotInk =
+            WalkInkShare(*pShot, s_walk.nWidth, x, y, x + 121, y + kSlotPlateRows, kIconInk, 24);
         EXPECT_GT(fSlotInk, 0.08) << "slot " << j + 1 << "'s icon shows no drawing";
         EXPECT_LT(fSlotInk, 0.5) << "slot " << j + 1 << "'s icon is a plain light plate";
     }
@@ -1550,6 +1555,41 @@ TEST_F(ClientKoreanWalkTest, TheLoginRoomListAndShopReadInKorean) {
         EXPECT_GT(look.nInked, 60) << want.szShot << ": " << want.szWhat << " is not there";
         EXPECT_GE(look.nContrast, 120) << want.szShot << ": " << want.szWhat << " is dim";
         EXPECT_GT(look.Solid(), 0.5) << want.szShot << ": " << want.szWhat << "'s strokes are faint";
+    }
+    // The shop's balance line, its label [내 리도즈] written at (319, 565) of the shop in crimson
+    // (194, 3, 67): the strokes carry that colour, and the ground they stand on (the commonest
+    // colour of the box) sets them off as a large text needs, a contrast ratio of 3 or more.
+    {
+        const CWalkShot* pShot = WalkShotNamed("walk-7-shop");
+        ASSERT_NE(pShot, nullptr);
+        const RECT box = {472 + 317, 59 + 563, 472 + 385, 59 + 581};
+        std::map<std::uint32_t, int> counts;
+        int nCrimson = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) {
+                const std::uint32_t c = pShot->px[static_cast<std::size_t>(y) * pShot->nWidth + x] & 0xFFFFFFu;
+                ++counts[c];
+                const int r = static_cast<int>((c >> 16) & 0xFFu), g = static_cast<int>((c >> 8) & 0xFFu),
+                          b = static_cast<int>(c & 0xFFu);
+                nCrimson += std::abs(r - 194) <= 40 && g <= 50 && std::abs(b - 67) <= 40 ? 1 : 0;
+            }
+        const std::uint32_t ground =
+            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        const auto luminance = [](int r, int g, int b) {
+            const auto channel = [](int v) {
+                const double c = v / 255.0;
+                return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+        };
+        const double fGround = luminance(static_cast<int>((ground >> 16) & 0xFFu),
+                                         static_cast<int>((ground >> 8) & 0xFFu), static_cast<int>(ground & 0xFFu));
+        const double fInk = luminance(194, 3, 67);
+        const double fRatio = (std::max(fGround, fInk) + 0.05) / (std::min(fGround, fInk) + 0.05);
+        EXPECT_GT(nCrimson, 40) << "the label's strokes";
+        EXPECT_GE(fRatio, 3.0) << "the label's ground " << std::hex << ground;
     }
     // The shop's tabs (Ridoz chosen) and its buy button show the Korean atlas's Hangul captions,
     // not the English ones: where the Korean picture has caption ink the frame is light, and where
@@ -1707,6 +1747,21 @@ protected:
     // round, both soldiers enter it, and the client's soldier walks (W held) while the partner's
     // states come in; then W goes.
     void AddStepsToTheRoundTogether() {
+        AddStepsIntoTheRoundTogether();
+        s_walk.steps.push_back({7, "moving", true,
+                                [this] {
+                                    LookAlongZ();
+                                    PlayThePartner();
+                                    WalkWhileThePartnerWatches();
+                                    return m_sent.size() == kPartnerStates &&
+                                           m_nPartnerFrames >= kPartnerSettleFrames && m_received.size() >= 4 &&
+                                           m_bOwnWalkEnded;
+                                },
+                                nullptr});
+    }
+
+    // From the room the client made until both soldiers stand in the round.
+    void AddStepsIntoTheRoundTogether() {
         std::vector<CWalkStep>& s = s_walk.steps;
         s.back().act = [] { WalkClickAt(kWalkCreateX, kWalkButtonBarY); };
         AddStepsIntoAnOwnRoom();
@@ -1751,15 +1806,6 @@ protected:
                          m_vPartnerStart = m_vOwnFrom.Add(CVector3(-60.0f, 0.0f, 0.0f));
                          s_pWalkInput->Focus(true);
                      }});
-        s.push_back({7, "moving", true,
-                     [this] {
-                         LookAlongZ();
-                         PlayThePartner();
-                         WalkWhileThePartnerWatches();
-                         return m_sent.size() == kPartnerStates && m_nPartnerFrames >= kPartnerSettleFrames &&
-                                m_received.size() >= 4 && m_bOwnWalkEnded;
-                     },
-                     nullptr});
     }
 
     platform::testing::CTestUdpSocket m_udp;
@@ -1825,6 +1871,164 @@ TEST_F(ClientTwoPlayersTest, EachSeesTheOthersSoldierMove) {
     }
     EXPECT_GT(nBetween, 0) << "the soldier jumped from state to state";
     EXPECT_NEAR(m_seen.back().x, m_sent.back().x, 0.01f);
+
+    // The room master's lobby before the start: the hold badge (37 x 13 at (144, 22) of the lobby,
+    // which stands at (210, 59)) shows whole, its word over the tops of the buttons it hangs over:
+    // light strokes on its amber plate down to its lower rows.
+    const CWalkShot* pRoom = WalkShotNamed("walk-7-together");
+    ASSERT_NE(pRoom, nullptr);
+    ASSERT_EQ(pRoom->nWidth, 1024u);
+    int nAmber = 0, nStrokes = 0, nLowStrokes = 0;
+    for (int y = 59 + 22; y < 59 + 35; ++y)
+        for (int x = 210 + 144; x < 210 + 181; ++x) {
+            const std::uint32_t c = pRoom->px[static_cast<std::size_t>(y) * pRoom->nWidth + x];
+            const int r = static_cast<int>((c >> 16) & 0xFFu), g = static_cast<int>((c >> 8) & 0xFFu),
+                      b = static_cast<int>(c & 0xFFu);
+            nAmber += r > g + 30 && g > b + 30 ? 1 : 0;
+            const bool bStroke = r >= 0xE0 && g >= 0xE0 && b >= 0xD0;
+            nStrokes += bStroke ? 1 : 0;
+            nLowStrokes += bStroke && y >= 59 + 28 ? 1 : 0;
+        }
+    EXPECT_GT(nAmber, 37 * 13 / 4) << "the badge's plate";
+    EXPECT_GE(nStrokes, 20) << "the badge's word";
+    EXPECT_GE(nLowStrokes, 6) << "the lower half of the badge's word is covered";
+}
+
+// The game event (0x3401) a member's client sends when its guided rocket locks on a vehicle: kind
+// 200 to the rider's slot (at 8), the weapon kind 3 (at 16), the weapon's item number (at 20) and
+// the target's position (at 28), one block behind its length, scrambled with the client key.
+std::string LockOnEventFrame(int nSenderSlot, int16_t nSenderId, int16_t nRoom, int nRiderSlot, int nItem,
+                             const CVector3& vAt) {
+    GameEventRecord r;
+    r.slotIndex = nSenderSlot;
+    r.kind = 200;
+    const auto put = [&r](int nOffset, const void* pWord) { std::memcpy(r.values + nOffset - 8, pWord, 4); };
+    const std::int32_t nMode = 0, nKind = 3;
+    put(8, &nRiderSlot);
+    put(12, &nMode);
+    put(16, &nKind);
+    put(20, &nItem);
+    put(28, &vAt.x);
+    put(32, &vAt.y);
+    put(36, &vAt.z);
+    BYTE bytes[kGameEventBytes];
+    WriteGameEvent(r, bytes);
+    std::string payload = {static_cast<char>(kGameEventBytes), 0};
+    payload.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    for (char& c : payload) c = static_cast<char>(c ^ static_cast<char>(kClientKey));
+    kvserver::FrameHeader h;
+    h.nType = kvserver::kFrameData;
+    h.nSenderId = nSenderId;
+    h.nRoom = nRoom;
+    h.nSenderIndex = static_cast<int16_t>(nSenderSlot);
+    h.nCommand = 0x3401;
+    const std::vector<uint8_t> frame = kvserver::BuildDataFrame(
+        h, reinterpret_cast<const uint8_t*>(payload.data()), static_cast<int>(payload.size()));
+    return std::string(frame.begin(), frame.end());
+}
+
+// The pixels of (l, t)-(r, b) in the warm signal colours of the lock-on warning (its yellow sign
+// and red reticle) where the frame before it, from the same view, showed another colour.
+// With bByRed, their red summed: the more opaque the pulsing warning, the more.
+int WarmPixelsNew(const CWalkShot& shot, const CWalkShot& before, int l, int t, int r, int b, bool bByRed = false) {
+    const auto warm = [](std::uint32_t c) {
+        const int nR = static_cast<int>((c >> 16) & 0xFFu), nB = static_cast<int>(c & 0xFFu);
+        return nR >= 180 && nR > nB + 90;
+    };
+    const auto apart = [](std::uint32_t a, std::uint32_t c) {
+        int d = 0;
+        for (int nShift = 0; nShift <= 16; nShift += 8)
+            d = std::max(d, std::abs(static_cast<int>((a >> nShift) & 0xFFu) - static_cast<int>((c >> nShift) & 0xFFu)));
+        return d > 40;
+    };
+    if (shot.px.empty() || before.px.size() != shot.px.size()) return 0;
+    int n = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * shot.nWidth + x;
+            if (warm(shot.px[i]) && apart(shot.px[i], before.px[i]))
+                n += bByRed ? static_cast<int>((shot.px[i] >> 16) & 0xFFu) : 1;
+        }
+    return n;
+}
+
+// A guided rocket locked on the player: the other member's client, its rocket locked, sends the
+// lock-on event to the player's slot, and the player's display pulses the lock-on warning (the
+// sign over the reticle in the middle of the screen, four times a second while the warning sound
+// plays) with the weapon's name and "is locked on you!" under it. The walk drives the client by
+// input into a round with the partner, whom the test plays on the wire; a pure play case would
+// need an aircraft on the demo map and a second client aiming a zoomed guided launcher at it with
+// Shift held, and the in-process harness runs one client. The frame with the warning at its
+// brightest is test-output/screens/lock-on-warning.png.
+TEST_F(ClientTwoPlayersTest, AGuidedRocketsLockOnShowsTheWarningWithTheWeaponsName) {
+    const formats::ItemTableText items = formats::DemoItemTable();
+    int nGuided = -1;
+    std::string strGuidedName;
+    for (std::size_t i = 0; i < items.rows[3].size(); ++i)
+        if (items.rows[3][i].blocks[0][2] == "DK01") {
+            nGuided = static_cast<int>(i);
+            strGuidedName = items.rows[3][i].blocks[0][1];
+        }
+    ASSERT_GE(nGuided, 0) << "the demo table's guided launcher";
+
+    const client_test::CFrameTextReader reader(m_tree.NativePath("Data"));
+    ASSERT_GT(reader.Fonts(), 0);
+    const RECT line{0, 548, 1024, 600};
+    const std::string strLine = strGuidedName + " is locked on you!";
+
+    AddStepsToTheLists();
+    AddStepsIntoTheRoundTogether();
+    std::vector<CWalkStep>& s = s_walk.steps;
+    CWalkShot before, brightest, read;
+    client_test::CFrameTextMatch match;
+    int nBrightest = -1, nWarnedFrames = 0;
+    // The partner answers the client's request to confirm its peer; then its client's rocket locks.
+    s.push_back({7, "lock-on", false,
+                 [this] {
+                     LookAlongZ();
+                     PlayThePartner();
+                     return m_nClientPort != 0;
+                 },
+                 [this, nGuided, &before] {
+                     before = TakeWalkShot("lock-on-before");
+                     const CChar* pOwn = CharData::GetLocalChar();
+                     ASSERT_NE(pOwn, nullptr);
+                     (void)m_udp.SendDatagram(LockOnEventFrame(m_nPartnerSlot, m_nPartnerId,
+                                                               static_cast<int16_t>(m_nOwnRoom), m_nOwnSlot,
+                                                               nGuided, pOwn->m_vPos),
+                                              m_nClientPort);
+                 }});
+    // A second and a half of frames, the warning pulsing: the one whose sign stands out most is
+    // kept, and the first whose line under it reads.
+    s.push_back({7, "warned", false,
+                 [&] {
+                     LookAlongZ();
+                     PlayThePartner();
+                     CWalkShot shot = TakeWalkShot("lock-on-warning");
+                     if (!match.bFound) {
+                         match = reader.Find(shot.px, shot.nWidth, shot.nHeight, strLine.c_str(), &line);
+                         if (match.bFound) read = shot;
+                     }
+                     const int n = WarmPixelsNew(shot, before, 448, 484, 576, 548, true);
+                     if (n > nBrightest) nBrightest = n, brightest = std::move(shot);
+                     return ++nWarnedFrames >= 45;
+                 },
+                 nullptr});
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    ASSERT_EQ(brightest.nWidth, 1024u);
+    WriteFrame("lock-on-warning.png", brightest.nWidth, brightest.nHeight, brightest.px, "screens");
+
+    // The sign and the reticle (128 x 64 at (448, 484)) in their colours where the view before the
+    // lock showed none; nowhere else on the screen does the warning draw them.
+    ASSERT_EQ(before.nWidth, 1024u);
+    EXPECT_GT(WarmPixelsNew(brightest, before, 448, 484, 576, 548), 60)
+        << "no lock-on warning in the middle of the screen";
+    EXPECT_LT(WarmPixelsNew(brightest, before, 0, 0, 448, 480), 20) << "warm colours away from the warning";
+    // The line under it names the weapon, centred under the sign.
+    ASSERT_TRUE(match.bFound) << strLine;
+    EXPECT_NEAR(match.x + match.nWidth / 2, 512, 24) << "the line stands at " << match.x;
+    WriteFrame("lock-on-warning-line.png", read.nWidth, read.nHeight, read.px, "screens");
 }
 
 }  // namespace
