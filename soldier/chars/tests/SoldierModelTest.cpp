@@ -257,9 +257,16 @@ TEST_F(SoldierModels, WeaponChangesAndTheirNodes) {
     }
 
     // Numbers without nodes or outside the table show nothing.
-    for (int nWeapon : {-1, 1, 11, 26, 65, 1000}) EXPECT_EQ(soldier.ShowWeapon(nWeapon, 1), 0) << nWeapon;
+    for (int nWeapon : {-1, 1, 11, 12, 54, 65, 1000}) EXPECT_EQ(soldier.ShowWeapon(nWeapon, 1), 0) << nWeapon;
     EXPECT_EQ(soldier.ShowWeapon(13, 1), 1);
     EXPECT_TRUE(Shown(*soldier.m_pModel, "J89T"));
+    // The healing kit's and the repair tool's nodes, on both models.
+    EXPECT_EQ(soldier.ShowWeapon(50, 1), 1);
+    EXPECT_TRUE(Shown(*soldier.m_pModel, "inject_3rd"));
+    EXPECT_TRUE(Shown(*m_pArmsModel, "injec_body"));
+    EXPECT_EQ(soldier.ShowWeapon(53, 1), 1);
+    EXPECT_TRUE(Shown(*soldier.m_pModel, "spanner_3rd"));
+    EXPECT_TRUE(Shown(*m_pArmsModel, "spanner01"));
 }
 
 TEST_F(SoldierModels, TheNodeTableBoundsWeaponsEvenWhenTheItemTableHoldsMore) {
