@@ -497,8 +497,9 @@ constexpr CIconLayout kIconLayouts[] = {
     {EIconKind::Item, 10, 242, 102, 0, 2, 102},
 };
 constexpr std::uint32_t kIconPlate = 0xFF3A4652u;
-// The pages a kind's atlases are made for: the demo's items fill far fewer.
-constexpr int kIconPages = 4;
+// The pages a kind's atlases are made for: the demo's weapons, up to the repair tool at number 53,
+// fill six.
+constexpr int kIconPages = 6;
 
 std::vector<CAtlasCell> MakeIconCells(const CIconLayout& layout, int nPage) {
     std::vector<CAtlasCell> cells;

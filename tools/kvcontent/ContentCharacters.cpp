@@ -33,6 +33,18 @@ std::string SoldierDds(std::uint32_t dwTeamColour) {
     return WriteDds(21, {level});
 }
 
+// The hand tools' atlas (see SoldierBodyWriter.h).
+std::string HandToolDds() {
+    CDdsLevel level;
+    level.nWidth = level.nHeight = formats::kDemoSoldierTextureSide;
+    for (std::uint32_t y = 0; y < level.nHeight; ++y)
+        for (std::uint32_t x = 0; x < level.nWidth; ++x) {
+            const std::uint32_t c = formats::DemoHandToolTexel(x, y);
+            for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
+        }
+    return WriteDds(21, {level});
+}
+
 }  // namespace
 
 void AddCharacterRows(std::vector<CContentRow>& rows) {
@@ -64,6 +76,10 @@ void AddCharacterRows(std::vector<CContentRow>& rows) {
                             bytes = bSoldier ? SoldierDds(texture.dwArgb) : CheckedDds(texture.dwArgb);
                             return !bytes.empty();
                         }});
+    rows.push_back({"Texture", formats::kDemoHandToolTexture, "", EContentRole::Texture, [](std::string& bytes) {
+                        bytes = HandToolDds();
+                        return !bytes.empty();
+                    }});
 }
 
 }  // namespace kvcontent

@@ -192,7 +192,8 @@ const std::vector<CWaveRow>& WaveRows() {
         {2, 22, "Vehicle", "v22", 22050, 1, 16, 13, 424, 800.0f},  // 1696.2 Hz
         {3, 0, "Ambient", "a00", 22050, 1, 16, 120, 90, 300.0f},  // 183.75 Hz loop, 0.49 s
         {4, 0, "Extra", "x00", 22050, 1, 16, 60, 80, 400.0f},     // 367.5 Hz
-        // Firing: the sound of every demo hand weapon by its item index (2 to 25), the bolt of a
+        // Firing: the sound of every demo hand weapon by its item index (2 to 25, the healing kit 50
+        // and the repair tool 53; the spare knives at 11 and 12 are never held), the bolt of a
         // rifle (60) and the beep of a charge being planted (212): each its own tone and length.
         {1, 2, "Weapons", "w02", 22050, 1, 16, 220, 30, 600.0f},  // 100.2 Hz, 299 ms
         {1, 3, "Weapons", "w03", 22050, 1, 16, 207, 32, 600.0f},  // 106.5 Hz, 300 ms
@@ -203,8 +204,6 @@ const std::vector<CWaveRow>& WaveRows() {
         {1, 8, "Weapons", "w08", 44100, 1, 16, 321, 48, 600.0f},  // 137.4 Hz, 349 ms
         {1, 9, "Weapons", "w09", 22050, 1, 16, 144, 54, 600.0f},  // 153.1 Hz, 352 ms
         {1, 10, "Weapons", "w10", 44100, 1, 16, 277, 56, 600.0f},  // 159.2 Hz, 351 ms
-        {1, 11, "Weapons", "w11", 22050, 1, 16, 133, 60, 600.0f},  // 165.8 Hz, 361 ms
-        {1, 12, "Weapons", "w12", 22050, 1, 16, 128, 63, 600.0f},  // 172.3 Hz, 365 ms
         {1, 13, "Weapons", "w13", 22050, 1, 16, 116, 71, 600.0f},  // 190.1 Hz, 373 ms
         {1, 14, "Weapons", "w14", 22050, 1, 16, 112, 74, 600.0f},  // 196.9 Hz, 375 ms
         {1, 15, "Weapons", "w15", 44100, 1, 16, 217, 78, 600.0f},  // 203.2 Hz, 383 ms
@@ -218,6 +217,8 @@ const std::vector<CWaveRow>& WaveRows() {
         {1, 23, "Weapons", "w23", 44100, 1, 16, 65, 286, 600.0f},  // 678.5 Hz, 421 ms
         {1, 24, "Weapons", "w24", 44100, 1, 16, 63, 298, 600.0f},  // 700.0 Hz, 425 ms
         {1, 25, "Weapons", "w25", 44100, 1, 16, 61, 312, 600.0f},  // 723.0 Hz, 431 ms
+        {1, 50, "Weapons", "w50", 22050, 1, 16, 133, 60, 600.0f},  // 165.8 Hz, 361 ms
+        {1, 53, "Weapons", "w53", 22050, 1, 16, 128, 63, 600.0f},  // 172.3 Hz, 365 ms
         {0, 60, "Effect", "e60", 44100, 1, 16, 87, 221, 400.0f},  // 506.9 Hz, 435 ms
         {0, 212, "Effect", "e212", 44100, 1, 16, 89, 218, 400.0f},  // 495.5 Hz, 439 ms
         // End of the firing sounds.

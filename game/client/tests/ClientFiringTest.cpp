@@ -1,6 +1,6 @@
-// Every demo hand weapon in the training room: WinMain in-process on llvmpipe (offscreen SDL) with
-// KV_TRAINING_MAP naming the demo map. Once the own soldier stands at his spawn and the view has
-// settled, he is stood in front of the crate and fires each weapon of the item table in turn as the
+// Every demo hand weapon the shop sells, in the training room: WinMain in-process on llvmpipe
+// (offscreen SDL) with KV_TRAINING_MAP naming the demo map. Once the own soldier stands at his spawn
+// and the view has settled, he is stood in front of the crate and fires each of them in turn as the
 // per-soldier update fires it on the upper-body event of a trigger pull, aimed at the crate's middle.
 // What follows has to be what the weapon's type letter makes it: a bullet holes the crate, a rocket
 // explodes on it, a thrown weapon bounces about until its fuse runs out and then goes off, a blow,
@@ -102,8 +102,9 @@ struct FiringRun {
     float fLastTime = -1.0f;
     float fStepStart = 0.0f;
     bool bOffline = false;
-    std::size_t nNext = 0;  // the next weapon index of the table
+    std::size_t nNext = 0;  // the next of the weapons
     std::size_t nWeapons = 0;
+    std::vector<int> weapons;  // the table's indices of the weapons the shop sells
     std::vector<FiredWeapon> fired;
     std::vector<FiringDecalKey> decalsBefore;  // those of the earlier weapons
     std::vector<std::uint32_t> flashFrame;
@@ -224,7 +225,7 @@ int FiringRounds(int nWeapon) {
 // aim from his eye at the crate's middle; then the fire event of a trigger pull.
 void FireNextWeapon(FiringRun& s) {
     CChar& c = *g_pLocalChar;
-    const ItemData* pItem = g_ItemTable.GetItem(static_cast<int>(s.nNext), 3);
+    const ItemData* pItem = g_ItemTable.GetItem(s.weapons[s.nNext], 3);
     FiredWeapon f;
     f.strCode = pItem->Code;
     f.cLetter = WeaponTypeLetter(*pItem);
@@ -279,7 +280,11 @@ void FiringPoller() {
             !client_test::CloseStartUpPicture())
             return;
         s.bOffline = g_pClientSession != nullptr && g_pClientSession->offlineMode != 0;
-        s.nWeapons = static_cast<std::size_t>(g_ItemTable.GetItemCount(3));
+        // The spare rows that only hold numbers of the soldier's models are not sold.
+        for (int i = 0; i < g_ItemTable.GetItemCount(3); ++i)
+            if (const ItemData* pItem = g_ItemTable.GetItem(i, 3); pItem != nullptr && pItem->ShopListed)
+                s.weapons.push_back(i);
+        s.nWeapons = s.weapons.size();
         s.nStep = 1;
         return;
     }
@@ -360,7 +365,7 @@ TEST_F(ClientFiringTest, EveryDemoWeaponDoesWhatItsTypeLetterMakesIt) {
                           << strLog;
     EXPECT_TRUE(s.bOffline);
     ASSERT_FALSE(s.fired.empty());
-    // Every hand weapon of the demo table, knives to defuse kit.
+    // Every hand weapon the demo shop sells, knives to defuse kit.
     EXPECT_EQ(s.nWeapons, 26u);
     EXPECT_EQ(s.fired.size(), s.nWeapons);
     for (const FiredWeapon& f : s.fired) {

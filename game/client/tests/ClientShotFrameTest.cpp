@@ -1,6 +1,6 @@
 // A shot in the training room: WinMain in-process on llvmpipe (offscreen SDL) with KV_TRAINING_MAP
 // naming the demo map. Once the own soldier stands at his spawn and the view has settled, a second
-// soldier is stood between him and the crate, and two scripted shots of his rifle go off: one at
+// soldier, his carbine in his hands, is stood between him and the crate, and two scripted shots of his rifle go off: one at
 // the other soldier, who flinches, and one at the crate's wall, which keeps a bullet hole. The
 // frame after them is written to test-output/level/client-shot-frame.png for a person to look at.
 #include "engine/camera/Camera.h"
@@ -38,6 +38,7 @@ constexpr int kTargetSlot = 1;
 const CVector3 kTargetFeet(440.0f, 0.0f, 470.0f);
 const CVector3 kShotStart(470.0f, 60.0f, 460.0f);  // above and ahead of the car beside the spawn
 const CVector3 kCrateMiddle(480.0f, 10.0f, 512.0f);
+constexpr float kTargetYaw = 180.0f;  // facing back along the line the own soldier looks down
 
 struct ShotFrame {
     int nStep = 0;  // 0 waiting for the soldier, 1 settling, 2 shots in flight, 3 done
@@ -49,6 +50,7 @@ struct ShotFrame {
     int nAdded[2] = {0, 0};  // what AddShot answered
     int nLeft = -1;          // shots still in flight when the frame was taken
     bool bTargetKept = false;
+    bool bTargetArmed = false;  // the carbine in his hands, its part shown on his model
     std::string strPaths;  // what the level and the soldiers put in the shots' way
     CVector3 vTargetAt;
     std::size_t nDecalsBefore = 0;
@@ -65,15 +67,31 @@ bool ShotFrameNewFrame(ShotFrame& s) {
     return true;
 }
 
-// The other soldier, standing posed in the open left of the line to the crate.
+// The weapon the other soldier holds: the carbine every branch carries first.
+int TargetWeapon() {
+    const ItemData* pCarbine = g_ItemTable.FindItem("DB01");
+    return pCarbine != nullptr ? pCarbine->Index : -1;
+}
+
+// The other soldier, standing posed in the open left of the line to the crate and facing the own
+// soldier, his carbine in his
+// hands as the soldier list arms a slot's soldier: the nodes of the weapon the new model shows are
+// hidden, the slot's weapon's shown, and both weapon numbers set to it.
 CChar* StandTarget() {
     auto pSoldier = std::make_unique<CChar>();
     if (pSoldier->CreateModel(g_pGameApp, g_pCharTextureManager, g_pThirdPersonMesh[1]) != 1) return nullptr;
     pSoldier->m_nSlot = kTargetSlot;
     pSoldier->SetBranch(0);
+    const int nWeapon = TargetWeapon();
+    if (nWeapon < 0) return nullptr;
+    (void)pSoldier->ShowWeapon(pSoldier->m_nWeapon, 0);
+    (void)pSoldier->ShowWeapon(nWeapon, 1);
+    pSoldier->m_nWeapon = pSoldier->m_nWeaponInHand = static_cast<std::int16_t>(nWeapon);
     pSoldier->m_nView = CChar::kViewThirdPerson;
     pSoldier->m_fSpawnProtect = 0.0f;
     (void)pSoldier->SetPosition(kTargetFeet.x, kTargetFeet.y, kTargetFeet.z);
+    pSoldier->m_fYaw = kTargetYaw;  // where he looks; his body turns to it
+    pSoldier->SetModelRotation(0.0f, kTargetYaw, 0.0f);
     (void)pSoldier->m_pModel->SetMotion(0, 0.0f, -1);
     (void)pSoldier->m_pModel->Update();
     CChar* pTarget = pSoldier.get();
@@ -155,6 +173,10 @@ void ShotFramePoller() {
     if (const CChar* pTarget = CharData::GetChar(kTargetSlot)) {
         s.bTargetKept = true;
         s.vTargetAt = pTarget->m_vPos;
+        const CCharModel& model = *pTarget->m_pModel;
+        const int nGun = model.m_pMesh->FindNode("gun");
+        s.bTargetArmed = pTarget->m_nWeaponInHand == TargetWeapon() && nGun >= 0 &&
+                         model.m_NodeInstances[static_cast<std::size_t>(nGun)]->visible != 0;
     }
     s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
     s.nStep = 3;
@@ -186,6 +208,7 @@ TEST_F(ClientShotFrameTest, AScriptedShotFlinchesTheOtherSoldierAndHolesTheCrate
     EXPECT_GT(s.nAdded[1], 0);
     EXPECT_EQ(s.nLeft, 0);
     EXPECT_TRUE(s.bTargetKept);
+    EXPECT_TRUE(s.bTargetArmed) << "the other soldier does not hold his carbine; " << s.strPaths;
     EXPECT_EQ(s.vTargetAt.x, kTargetFeet.x);
     EXPECT_EQ(s.vTargetAt.z, kTargetFeet.z);
     EXPECT_TRUE(s.bFlinched) << "the other soldier did not flinch; " << s.strPaths;

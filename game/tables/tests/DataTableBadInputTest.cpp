@@ -42,7 +42,7 @@ std::vector<int> Counts() {
     return counts;
 }
 
-const std::vector<int> kDemoCounts = {2, 2, 8, 26, 9, 9};
+const std::vector<int> kDemoCounts = {2, 2, 8, 54, 9, 9};
 
 class DataTableBadInput : public CTableFixture {};
 
@@ -82,7 +82,7 @@ TEST_F(DataTableBadInput, DamagedStorageLoadsWhatComesBeforeTheDamage) {
         {"a row cut by the end of the file is dropped",
          stored.substr(0, nLastRow + 40),
          1,
-         {2, 2, 8, 26, 9, 8}},
+         {2, 2, 8, 54, 9, 8}},
         {"non-hex digits inside a line",
          stored.substr(0, nLastRow + 40) + "ZZzz!!" + stored.substr(nLastRow + 40), 1, kDemoCounts},
         {"an empty file", "", -1, {0, 0, 0, 0, 0, 0}},
@@ -118,7 +118,7 @@ TEST_F(DataTableBadInput, LongAndEmptyLines) {
     const std::string strCap = "Code = AB01\n";
     plain.insert(plain.find(strCap), "\n");
     ASSERT_EQ(LoadBytes("items.bin", formats::EncipherKeyedText(plain, kDataTableKey), kDataScriptItems), 1);
-    EXPECT_EQ(Counts(), (std::vector<int>{1, 2, 8, 26, 9, 9}));
+    EXPECT_EQ(Counts(), (std::vector<int>{1, 2, 8, 54, 9, 9}));
     EXPECT_EQ(g_ItemTable.FindItem("AB01"), nullptr);
 
     g_ItemTable.Clear();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -35,6 +36,8 @@ TEST_F(FiringValues, TheDemoWeaponsReadAsTheFiringCodeNamesThem) {
         {"DA01", 'A', 1, 1, {40, 0, 0.5f, 100.0f, 4.0f, 100, 0.75f}},
         {"DA02", 'A', 2, 1, {40, 0, 0.5f, 100.0f, 4.0f, 100, 0.75f}},
         {"DQ01", 'Q', 1, 1, {40, 0, 0.2f, 100.0f, 2.0f, 100, 0.75f}},
+        {"DQ02", 'Q', 2, 1, {40, 0, 0.2f, 100.0f, 2.0f, 100, 0.75f}},
+        {"DQ03", 'Q', 3, 1, {40, 0, 0.2f, 100.0f, 2.0f, 100, 0.75f}},
         {"DR01", 'R', 1, 1, {40, 0, 0.3f, 100.0f, 2.0f, 100, 0.75f}},
         {"DW01", 'W', 1, 1, {40, 0, 0.5f, 100.0f, 2.0f, 100, 0.75f}},
         {"DB01", 'B', 1, 1, {5000, 0, 0.5f, 1.25f, 2.5f, 3000, 0.75f}},
@@ -59,7 +62,21 @@ TEST_F(FiringValues, TheDemoWeaponsReadAsTheFiringCodeNamesThem) {
         {"DL01", 'L', 1, 1, {40, 0, 0.0f, 100.0f, 0.0f, 100, 0.75f}},
         {"DP04", 'P', 4, 1, {40, 0, 0.0f, 100.0f, 0.0f, 100, 0.75f}},
     };
-    ASSERT_EQ(g_ItemTable.GetItemCount(3), static_cast<int>(std::size(rows)));
+    // The rows besides them are spare knives that hold numbers of the soldier's models: neither sold
+    // nor carried.
+    int nSpare = 0;
+    for (int i = 0; i < g_ItemTable.GetItemCount(3); ++i) {
+        const ItemData* pItem = g_ItemTable.GetItem(i, 3);
+        ASSERT_NE(pItem, nullptr);
+        bool bListed = false;
+        for (const Row& r : rows) bListed = bListed || std::strcmp(pItem->Code, r.szCode) == 0;
+        if (bListed) continue;
+        SCOPED_TRACE(pItem->Code);
+        EXPECT_EQ(WeaponTypeLetter(*pItem), 'A');
+        EXPECT_FALSE(pItem->ShopListed);
+        ++nSpare;
+    }
+    EXPECT_EQ(nSpare, 26) << "numbers 11, 12 and 26 to 49";
     for (const Row& r : rows) {
         SCOPED_TRACE(r.szCode);
         const ItemData* pItem = g_ItemTable.FindItem(r.szCode);

@@ -54,7 +54,7 @@ ItemVehicleData& Vehicle(const char* szCode) {
 TEST_F(ItemTables, GeneratedTablesLoad) {
     LoadGenerated();
     EXPECT_EQ(g_ItemTable.GetFileVersion(), 4);
-    const int nCounts[kItemKinds] = {2, 2, 8, 26, 9, 9};
+    const int nCounts[kItemKinds] = {2, 2, 8, 54, 9, 9};
     for (int k = 0; k < kItemKinds; ++k) {
         EXPECT_EQ(g_ItemTable.GetItemCount(k), nCounts[k]) << "kind " << k;
         for (int i = 0; i < nCounts[k]; ++i) {
@@ -110,7 +110,7 @@ TEST_F(ItemTables, LookUpsCheckTheirArguments) {
 
     const ItemData* pRifle = g_ItemTable.FindItem("D001");
     ASSERT_NE(pRifle, nullptr);
-    EXPECT_EQ(pRifle, g_ItemTable.GetItem(26, 3));
+    EXPECT_EQ(pRifle, g_ItemTable.GetItem(54, 3));
     for (const char* szCode : {"d001", "G001", "D00", "D0011", "", "\xB0\xA1"})
         EXPECT_EQ(g_ItemTable.FindItem(szCode), nullptr) << szCode;
     EXPECT_EQ(g_ItemTable.FindItem(nullptr), nullptr);
@@ -142,7 +142,7 @@ TEST_F(ItemTables, LookUpsCheckTheirArguments) {
         int nKind;
         bool bFound;
     };
-    const Index indexes[] = {{0, 3, true},   {26, 3, true}, {27, 3, false}, {-1, 3, false}, {0, 6, false},
+    const Index indexes[] = {{0, 3, true},   {54, 3, true}, {55, 3, false}, {-1, 3, false}, {0, 6, false},
                              {0, -1, false}, {2, 0, true},  {3, 0, false},  {8, 5, true},   {9, 5, false}};
     for (const Index& c : indexes)
         EXPECT_EQ(g_ItemTable.GetItem(c.nIndex, c.nKind) != nullptr, c.bFound)
@@ -336,7 +336,7 @@ TEST_F(ItemTables, ClearingTheTableEmptiesTheBranchDefaults) {
 TEST_F(ItemTables, ReadingTheTablesAgainReplacesTheItems) {
     LoadGenerated();
     LoadGenerated();
-    const int nCounts[kItemKinds] = {2, 2, 8, 26, 9, 9};
+    const int nCounts[kItemKinds] = {2, 2, 8, 54, 9, 9};
     for (int k = 0; k < kItemKinds; ++k) EXPECT_EQ(g_ItemTable.GetItemCount(k), nCounts[k]) << "kind " << k;
     EXPECT_EQ(g_ItemTable.GetFileVersion(), 4);
     const ItemData* pDefault = g_BranchData[1].SlotDefault[0];

@@ -257,9 +257,43 @@ TEST_F(SoldierModels, WeaponChangesAndTheirNodes) {
     }
 
     // Numbers without nodes or outside the table show nothing.
-    for (int nWeapon : {-1, 1, 11, 26, 65, 1000}) EXPECT_EQ(soldier.ShowWeapon(nWeapon, 1), 0) << nWeapon;
+    for (int nWeapon : {-1, 1, 11, 12, 54, 65, 1000}) EXPECT_EQ(soldier.ShowWeapon(nWeapon, 1), 0) << nWeapon;
     EXPECT_EQ(soldier.ShowWeapon(13, 1), 1);
     EXPECT_TRUE(Shown(*soldier.m_pModel, "J89T"));
+    // The healing kit's and the repair tool's nodes, on both models.
+    EXPECT_EQ(soldier.ShowWeapon(50, 1), 1);
+    EXPECT_TRUE(Shown(*soldier.m_pModel, "inject_3rd"));
+    EXPECT_TRUE(Shown(*m_pArmsModel, "injec_body"));
+    EXPECT_EQ(soldier.ShowWeapon(53, 1), 1);
+    EXPECT_TRUE(Shown(*soldier.m_pModel, "spanner_3rd"));
+    EXPECT_TRUE(Shown(*m_pArmsModel, "spanner01"));
+}
+
+// The demo soldier's head box sits on his head, at the top of the 40 units he stands: a level shot
+// across him at his eyes' height strikes the head, one over his helmet misses him, and one across
+// his chest strikes him but not in the head.
+TEST_F(SoldierModels, TheHeadBoxSitsAtTheTopOfTheFortyUnitSoldier) {
+    ASSERT_EQ(char_test::LoadVolumes(*m_pBody, formats::HitVolumeBytes(
+                                                   formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize))),
+              1);
+    CChar& soldier = Build();
+    (void)soldier.SetPosition(0.0f, 0.0f, 0.0f);
+    ASSERT_EQ(soldier.m_pModel->SetMotion(0, 0.0f, -1), 1);
+    ASSERT_EQ(soldier.m_pModel->Update(), 1);
+    const int nHead = m_pBody->FindBone("Bip01_Head");
+    ASSERT_GE(nHead, 0);
+    const auto across = [&](float fHeight, int* pnBone) {
+        CVector3 point;
+        *pnBone = -1;
+        return soldier.m_pModel->HitTest(CVector3(-60.0f, fHeight, 0.0f), CVector3(60.0f, fHeight, 0.0f), &point,
+                                         pnBone);
+    };
+    int nBone = -1;
+    EXPECT_EQ(across(36.0f, &nBone), 1) << "eye height";
+    EXPECT_EQ(nBone, nHead);
+    EXPECT_NE(across(44.0f, &nBone), 1) << "over the helmet";
+    EXPECT_EQ(across(26.0f, &nBone), 1) << "chest";
+    EXPECT_NE(nBone, nHead);
 }
 
 TEST_F(SoldierModels, TheNodeTableBoundsWeaponsEvenWhenTheItemTableHoldsMore) {

@@ -179,10 +179,10 @@ TEST_F(GlSoldier, EachKindOfWeaponIsHeldInItsOwnShape) {
 
 // What a demo branch's soldier fights with is seen in his hands from outside. Seen from his right,
 // close to his right hand, each weapon of the branches' sets (knife, carbine, rifles, launcher,
-// mine, grenade) changes a good number of pixels against the same soldier with nothing shown, many
-// of them around the hand. A weapon whose number the models have no parts for (the carbine once
-// stood at such a number) leaves the frame as it was; the healing kit and the repair tool still
-// stand at two of those numbers (11 and 12) and are left out here.
+// mine, grenade, healing kit, repair tool) changes a good number of pixels against the same
+// soldier with nothing shown, many of them around the hand. A weapon whose number the models have
+// no parts for (the carbine, the kit and the tool once stood at such numbers) leaves the frame as
+// it was.
 TEST_F(GlSoldier, EveryWeaponTheBranchesCarryIsSeenInHisHands) {
     // The drawn right hand, skinned with its bone as the figure stands.
     const CCharModel& model = *m_char->m_pModel;
@@ -221,7 +221,7 @@ TEST_F(GlSoldier, EveryWeaponTheBranchesCarryIsSeenInHisHands) {
         }
         return n > 24;
     };
-    for (const char* szCode : {"DA02", "DB01", "DC02", "DF01", "DG05", "DJ01", "DL01", "DN01"}) {
+    for (const char* szCode : {"DA02", "DB01", "DC02", "DF01", "DG05", "DJ01", "DL01", "DN01", "DQ01", "DR01"}) {
         SCOPED_TRACE(szCode);
         const int nWeapon = soldier_test::WeaponNumberOf(szCode);
         const std::vector<std::uint32_t> held = draw(nWeapon, std::string("soldier-carries-") + szCode);

@@ -174,7 +174,7 @@ ControllerRecordDesc Swing(const std::string& bone, Float3 axis, float fAngle, f
     return controller;
 }
 
-// The demo item table's weapons (numbers 0..25) as the soldier models name their parts: nodes on
+// The demo item table's weapons (numbers 0..25 and the hand tools 50..53) as the soldier models name their parts: nodes on
 // the first-person and third-person model, and the muzzle-flash and shell-ejection links (the
 // first-person model names its own for weapons 3 and 16).
 struct DemoWeaponParts {
@@ -186,6 +186,9 @@ struct DemoWeaponParts {
     const char* firstPersonFlash;
     const char* firstPersonOut;
 };
+
+const std::vector<const char*> kHealingKitFirstPerson = {"injec_body", "injec_mag", "injec_potion",
+                                                           "injec_pull_reload", "injec_trigger"};
 
 const std::vector<DemoWeaponParts>& DemoWeapons() {
     static const std::vector<DemoWeaponParts> weapons = {
@@ -332,6 +335,11 @@ const std::vector<DemoWeaponParts>& DemoWeapons() {
          nullptr},
         {24, {"m82", "m82_mag", "m82_reload"}, {"m82"}, "NODE_m82_flame", "NODE_m82_out", nullptr, nullptr},
         {25, {"aug_body", "aug_reload"}, {"aug_3rd"}, "NODE_aug_flame", "NODE_aug_out", nullptr, nullptr},
+        // The healing kits and the repair tool: held in the hand, found by the box link.
+        {50, kHealingKitFirstPerson, {"inject_3rd"}, "NODE_Box01", nullptr, nullptr, nullptr},
+        {51, kHealingKitFirstPerson, {"inject_3rd"}, "NODE_Box01", nullptr, nullptr, nullptr},
+        {52, kHealingKitFirstPerson, {"inject_3rd"}, "NODE_Box01", nullptr, nullptr, nullptr},
+        {53, {"spanner01"}, {"spanner_3rd"}, "NODE_Box01", nullptr, nullptr, nullptr},
     };
     return weapons;
 }
@@ -415,6 +423,8 @@ Float3 FirstPersonBodyHalf(EDemoWeaponShape shape, float fSize) {
         case EDemoWeaponShape::Charge:
             return {0.05f * fSize, 0.035f * fSize, 0.025f * fSize};
         case EDemoWeaponShape::Tool:
+        case EDemoWeaponShape::MedKit:
+        case EDemoWeaponShape::Wrench:
             return {0.025f * fSize, 0.06f * fSize, 0.025f * fSize};
         case EDemoWeaponShape::Gun:
             break;
@@ -428,14 +438,29 @@ Float3 FirstPersonBodyHalf(EDemoWeaponShape shape, float fSize) {
 // box of the demo item's shape at the bone (a long one for a gun, a thin blade for a knife, a small
 // round one for a grenade) and its other parts small boxes on it.
 void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bone, Float3 at,
-                    const MaterialRecordDesc& material, float fSize) {
+                    const MaterialRecordDesc& material, float fSize, Float3 kitGrip = {}, Float3 wrenchGrip = {},
+                    float fToolSize = 1.0f) {
     const float fStep = (bFirstPerson ? 0.005f : 0.02f) * fSize;
     const Float3 flashAt = bFirstPerson ? Float3{0, 0.21f * fSize, 0} : Float3{0, 0.5f * fSize, 0};
     const Float3 outAt = Float3{0, 0.2f * fSize, 0.05f * fSize};
     for (const DemoWeaponParts& weapon : DemoWeapons()) {
+        const EDemoWeaponShape shape = DemoWeaponShapeOfNumber(weapon.number);
         for (const char* node : bFirstPerson ? weapon.firstPersonNodes : weapon.thirdPersonNodes) {
+            // In first person a hand tool is held whole in the right hand; its other parts sit
+            // inside it.
+            if (bFirstPerson && IsDemoHandTool(shape) && !HasNode(mesh, node)) {
+                const Float3 toolGrip = shape == EDemoWeaponShape::MedKit ? kitGrip : wrenchGrip;
+                if (IsFirstPersonBody(weapon, node)) {
+                    mesh.nodes.push_back(DemoHandToolNode(mesh, node, bone, shape, toolGrip, fToolSize));
+                } else {
+                    const Float3 inside{toolGrip[0] * fToolSize, (toolGrip[1] + 0.02f) * fToolSize,
+                                        (toolGrip[2] - 0.11f) * fToolSize};
+                    AddBoxOnce(mesh, node, bone, inside, 0.01f * fToolSize, material, 0.0f);
+                }
+                continue;
+            }
             if (bFirstPerson && !HasNode(mesh, node) && IsFirstPersonBody(weapon, node)) {
-                const Float3 half = FirstPersonBodyHalf(DemoWeaponShapeOfNumber(weapon.number), fSize);
+                const Float3 half = FirstPersonBodyHalf(shape, fSize);
                 mesh.nodes.push_back(RigidBox(node, bone, at, half, material));
                 continue;
             }
@@ -970,7 +995,16 @@ CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
     mesh.nodes.push_back(ForearmNode(mesh, world, "hand_l", "Bone_L_arm", "Bone_L_hand", material));
     mesh.nodes.push_back(ForearmNode(mesh, world, "hand_r", "Bone_R_arm", "Bone_R_hand", material));
     AddBoxOnce(mesh, "finger", "Bone_R_hand", at("Bone_R_hand"), 0.015f * kArmsSize, material, 0.0f);
-    AddDemoWeapons(mesh, true, "Bone_m134_gun", at("Bone_m134_gun"), material, kArmsSize);
+    // The hand tools at their true size (a skeleton unit of the 40-unit soldier in mesh units at the
+    // placement's 0.15), in the lower right of the view: the kit lifted by its grip right of the
+    // right hand, so that its case and cross are seen whole; the wrench rising from the hand.
+    constexpr float kToolSize = 2.0f * kDemoSoldierSize / 0.15f;
+    const Float3 hand = at("Bone_R_hand");
+    const auto grip = [&](float dx, float dy, float dz) {
+        return Float3{(hand[0] + dx) / kToolSize, (hand[1] + dy) / kToolSize, (hand[2] + dz) / kToolSize};
+    };
+    AddDemoWeapons(mesh, true, "Bone_m134_gun", at("Bone_m134_gun"), material, kArmsSize, grip(16.0f, 6.0f, 14.0f),
+                   grip(12.0f, 4.0f, 2.0f), kToolSize);
     AddNumberedMotions(mesh, FirstPersonMotionRoles(), "Bone_R_arm", "Bip01_Pelvis");
     TimeFirstPersonWeaponMotions(mesh);
     SplitFirstPersonChannels(mesh);

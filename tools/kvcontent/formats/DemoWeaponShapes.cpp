@@ -22,7 +22,9 @@ EDemoWeaponShape DemoWeaponShapeOfLetter(char cTypeLetter) {
         case 'O':
             return EDemoWeaponShape::Grenade;
         case 'Q':
+            return EDemoWeaponShape::MedKit;
         case 'R':
+            return EDemoWeaponShape::Wrench;
         case 'W':
             return EDemoWeaponShape::Tool;
         default:

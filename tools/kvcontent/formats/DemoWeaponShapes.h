@@ -14,7 +14,9 @@ enum class EDemoWeaponShape {
     Grenade,   // a round body that fits the hand
     Launcher,  // a wide tube over the shoulder
     Charge,    // a flat block: the mine and the charge
-    Tool       // a small box: the healing kit, the repair tool, the defuse kit
+    Tool,      // a small box: the defuse kit
+    MedKit,    // the healing kit: a white case with a red cross and a grip on top
+    Wrench     // the repair tool: a steel wrench with open jaws and a rubber grip
 };
 
 // The shape of a weapon by its type letter (the code's second character).

@@ -11,6 +11,8 @@ namespace {
 
 // The carbine's place among the weapons (see DemoItemTable).
 constexpr std::size_t kDemoCarbineRow = 2;
+// Where the healing kit every medic carries stands (see DemoItemTable).
+constexpr std::size_t kDemoHealingKitRow = 50;
 
 // Keys name the values for a reader of the file; the client goes by position.
 const std::vector<std::vector<std::string>>& BlockKeys() {
@@ -82,6 +84,21 @@ ItemRow Weapon(const char8_t* szDisplay, const std::string& strName, const std::
     return row;
 }
 
+// A weapon row that no branch carries, the shop does not sell and the item list does not offer,
+// holding a number of the soldier's models: code szLetters + two digits of nNumber.
+ItemRow SpareWeapon(int nNumber, const char* szLetters) {
+    char szCode[8];
+    std::snprintf(szCode, sizeof szCode, "%s%02d", szLetters, nNumber % 100);
+    const bool bKit = szLetters[1] == 'Q';
+    char szPrefix[8];
+    std::snprintf(szPrefix, sizeof szPrefix, "%02d_", nNumber % 100);
+    ItemRow row = MakeItemRow(szPrefix + Ansi(bKit ? u8"예비구급킷" : u8"예비대검"),
+                              szPrefix + std::string(bKit ? "SpareMedKit" : "SpareKnife"), szCode);
+    AddWeaponBlocks(row, bKit ? 8 : 1, bKit ? 4 : -1);
+    row.blocks[2][0] = "F";
+    return row;
+}
+
 // Hit points (Param1) and the collision-damage divisor (Param2) of a vehicle row: a hit takes the
 // server's damage over the hit points off the health fraction, and a collision is reported once its
 // accumulated impact reaches four times the divisor (never held back with divisor 0).
@@ -136,6 +153,7 @@ void SetDemoHandFiring(std::vector<ItemRow>& rows) {
         {"DO01", {1000, 800, 0.0f, 100.0f, 0.0f, 500}}, {"DO02", {1500, 800, 0.0f, 100.0f, 0.0f, 500}},
         {"DL01", {40, 0, 0.0f, 100.0f, 0.0f, 100}},     {"DP04", {40, 0, 0.0f, 100.0f, 0.0f, 100}},
         {"DQ01", {40, 0, 0.2f, 100.0f, 2.0f, 100}},     {"DR01", {40, 0, 0.3f, 100.0f, 2.0f, 100}},
+        {"DQ02", {40, 0, 0.2f, 100.0f, 2.0f, 100}},     {"DQ03", {40, 0, 0.2f, 100.0f, 2.0f, 100}},
         {"DW01", {40, 0, 0.5f, 100.0f, 2.0f, 100}},
     };
     for (ItemRow& row : rows) {
@@ -297,10 +315,11 @@ ItemTableText DemoItemTable() {
     // W a defuse kit. A knife holds one blow and endless spares (-1, which the shop and the weapon
     // panel leave unshown), so each blow is there again a frame after the last.
     // A weapon's row number is the number the soldier's models show it by and find its muzzle
-    // with, and number 1 has no parts on them: the defuse kit, which no branch carries and which
-    // fires nothing, takes it, so that the carbine every branch carries first shows in the
-    // soldier's hands. (Numbers 11 and 12, the healing kit and the repair tool, have no parts
-    // either; neither fires, so they only do not show.)
+    // with. Numbers 1, 11 and 12 have no parts on them: the defuse kit, which no branch carries
+    // and which fires nothing, takes 1, so that the carbine every branch carries first shows in the
+    // soldier's hands, and two spare knives take 11 and 12. The models hold the healing kit at
+    // numbers 50 to 52 and the repair tool at 53: the kit every medic carries is 50, two spare kits
+    // 51 and 52, the tool 53, and spare knives fill the numbers between the weapons and them.
     table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 1, -1),
                      Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0),
                      Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
@@ -313,8 +332,7 @@ ItemTableText DemoItemTable() {
                      Weapon(u8"09_기본로켓", "09_DefaultRocket", "DJ01", 1, 2),
                      Weapon(u8"10_기본지뢰", "10_DefaultMine", "DL01", 1, 1),
                      Weapon(u8"11_기본수류탄", "11_DefaultGrenade", "DN01", 1, 2),
-                     Weapon(u8"12_기본구급킷", "12_DefaultMedKit", "DQ01", 8, 4),
-                     Weapon(u8"13_기본수리도구", "13_DefaultRepairTool", "DR01", 30, 4),
+                     SpareWeapon(11, "DA"), SpareWeapon(12, "DA"),
                      Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
                      // The type letters the hit rules name that no weapon above has: a flame thrower (E), a
                      // shotgun (I) and a smoke grenade (O1).
@@ -337,6 +355,12 @@ ItemTableText DemoItemTable() {
                      Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
                      Weapon(u8"25_섬광탄", "25_FlashGrenade", "DO02", 1, 2),
                      Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6)};
+    while (table.rows[3].size() < kDemoHealingKitRow)
+        table.rows[3].push_back(SpareWeapon(static_cast<int>(table.rows[3].size()), "DA"));
+    table.rows[3].push_back(Weapon(u8"12_기본구급킷", "12_DefaultMedKit", "DQ01", 8, 4));
+    table.rows[3].push_back(SpareWeapon(2, "DQ"));
+    table.rows[3].push_back(SpareWeapon(3, "DQ"));
+    table.rows[3].push_back(Weapon(u8"13_기본수리도구", "13_DefaultRepairTool", "DR01", 30, 4));
     table.rows[3][kDemoCarbineRow].blocks[2][3] = "100,200,300,400";
     // The carbine every branch carries first shoots far and fast enough for its traces to be seen;
     // its recoil, accuracy and kick recovery stay the shared ones.

@@ -260,6 +260,8 @@ std::vector<BodyPart> WeaponParts(const WeaponShape& shape) {
                      0.08f,
                      0.03f,
                      Cloth::Dark}};
+        case EDemoWeaponShape::MedKit:
+        case EDemoWeaponShape::Wrench:
         case EDemoWeaponShape::Tool:
             return {{hand,
                      {kGunX, 0.2f, kGunZ - 0.03f},
@@ -309,7 +311,76 @@ std::vector<BodyPart> WeaponParts(const WeaponShape& shape) {
             {hand, {kGunX, 0.12f, kGunZ - 0.04f}, {kGunX, 0.16f, kGunZ - 0.15f}, 0.02f, 0.03f, Cloth::Dark}};
 }
 
+// A box of half extents h about c, upright (across x, deep y).
+BodyPart Box(Cloth cloth, Float3 c, Float3 h) {
+    return {"Bip01_R_Hand", {c[0], c[1], c[2] - h[2]}, {c[0], c[1], c[2] + h[2]}, h[0], h[1], cloth};
+}
+
+Float3 Plus(Float3 p, Float3 q) {
+    return {p[0] + q[0], p[1] + q[1], p[2] + q[2]};
+}
+
+// The kit hangs from its grip below the hand, its broad faces ahead and behind; the cross stands
+// out a little from all four upright faces. The wrench's handle rises ahead from the hand, its
+// head and jaws at the far end, the rubber sleeve where the hand holds it. Cloths name the hand
+// tools' atlas quarters: Uniform white, Skin red, Dark steel, Helmet rubber.
+std::vector<BodyPart> HandToolParts(EDemoWeaponShape shape, Float3 grip) {
+    if (shape == EDemoWeaponShape::MedKit) {
+        const Float3 half{0.12f, 0.043f, 0.08f};
+        const Float3 c = Plus(grip, {0.0f, 0.02f, -0.03f - half[2]});
+        constexpr float kOut = 0.006f, kArm = 0.06f, kBar = 0.022f;
+        return {Box(Cloth::Uniform, c, half),
+                Box(Cloth::Skin, c, {kBar, half[1] + kOut, kArm}),
+                Box(Cloth::Skin, c, {kArm, half[1] + kOut, kBar}),
+                Box(Cloth::Skin, c, {half[0] + kOut, 0.012f, 0.035f}),
+                Box(Cloth::Skin, c, {half[0] + kOut, 0.03f, 0.012f}),
+                // The grip: two posts and the bar the hand closes round.
+                Box(Cloth::Helmet, Plus(grip, {0.045f, 0.02f, -0.02f}), {0.01f, 0.01f, 0.015f}),
+                Box(Cloth::Helmet, Plus(grip, {-0.045f, 0.02f, -0.02f}), {0.01f, 0.01f, 0.015f}),
+                Box(Cloth::Helmet, Plus(grip, {0.0f, 0.02f, 0.0f}), {0.055f, 0.012f, 0.012f})};
+    }
+    if (shape == EDemoWeaponShape::Wrench) {
+        const Float3 d = Unit({0.0f, 0.55f, 0.83f});
+        auto along = [&](float f) { return Plus(grip, Scaled(d, f)); };
+        const Float3 side{0.03f, 0.0f, 0.0f};
+        const Float3 head = along(0.22f);
+        return {{"Bip01_R_Hand", along(-0.06f), head, 0.016f, 0.007f, Cloth::Dark},
+                {"Bip01_R_Hand", along(-0.07f), along(0.06f), 0.022f, 0.013f, Cloth::Helmet},
+                {"Bip01_R_Hand", head, along(0.26f), 0.048f, 0.009f, Cloth::Dark},
+                {"Bip01_R_Hand", Plus(along(0.26f), side), Plus(along(0.31f), side), 0.014f, 0.009f, Cloth::Dark},
+                {"Bip01_R_Hand", Plus(along(0.26f), Scaled(side, -1.0f)), Plus(along(0.31f), Scaled(side, -1.0f)),
+                 0.014f, 0.009f, Cloth::Dark}};
+    }
+    return {};
+}
+
 }  // namespace soldier_body
+
+bool IsDemoHandTool(EDemoWeaponShape shape) {
+    return shape == EDemoWeaponShape::MedKit || shape == EDemoWeaponShape::Wrench;
+}
+
+MeshNodeDesc DemoHandToolNode(const CharMeshDesc& mesh, const std::string& name, const std::string& parent,
+                              EDemoWeaponShape shape, Float3 grip, float fSize) {
+    MaterialRecordDesc material;
+    material.enabled = 1;
+    material.name = "HandTool";
+    material.textureName = kDemoHandToolTexture;
+    return soldier_body::PartsNode(name, parent, mesh, soldier_body::HandToolParts(shape, grip), material, fSize,
+                                   false);
+}
+
+std::uint32_t DemoHandToolTexel(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t nHalf = kDemoSoldierTextureSide / 2;
+    const bool bRight = x >= nHalf;
+    const bool bLower = y >= nHalf;
+    std::uint32_t c = 0xFFF2F2EEu;                  // the case's white
+    if (!bLower && bRight) c = 0xFFD01818u;         // the cross's red
+    if (bLower && !bRight) c = 0xFF606A78u;         // steel
+    if (bLower && bRight) c = 0xFF303030u;          // rubber
+    if (((x + y) & 1u) != 0) c = ((c >> 1) & 0x7F7F7Fu) + ((c >> 2) & 0x3F3F3Fu);  // three quarters
+    return 0xFF000000u | (c & 0xFFFFFFu);
+}
 
 void AddDemoSoldierBody(CharMeshDesc& mesh, const std::string& strSet, const std::string& texture,
                         float fSize) {
@@ -336,6 +407,11 @@ void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize, const DemoWeaponNo
     if (nHand < 0) return;
     for (MeshNodeDesc& node : mesh.nodes) {
         if (node.parentName != "Bip01_R_Hand") continue;
+        const soldier_body::WeaponShape shape = soldier_body::ShapeOf(node.name, shapes);
+        if (!shape.bMagazine && IsDemoHandTool(shape.shape)) {
+            node = DemoHandToolNode(mesh, node.name, node.parentName, shape.shape, kDemoSoldierRightHand, fSize);
+            continue;
+        }
         node = soldier_body::PartsNode(node.name, node.parentName, mesh,
                                        soldier_body::WeaponParts(soldier_body::ShapeOf(node.name, shapes)),
                                        node.material, fSize, false);

@@ -32,6 +32,22 @@ inline constexpr Float3 kDemoSoldierRightHand{-0.11f, 0.22f, 1.34f};
 // ejection port. fSize as above.
 void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize, const DemoWeaponNodeShapes& shapes);
 
+// The healing kit and the repair tool as held: a white case with a red cross on its faces and a
+// grip on top, hanging from the hand; a steel wrench with a rubber grip, open jaws up and ahead.
+// Sizes are true to a 40-unit soldier (a skeleton unit is about 0.93 m): the case 0.22 m wide,
+// the wrench 0.3 m long. grip is the hand's middle in skeleton units and mesh axes (y ahead, z up);
+// every length times fSize. Any other shape gives a node with no parts. Rigid: the node's parent
+// bone carries it. Coloured from kDemoHandToolTexture.
+[[nodiscard]] MeshNodeDesc DemoHandToolNode(const CharMeshDesc& mesh, const std::string& name,
+                                            const std::string& parent, EDemoWeaponShape shape, Float3 grip,
+                                            float fSize);
+[[nodiscard]] bool IsDemoHandTool(EDemoWeaponShape shape);
+
+// The hand tools' texture, shared by the teams (its name carries no team letter): an 8 x 8 atlas of
+// four quarters, the case's white, the cross's red, steel and the grips' dark rubber.
+inline constexpr const char* kDemoHandToolTexture = "kv_kit.dds";
+[[nodiscard]] std::uint32_t DemoHandToolTexel(std::uint32_t x, std::uint32_t y);
+
 // The team texture: an 8 x 8 atlas of four quarters (uniform in the team colour, skin, boots and
 // weapons, helmet), each a check of two shades.
 [[nodiscard]] std::uint32_t DemoSoldierTexel(std::uint32_t dwTeamColour, std::uint32_t x, std::uint32_t y);

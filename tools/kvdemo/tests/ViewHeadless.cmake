@@ -42,7 +42,7 @@ endfunction()
 run_static(StaticMesh/TreeMesh/kv_pine.tmf pine.png "\"kv_pine\", 48 vertices, 48 indices, 2 batches, 3 items;screenshot written")
 run_static(StaticMesh/StandardMesh/kv_crate.smf crate.png "\"kv_crate\", 36 vertices;screenshot written")
 run_static(StaticMesh/SkyBox/Montana.ase sky.png "sky box SkyBox\\Montana.ase: 1 levels of detail;screenshot written")
-run_view(map.png "hit volumes Animation\\3rd_motion.cvf: 1;14 bones, 40 nodes, 2 channels;H flinches;2 \"run\";fading into \"run\";shadow: shadow map from the point light, 256 texels;screenshot written")
+run_view(map.png "hit volumes Animation\\3rd_motion.cvf: 1;14 bones, 42 nodes, 2 channels;H flinches;2 \"run\";fading into \"run\";shadow: shadow map from the point light, 256 texels;screenshot written")
 run_view(blob.png "shadow: blob Sprite\\low_shadow.dds;screenshot written" --blob)
 # The demo weapons' motions as the game chooses them: the pistol's (weapon 2) reload and the
 # knife's (weapon 0) fire, and the knife, which has no reload.

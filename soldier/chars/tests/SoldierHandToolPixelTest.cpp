@@ -1,0 +1,228 @@
+// Real pixels (gl backend on llvmpipe, offscreen SDL), textured from the generated installation:
+// the own soldier's arms drawn by CChar::Render in first person, seen from his eye with the game's
+// field of view, holding the healing kit and the repair tool of the demo branches. The kit is a
+// white case with a red cross and the tool a steel wrench, both in the right hand: their colours
+// fill part of the lower right of the frame and are not there with the carbine or with nothing
+// in his hands. The frames are left in test-output/char/ for review.
+#include <kv/d3d8/D3D8.h>
+#include <kv/fs/Path.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/file/DataFolders.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/services/GameGlobals.h"
+#include "engine/texture/TextureManager.h"
+#include "engine/texture/tests/GlRenderer.h"
+#include "engine/texture/tests/RecordRenderer.h"
+#include "models/char/CharModelBase.h"
+#include "models/char/tests/CharTestSupport.h"
+#include "soldier/chars/Char.h"
+#include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/models/FirstPersonCharModel.h"
+#include "soldier/chars/tests/PixelFrameSupport.h"
+#include "soldier/chars/tests/ShotTestSupport.h"
+#include "soldier/chars/tests/SoldierTestSupport.h"
+#include "soldier/services/fakes/NameTagFake.h"
+#include "soldier/services/fakes/SoldierServicesFake.h"
+#include "tools/kvcontent/formats/SoldierBodyWriter.h"
+
+namespace hand_tool_pixels {
+
+using texture_test::CInvalidCalls;
+
+constexpr UINT kToolFrameSide = 160;
+constexpr D3DCOLOR kToolFrameBackground = 0xFF203040u;
+constexpr float kFieldOfView = 1.0472f;  // the game's 60 degrees
+constexpr int kHandToolTextureFolder = 2;  // "Texture"
+
+// What a person would call the kit's white, the cross's red and the wrench's steel under the sun.
+bool IsWhite(std::uint32_t c) {
+    const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    const auto near = [](int a, int b) { return a - b < 30 && b - a < 30; };
+    return r > 170 && g > 170 && b > 170 && near(r, g) && near(r, b);
+}
+bool IsRed(std::uint32_t c) {
+    const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    return r > 90 && r > 2 * g && r > 2 * b;
+}
+bool IsSteel(std::uint32_t c) {
+    const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    return b > 70 && b >= g && g >= r && b - r > 8 && b - r < 60;
+}
+
+class GlHandTools : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string strError;
+        ASSERT_TRUE(shot_test::OpenGeneratedTree(strError)) << strError;
+        m_strSavedDir = platform::fs::GetThreadDirectory();
+        ASSERT_NO_FATAL_FAILURE(m_gl.Open(m_renderer, "KvHandToolPixelTest", kToolFrameSide, D3DFMT_D16));
+        ASSERT_EQ(soldier_test::LoadItems(formats::DemoItemTable()), 1);
+        soldier_fake::Reset();
+        nametag_fake::Reset();
+        D3DCAPS8 caps{};
+        ASSERT_EQ(m_renderer.m_pd3dDevice->GetDeviceCaps(&caps), D3D_OK);
+        (void)StoreDeviceCaps(&caps);
+        D3DMATERIAL8 material{};
+        material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+        material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+        (void)m_renderer.SetMaterial(&material);
+        (void)m_renderer.SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+        m_pBody = char_test::MeshOf(formats::MakeThirdPersonSoldier());
+        m_pArms = char_test::MeshOf(formats::MakeFirstPersonSoldier());
+        // The textures come from the installation's Texture folder, as the engine data load them.
+        SetCurrentDataFolder(kHandToolTextureFolder);
+        m_pArmsModel = std::make_unique<CFirstPersonCharModel>(m_pArms.get(), &m_renderer, &m_textures);
+        m_char = std::make_unique<CChar>();
+        ASSERT_EQ(m_char->CreateModel(&m_renderer, &m_textures, m_pBody.get()), 1);
+        (void)m_char->SetFirstPersonModel(m_pArmsModel.get());
+        m_char->SetBranch(0);
+        m_char->m_nView = CChar::kViewFirstPerson;
+        m_char->m_bVisible = 1;
+        m_char->m_fSpawnProtect = 0.0f;
+        // Standing at the origin looking along +z, the eye 32 units up.
+        (void)m_char->SetPosition(0.0f, 0.0f, 0.0f);
+        const CVector3 vEye(0.0f, 32.0f, 0.0f);
+        m_char->m_vAimEnd = vEye;
+        m_char->m_vAimStart = vEye.Add(CVector3(0.0f, 0.0f, 100.0f));
+        (void)m_pArmsModel->SetMotion(0, 0.0f, -1);
+        nametag_fake::Get().light.vLightDirection = CVector3(0.3f, 0.8f, -0.5f).Normalize();
+        m_renderer.m_matView.SetLookAt(vEye, m_char->m_vAimStart, CVector3(0.0f, 1.0f, 0.0f));
+        m_renderer.m_matProj.SetPerspectiveFov(kFieldOfView, 1.0f, 5.0f, 10000.0f);
+    }
+    void TearDown() override {
+        for (const std::string& s : CInvalidCalls::Take()) ADD_FAILURE() << "unexpected invalid device call: " << s;
+        m_char.reset();
+        m_pArmsModel.reset();
+        m_textures.Clear();
+        g_ItemTable.Clear();
+        nametag_fake::Reset();
+        soldier_fake::Reset();
+        m_gl.Close(m_renderer);
+        (void)platform::fs::SetThreadDirectory(m_strSavedDir.c_str());
+    }
+
+    // The frame with the weapon of the code in his hands (none for a null code), as name.png.
+    std::vector<std::uint32_t> DrawHolding(const char* szCode, const std::string& strName) {
+        for (int n = 0; n < CChar::kWeaponRows; ++n) (void)m_char->ShowWeapon(n, 0);
+        if (szCode != nullptr) {
+            const int nWeapon = soldier_test::WeaponNumberOf(szCode);
+            EXPECT_GE(nWeapon, 0) << szCode;
+            EXPECT_EQ(m_char->ShowWeapon(nWeapon, 1), 1) << szCode << " has no parts on the models";
+            m_char->m_nWeapon = m_char->m_nWeaponInHand = static_cast<std::int16_t>(nWeapon);
+        }
+        m_char->UpdateModel();
+        (void)m_char->UpdateSkinning(0);
+        m_char->m_vSunLight = CVector3(1.0f, 1.0f, 1.0f);
+        m_char->m_vAmbient = CVector3(0.4f, 0.4f, 0.4f);
+        ++m_renderer.m_nFrameNumber;
+        EXPECT_EQ(
+            m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kToolFrameBackground, 1.0f, 0),
+            D3D_OK);
+        EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
+        (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
+        (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
+        (void)m_renderer.SetRenderState(D3DRS_ZENABLE, TRUE);
+        (void)m_renderer.SetRenderState(D3DRS_FOGENABLE, FALSE);
+        const int nSlot = 0;
+        EXPECT_EQ(m_char->Render(&m_renderer, &nSlot), 1);
+        EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+        return soldier_test::ReadAndSaveFrame(m_renderer, "char", strName.c_str());
+    }
+
+    // Pixels in the lower right quarter of the frame that the test calls of the colour.
+    template <typename Is>
+    static int LowerRight(const std::vector<std::uint32_t>& frame, Is is) {
+        int n = 0;
+        for (UINT y = kToolFrameSide / 2; y < kToolFrameSide; ++y)
+            for (UINT x = kToolFrameSide / 2; x < kToolFrameSide; ++x)
+                n += is(frame[static_cast<std::size_t>(y) * kToolFrameSide + x]) ? 1 : 0;
+        return n;
+    }
+    // And in the rest of the frame.
+    template <typename Is>
+    static int Elsewhere(const std::vector<std::uint32_t>& frame, Is is) {
+        int n = 0;
+        for (std::size_t i = 0; i < frame.size(); ++i) n += is(frame[i]) ? 1 : 0;
+        return n - LowerRight(frame, is);
+    }
+
+    CRenderer m_renderer;
+    texture_test::CGlRendererWindow m_gl;
+    CTextureManager m_textures;
+    std::unique_ptr<CCharMesh> m_pBody;
+    std::unique_ptr<CCharMesh> m_pArms;
+    std::unique_ptr<CFirstPersonCharModel> m_pArmsModel;
+    std::unique_ptr<CChar> m_char;
+    std::string m_strSavedDir;
+};
+
+TEST_F(GlHandTools, TheHealingKitAndTheRepairToolAreSeenInTheRightHand) {
+    const std::vector<std::uint32_t> bare = DrawHolding(nullptr, "first-person-empty-hands");
+    const std::vector<std::uint32_t> carbine = DrawHolding("DB01", "first-person-holds-DB01");
+    const std::vector<std::uint32_t> kit = DrawHolding("DQ01", "first-person-holds-DQ01");
+    const std::vector<std::uint32_t> tool = DrawHolding("DR01", "first-person-holds-DR01");
+    const std::size_t nSide = static_cast<std::size_t>(kToolFrameSide) * kToolFrameSide;
+    ASSERT_EQ(bare.size(), nSide);
+    ASSERT_EQ(carbine.size(), nSide);
+    ASSERT_EQ(kit.size(), nSide);
+    ASSERT_EQ(tool.size(), nSide);
+    const int nQuarter = static_cast<int>(nSide / 4);
+    // The arms come up from the lower corners whatever he holds: something covers the lower right.
+    int nCovered = 0;
+    for (UINT y = kToolFrameSide / 2; y < kToolFrameSide; ++y)
+        for (UINT x = kToolFrameSide / 2; x < kToolFrameSide; ++x)
+            nCovered += (bare[static_cast<std::size_t>(y) * kToolFrameSide + x] | 0xFF000000u) != kToolFrameBackground;
+    EXPECT_GT(nCovered, nQuarter / 20) << "the right forearm";
+    // The kit: its white case and the red of its cross, in the lower right and hardly elsewhere;
+    // neither colour in the hands that hold nothing or the carbine.
+    EXPECT_GT(LowerRight(kit, IsWhite), nQuarter / 25) << "the kit's white case";
+    EXPECT_GT(LowerRight(kit, IsRed), nQuarter / 150) << "the cross on the kit";
+    EXPECT_LT(Elsewhere(kit, IsWhite), LowerRight(kit, IsWhite) / 2) << "the kit is held in the right hand";
+    for (const auto* frame : {&bare, &carbine}) {
+        EXPECT_LT(LowerRight(*frame, IsWhite), nQuarter / 200);
+        EXPECT_LT(LowerRight(*frame, IsRed), nQuarter / 400);
+    }
+    // The wrench: steel in the lower right, not in the other frames, and no kit colours with it.
+    EXPECT_GT(LowerRight(tool, IsSteel), nQuarter / 60) << "the wrench";
+    EXPECT_LT(LowerRight(bare, IsSteel), nQuarter / 400);
+    EXPECT_LT(LowerRight(tool, IsWhite), nQuarter / 200);
+    EXPECT_LT(LowerRight(tool, IsRed), nQuarter / 400);
+}
+
+// Seen from outside, from the front at about 2 m, the soldier holding the kit shows its white and
+// the red of its cross by his right hand, which the same soldier with empty hands does not; with
+// the wrench, its steel.
+TEST_F(GlHandTools, OthersSeeTheKitAndTheToolInHisHand) {
+    m_char->m_nView = CChar::kViewThirdPerson;
+    m_char->SetModelRotation(0.0f, 0.0f, 0.0f);
+    (void)m_char->m_pModel->SetMotion(0, 0.0f, -1);
+    m_renderer.m_matView.SetLookAt(CVector3(-12.0f, 30.0f, 40.0f), CVector3(0.0f, 26.0f, 0.0f),
+                                   CVector3(0.0f, 1.0f, 0.0f));
+    m_renderer.m_matProj.SetPerspectiveFov(kFieldOfView, 1.0f, 5.0f, 10000.0f);
+    const std::vector<std::uint32_t> bare = DrawHolding(nullptr, "third-person-empty-hands");
+    const std::vector<std::uint32_t> kit = DrawHolding("DQ01", "third-person-holds-DQ01");
+    const std::vector<std::uint32_t> tool = DrawHolding("DR01", "third-person-holds-DR01");
+    ASSERT_EQ(bare.size(), kit.size());
+    ASSERT_EQ(bare.size(), tool.size());
+    const auto count = [](const std::vector<std::uint32_t>& frame, bool (*is)(std::uint32_t)) {
+        int n = 0;
+        for (std::uint32_t c : frame) n += is(c) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(count(kit, IsRed), count(bare, IsRed) + 15) << "the cross on the kit";
+    EXPECT_GT(count(kit, IsWhite), count(bare, IsWhite) + 40) << "the kit's white case";
+    EXPECT_GT(count(tool, IsSteel), count(bare, IsSteel) + 10) << "the wrench";
+}
+
+}  // namespace hand_tool_pixels
