@@ -92,8 +92,10 @@ ItemRow SpareWeapon(int nNumber, const char* szLetters) {
     const bool bKit = szLetters[1] == 'Q';
     char szPrefix[8];
     std::snprintf(szPrefix, sizeof szPrefix, "%02d_", nNumber % 100);
-    ItemRow row = MakeItemRow(szPrefix + Ansi(bKit ? u8"예비구급킷" : u8"예비대검"),
-                              szPrefix + std::string(bKit ? "SpareMedKit" : "SpareKnife"), szCode);
+    // Each spare's name carries its number, so no two of them read alike on the name pages.
+    const std::string strNumber = std::to_string(nNumber);
+    ItemRow row = MakeItemRow(szPrefix + Ansi(bKit ? u8"예비구급킷" : u8"예비대검") + strNumber,
+                              szPrefix + std::string(bKit ? "SpareMedKit" : "SpareKnife") + strNumber, szCode);
     AddWeaponBlocks(row, bKit ? 8 : 1, bKit ? 4 : -1);
     row.blocks[2][0] = "F";
     return row;
