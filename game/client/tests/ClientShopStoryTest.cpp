@@ -15,6 +15,7 @@
 #include "tools/kvserver/ReceivedTraffic.h"
 
 #include <kv/testing/SdlEventInjector.h>
+#include <kv/testing/WaitFactor.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 
@@ -295,7 +296,7 @@ void StoryPoller() {
     const auto now = std::chrono::steady_clock::now();
     if (!s.bStarted) {
         s.bStarted = true;
-        s.stepDeadline = now + kStoryStepLimit;
+        s.stepDeadline = now + platform::testing::Scaled(kStoryStepLimit);
     }
     const CStoryStep& step = s.steps[s.nStep];
     ++s.nFrames;
@@ -319,7 +320,7 @@ void StoryPoller() {
     if (step.act) step.act();
     s.bReached = false;
     s.nFrames = 0;
-    s.stepDeadline = now + kStoryStepLimit;
+    s.stepDeadline = now + platform::testing::Scaled(kStoryStepLimit);
     if (++s.nStep == s.steps.size()) StoryEnd();
 }
 
