@@ -22,6 +22,17 @@ elseif(KV_SANITIZE STREQUAL "address" OR KV_FUZZ)
     list(APPEND KV_TEST_ENVIRONMENT LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
 endif()
 set(KV_TEST_TIMEOUT 300 CACHE STRING "Seconds before a hanging test is failed")
+# The sanitizers slow our code down several times (the thread checker most): the tests that wait
+# for the program under test grow their time limits by this factor (platform::testing::WaitFactor),
+# and every ctest timeout grows with them, so a slow tree fails no case for its slowness alone.
+if(KV_SANITIZE STREQUAL "thread")
+    set(KV_TEST_WAIT_FACTOR 5)
+elseif(KV_SANITIZE STREQUAL "address" OR KV_FUZZ)
+    set(KV_TEST_WAIT_FACTOR 3)
+else()
+    set(KV_TEST_WAIT_FACTOR 1)
+endif()
+math(EXPR KV_TEST_TIME_LIMIT "${KV_TEST_TIMEOUT} * ${KV_TEST_WAIT_FACTOR}")
 find_program(KV_ENV_PROGRAM env REQUIRED)
 
 # Files are compiled in batches of KV_UNITY_BATCH (one translation unit each), so the standard
@@ -322,7 +333,7 @@ function(kv_create_module_tests)
             "kv_add_gtest_groups(${play}\n"
             "    PROGRAM [==[$<TARGET_FILE:${name}_tests>]==]\n"
             "    LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_cases.txt]==]\n"
-            "    LABEL ${name} FIXTURE ${fixture} TIMEOUT ${KV_TEST_TIMEOUT}\n"
+            "    LABEL ${name} FIXTURE ${fixture} TIMEOUT ${KV_TEST_TIME_LIMIT}\n"
             "    WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
             "    EMULATOR${emulator}\n"
             "    OWN_PROCESS${suites}\n"
@@ -338,7 +349,7 @@ function(kv_add_test_command name)
     add_test(NAME ${name} COMMAND ${ARG_COMMAND}
              WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIMEOUT})
+        ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIME_LIMIT})
 endfunction()
 
 # kv_add_benchmark(<name> SOURCES files... [LIBS targets...])
@@ -414,7 +425,7 @@ function(kv_add_fuzz_target name)
     if(ARG_SEEDS)
         add_test(NAME ${name}_seeds COMMAND ${ARG_SEEDS} ${generated})
         set_tests_properties(${name}_seeds PROPERTIES
-            FIXTURES_SETUP ${name}_seeds ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIMEOUT})
+            FIXTURES_SETUP ${name}_seeds ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIME_LIMIT})
     endif()
     if(ARG_CONTENT OR ARG_CONTENT_ROLES)
         if(ARG_CONTENT)
@@ -423,7 +434,7 @@ function(kv_add_fuzz_target name)
             add_test(NAME ${name}_content COMMAND kvcontent --seeds ${roles} ${content})
         endif()
         set_tests_properties(${name}_content PROPERTIES
-            FIXTURES_SETUP ${name}_seeds ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIMEOUT})
+            FIXTURES_SETUP ${name}_seeds ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIME_LIMIT})
     endif()
     kv_add_test_command(${name}_corpus COMMAND ${name} ${dirs})
     if(ARG_SEEDS OR ARG_CONTENT OR ARG_CONTENT_ROLES)

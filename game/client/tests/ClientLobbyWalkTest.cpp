@@ -71,6 +71,7 @@
 
 #include <kv/testing/LoopbackPeers.h>
 #include <kv/testing/SdlEventInjector.h>
+#include <kv/testing/WaitFactor.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 #include <kv/winsock/WinSock.h>
@@ -152,7 +153,8 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         const uint64_t nTicket = ++m_nQueued;
         m_jobs.push_back(job);
-        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_nDone >= nTicket; });
+        return m_cv.wait_for(lock, platform::testing::Scaled(std::chrono::seconds(10)),
+                             [&] { return m_nDone >= nTicket; });
     }
 
     // The lines of this opcode the servers received; those containing szText when it is given.
@@ -508,7 +510,7 @@ void WalkPoller() {
     const CWalkStep& step = w.steps[w.nStep];
     if (!w.bStarted) {
         w.bStarted = true;
-        w.deadline = std::chrono::steady_clock::now() + kWalkRunLimit;
+        w.deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kWalkRunLimit);
     }
     ++w.nFrames;
     if (!w.bReached) {

@@ -12,6 +12,7 @@
 #include "game/app/GameApp.h"
 #include "game/leveldata/FrameFlags.h"
 
+#include <kv/testing/WaitFactor.h>
 #include <kv/win32/Message.h>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@
 class CClientLoopDriver {
 public:
     // How long a loaded machine may take: for the first frame, for the end after the test's input,
-    // and for the end after the driver ended the loop itself. Together below the test timeout.
+    // and for the end after the driver ended the loop itself. Together below the test timeout; a
+    // sanitizer tree grows them and the timeout alike (platform::testing::WaitFactor).
     static constexpr std::chrono::seconds kFirstFrameLimit{120};
     static constexpr std::chrono::seconds kEndLimit{60};
     static constexpr std::chrono::seconds kQuitLimit{30};
@@ -113,12 +115,12 @@ private:
         if (bQuit) PostQuitMessage(0);
     }
 
-    // True when pred held within limit.
+    // True when pred held within limit (grown by the tree's wait factor).
     template <typename Pred>
     static bool WaitFor(std::chrono::seconds limit, Pred pred) {
         CShared& s = Shared();
         std::unique_lock<std::mutex> lock(s.mutex);
-        return s.cv.wait_for(lock, limit, [&] { return pred(s.state); });
+        return s.cv.wait_for(lock, platform::testing::Scaled(limit), [&] { return pred(s.state); });
     }
 
     void Drive() {

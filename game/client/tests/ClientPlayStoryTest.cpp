@@ -24,6 +24,7 @@
 #include "tools/kvserver/LocalServer.h"
 
 #include <kv/testing/SdlEventInjector.h>
+#include <kv/testing/WaitFactor.h>
 #include <kv/win32/Input.h>
 
 #include <gtest/gtest.h>
@@ -53,7 +54,8 @@ constexpr const char* kStoryNickname = "Walker";
 constexpr std::chrono::milliseconds kStoryLookInterval{100};  // how often the player looks
 constexpr std::chrono::milliseconds kStoryKeyInterval{120};   // typing speed: about eight keys a second
 constexpr std::chrono::milliseconds kStorySettle{400};        // a screen's fade-in before the player acts
-// The whole road, below the loop driver's end limit and the test's timeout.
+// The whole road, below the loop driver's end limit and the test's timeout (the step and run limits
+// grow with them in a sanitizer tree).
 constexpr std::chrono::seconds kStoryRunLimit{250};
 constexpr std::chrono::seconds kStoryDriverLimit = kStoryRunLimit + std::chrono::seconds(20);
 
@@ -603,7 +605,7 @@ void StoryPoller() {
         s.pInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
         s.pInput->Focus(true);
         s.stepStart = s.lastKey = now;
-        s.runEnd = now + kStoryRunLimit;
+        s.runEnd = now + platform::testing::Scaled(kStoryRunLimit);
     }
     if (!s.typing.empty()) {
         if (now - s.lastKey >= kStoryKeyInterval) {
@@ -629,7 +631,7 @@ void StoryPoller() {
         if (step.seen(s.last)) {
             s.bSeen = true;
             s.seenAt = now;
-        } else if (now - s.stepStart > step.limit || now > s.runEnd) {
+        } else if (now - s.stepStart > platform::testing::Scaled(step.limit) || now > s.runEnd) {
             s.strFailedStep = step.szName;
             s.shots.emplace_back(std::string("failed-") + step.szName, s.last);
             StoryEnd();

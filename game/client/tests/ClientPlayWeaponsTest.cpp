@@ -19,6 +19,7 @@
 #include "tools/kvcontent/ContentRows.h"
 
 #include <kv/testing/SdlEventInjector.h>
+#include <kv/testing/WaitFactor.h>
 
 #include <gtest/gtest.h>
 
@@ -304,7 +305,8 @@ void WeaponsPoller() {
     }
     const bool bArriving = s.nStep == WeaponsPlay::kArriving || s.nStep == WeaponsPlay::kSettling;
     if (bArriving && PlayClock::now() - s.stepStart >
-                         (s.nStep == WeaponsPlay::kArriving ? kPlayArriveLimit : kPlaySettleLimit)) {
+                         platform::testing::Scaled(s.nStep == WeaponsPlay::kArriving ? kPlayArriveLimit
+                                                                                      : kPlaySettleLimit)) {
         s.bTimedOut = true;
         s.nTimedOutStep = s.nStep;
         EndPlay(s);
@@ -363,7 +365,7 @@ void WeaponsPoller() {
                 }
             }
             if (!Since(s, kPlayFireHold)) return;
-            if (!Since(s, kPlayFireLimit) &&
+            if (!Since(s, platform::testing::Scaled(kPlayFireLimit)) &&
                 (!s.bShotSeen || PlayClock::now() - s.shotSeenAt < kPlayFireAfterShot))
                 return;
             s.pInput->MouseButton(0, false);

@@ -16,6 +16,7 @@
 #include "tools/kvserver/ReceivedTraffic.h"
 
 #include <kv/testing/SdlEventInjector.h>
+#include <kv/testing/WaitFactor.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 
@@ -321,7 +322,7 @@ void StoryPoller() {
     const auto now = std::chrono::steady_clock::now();
     if (!s.bStarted) {
         s.bStarted = true;
-        s.stepDeadline = now + kStoryStepLimit;
+        s.stepDeadline = now + platform::testing::Scaled(kStoryStepLimit);
     }
     const CStoryStep& step = s.steps[s.nStep];
     ++s.nFrames;
@@ -345,7 +346,7 @@ void StoryPoller() {
     if (step.act) step.act();
     s.bReached = false;
     s.nFrames = 0;
-    s.stepDeadline = now + kStoryStepLimit;
+    s.stepDeadline = now + platform::testing::Scaled(kStoryStepLimit);
     if (++s.nStep == s.steps.size()) StoryEnd();
 }
 

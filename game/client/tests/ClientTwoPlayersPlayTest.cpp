@@ -23,6 +23,7 @@
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/testing/SpawnProgram.h>
+#include <kv/testing/WaitFactor.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 
@@ -60,7 +61,7 @@ constexpr int kStoryKillLimit = 2;
 constexpr const char* kPartnerFolderVariable = "KV_PLAY_PARTNER_FOLDER";
 
 // How long the whole story may take after the first frame, below the loop driver's end limit and
-// the test's timeout; each step has its own bound within it.
+// the test's timeout; each step has its own bound within it. A sanitizer tree grows them all alike.
 constexpr std::chrono::seconds kStoryDriverLimit{570};
 constexpr std::chrono::seconds kStepLimit{60};
 constexpr std::chrono::seconds kLoadLimit{150};          // a map loading on a loaded machine
@@ -406,7 +407,7 @@ private:
     }
     // Waits until the puppet has done line n.
     bool WaitDone(int n, std::chrono::seconds limit) {
-        const auto deadline = PlayClock::now() + limit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(limit);
         while (PlayClock::now() < deadline) {
             std::istringstream in(ReadText(m_strFolder + "/done"));
             int nDone = 0;
@@ -587,7 +588,7 @@ private:
     // story fails at szStep, with the last frame kept.
     bool WaitToSee(CPlayer& p, const char* szStep, std::chrono::seconds limit,
                    const std::function<bool(const CFrame&)>& pred) {
-        const auto deadline = PlayClock::now() + limit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(limit);
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
             if (f.Valid() && pred(f)) return true;
@@ -598,7 +599,7 @@ private:
     // Waits, within limit, until the servers' state holds.
     bool WaitForServers(CPlayer& p, const char* szStep, std::chrono::seconds limit,
                         const std::function<bool()>& pred) {
-        const auto deadline = PlayClock::now() + limit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(limit);
         while (PlayClock::now() < deadline) {
             if (pred()) return true;
             std::this_thread::sleep_for(kLookInterval);
@@ -846,7 +847,7 @@ private:
     // in view; true once he is.
     bool LookAround(CPlayer& p, bool (*uniform)(std::uint32_t)) {
         // A whole turn may be needed, a few counts a look on a slow machine.
-        const auto deadline = PlayClock::now() + kLoadLimit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kLoadLimit);
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
             if (f.Valid() && Sight(f, uniform).bSeen) return true;
@@ -859,7 +860,7 @@ private:
     // The player turns with the mouse until the other soldier's middle stands under the
     // crosshair (the middle of the screen), looking around first when he is out of view.
     bool Aim(CPlayer& p, bool (*uniform)(std::uint32_t)) {
-        const auto deadline = PlayClock::now() + kStepLimit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
         int nSteady = 0;
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
@@ -886,7 +887,7 @@ private:
     // (turning nSearchCounts a look while it shows nowhere: right, or left where negative), within
     // nSlack pixels across.
     bool FaceTheCar(CPlayer& p, const char* szStep, int nSlack, int nSearchCounts = kSearchCounts) {
-        const auto deadline = PlayClock::now() + kLoadLimit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kLoadLimit);
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
             const CCarSighting s = SightTheCar(f);
@@ -907,7 +908,7 @@ private:
 
     // Two looks a moment apart that hardly differ in the area: the view has come to rest.
     bool WaitForRest(CPlayer& p, const char* szStep, const CArea& area, CFrame* pRest) {
-        const auto deadline = PlayClock::now() + kStepLimit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
         CFrame previous = p.Look();
         while (PlayClock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -925,7 +926,7 @@ private:
     // Two looks a moment apart that show the car's paint in the same place and of the same size:
     // the car stands still in the player's view (the clouds above it drift on).
     bool WaitForCarAtRest(CPlayer& p, const char* szStep, CFrame* pRest) {
-        const auto deadline = PlayClock::now() + kStepLimit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
         CCarSighting previous = SightTheCar(p.Look());
         while (PlayClock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -1063,7 +1064,7 @@ private:
     // with less than a third of them (farther than about 1.7 times the distance wanted). W is never
     // held across a look, so a slow frame does not carry him past the other.
     bool WalkTowards(CPlayer& p, bool (*uniform)(std::uint32_t), int nPixels) {
-        const auto deadline = PlayClock::now() + kLoadLimit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kLoadLimit);
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
             const CSighting s = f.Valid() ? Sight(f, uniform) : CSighting{};
@@ -1099,7 +1100,7 @@ private:
         Shoot(m_a, "aimed");
         const std::size_t nB = SlotOf("demo2");
         int nHealth = 1000;
-        const auto deadline = PlayClock::now() + kStepLimit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
         while (nHealth == 1000 && PlayClock::now() < deadline) {
             m_a.Trigger(true);
             (void)m_a.Look();
@@ -1264,7 +1265,7 @@ private:
         CFrame lastResult[2];
         // The window closes by itself ten seconds after it opened: both players are looked at in
         // turn, so neither's window closes while the other's is read.
-        const auto deadline = PlayClock::now() + kStepLimit;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
         while (!(bSeen[0] && bSeen[1]) && PlayClock::now() < deadline) {
             for (int n = 0; n < 2; ++n) {
                 if (bSeen[n]) continue;
@@ -1370,7 +1371,7 @@ pid_t StartPartner(const std::string& strFolder, const kvserver::ServerPorts& po
 
 // True when the partner ended within limit; *pnStatus its wait status.
 bool WaitForPartner(pid_t pid, std::chrono::seconds limit, int* pnStatus) {
-    const auto deadline = PlayClock::now() + limit;
+    const auto deadline = PlayClock::now() + platform::testing::Scaled(limit);
     while (PlayClock::now() < deadline) {
         const pid_t r = waitpid(pid, pnStatus, WNOHANG);
         if (r == pid) return true;

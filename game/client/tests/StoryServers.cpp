@@ -1,5 +1,7 @@
 #include "game/client/tests/StoryServers.h"
 
+#include <kv/testing/WaitFactor.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -34,7 +36,8 @@ bool CStoryServerThread::Run(const Job& job) {
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::uint64_t nTicket = ++m_nQueued;
     m_jobs.push_back(job);
-    return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_nDone >= nTicket; });
+    return m_cv.wait_for(lock, platform::testing::Scaled(std::chrono::seconds(10)),
+                         [&] { return m_nDone >= nTicket; });
 }
 
 void CStoryServerThread::Serve() {

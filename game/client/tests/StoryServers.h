@@ -30,7 +30,8 @@ public:
     // thread runs, records what they receive and sets the ports. False when the servers cannot
     // start or prepare fails.
     [[nodiscard]] bool StartServers(const std::function<bool(kvserver::CLocalServer&)>& prepare);
-    // Runs the job on the servers' thread; false when it was not done within ten seconds.
+    // Runs the job on the servers' thread; false when it was not done within ten seconds
+    // (grown by the tree's wait factor).
     bool Run(const Job& job);
     // Held, the servers answer nothing (as a slow server would): what arrives waits in the sockets
     // until they are let go. Jobs still run.

@@ -16,6 +16,7 @@
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
 #include <kv/testing/SpawnProgram.h>
+#include <kv/testing/WaitFactor.h>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -193,7 +194,7 @@ std::string FindProgram(const char* szName) {
 void EndChild(pid_t pid, bool bGroup) {
     if (pid <= 0) return;
     (void)kill(bGroup ? -pid : pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(std::chrono::seconds(20));
     int nStatus = 0;
     while (waitpid(pid, &nStatus, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -448,7 +449,7 @@ protected:
 TEST_F(XServerPlayTest, PlayTheRealProgramFromTheLoginIntoARoundOfItsOwn) {
     ASSERT_NO_FATAL_FAILURE(Install());
     ASSERT_NO_FATAL_FAILURE(StartXServer());
-    m_deadline = std::chrono::steady_clock::now() + kRoadBudget;
+    m_deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kRoadBudget);
     ASSERT_NO_FATAL_FAILURE(StartServersAndClient());
     ASSERT_TRUE(WaitForText(
         "servers", [this] { return LauncherOutput(); }, "demo room: "));
