@@ -513,6 +513,7 @@ struct CStoryState {
     long nPasses = 0;
     long nTurnedAtPass = -1000;
     bool bHoming = false;            // a near site's marker came into view: he follows it
+    int nLostLooks = 0;              // the looks since he last saw the marker he follows
     int nMarkerX = 0, nMarkerY = 0;  // where he saw the followed marker last, from the middle
 };
 CStoryState s_story;
@@ -657,12 +658,13 @@ std::vector<CMarkerSeen> FindMarkers(const CStoryFrame& f, Pred pred) {
     return found;
 }
 
-// A marker of the colour in the middle of the view (within a few pixels), as when he faces it.
+// A marker of the colour about the middle of the view, as when he faces it (a turn the machine was
+// slow to show may have moved it a little since he looked).
 template <class Pred>
 bool MarkerAtTheMiddle(const CStoryFrame& f, Pred pred) {
     for (const CMarkerSeen& m : FindMarkers(f, pred))
-        if (std::abs(m.nX - static_cast<int>(f.nWidth) / 2) <= 24 &&
-            std::abs(m.nY - static_cast<int>(f.nHeight) / 2) <= 24)
+        if (std::abs(m.nX - static_cast<int>(f.nWidth) / 2) <= 80 &&
+            std::abs(m.nY - static_cast<int>(f.nHeight) / 2) <= 80)
             return true;
     return false;
 }
@@ -1149,10 +1151,10 @@ protected:
     // The player's small turn towards what he looks for, or on round when it shows nowhere: a step
     // of the mouse hand at most, and only once the frame after his last step has been drawn, so a
     // slow frame never piles turns up behind his back.
-    static bool MayTurnAgain() { return s_story.nPasses - s_story.nTurnedAtPass >= 3; }
+    static bool MayTurnAgain() { return s_story.nPasses - s_story.nTurnedAtPass >= 5; }
     static int TurnStep(int nOffset) {
         if (std::abs(nOffset) <= 10) return 0;
-        const int n = std::clamp(nOffset / 4, -24, 24);
+        const int n = std::clamp(nOffset / 4, -12, 12);
         return n != 0 && std::abs(n) < 4 ? (n < 0 ? -4 : 4) : n;
     }
     static void Turn(const CStoryFrame& f, int dx, int dy) {
@@ -1190,13 +1192,19 @@ protected:
     static void TurnToTheSite(const CStoryFrame& f) {
         if (!MayTurnAgain()) return;
         int nOffsetX = 0, nOffsetY = 0;
-        if (SiteMarkerToFollow(f, &nOffsetX, &nOffsetY))
+        if (SiteMarkerToFollow(f, &nOffsetX, &nOffsetY)) {
+            s_story.nLostLooks = 0;
             Turn(f, TurnStep(nOffsetX), TurnStep(nOffsetY));
-        else if (!s_story.bHoming)
+        } else if (!s_story.bHoming) {
             Turn(f, -30, 0);  // round to the left
-        else
-            Turn(f, s_story.nMarkerX < 0 ? -12 : 12, s_story.nMarkerY < 0 ? -12 : 12);  // after where it went
+        } else if (++s_story.nLostLooks > kLostLooks) {
+            s_story.bHoming = false;  // gone for good: he looks round for it again
+        } else {
+            Turn(f, s_story.nMarkerX < 0 ? -12 : 12, 0);  // after where it went, never up or down
+        }
     }
+    // The looks he turns after a followed marker that slipped out of view before he looks round again.
+    static constexpr int kLostLooks = 6;
     // How far below the middle of the view a site's marker within a charge's reach shows at the
     // least (the far sites' markers show near the middle or above it).
     static constexpr int kNearMarkerBelow = 40;
@@ -1248,7 +1256,7 @@ protected:
                          s_story.pInput->KeyUp('F');
                          s_story.planted = s_story.last;
                      },
-                     std::chrono::seconds(40), true});
+                     std::chrono::seconds(60), true});
         // Its clock runs ten seconds, and he stands still to watch: it goes off, shaking his view,
         // the servers end the round as the attackers' and no site's marker is red any more.
         s.push_back({"bomb-went-off",
