@@ -48,6 +48,7 @@ constexpr int kUnitMotorcycle = 6;
 constexpr int kUnitFixed = 8;
 constexpr int kLeftShiftScanCode = 42;
 constexpr int kSpectatorSlots = 32;
+constexpr int kWeaponItemKind = 3;
 
 bool IsLevelLoaded() {
     return g_bLevelLoaded.load(std::memory_order_acquire) != 0;
@@ -239,7 +240,11 @@ void OnF() {
     if (p && Owners::GetRiddenUnit(p) < 0 && nUnit < 0) {
         const int nTeam = Owners::GetSlotTeam(p->m_nSlot);
         const int nWeapon = nTeam == 0 ? 49 : 64;
-        if (g_pLocalChar->ChangeWeapon(static_cast<std::int16_t>(nWeapon)) == 1)
+        // The side's bomb or kit only where the item table has it: a change to a weapon the table
+        // lacks has no motion to end it and would hold the soldier in the change for good, unable
+        // to fire or to plant with the charge in his hand.
+        if (g_ItemTable.GetItem(nWeapon, kWeaponItemKind) != nullptr &&
+            g_pLocalChar->ChangeWeapon(static_cast<std::int16_t>(nWeapon)) == 1)
             Owners::SendGameCommand(155, nTeam == 0 ? 45 : 59, 0);
     } else {
         EnterOrLeaveVehicle();

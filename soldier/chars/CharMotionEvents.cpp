@@ -145,6 +145,13 @@ void ReactToFire(CChar& c, int nSlot, int nFlags, int nShots) {
     }
     int nRounds = 0, nSpare = 0;
     if (!bLocal || !SoldierWorld::GetAmmunition(c.m_nWeaponInHand, &nRounds, &nSpare) || nRounds > 0) return;
+    // A charge being planted or a kit defusing spends its rounds on the first of the use's nine
+    // events and goes on with the magazine empty until the use is done (the firing rule spends a
+    // round only while there is one): neither a reload nor a change of weapon may cut it off at the
+    // end of one of its motions.
+    const ItemData* pHeld = WeaponData(c.m_nWeaponInHand);
+    const char cHeld = pHeld != nullptr ? TypeLetter(*pHeld) : '\0';
+    if (cHeld == 'P' || cHeld == 'W') return;
     if (nSpare > 0) {
         c.m_nAction = CChar::kActionNone;
         StartReload(&c);

@@ -1,11 +1,13 @@
-// The demo map "Montana": the ten description files, the terrain's raw files, the map's textures,
-// and the level's shared glow and scope textures and the bomb beep in packs of their own. Models,
-// the sky box, the decoration, the car and the item table are placed by their own writers.
+// The demo map "Montana", installed once more as "MARIEN" for the bomb channel's rooms: each with
+// the ten description files, the terrain's raw files, the map's textures and its banner; and the
+// level's shared glow and scope textures and the bomb beep in packs of their own. Models, the sky
+// boxes, the decoration, the car and the item table are placed by their own writers.
 #include <kv/testing/ImageWriter.h>
 #include <kv/testing/WavWriter.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -161,10 +163,11 @@ std::string CableEnd(int nPole) {
 std::vector<MapFileLine> StaticObjectLines() {
     // Each name is the name the model's file stores, so every model is shared by name. The supply
     // boxes and the second bomb site stand behind the first spawn, out of its view; the third bomb
-    // site too, behind it on its left within a bomb site's reach (100), so that a charge can be
-    // planted from the spawn: away from the crate the weapons are tried on and the ground their
-    // rounds and grenades fall on, and from the way a soldier walks off the spawn turning right. The
-    // cable's two posts stand on the western hills.
+    // site too, behind it on its left well within a bomb site's reach (100: the spawn stands 43
+    // from it, not at the edge of its reach), so that a charge can be planted from the spawn: away
+    // from the crate the weapons are tried on and the ground their rounds and grenades fall on,
+    // and from the way a soldier walks off the spawn turning right. The cable's two posts stand on
+    // the western hills.
     return {{"StandardMesh.Name", "kv_pole"},       {"StandardMesh.Position", CablePolePosition(0)},
             {"StandardMesh.Name", "kv_pole"},       {"StandardMesh.Position", CablePolePosition(1)},
             {"StandardMesh.Name", "kv_crate"},      {"StandardMesh.Position", "480/0/512"},
@@ -174,7 +177,7 @@ std::vector<MapFileLine> StaticObjectLines() {
             {"StandardMesh.Position", "440/0/330"}, {"StandardMesh.Name", "medibox"},
             {"StandardMesh.Position", "520/0/330"}, {"StandardMesh.Name", "kv_bomb"},
             {"StandardMesh.Position", "300/0/250"}, {"StandardMesh.Name", "kv_bomb"},
-            {"StandardMesh.Position", "400/0/370"}, {"TreeMesh.Name", "kv_pine"},
+            {"StandardMesh.Position", "440/0/385"}, {"TreeMesh.Name", "kv_pine"},
             {"TreeMesh.Position", "400/0/640"},     {"TreeMesh.Scale", "1.5/1.5/1.5"}};
 }
 
@@ -279,9 +282,9 @@ std::string EnvCube() {
     return WriteCubeDds(21, faces);
 }
 
-void AddMapRow(std::vector<CContentRow>& rows, const std::string& name, EContentRole eRole,
-               std::function<std::string()> make) {
-    rows.push_back({"Maps", std::string(kDemoMapName) + "\\" + name, "", eRole, [make](std::string& bytes) {
+void AddMapRow(std::vector<CContentRow>& rows, const std::string& map, const std::string& name,
+               EContentRole eRole, std::function<std::string()> make) {
+    rows.push_back({"Maps", map + "\\" + name, "", eRole, [make](std::string& bytes) {
                         bytes = make();
                         return !bytes.empty();
                     }});
@@ -336,6 +339,10 @@ std::vector<std::string> DemoMapFiles() {
             "Sound.dat"};
 }
 
+std::vector<std::string> DemoMapNames() {
+    return {kDemoMapName, kDemoBombMapName};
+}
+
 std::vector<std::string> DemoMapCheckedFiles() {
     return {"Init.dat", "ControlPointTemplate.dat", "PlayerSpawnTemplate.dat", "ObjectSpawnTemplate.dat",
             "StaticObject.dat"};
@@ -351,18 +358,21 @@ bool DemoMapHasFragmentSpawn(const std::vector<CContentRow>& rows) {
     return false;
 }
 
-void AddDemoMapRows(std::vector<CContentRow>& rows) {
-    // The stone spawn needs its physics file; without it the map could not load.
-    const bool bFragment = DemoMapHasFragmentSpawn(rows);
+namespace {
+
+// One of the demo maps: its description files, terrain files, textures and banner in Maps\<map>.
+void AddOneDemoMap(std::vector<CContentRow>& rows, const std::string& map, bool bFragment) {
+    std::string strBanner = map;
+    for (char& c : strBanner) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const std::string& file : DemoMapFiles())
-        AddMapRow(rows, file, EContentRole::MapFile,
+        AddMapRow(rows, map, file, EContentRole::MapFile,
                   [file, bFragment] { return MapFileText(file, bFragment); });
-    AddMapRow(rows, "height.raw", EContentRole::TerrainHeights,
+    AddMapRow(rows, map, "height.raw", EContentRole::TerrainHeights,
               [] { return formats::WriteHeightFile(DemoGrid(), &DemoMapHeight); });
-    AddMapRow(rows, "material.raw", EContentRole::QuadMap, [] {
+    AddMapRow(rows, map, "material.raw", EContentRole::QuadMap, [] {
         return formats::WriteQuadMap(std::vector<std::int32_t>(kDemoMapQuads * kDemoMapQuads, 0));
     });
-    AddMapRow(rows, "property.raw", EContentRole::QuadMap, [] {
+    AddMapRow(rows, map, "property.raw", EContentRole::QuadMap, [] {
         // A dead zone (bit 8) over the 3 x 3 quads of the far corner.
         std::vector<std::int32_t> codes(kDemoMapQuads * kDemoMapQuads, 0);
         for (int z = kDemoMapQuads - 3; z < kDemoMapQuads; ++z)
@@ -370,23 +380,31 @@ void AddDemoMapRows(std::vector<CContentRow>& rows) {
                 codes[static_cast<std::size_t>(z * kDemoMapQuads + x)] = 8;
         return formats::WriteQuadMap(codes);
     });
-    AddMapRow(rows, "Textures\\Detail.dds", EContentRole::Texture, [] {
+    AddMapRow(rows, map, "Textures\\Detail.dds", EContentRole::Texture, [] {
         return Dds(16, [](std::uint32_t x, std::uint32_t y) {
             return (x + y) % 3 == 0 ? 0xFF8A8A8Au : 0xFF9C9C9Cu;
         });
     });
-    AddMapRow(rows, "Textures\\Minimap.dds", EContentRole::Texture, [] { return Dds(256, &MinimapPixel); });
-    AddMapRow(rows, "Textures\\Env.dds", EContentRole::CubeTexture, [] { return EnvCube(); });
-    AddMapRow(rows, "Textures\\tx00x00.dds", EContentRole::Texture, [] {
+    AddMapRow(rows, map, "Textures\\Minimap.dds", EContentRole::Texture,
+              [] { return Dds(256, &MinimapPixel); });
+    AddMapRow(rows, map, "Textures\\Env.dds", EContentRole::CubeTexture, [] { return EnvCube(); });
+    AddMapRow(rows, map, "Textures\\tx00x00.dds", EContentRole::Texture, [] {
         // Grass with lighter tufts.
         return Dds(32, [](std::uint32_t x, std::uint32_t y) {
             return (x * 7 + y * 3) % 11 == 0 ? 0xFF5DA04Au : 0xFF3F7F35u;
         });
     });
     // The round intro's banner (drawn 400 x 100 on a 1024 x 768 screen).
-    AddMapRow(rows, "MapName.dds", EContentRole::Texture,
-              [] { return formats::WriteBannerPicture("MONTANA", 256, 64, 34); });
+    AddMapRow(rows, map, "MapName.dds", EContentRole::Texture,
+              [strBanner] { return formats::WriteBannerPicture(strBanner.c_str(), 256, 64, 34); });
+}
 
+}  // namespace
+
+void AddDemoMapRows(std::vector<CContentRow>& rows) {
+    // The stone spawn needs its physics file; without it the map could not load.
+    const bool bFragment = DemoMapHasFragmentSpawn(rows);
+    for (const std::string& map : DemoMapNames()) AddOneDemoMap(rows, map, bFragment);
     AddPackedTexture(rows, "Sprite\\omni_light.dds", &Glow);
     AddPackedTexture(rows, "Sprite\\spot_light.dds", &Glow);
     for (const char* szScope : {"InGame\\Scope.dds", "InGame\\Stinger_scope.dds", "InGame\\Panzer_scope.dds",

@@ -32,14 +32,16 @@ bool ListRow(const char* szName, const std::function<bool(std::string&)>& make,
 bool WriteDemoFileCodes(const std::function<bool(std::string&)>& makeFragment, std::string& bytes) {
     const bool bFragment = static_cast<bool>(makeFragment);
     formats::FileCodeGroup maps{kMapFileGroup, {}};
-    for (const std::string& file : DemoMapCheckedFiles()) {
-        // "<map>\<file>": the readers check the path relative to the Maps folder.
-        const std::string name = std::string(kDemoMapName) + "\\" + file;
-        const auto make = [&file, bFragment](std::string& text) {
-            text = DemoMapFileText(file.c_str(), bFragment);
-            return !text.empty();
-        };
-        if (!ListRow(name.c_str(), make, maps)) return false;
+    for (const std::string& map : DemoMapNames()) {
+        for (const std::string& file : DemoMapCheckedFiles()) {
+            // "<map>\<file>": the readers check the path relative to the Maps folder.
+            const std::string name = map + "\\" + file;
+            const auto make = [&file, bFragment](std::string& text) {
+                text = DemoMapFileText(file.c_str(), bFragment);
+                return !text.empty();
+            };
+            if (!ListRow(name.c_str(), make, maps)) return false;
+        }
     }
     formats::FileCodeGroup meshes{kStandardMeshGroup, {}};
     for (const std::string& model : DemoStandardMeshNames()) {
@@ -58,7 +60,8 @@ bool WriteDemoFileCodes(const std::function<bool(std::string&)>& makeFragment, s
     if (!ListRow("FIXED_DemoGun.phy", formats::WriteDemoGunPhy, group) ||
         !ListRow("MOTORCYCLE_DemoBike.phy", formats::WriteDemoBikePhy, group) ||
         !ListRow("TANK_DemoTank.phy", formats::WriteDemoTankPhy, group) ||
-        !ListRow((std::string(formats::kDemoSupplyVehicleName) + ".phy").c_str(), formats::WriteDemoCarPhy, group))
+        !ListRow((std::string(formats::kDemoSupplyVehicleName) + ".phy").c_str(), formats::WriteDemoCarPhy,
+                 group))
         return false;
     if (bFragment && !ListRow(kFragmentPhysicsFile, makeFragment, group)) return false;
     for (const auto& [name, make] : TransientPhysicsFiles())

@@ -54,6 +54,11 @@ std::string WriteDemoStandardMesh(const char* szModel);
 std::vector<std::string> DemoStandardMeshNames();
 // The demo map: the first of the map list, whose name also names its sky box.
 constexpr const char* kDemoMapName = "Montana";
+// The same ground under the name of the map list's first small map (kind 3), the one a room of the
+// bomb channel opens with: so the demo installation holds a map a bomb round can be played on.
+constexpr const char* kDemoBombMapName = "MARIEN";
+// The names the demo map is installed under, kDemoMapName first.
+std::vector<std::string> DemoMapNames();
 
 // Maps\kv_ground: the flat walk and physics test ground's heights, material map and property map,
 // loose, for a grid of kTestGround* (the scenes give the grid, as a map's "Init.dat" would).

@@ -41,8 +41,8 @@ void AddTexture(std::vector<CContentRow>& rows, const char* szName, std::functio
 formats::SmfDesc SupplyPadSmf(const std::string& name, const std::string& texture) {
     const formats::Vec3 lo{-24, 0, -24}, hi{24, 0.5f, 24};
     formats::SmfDesc smf;
-    smf.lods.push_back(
-        formats::MakeTexturedNode(name, formats::TexturedBox(lo, hi), formats::TextureMaterial(name, texture)));
+    smf.lods.push_back(formats::MakeTexturedNode(name, formats::TexturedBox(lo, hi),
+                                                 formats::TextureMaterial(name, texture)));
     smf.tail.kind = 0;
     smf.tail.name = name;
     smf.tail.hulls = {formats::MakeBoxBrush(lo, hi, lo, hi)};
@@ -65,7 +65,8 @@ std::string WriteDemoStandardMesh(const char* szModel) {
     if (model == "kv_step10") return formats::WriteSmf(formats::MakeDemoStepSmf());
     if (model == "kv_ramp45") return formats::WriteSmf(formats::MakeDemoRampSmf("kv_ramp45", 45));
     if (model == "kv_ramp55") return formats::WriteSmf(formats::MakeDemoRampSmf("kv_ramp55", 55));
-    if (model == "armobox" || model == "medibox") return formats::WriteSmf(formats::MakeDemoSupplyBoxSmf(model));
+    if (model == "armobox" || model == "medibox")
+        return formats::WriteSmf(formats::MakeDemoSupplyBoxSmf(model));
     if (model == "ammo_base") return formats::WriteSmf(SupplyPadSmf(model, "kv_ammo_base.dds"));
     if (model == "repair_base") return formats::WriteSmf(SupplyPadSmf(model, "kv_repair_base.dds"));
     return {};
@@ -92,11 +93,12 @@ void AddStaticMeshRows(std::vector<CContentRow>& rows) {
              return !bytes.empty();
          }});
     // The terrain step finds a map's sky box by the map's name.
-    rows.push_back({"StaticMesh", std::string("SkyBox\\") + kDemoMapName + ".ase", "",
-                    EContentRole::AseExport, [](std::string& bytes) {
-                        bytes = formats::WriteAse(formats::MakeDemoSkyAse());
-                        return !bytes.empty();
-                    }});
+    for (const std::string& map : DemoMapNames())
+        rows.push_back(
+            {"StaticMesh", "SkyBox\\" + map + ".ase", "", EContentRole::AseExport, [](std::string& bytes) {
+                 bytes = formats::WriteAse(formats::MakeDemoSkyAse());
+                 return !bytes.empty();
+             }});
     AddTexture(rows, "kv_crate.dds", [] {
         // Planks: light wood with darker seams every fourth row and a frame.
         return Dds(16, [](int x, int y) {
@@ -156,7 +158,8 @@ void AddStaticMeshRows(std::vector<CContentRow>& rows) {
         });
     });
     AddTexture(rows, "kv_repair_base.dds", [] {
-        return Dds(8, [](int x, int y) { return x == 3 || x == 4 || y == 3 || y == 4 ? 0xFFC02020u : 0xFF909090u; });
+        return Dds(
+            8, [](int x, int y) { return x == 3 || x == 4 || y == 3 || y == 4 ? 0xFFC02020u : 0xFF909090u; });
     });
 }
 

@@ -19,7 +19,11 @@ int OpenDemoRoom(CServerCore& core) {
 }
 
 std::vector<BombSiteArea> DemoMapBombSites() {
-    return {{512.0f, 0.0f, 600.0f, 100.0f}, {300.0f, 0.0f, 250.0f, 100.0f}, {400.0f, 0.0f, 370.0f, 100.0f}};
+    return {{512.0f, 0.0f, 600.0f, 100.0f}, {300.0f, 0.0f, 250.0f, 100.0f}, {440.0f, 0.0f, 385.0f, 100.0f}};
+}
+
+void SetDemoBombSites(ServerSettings& settings) {
+    for (const int nMap : {kDemoRoomMap, kDemoBombMap}) settings.bombSites[nMap] = DemoMapBombSites();
 }
 
 }  // namespace kvserver

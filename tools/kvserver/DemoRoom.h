@@ -17,8 +17,16 @@ inline constexpr const char* kDemoRoomHolder = "Host";
 // account is taken).
 [[nodiscard]] int OpenDemoRoom(CServerCore& core);
 
+// The map a room of the bomb channel (1) opens with: the map list's first small map (kind 3),
+// which the demo installation holds as a copy of the demo map under that map's name.
+inline constexpr int kDemoBombMap = 4;
+
 // The demo map's bomb sites (the first map of the map list), in the order its level lists them:
 // the bomb objects of its static objects, each reached within 100 units.
 [[nodiscard]] std::vector<BombSiteArea> DemoMapBombSites();
+
+// The demo map's bomb sites under both its names (kDemoRoomMap and kDemoBombMap), where the bomb
+// rounds of channel 1 plant.
+void SetDemoBombSites(ServerSettings& settings);
 
 }  // namespace kvserver

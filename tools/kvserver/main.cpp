@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         if (!AddNicknameDemo(server)) return 1;
         if (!OpenDemoRoom(server)) return 1;
         // The demo map's bomb sites, where its bomb rounds (channel 1) plant.
-        server.Core().Settings().bombSites[kvserver::kDemoRoomMap] = kvserver::DemoMapBombSites();
+        kvserver::SetDemoBombSites(server.Core().Settings());
     }
     std::fflush(stdout);
     while (!s_bStop) server.Step(100);

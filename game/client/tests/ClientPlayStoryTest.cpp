@@ -12,7 +12,8 @@
 // sees it fails by name with the last frame kept. Each step's frame is written at its real size
 // to test-output/play/story1/<n>-<step>.png (the charge's round: play/charge/). A short road of
 // its own closes the start-up picture with Escape and logs in with everything typed between two
-// frames (play/escape-and-login/), watching every look for a box that must not come.
+// frames (play/escape-and-login/), watching every look for a box that must not come. A bomb
+// round of the player's own in channel 1 plants a charge at a site (play/bomb/).
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -330,6 +332,10 @@ public:
         int nSpawnAsks = 0;  // the in-game spawn commands received
         int nRideAsks = 0;   // the asks to get into a vehicle
         int nLeaveAsks = 0;  // and out of it
+        int nBombAsks = 0;   // the charge and bomb requests received
+        int nBombSite = -1;  // the site the room's bomb lies at, -1 none
+        int nWinsA = 0;      // the rounds the attackers have won
+        int nRoomMap = -1;   // the map list's number of the map the room plays
     };
     CSeen Seen() {
         CSeen out;
@@ -343,16 +349,43 @@ public:
                 if (const kvserver::Room* pRoom = server.Core().FindRoom(u.nRoom)) {
                     out.bMaster = pRoom->nMaster == u.nSlot;
                     out.nRoomState = pRoom->nState;
+                    out.nBombSite = pRoom->bomb.nSite;
+                    out.nWinsA = pRoom->nWinsA;
+                    out.nRoomMap = pRoom->nMapIndex;
                 }
             }
-            for (const kvserver::ReceivedLine& line : traffic.lines)
+            for (const kvserver::ReceivedLine& line : traffic.lines) {
+                out.nBombAsks += line.text.rfind("29984 ", 0) == 0 ? 1 : 0;
                 if (line.text.rfind("30000 ", 0) == 0) {
                     out.nSpawnAsks += line.text.find(" 2 150 ") != std::string::npos ? 1 : 0;
                     out.nRideAsks += line.text.find(" 2 200 ") != std::string::npos ? 1 : 0;
                     out.nLeaveAsks += line.text.find(" 2 202 ") != std::string::npos ? 1 : 0;
                 }
+            }
         });
         return out;
+    }
+
+    // Bomb rounds on the demo map: its sites known to the servers, a bomb clock of ten seconds, and
+    // the player's every branch with the charge in its fourth slot (in place of the grenade).
+    bool PrepareBombRound() {
+        bool bDone = false;
+        (void)Run([&bDone](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            kvserver::ServerSettings& settings = server.Core().Settings();
+            kvserver::SetDemoBombSites(settings);
+            settings.dwBombFuseMs = 10000;
+            kvserver::Account* pAccount = server.Core().AccountNamed(kStoryAccount);
+            if (pAccount == nullptr) return;
+            for (std::string& strBranch : pAccount->equipment) {
+                const std::size_t nThird =
+                    strBranch.find(',', strBranch.find(',', strBranch.find(',') + 1) + 1);
+                const std::size_t nFourthEnd = strBranch.find(',', nThird + 1);
+                if (nThird == std::string::npos || nFourthEnd == std::string::npos) return;
+                strBranch.replace(nThird + 1, nFourthEnd - nThird - 1, kChargeCode);
+            }
+            bDone = true;
+        });
+        return bDone;
     }
 
     // The server drops the player's lobby connection, as a server going down does.
@@ -405,8 +438,9 @@ public:
             for (const kvserver::LobbyUser& u : server.Core().Users()) {
                 const kvserver::Account* pAccount = server.Core().AccountOf(u);
                 if (u.nConnection < 0 || pAccount == nullptr || pAccount->strName != kStoryAccount) continue;
-                server.PushLine(u.nConnection,
-                                kvserver::CLineWriter(1, kOpServerNotice).Int(kNoticeClosingSoon).Int(0).Finish());
+                server.PushLine(
+                    u.nConnection,
+                    kvserver::CLineWriter(1, kOpServerNotice).Int(kNoticeClosingSoon).Int(0).Finish());
                 bSent = true;
             }
         });
@@ -421,6 +455,7 @@ private:
     static constexpr int kChargeExplode = 1;  // the event's action
     static constexpr int kChargePlaced = 2;   // a charge a player placed, not the mission bomb
     static constexpr int kChargeSerial = 7;
+    static constexpr const char* kChargeCode = "DP04";  // the bomb a player plants at a site
     std::string m_strPassword;
 };
 
@@ -472,11 +507,18 @@ struct CStoryState {
     bool bEnteredBeforeTheMap = false;  // the round's clock brought the soldier in before any choice
     int nFireBefore = 0;  // the world's share of fire colours before the explosion, in tenths of a percent
     // Frames the player remembers to compare later ones with.
-    CStoryFrame knife, beforeFire, afterFire, reloaded, parked;
-    CStoryFrame previous;  // the frame of the look before the last
+    CStoryFrame knife, beforeFire, afterFire, reloaded, parked, planted;
+    CStoryFrame previous;         // the frame of the look before the last
     bool bEscapePressed = false;  // Escape went to the start-up picture while it showed
     // Once set, looked for at every look: when it names a sight (not null), the road breaks there.
     std::function<const char*(const CStoryFrame&)> forbidden;
+    // The passes of the main loop (one frame each) so far, and the pass of the player's last turn:
+    // he judges a turn only on a frame drawn after it.
+    long nPasses = 0;
+    long nTurnedAtPass = -1000;
+    bool bHoming = false;            // a near site's marker came into view: he follows it
+    int nLostLooks = 0;              // the looks since he last saw the marker he follows
+    int nMarkerX = 0, nMarkerY = 0;  // where he saw the followed marker last, from the middle
 };
 CStoryState s_story;
 
@@ -547,6 +589,90 @@ int AimStep(int nOffset) {
     return nOffset < 0 ? -2 : 2;
 }
 
+// A bomb site's marker over the site: a white ring round a dark bomb while the site waits, the
+// ring red once a bomb lies there.
+bool MarkerIdle(std::uint32_t c) {
+    return std::min({Red(c), Green(c), Blue(c)}) >= 215 &&
+           std::max({Red(c), Green(c), Blue(c)}) - std::min({Red(c), Green(c), Blue(c)}) <= 16;
+}
+bool MarkerPlanted(std::uint32_t c) {
+    return Red(c) >= 200 && Green(c) < 50 && Blue(c) < 50;
+}
+bool MarkerDark(std::uint32_t c) {
+    return Red(c) + Green(c) + Blue(c) < 200;
+}
+
+// A marker on the screen: the middle of its 41 x 41 square (at 1024 x 768).
+struct CMarkerSeen {
+    int nX = 0, nY = 0;
+};
+constexpr int kMarkerSide = 41;
+// Of the ring's ~370 pixels, enough that the red planting text or a white speck of the world never
+// reads as one; and the inside, 13 x 13 round the middle, mostly the dark bomb on its dark disc.
+constexpr int kMarkerRingPixels = 200;
+constexpr int kMarkerCore = 13;
+// The rows of the score and its digits at the top of the view, white on dark, are no markers.
+constexpr int kMarkersFrom = 110;
+
+// Running sums of the pixels that match over the frame's top h rows.
+struct CPixelSums {
+    int w = 0;
+    std::vector<int> sum;
+    template <class Pred>
+    CPixelSums(const CStoryFrame& f, int h, Pred pred)
+        : w(static_cast<int>(f.nWidth)), sum(static_cast<std::size_t>(w + 1) * (h + 1), 0) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                At(x + 1, y + 1) = At(x, y + 1) + At(x + 1, y) - At(x, y) + (pred(f.At(x, y)) ? 1 : 0);
+    }
+    int& At(int x, int y) { return sum[static_cast<std::size_t>(y) * (w + 1) + x]; }
+    int Square(int x, int y, int n) { return At(x + n, y + n) - At(x, y + n) - At(x + n, y) + At(x, y); }
+};
+
+// The markers of the colour in the world's part of the view (above the weapon panel), best first.
+template <class Pred>
+std::vector<CMarkerSeen> FindMarkers(const CStoryFrame& f, Pred pred) {
+    std::vector<CMarkerSeen> found;
+    if (!f.Valid()) return found;
+    const int w = static_cast<int>(f.nWidth), h = static_cast<int>(f.nHeight) * 4 / 5;
+    CPixelSums ring(f, h, pred);
+    CPixelSums dark(f, h, MarkerDark);
+    constexpr int kCoreFrom = (kMarkerSide - kMarkerCore) / 2;
+    for (int nPick = 0; nPick < 4; ++nPick) {
+        int nBest = kMarkerRingPixels - 1, nBestX = -1, nBestY = -1;
+        for (int y = kMarkersFrom; y + kMarkerSide <= h; y += 2)
+            for (int x = 0; x + kMarkerSide <= w; x += 2) {
+                bool bTaken = false;
+                for (const CMarkerSeen& m : found)
+                    bTaken = bTaken || (std::abs(x + kMarkerSide / 2 - m.nX) < kMarkerSide &&
+                                        std::abs(y + kMarkerSide / 2 - m.nY) < kMarkerSide);
+                if (bTaken || dark.Square(x + kCoreFrom, y + kCoreFrom, kMarkerCore) * 10 <
+                                  kMarkerCore * kMarkerCore * 6)
+                    continue;
+                const int n = ring.Square(x, y, kMarkerSide);
+                if (n > nBest) {
+                    nBest = n;
+                    nBestX = x;
+                    nBestY = y;
+                }
+            }
+        if (nBestX < 0) break;
+        found.push_back({nBestX + kMarkerSide / 2, nBestY + kMarkerSide / 2});
+    }
+    return found;
+}
+
+// A marker of the colour about the middle of the view, as when he faces it (a turn the machine was
+// slow to show may have moved it a little since he looked).
+template <class Pred>
+bool MarkerAtTheMiddle(const CStoryFrame& f, Pred pred) {
+    for (const CMarkerSeen& m : FindMarkers(f, pred))
+        if (std::abs(m.nX - static_cast<int>(f.nWidth) / 2) <= 80 &&
+            std::abs(m.nY - static_cast<int>(f.nHeight) / 2) <= 80)
+            return true;
+    return false;
+}
+
 void StoryPress(int vk) {
     s_story.pInput->KeyDown(vk);
     s_story.pInput->KeyUp(vk);
@@ -601,6 +727,7 @@ void StoryPoller() {
     if (s.bDone || g_hMainWnd == nullptr || g_pGameApp == nullptr || g_pGameApp->m_pd3dDevice == nullptr)
         return;
     const StoryClock::time_point now = StoryClock::now();
+    ++s.nPasses;
     if (s.pInput == nullptr) {
         s.pInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
         s.pInput->Focus(true);
@@ -700,7 +827,7 @@ protected:
     // Start-up to the channel's room and user lists: the picture closed with Escape, the login from
     // the menu bar typed key by key, the server and the second channel picked and connected. The
     // last step's act is the list's create button.
-    void AddStepsToTheLists() {
+    void AddStepsToTheLists(int nChannel = kvserver::kDemoRoomChannel) {
         std::vector<CStoryStep>& s = s_story.steps;
         CStoryServers& servers = m_servers;
         // The start-up picture stands in the middle of the screen until Escape.
@@ -720,17 +847,22 @@ protected:
         // The server list's first page: the rows of dark panels where the login box's backdrop was.
         s.push_back({"servers", ServerListShown, [] { StoryClick(kServerRowX, kServerRowY); }});
         // The channel page: three channel pictures, the first one blue.
-        s.push_back({"channels",
-                     [](const CStoryFrame& f) {
-                         return PercentWhere(f, kChannelOne,
-                                             [](std::uint32_t c) {
-                                                 return Blue(c) > 120 && Blue(c) > Red(c) + 60;
-                                             }) > 80 &&
-                                StoryShows(f, "Choose a channel.", {275, 490, 610, 668});
-                     },
-                     [] { StoryClick(kChannelTwoX, kChannelTwoY); }});
+        s.push_back(
+            {"channels",
+             [](const CStoryFrame& f) {
+                 return PercentWhere(f, kChannelOne,
+                                     [](std::uint32_t c) { return Blue(c) > 120 && Blue(c) > Red(c) + 60; }) >
+                            80 &&
+                        StoryShows(f, "Choose a channel.", {275, 490, 610, 668});
+             },
+             [nChannel] {
+                 if (nChannel == 1)
+                     StoryClick((kChannelOne.x0 + kChannelOne.x1) / 2, (kChannelOne.y0 + kChannelOne.y1) / 2);
+                 else
+                     StoryClick(kChannelTwoX, kChannelTwoY);
+             }});
         // The picked channel's notes and its connect button come up below the pictures.
-        s.push_back({"channel-2",
+        s.push_back({"channel-picked",
                      [](const CStoryFrame& f) {
                          return PercentWhere(f, kConnectButton,
                                              [](std::uint32_t c) { return !DarkPanel(c); }) > 70 &&
@@ -741,24 +873,26 @@ protected:
         // the local server's remaining time brings up above them, leave the titles open); the
         // servers have the player in channel 2.
         s.push_back({"lists",
-                     [&servers](const CStoryFrame& f) {
+                     [&servers, nChannel](const CStoryFrame& f) {
+                         // The standing room stands in its own channel only.
+                         const bool bStandingRoom = nChannel == kvserver::kDemoRoomChannel;
                          if (PercentWhere(f, kRoomListEdge, DarkPanel) < 90 ||
                              PercentWhere(f, kUserListBody, DarkPanel) < 60 ||
-                             !StoryShows(f, "Demo room", kRoomRows) ||
+                             (bStandingRoom && !StoryShows(f, "Demo room", kRoomRows)) ||
                              !StoryShows(f, "ROOMLIST", kListTitles) ||
                              !StoryShows(f, "USERLIST", kListTitles) ||
                              !StoryShows(f, kStoryNickname, {765, 160, 1005, 680}))
                              return false;
                          const CStoryServers::CSeen seen = servers.Seen();
-                         return seen.bLoggedIn && seen.nChannel == kvserver::kDemoRoomChannel;
+                         return seen.bLoggedIn && seen.nChannel == nChannel;
                      },
                      [] { StoryClick(kCreateX, kCreateY); }});
     }
 
     // On from the lists to the round's first sight: a room of the player's own created and
     // started; the round's level comes up with the spawn map.
-    void AddStepsToTheRound() {
-        AddStepsToTheLists();
+    void AddStepsToTheRound(int nChannel = kvserver::kDemoRoomChannel) {
+        AddStepsToTheLists(nChannel);
         std::vector<CStoryStep>& s = s_story.steps;
         CStoryServers& servers = m_servers;
         // The create form over the backdrop: its OK takes the title it offers.
@@ -1034,6 +1168,137 @@ protected:
                      nullptr, std::chrono::seconds(30)});
     }
 
+    // The player's small turn towards what he looks for, or on round when it shows nowhere: a step
+    // of the mouse hand at most, and only once the frame after his last step has been drawn, so a
+    // slow frame never piles turns up behind his back.
+    static bool MayTurnAgain() { return s_story.nPasses - s_story.nTurnedAtPass >= 5; }
+    static int TurnStep(int nOffset) {
+        if (std::abs(nOffset) <= 10) return 0;
+        const int n = std::clamp(nOffset / 4, -12, 12);
+        return n != 0 && std::abs(n) < 4 ? (n < 0 ? -4 : 4) : n;
+    }
+    static void Turn(const CStoryFrame& f, int dx, int dy) {
+        if (dx == 0 && dy == 0) return;
+        s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2 + dy,
+                                  dx, dy);
+        s_story.nTurnedAtPass = s_story.nPasses;
+    }
+    // The bomb site nearest his spawn lies behind him on his left, within a charge's reach of the
+    // spawn: its marker, near and below his eye, shows in the lower half of his view once he faces
+    // it, below the far sites' markers. He turns left until such a marker comes into view, then
+    // follows it (the marker nearest where he saw it last) with small turns to the middle.
+    static bool SiteMarkerToFollow(const CStoryFrame& f, int* pnOffsetX, int* pnOffsetY) {
+        const int nMiddleX = static_cast<int>(f.nWidth) / 2, nMiddleY = static_cast<int>(f.nHeight) / 2;
+        const std::vector<CMarkerSeen> markers = FindMarkers(f, MarkerIdle);
+        const CMarkerSeen* pPick = nullptr;
+        for (const CMarkerSeen& m : markers) {
+            if (!s_story.bHoming) {
+                // The first to follow: the lowest of those well below the middle.
+                if (m.nY - nMiddleY >= kNearMarkerBelow && (pPick == nullptr || m.nY > pPick->nY)) pPick = &m;
+                continue;
+            }
+            const auto away = [&](const CMarkerSeen& a) {
+                return std::abs(a.nX - nMiddleX - s_story.nMarkerX) +
+                       std::abs(a.nY - nMiddleY - s_story.nMarkerY);
+            };
+            if (away(m) <= 150 && (pPick == nullptr || away(m) < away(*pPick))) pPick = &m;
+        }
+        if (pPick == nullptr) return false;
+        s_story.bHoming = true;
+        *pnOffsetX = s_story.nMarkerX = pPick->nX - nMiddleX;
+        *pnOffsetY = s_story.nMarkerY = pPick->nY - nMiddleY;
+        return true;
+    }
+    static void TurnToTheSite(const CStoryFrame& f) {
+        if (!MayTurnAgain()) return;
+        int nOffsetX = 0, nOffsetY = 0;
+        if (SiteMarkerToFollow(f, &nOffsetX, &nOffsetY)) {
+            s_story.nLostLooks = 0;
+            Turn(f, TurnStep(nOffsetX), TurnStep(nOffsetY));
+        } else if (!s_story.bHoming) {
+            Turn(f, -30, 0);  // round to the left
+        } else if (++s_story.nLostLooks > kLostLooks) {
+            s_story.bHoming = false;  // gone for good: he looks round for it again
+        } else {
+            Turn(f, s_story.nMarkerX < 0 ? -12 : 12, 0);  // after where it went, never up or down
+        }
+    }
+    // The looks he turns after a followed marker that slipped out of view before he looks round again.
+    static constexpr int kLostLooks = 6;
+    // How far below the middle of the view a site's marker within a charge's reach shows at the
+    // least (the far sites' markers show near the middle or above it).
+    static constexpr int kNearMarkerBelow = 40;
+
+    // In the round as an attacker of a bomb round: the charge taken with 4, turned to the nearest
+    // bomb site's marker with small turns, F held there until the servers have the bomb and the
+    // marker he faces turns red; then the bomb's clock, its blast over the site, the round the
+    // attackers', and the marker white again.
+    void AddStepsPlantingTheBomb() {
+        std::vector<CStoryStep>& s = s_story.steps;
+        CStoryServers& servers = m_servers;
+        s.push_back({"knife-in-hand",
+                     [](const CStoryFrame& f) {
+                         if (!WeaponNamed(f)) return false;
+                         s_story.knife = f;
+                         return true;
+                     },
+                     [] { StoryPress('4'); }, std::chrono::seconds(40)});
+        // The charge named on the weapon panel (no crosshair is drawn for it), and the round's
+        // opening over: two looks in a row show the world standing still, and the view is his own
+        // to turn.
+        s.push_back({"charge-in-hand",
+                     [](const CStoryFrame& f) {
+                         if (CountChanged(s_story.knife, f, kWeaponName, 40) < 40) return false;
+                         const int nChanged = CountChanged(s_story.previous, f, kWorldView, 40);
+                         const RECT rc = OnFrame(f, kWorldView);
+                         return nChanged >= 0 &&
+                                nChanged * 100 < (rc.right - rc.left) * (rc.bottom - rc.top) * 2;
+                     },
+                     nullptr, std::chrono::seconds(30)});
+        // A white marker in the middle of his view, below his eye: the near site, where no bomb lies.
+        CStoryStep facing{"facing-the-site",
+                          [](const CStoryFrame& f) {
+                              int nOffsetX = 0, nOffsetY = 0;
+                              return MayTurnAgain() && SiteMarkerToFollow(f, &nOffsetX, &nOffsetY) &&
+                                     std::abs(nOffsetX) <= 16 && std::abs(nOffsetY) <= 16;
+                          },
+                          [] { s_story.pInput->KeyDown('F'); }, std::chrono::seconds(60)};
+        facing.meanwhile = [](const CStoryFrame& f) { TurnToTheSite(f); };
+        s.push_back(facing);
+        // F held, standing still: the charge beeps in, and once the servers have the bomb the
+        // marker he faces turns red (a white one there no more).
+        s.push_back({"bomb-planted",
+                     [&servers](const CStoryFrame& f) {
+                         return servers.Seen().nBombSite >= 0 && MarkerAtTheMiddle(f, MarkerPlanted) &&
+                                !MarkerAtTheMiddle(f, MarkerIdle);
+                     },
+                     [] {
+                         s_story.pInput->KeyUp('F');
+                         s_story.planted = s_story.last;
+                     },
+                     std::chrono::seconds(60), true});
+        // Its clock runs ten seconds, and he stands still to watch: it goes off, shaking his view,
+        // the servers end the round as the attackers' and no site's marker is red any more.
+        s.push_back({"bomb-went-off",
+                     [&servers](const CStoryFrame& f) {
+                         return servers.Seen().nWinsA == 1 && FindMarkers(f, MarkerPlanted).empty() &&
+                                CountChanged(s_story.planted, f, kWorldView, 40) >= kBlastShake;
+                     },
+                     nullptr, std::chrono::seconds(40), true});
+        // The servers take the bomb off its site; the sites' markers stand white for the next round.
+        s.push_back({"bomb-gone",
+                     [&servers](const CStoryFrame& f) {
+                         const CStoryServers::CSeen seen = servers.Seen();
+                         return seen.nWinsA == 1 && seen.nBombSite < 0 &&
+                                !FindMarkers(f, MarkerIdle).empty() && FindMarkers(f, MarkerPlanted).empty();
+                     },
+                     nullptr, std::chrono::seconds(40), true});
+    }
+    // The pixels of the world's part of the view that the blast's shake moves while he stands still
+    // (about 9000 of a textured ground; a frame of his still view differs from the one before by
+    // about 1000).
+    static constexpr int kBlastShake = 4000;
+
     // The way back: Escape opens the exit box, whose OK leaves the room for the room list; the user
     // list's close button asks the logout question, whose OK logs out.
     void AddStepsBackAndOut() {
@@ -1114,7 +1379,8 @@ TEST_F(ClientPlayStoryTest, PlayEscapeClosesOnlyThePictureAndALoginTypedWithinOn
                      // From now on neither the quit box nor the wrong password's box may come.
                      s_story.forbidden = [](const CStoryFrame& f) -> const char* {
                          if (QuitBoxShown(f)) return "quit-box";
-                         if (StoryShows(f, "Wrong account or password", kBoxText)) return "wrong-password-box";
+                         if (StoryShows(f, "Wrong account or password", kBoxText))
+                             return "wrong-password-box";
                          return nullptr;
                      };
                  },
@@ -1126,7 +1392,8 @@ TEST_F(ClientPlayStoryTest, PlayEscapeClosesOnlyThePictureAndALoginTypedWithinOn
                      s_story.pInput->Text(servers.Password().c_str());
                      StoryPress(VK_RETURN);
                  }});
-    s.push_back({"servers", [](const CStoryFrame& f) { return ServerListShown(f) && !LoginBoxShown(f); }, nullptr});
+    s.push_back(
+        {"servers", [](const CStoryFrame& f) { return ServerListShown(f) && !LoginBoxShown(f); }, nullptr});
     Play("play/escape-and-login");
     EXPECT_TRUE(s_story.bEscapePressed) << "the picture went before Escape could close it";
     const std::vector<std::pair<std::string, std::string>> logins = m_servers.AuthLogins();
@@ -1148,7 +1415,8 @@ TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
     s.back().act = [] {
         const CStoryFrame& f = s_story.last;
         const RECT rows = OnFrame(f, kRoomRows);
-        const client_test::CFrameTextMatch row = s_story.pReader->Find(f.px, f.nWidth, f.nHeight, "Demo room", &rows);
+        const client_test::CFrameTextMatch row =
+            s_story.pReader->Find(f.px, f.nWidth, f.nHeight, "Demo room", &rows);
         if (!row.bFound) return;
         const int x = row.x + row.nWidth / 2, y = row.y + row.nHeight / 2;
         StoryClick(x, y);
@@ -1168,7 +1436,8 @@ TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
     // reason, in English.
     s.push_back({"dropped",
                  [](const CStoryFrame& f) {
-                     return PercentWhere(f, kRoomListEdge, Backdrop) > 90 && StoryShows(f, "WARNING", kBoxCaption) &&
+                     return PercentWhere(f, kRoomListEdge, Backdrop) > 90 &&
+                            StoryShows(f, "WARNING", kBoxCaption) &&
                             StoryShows(f, "Disconnected from the server(Receive failed)", kBoxText) &&
                             StoryShows(f, "side closed the connection.", kBoxText);
                  },
@@ -1176,7 +1445,8 @@ TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
     // The box gone, the menu bar over the backdrop, and the servers hold nobody of the player.
     s.push_back({"logged-out",
                  [&servers](const CStoryFrame& f) {
-                     return MenuBarShown(f) && !StoryShows(f, "WARNING", kBoxCaption) && !servers.Seen().bLoggedIn;
+                     return MenuBarShown(f) && !StoryShows(f, "WARNING", kBoxCaption) &&
+                            !servers.Seen().bLoggedIn;
                  },
                  [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
     s.push_back({"login-again", LoginBoxShown, nullptr});
@@ -1198,6 +1468,27 @@ TEST_F(ClientPlayStoryTest, PlayAChargeTheLobbySetsOffBurnsInTheWorld) {
     AddStepsExplosion();
     AddStepsBackAndOut();
     Play("play/charge");
+}
+
+// A bomb round of the player's own: he picks channel 1, creates a room there (its form gives the
+// room the first small map of the map list, which the demo installation holds), starts it, takes
+// the charge with 4, turns to the bomb site within reach of his spawn with small turns, looking
+// again after each, and holds F there: the servers have the plant and its marker turns red; he
+// watches its clock run out, the blast shakes his view, the round is his side's and the markers
+// stand white again.
+TEST_F(ClientPlayStoryTest, PlayAnAttackerPlantsTheBombAtASiteAndItsClockRunsOut) {
+    ASSERT_TRUE(m_servers.PrepareBombRound());
+    AddStepsToTheRound(1);
+    // The room the bomb channel's create form made plays the map list's first small map, which the
+    // demo installation holds.
+    s_story.steps.back().seen = [seen = s_story.steps.back().seen, this](const CStoryFrame& f) {
+        return seen(f) && m_servers.Seen().nRoomMap == kvserver::kDemoBombMap;
+    };
+    AddStepsPlantingTheBomb();
+    Play("play/bomb");
+    // One plant, answered once: the servers received the charge's request once (the round they
+    // then ended is judged on the way, before the player left the room with the window's close).
+    EXPECT_EQ(m_servers.Seen().nBombAsks, 1) << "the servers had no plant, or more than one";
 }
 
 }  // namespace play_story

@@ -407,6 +407,64 @@ TEST_F(SelfKillTest, InASessionTheServerDecides) {
     EXPECT_TRUE(app_fake::Calls().empty());
 }
 
+// In a bomb round (channel type 1, game mode 0) with nothing in sight, F takes up the side's bomb
+// (weapon 49) or kit (64) and tells the room. The demo item table ends before them: there F leaves
+// the weapon in hand alone and tells nothing, where a change to the missing weapon would never end.
+TEST_F(SelfKillTest, InABombRoundFTakesUpTheSidesBombOnlyWhereTheItemTableHasIt) {
+    app_fake::Get().bSession = true;
+    app_fake::Get().nChannelType = 1;
+    app_fake::Get().nRoomMode = 0;
+    app_fake::Get().nUnitInSight = -1;
+    SetLevelLoaded(true);
+    const ItemData* pCharge = g_ItemTable.FindItem("DP04");
+    ASSERT_NE(pCharge, nullptr);
+    const auto nCharge = static_cast<std::int16_t>(pCharge->Index);
+    const auto prepare = [&](int nTeam) {
+        app_fake::Get().teams[m_p->m_nSlot] = nTeam;
+        m_p->m_nWeapon = m_p->m_nWeaponInHand = nCharge;
+        m_p->m_nAction = CChar::kActionNone;
+        app_fake::ClearCalls();
+    };
+    ASSERT_LE(g_ItemTable.GetItemCount(3), 49);
+    for (const int nTeam : {0, 1}) {
+        SCOPED_TRACE(nTeam);
+        prepare(nTeam);
+        OnKeyDown('F', 0);
+        EXPECT_EQ(m_p->m_nWeapon, nCharge);
+        EXPECT_EQ(m_p->m_nAction, CChar::kActionNone);
+        EXPECT_TRUE(app_fake::CallsStartingWith("SendGameCommand").empty());
+    }
+    // A table whose weapons reach 64: the bomb at 49 and the kit at 64.
+    formats::ItemTableText table = formats::DemoItemTable();
+    std::vector<formats::ItemRow>& weapons = table.rows[3];
+    const formats::ItemRow kit = weapons[static_cast<std::size_t>(g_ItemTable.FindItem("DW01")->Index)];
+    const formats::ItemRow bomb = weapons[static_cast<std::size_t>(nCharge)];
+    while (weapons.size() < 65) weapons.push_back(weapons[2]);
+    weapons[49] = bomb;
+    weapons[64] = kit;
+    std::string bytes;
+    ASSERT_TRUE(formats::WriteKeyedLines(formats::ItemTableLines(table), kDataTableKey, bytes));
+    ASSERT_TRUE(m_tree.WriteFile("Data/items.bin", bytes));
+    ASSERT_EQ(LoadDataByScriptFile((m_tree.WindowsRoot() + "\\Data\\items.bin").c_str(), kDataScriptItems,
+                                   kDataTableKey),
+              1);
+    ASSERT_EQ(g_ItemTable.GetItemCount(3), 65);
+    const struct {
+        int nTeam;
+        std::int16_t nWeapon;
+        const char* szCommand;
+    } cases[] = {{0, 49, "SendGameCommand 155 45 0"}, {1, 64, "SendGameCommand 155 59 0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nTeam);
+        prepare(c.nTeam);
+        OnKeyDown('F', 0);
+        EXPECT_EQ(m_p->m_nWeapon, c.nWeapon);
+        EXPECT_EQ(m_p->m_nWeaponInHand, nCharge);
+        EXPECT_EQ(m_p->m_nAction, CChar::kActionWeaponChange);
+        EXPECT_EQ(app_fake::CallsStartingWith("SendGameCommand"), (Calls{c.szCommand}));
+    }
+}
+
 TEST_F(GameKeysTest, EscapeVAndSpaceActOnDialogsViewsAndTheCamera) {
     // Without a level: the quit dialog, unless a level is loading.
     OnKeyDown(VK_ESCAPE, 0);

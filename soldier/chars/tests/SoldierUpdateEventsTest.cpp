@@ -252,6 +252,43 @@ TEST_F(SoldierUpdateEvents, FiringReleasesShotsAndItsEndDecidesWhatFollows) {
     }
 }
 
+// A charge being planted (P) or a kit defusing (W) spends its rounds on the use's first event and
+// goes on with the magazine empty: the end of one of its fire motions neither reloads it nor takes
+// up another weapon, with spare magazines or without, while a gun of the same state would.
+TEST_F(SoldierUpdateEvents, APlantOrADefuseGoesOnPastItsMotionsEndWithTheMagazineEmpty) {
+    for (const char* szCode : {"DP04", "DW01"})
+        for (const int nSpare : {0, 1}) {
+            SCOPED_TRACE(std::string(szCode) + " with " + std::to_string(nSpare) + " spare");
+            const std::int16_t nHeld = WeaponNumber(szCode);
+            ASSERT_GE(nHeld, 0);
+            char_calls_fake::Reset();
+            soldier_fake::Get().calls.clear();
+            std::fill(std::begin(soldier_fake::Get().equipment), std::end(soldier_fake::Get().equipment), -1);
+            soldier_fake::Get().equipment[3] = 25;  // the marksman rifle with rounds left
+            soldier_fake::Get().bAmmunition = true;
+            soldier_fake::Get().rounds[nHeld] = 0;
+            soldier_fake::Get().spares[nHeld] = nSpare;
+            soldier_fake::Get().rounds[25] = 30;
+            soldier_fake::Get().spares[25] = 1;
+            CChar& s = Build(kOwnSlot, CVector3(512.0f, 0.0f, 512.0f));
+            s.m_nWeapon = s.m_nWeaponInHand = nHeld;
+            s.m_nAction = CChar::kActionFire;
+            s.m_nFireVariant = 0;
+            s.m_nPlantProgress = 3;
+            Play("cycle", CChar::kChannelUpper);
+            for (int i = 0; i < 12; ++i) (void)Step(kOwnSlot);
+            EXPECT_EQ(char_calls_fake::Get().calls, std::vector<std::string>{"FireWeapon " + std::to_string(kOwnSlot) + " 0 1 0"});
+            EXPECT_EQ(s.m_nAction, CChar::kActionFire);
+            EXPECT_EQ(s.m_nWeapon, nHeld);
+            EXPECT_EQ(s.m_nWeaponInHand, nHeld);
+            EXPECT_EQ(s.m_nPlantProgress, 3);
+            for (const std::string& strCall : soldier_fake::Get().calls)
+                EXPECT_NE(strCall.rfind("ShowWeaponBar", 0), 0u) << strCall;
+            // The variant ends with the motion as for every weapon: the held key asks again.
+            EXPECT_EQ(s.m_nFireVariant, -1);
+        }
+}
+
 TEST_F(SoldierUpdateEvents, ReloadEventsPlayTheStepsOfTheWeaponsKind) {
     // The generated table has no type-H weapon: the flame thrower is made one here.
     const auto nFlame = WeaponNumber("DE01");

@@ -3,6 +3,7 @@
 #include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/ContentRows.h"
+#include "tools/kvserver/DemoRoom.h"
 #include "tools/kvcontent/ContentShaders.h"
 #include "tools/kvcontent/ContentSoundSynth.h"
 #include "tools/kvcontent/ContentSounds.h"
@@ -1974,13 +1975,19 @@ TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
         std::fclose(pCodes);
     }
     SetCurrentDataFolder(kMapsFolder);
-    const std::string map = kvcontent::kDemoMapName;
-    for (const std::string& file : kvcontent::DemoMapFiles())
-        EXPECT_EQ(_access((map + "\\" + file).c_str(), 0), 0) << file << " is loose";
-    EXPECT_EQ(codes.GetGroup(5)->GetCount(), static_cast<int>(kvcontent::DemoMapCheckedFiles().size()));
-    for (const std::string& file : kvcontent::DemoMapCheckedFiles()) {
-        const std::string path = map + "\\" + file;
-        EXPECT_TRUE(codes.CheckFile(5, 0, path.c_str(), path.c_str())) << path;
+    // Under both its names: the first map of the map list and the first small one, which the
+    // bomb channel's rooms open with.
+    const std::vector<std::string> maps = kvcontent::DemoMapNames();
+    ASSERT_EQ(maps, (std::vector<std::string>{"Montana", "MARIEN"}));
+    EXPECT_EQ(codes.GetGroup(5)->GetCount(),
+              static_cast<int>(maps.size() * kvcontent::DemoMapCheckedFiles().size()));
+    for (const std::string& map : maps) {
+        for (const std::string& file : kvcontent::DemoMapFiles())
+            EXPECT_EQ(_access((map + "\\" + file).c_str(), 0), 0) << map << "\\" << file << " is loose";
+        for (const std::string& file : kvcontent::DemoMapCheckedFiles()) {
+            const std::string path = map + "\\" + file;
+            EXPECT_TRUE(codes.CheckFile(5, 0, path.c_str(), path.c_str())) << path;
+        }
     }
     // The group-7 entries: the word list, the car, the ground units (the supply vehicle among them)
     // and the aeroplane, helicopter and boat always, the stone once its file is in the tree, and the
@@ -2004,6 +2011,36 @@ TEST_F(ContentReadBack, TheDemoMapFilesAreLooseAndPassTheirChecks) {
         EXPECT_NE(std::find(names.begin(), names.end(), szModel), names.end()) << szModel;
     }
     EXPECT_NE(objects.find("TreeMesh.Name kv_pine\r\n"), std::string::npos);
+}
+
+// The local servers' bomb sites of the demo map are its bomb objects, in the order its level lists
+// them: a site the client plants at is the site the servers check the plant against.
+TEST(ContentDemoMapSites, TheServersBombSitesAreTheDemoMapsBombObjectsInOrder) {
+    const std::string objects = kvcontent::DemoMapFileText("StaticObject.dat", false);
+    std::vector<std::array<float, 3>> bombs;
+    std::size_t nAt = 0;
+    while ((nAt = objects.find("StandardMesh.Name kv_bomb\r\n", nAt)) != std::string::npos) {
+        nAt = objects.find("StandardMesh.Position ", nAt);
+        ASSERT_NE(nAt, std::string::npos) << "a bomb object without its position";
+        std::array<float, 3> p{};
+        ASSERT_EQ(std::sscanf(objects.c_str() + nAt, "StandardMesh.Position %f/%f/%f", &p[0], &p[1], &p[2]), 3);
+        bombs.push_back(p);
+    }
+    const std::vector<kvserver::BombSiteArea> sites = kvserver::DemoMapBombSites();
+    ASSERT_EQ(sites.size(), bombs.size());
+    ASSERT_FALSE(sites.empty());
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        EXPECT_EQ(sites[i].x, bombs[i][0]) << "site " << i;
+        EXPECT_EQ(sites[i].y, bombs[i][1]) << "site " << i;
+        EXPECT_EQ(sites[i].z, bombs[i][2]) << "site " << i;
+        // The client's zone round a bomb object (its value, 100 unless the map says otherwise).
+        EXPECT_EQ(sites[i].fRadius, 100.0f) << "site " << i;
+    }
+    // Both names of the demo map plant at them.
+    kvserver::ServerSettings settings;
+    kvserver::SetDemoBombSites(settings);
+    EXPECT_EQ(settings.bombSites.at(kvserver::kDemoRoomMap).size(), sites.size());
+    EXPECT_EQ(settings.bombSites.at(kvserver::kDemoBombMap).size(), sites.size());
 }
 
 }  // namespace
