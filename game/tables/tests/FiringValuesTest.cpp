@@ -61,6 +61,7 @@ TEST_F(FiringValues, TheDemoWeaponsReadAsTheFiringCodeNamesThem) {
         {"DO02", 'O', 2, 1, {1500, 800, 0.0f, 100.0f, 0.0f, 500, 0.75f}},
         {"DL01", 'L', 1, 1, {40, 0, 0.0f, 100.0f, 0.0f, 100, 0.75f}},
         {"DP04", 'P', 4, 1, {40, 0, 0.0f, 100.0f, 0.0f, 100, 0.75f}},
+        {"DP05", 'P', 5, 1, {40, 0, 0.0f, 100.0f, 0.0f, 100, 0.75f}},
     };
     // The rows besides them are spare knives that hold numbers of the soldier's models: neither sold
     // nor carried.
@@ -76,7 +77,7 @@ TEST_F(FiringValues, TheDemoWeaponsReadAsTheFiringCodeNamesThem) {
         EXPECT_FALSE(pItem->ShopListed);
         ++nSpare;
     }
-    EXPECT_EQ(nSpare, 26) << "numbers 11, 12 and 26 to 49";
+    EXPECT_EQ(nSpare, 25) << "numbers 11, 12 and 26 to 48";
     for (const Row& r : rows) {
         SCOPED_TRACE(r.szCode);
         const ItemData* pItem = g_ItemTable.FindItem(r.szCode);

@@ -408,8 +408,9 @@ TEST_F(SelfKillTest, InASessionTheServerDecides) {
 }
 
 // In a bomb round (channel type 1, game mode 0) with nothing in sight, F takes up the side's bomb
-// (weapon 49) or kit (64) and tells the room. The demo item table ends before them: there F leaves
-// the weapon in hand alone and tells nothing, where a change to the missing weapon would never end.
+// (weapon 49) or kit (64) and tells the room. The demo item table has the bomb at 49 and ends
+// before 64: there a defender's F leaves the weapon in hand alone and tells nothing, where a change
+// to the missing weapon would never end.
 TEST_F(SelfKillTest, InABombRoundFTakesUpTheSidesBombOnlyWhereTheItemTableHasIt) {
     app_fake::Get().bSession = true;
     app_fake::Get().nChannelType = 1;
@@ -425,15 +426,20 @@ TEST_F(SelfKillTest, InABombRoundFTakesUpTheSidesBombOnlyWhereTheItemTableHasIt)
         m_p->m_nAction = CChar::kActionNone;
         app_fake::ClearCalls();
     };
-    ASSERT_LE(g_ItemTable.GetItemCount(3), 49);
-    for (const int nTeam : {0, 1}) {
-        SCOPED_TRACE(nTeam);
-        prepare(nTeam);
-        OnKeyDown('F', 0);
-        EXPECT_EQ(m_p->m_nWeapon, nCharge);
-        EXPECT_EQ(m_p->m_nAction, CChar::kActionNone);
-        EXPECT_TRUE(app_fake::CallsStartingWith("SendGameCommand").empty());
-    }
+    const ItemData* pBomb = g_ItemTable.FindItem("DP05");
+    ASSERT_NE(pBomb, nullptr);
+    ASSERT_EQ(pBomb->Index, 49);
+    ASSERT_LE(g_ItemTable.GetItemCount(3), 64);
+    prepare(0);
+    OnKeyDown('F', 0);
+    EXPECT_EQ(m_p->m_nWeapon, 49);
+    EXPECT_EQ(m_p->m_nAction, CChar::kActionWeaponChange);
+    EXPECT_EQ(app_fake::CallsStartingWith("SendGameCommand"), (Calls{"SendGameCommand 155 45 0"}));
+    prepare(1);
+    OnKeyDown('F', 0);
+    EXPECT_EQ(m_p->m_nWeapon, nCharge);
+    EXPECT_EQ(m_p->m_nAction, CChar::kActionNone);
+    EXPECT_TRUE(app_fake::CallsStartingWith("SendGameCommand").empty());
     // A table whose weapons reach 64: the bomb at 49 and the kit at 64.
     formats::ItemTableText table = formats::DemoItemTable();
     std::vector<formats::ItemRow>& weapons = table.rows[3];

@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kDemoCarbineRow = 2;
 // Where the healing kit every medic carries stands (see DemoItemTable).
 constexpr std::size_t kDemoHealingKitRow = 50;
+// The bomb an attacker takes up with F in a bomb round, at the number the game keys name.
+constexpr std::size_t kDemoBombRow = 49;
 
 // Keys name the values for a reader of the file; the client goes by position.
 const std::vector<std::vector<std::string>>& BlockKeys() {
@@ -154,6 +156,7 @@ void SetDemoHandFiring(std::vector<ItemRow>& rows) {
         {"DM01", {1000, 800, 0.0f, 100.0f, 0.0f, 500}}, {"DN01", {1000, 800, 0.0f, 100.0f, 0.0f, 500}},
         {"DO01", {1000, 800, 0.0f, 100.0f, 0.0f, 500}}, {"DO02", {1500, 800, 0.0f, 100.0f, 0.0f, 500}},
         {"DL01", {40, 0, 0.0f, 100.0f, 0.0f, 100}},     {"DP04", {40, 0, 0.0f, 100.0f, 0.0f, 100}},
+        {"DP05", {40, 0, 0.0f, 100.0f, 0.0f, 100}},
         {"DQ01", {40, 0, 0.2f, 100.0f, 2.0f, 100}},     {"DR01", {40, 0, 0.3f, 100.0f, 2.0f, 100}},
         {"DQ02", {40, 0, 0.2f, 100.0f, 2.0f, 100}},     {"DQ03", {40, 0, 0.2f, 100.0f, 2.0f, 100}},
         {"DW01", {40, 0, 0.5f, 100.0f, 2.0f, 100}},
@@ -321,7 +324,8 @@ ItemTableText DemoItemTable() {
     // and which fires nothing, takes 1, so that the carbine every branch carries first shows in the
     // soldier's hands, and two spare knives take 11 and 12. The models hold the healing kit at
     // numbers 50 to 52 and the repair tool at 53: the kit every medic carries is 50, two spare kits
-    // 51 and 52, the tool 53, and spare knives fill the numbers between the weapons and them.
+    // 51 and 52, the tool 53, and spare knives fill the numbers between the weapons and them but
+    // 49, the bomb an attacker takes up with F in a bomb round.
     table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 1, -1),
                      Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0),
                      Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
@@ -357,8 +361,10 @@ ItemTableText DemoItemTable() {
                      Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
                      Weapon(u8"25_섬광탄", "25_FlashGrenade", "DO02", 1, 2),
                      Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6)};
-    while (table.rows[3].size() < kDemoHealingKitRow)
+    while (table.rows[3].size() < kDemoBombRow)
         table.rows[3].push_back(SpareWeapon(static_cast<int>(table.rows[3].size()), "DA"));
+    table.rows[3].push_back(Weapon(u8"27_폭탄", "27_Bomb", "DP05", 1, 1));
+    table.rows[3].back().blocks[2][0] = "F";  // taken up in the round, never sold
     table.rows[3].push_back(Weapon(u8"12_기본구급킷", "12_DefaultMedKit", "DQ01", 8, 4));
     table.rows[3].push_back(SpareWeapon(2, "DQ"));
     table.rows[3].push_back(SpareWeapon(3, "DQ"));
