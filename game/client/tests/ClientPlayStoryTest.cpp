@@ -781,7 +781,7 @@ constexpr client_test::CSheetPicture kNewUserSheet[] = {
     {"login", "03-login.png"},                       {"servers", "04-server-list.png"},
     {"channels", "05-channels.png"},                 {"lists", "06-room-and-user-lists.png"},
     {"create", "07-create-room.png"},                {"spawn-map", "10-spawn-map.png"},
-    {"in-the-world", "11-round.png"},                {"exit-box", "15-exit-box.png"},
+    {"carbine", "11-round.png"},                     {"exit-box", "15-exit-box.png"},
     {"logout-question", "16-logout-question.png"},
 };
 // The dropped connection's warning.
