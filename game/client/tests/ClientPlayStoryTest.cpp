@@ -506,6 +506,7 @@ struct CStoryState {
     const client_test::CFrameTextReader* pReader = nullptr;  // reads texts off the frames
     bool bEnteredBeforeTheMap = false;  // the round's clock brought the soldier in before any choice
     int nFireBefore = 0;  // the world's share of fire colours before the explosion, in tenths of a percent
+    StoryClock::time_point lastCharge;  // when the servers last set off a charge on the crate
     // Frames the player remembers to compare later ones with.
     CStoryFrame knife, beforeFire, afterFire, reloaded, parked, planted;
     CStoryFrame previous;         // the frame of the look before the last
@@ -957,13 +958,24 @@ protected:
         s.back().act = [before = s.back().act, &servers] {
             if (before) before();
             s_story.nFireBefore = FirePermille(s_story.last);
+            s_story.lastCharge = StoryClock::now();
             if (!servers.SendExplosion(kCrateX, 0.0f, kCrateZ)) s_story.strFailedStep = "explosion-sent";
         };
-        s.push_back({"explosion",
-                     [](const CStoryFrame& f) {
-                         return s_story.strFailedStep.empty() && FirePermille(f) >= s_story.nFireBefore + 20;
-                     },
-                     nullptr, std::chrono::seconds(20)});
+        CStoryStep explosion{"explosion",
+                             [](const CStoryFrame& f) {
+                                 return s_story.strFailedStep.empty() &&
+                                        FirePermille(f) >= s_story.nFireBefore + 20;
+                             },
+                             nullptr, std::chrono::seconds(20)};
+        // A charge's fire lasts a moment, and on a busy machine the player's looks can fall either
+        // side of it: the servers set off another on the crate every few seconds until he sees one.
+        explosion.meanwhile = [&servers](const CStoryFrame&) {
+            const StoryClock::time_point now = StoryClock::now();
+            if (now - s_story.lastCharge < std::chrono::seconds(3)) return;
+            s_story.lastCharge = now;
+            if (!servers.SendExplosion(kCrateX, 0.0f, kCrateZ)) s_story.strFailedStep = "explosion-sent";
+        };
+        s.push_back(explosion);
     }
 
     // In the battle the servers tell that they will close soon: besides the system message line,
