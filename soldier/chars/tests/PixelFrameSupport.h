@@ -14,8 +14,33 @@
 #include <vector>
 
 #include "engine/renderer/Renderer.h"
+#include "models/renderstate/SharedRenderStates.h"
 
 namespace soldier_test {
+
+// The application's states on a fresh device: its capabilities stored where the models read them,
+// a white material, and normals kept unit length under the models' scale.
+inline void SetApplicationStates(CRenderer& renderer) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(renderer.m_pd3dDevice->GetDeviceCaps(&caps), D3D_OK);
+    (void)StoreDeviceCaps(&caps);
+    D3DMATERIAL8 material{};
+    material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    (void)renderer.SetMaterial(&material);
+    (void)renderer.SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+}
+
+// Clears the frame to the colour and begins a scene under the renderer's view and projection,
+// depth tested and without fog.
+inline void BeginPixelScene(CRenderer& renderer, D3DCOLOR background) {
+    EXPECT_EQ(renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(renderer.BeginScene(), D3D_OK);
+    (void)renderer.SetTransform(D3DTS_VIEW, &renderer.m_matView);
+    (void)renderer.SetTransform(D3DTS_PROJECTION, &renderer.m_matProj);
+    (void)renderer.SetRenderState(D3DRS_ZENABLE, TRUE);
+    (void)renderer.SetRenderState(D3DRS_FOGENABLE, FALSE);
+}
 
 // The back buffer's pixels (0xAARRGGBB, row by row), also written as test-output/szFolder/szName.png.
 inline std::vector<std::uint32_t> ReadAndSaveFrame(CRenderer& renderer, const char* szFolder, const char* szName) {

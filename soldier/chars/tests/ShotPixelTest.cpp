@@ -61,12 +61,7 @@ protected:
 
     // One frame of the shots; the pixels, also saved as name.png.
     std::vector<std::uint32_t> DrawFrame(const char* szName) {
-        EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kShotBackground, 1.0f, 0), D3D_OK);
-        EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
-        (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
-        (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
-        (void)m_renderer.SetRenderState(D3DRS_ZENABLE, TRUE);
-        (void)m_renderer.SetRenderState(D3DRS_FOGENABLE, FALSE);
+        soldier_test::BeginPixelScene(m_renderer, kShotBackground);
         EXPECT_EQ(m_shots.Render(&m_renderer), 1);
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
         return soldier_test::ReadAndSaveFrame(m_renderer, "shots", szName);

@@ -70,14 +70,7 @@ protected:
         ASSERT_EQ(soldier_test::LoadItems(formats::DemoItemTable()), 1);
         soldier_fake::Reset();
         nametag_fake::Reset();
-        D3DCAPS8 caps{};
-        ASSERT_EQ(m_renderer.m_pd3dDevice->GetDeviceCaps(&caps), D3D_OK);
-        (void)StoreDeviceCaps(&caps);
-        D3DMATERIAL8 material{};
-        material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-        material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-        (void)m_renderer.SetMaterial(&material);
-        (void)m_renderer.SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+        ASSERT_NO_FATAL_FAILURE(soldier_test::SetApplicationStates(m_renderer));
         m_pBody = char_test::MeshOf(formats::MakeThirdPersonSoldier());
         m_pArms = char_test::MeshOf(formats::MakeFirstPersonSoldier());
         // The textures come from the installation's Texture folder, as the engine data load them.
@@ -126,14 +119,7 @@ protected:
         m_char->m_vSunLight = CVector3(1.0f, 1.0f, 1.0f);
         m_char->m_vAmbient = CVector3(0.4f, 0.4f, 0.4f);
         ++m_renderer.m_nFrameNumber;
-        EXPECT_EQ(
-            m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kToolFrameBackground, 1.0f, 0),
-            D3D_OK);
-        EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
-        (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
-        (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
-        (void)m_renderer.SetRenderState(D3DRS_ZENABLE, TRUE);
-        (void)m_renderer.SetRenderState(D3DRS_FOGENABLE, FALSE);
+        soldier_test::BeginPixelScene(m_renderer, kToolFrameBackground);
         const int nSlot = 0;
         EXPECT_EQ(m_char->Render(&m_renderer, &nSlot), 1);
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);

@@ -43,15 +43,7 @@ protected:
         ASSERT_EQ(soldier_test::LoadItems(formats::DemoItemTable()), 1);
         soldier_fake::Reset();
         nametag_fake::Reset();
-        D3DCAPS8 caps{};
-        ASSERT_EQ(m_renderer.m_pd3dDevice->GetDeviceCaps(&caps), D3D_OK);
-        (void)StoreDeviceCaps(&caps);
-        // The application's default states: a white material and unit normals under the scale.
-        D3DMATERIAL8 material{};
-        material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-        material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-        (void)m_renderer.SetMaterial(&material);
-        (void)m_renderer.SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+        ASSERT_NO_FATAL_FAILURE(soldier_test::SetApplicationStates(m_renderer));
         m_pBody = char_test::MeshOf(formats::MakeThirdPersonSoldier());
         m_char = std::make_unique<CChar>();
         ASSERT_EQ(m_char->CreateModel(&m_renderer, nullptr, m_pBody.get()), 1);
@@ -92,13 +84,7 @@ protected:
         m_char->m_vSunLight = vSun;
         m_char->m_vAmbient = vAmbient;
         ++m_renderer.m_nFrameNumber;
-        EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kPixelBackground, 1.0f, 0),
-                  D3D_OK);
-        EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
-        (void)m_renderer.SetTransform(D3DTS_VIEW, &m_renderer.m_matView);
-        (void)m_renderer.SetTransform(D3DTS_PROJECTION, &m_renderer.m_matProj);
-        (void)m_renderer.SetRenderState(D3DRS_ZENABLE, TRUE);
-        (void)m_renderer.SetRenderState(D3DRS_FOGENABLE, FALSE);
+        soldier_test::BeginPixelScene(m_renderer, kPixelBackground);
         const int nSlot = 0;
         EXPECT_EQ(m_char->Render(&m_renderer, &nSlot), 1);
         EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
