@@ -61,7 +61,16 @@ int KillUpdaterProcess(const char* szName, IProcessCalls& calls) {
         // Only a process that is the one looked for is opened at all.
         HANDLE hProcess = calls.Open(entry.th32ProcessID);
         if (hProcess == nullptr) {
-            nResult = static_cast<int>(calls.LastError());
+            const DWORD dwError = calls.LastError();
+            // The system lets this client open only the processes of its own installation: a
+            // program of the same name elsewhere (another installation's updater) is not ours to
+            // end, and must not keep ours running because it was listed first. It is reported all
+            // the same.
+            if (dwError == ERROR_ACCESS_DENIED) {
+                if (nResult == 0) nResult = static_cast<int>(dwError);
+                continue;
+            }
+            nResult = static_cast<int>(dwError);
             break;
         }
         if (!calls.Terminate(hProcess, 0)) {

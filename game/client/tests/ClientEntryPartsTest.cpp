@@ -120,16 +120,20 @@ TEST(KillUpdaterProcess, EndsEveryProcessOfTheNameInAnyLetterCase) {
     EXPECT_EQ(list.nOpenHandles, 0);
 }
 
-TEST(KillUpdaterProcess, TheFirstFailureReturnsItsCodeAndLeavesTheRest) {
+TEST(KillUpdaterProcess, AFailureReturnsItsCodeAndOnlyARefusedOpenLetsTheRestBeEnded) {
     struct CRow {
         bool bOpens, bEnds;
         int nExpected;
+        std::vector<std::string> ended;
     };
-    for (const CRow& row : {CRow{false, true, static_cast<int>(ERROR_ACCESS_DENIED)}, CRow{true, false, 5}}) {
+    // A process the system will not let this client open (outside its installation) is passed
+    // over; one that was opened but could not be ended leaves the rest alone.
+    for (const CRow& row : {CRow{false, true, static_cast<int>(ERROR_ACCESS_DENIED), {"kvupdater.exe"}},
+                            CRow{true, false, 5, {}}}) {
         CScriptedProcesses list;
-        list.processes = {{"KVUpdater.exe", row.bOpens, row.bEnds}, {"KVUpdater.exe"}};
+        list.processes = {{"KVUpdater.exe", row.bOpens, row.bEnds}, {"kvupdater.exe"}};
         EXPECT_EQ(KillUpdaterProcess("KVUpdater.exe", list), row.nExpected);
-        EXPECT_TRUE(list.ended.empty());
+        EXPECT_EQ(list.ended, row.ended);
         EXPECT_EQ(list.nOpenHandles, 0);
     }
 }

@@ -51,9 +51,10 @@ cd "$work/tree/System" || fail "no System folder"
 if [ "$mode" = updater ]; then
     cp "$(command -v sleep)" "$work/tree/System/KVUpdater.exe" && cp "$(command -v sleep)" "$work/KVUpdater.exe" ||
         fail "copy of the stand-in updater"
-    # Their output goes nowhere: the test's runner waits for every holder of its pipes.
-    "$work/tree/System/KVUpdater.exe" 120 >/dev/null 2>&1 & inside=$!
+    # Their output goes nowhere: the test's runner waits for every holder of its pipes. The one
+    # outside starts first, so the client meets it before its own.
     "$work/KVUpdater.exe" 120 >/dev/null 2>&1 & outside=$!
+    "$work/tree/System/KVUpdater.exe" 120 >/dev/null 2>&1 & inside=$!
     flock "$work/rt/KV_UPDATER.lock" sleep 120 >/dev/null 2>&1 & holder=$!
     pids+=("$inside" "$outside" "$holder")
     # The client looks at the lock once, early in its start: it must be held before the start.
