@@ -3,6 +3,7 @@
 #include <kv/crt/Rand.h>
 #include <kv/d3d8/D3D8.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/renderer/Renderer.h"
@@ -87,6 +88,7 @@ void CMuzzleFlash::Fire(std::int16_t nKind) {
     m_fRemaining = m_fDuration;
     m_fSize = m_fStartSize;
     m_bActive = 1;
+    m_bFresh = 1;
     m_nVariant = static_cast<std::int16_t>(kv_rand() % kVariants);
     m_fAngle = EffectR() * 360.0f;
 }
@@ -111,6 +113,10 @@ void CMuzzleFlash::SetSize(float fStartSize, float fGrowth) {
 
 int CMuzzleFlash::Update(float dt) {
     if (m_bActive == 0) return 0;
+    if (m_bFresh != 0) {
+        m_bFresh = 0;
+        dt = std::min(dt, 0.5f * m_fDuration);
+    }
     m_fRemaining -= dt;
     if (m_fRemaining <= 0.0f) m_bActive = 0;
     m_fSize += dt * m_fGrowth;

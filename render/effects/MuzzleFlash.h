@@ -54,7 +54,9 @@ public:
     void SetSize(float fStartSize, float fGrowth);
     // Ages an active flash: it goes out once its remaining time is 0 or below, and grows; the box
     // is the muzzle (transform row 3) +/- 2.5 x size, and while still burning the visible flag is
-    // the box's visibility. 1 when it was active, 0 otherwise (nothing changes then).
+    // the box's visibility. 1 when it was active, 0 otherwise (nothing changes then). The first
+    // Update after a Fire ages it by at most half its duration, so that a shot fired while frames
+    // take longer than a flash lasts still shows its flash in one frame.
     int Update(float dt);
     // Draws an active flash. Mode 1 (outside, only while visible): the rotated square (half-size
     // 1.25 x size) and the side flash along the barrel into the sprite pack, each one quad batch
@@ -73,6 +75,7 @@ public:
     std::int16_t m_bActive = 0;
     std::int16_t m_nKind = 0;
     std::int16_t m_nVariant = 0;   // texture variant 0..2
+    std::int16_t m_bFresh = 0;     // fired and not aged since
     float m_fAngle = 0.0f;         // degrees
     float m_fRemaining = 0.0f;     // seconds
     float m_fDuration = 0.1f;

@@ -95,6 +95,26 @@ TEST_F(FlashFixture, ARemainingTimeOfExactlyZeroPutsItOutAfterThatUpdate) {
     EXPECT_TRUE(m_pack.GetBatches().empty());
 }
 
+TEST_F(FlashFixture, AFlashFiredWhileFramesTakeLongerThanItLastsIsDrawnInOneFrame) {
+    // A fifth of a second a frame, twice the flash's tenth of a second: the frame after the shot
+    // still shows the flash at half its life, the next one no longer.
+    CMuzzleFlash flash;
+    flash.Aim(CVector3(0.0f, 0.0f, 100.0f), CVector3(1.0f, 0.0f, 0.0f));
+    flash.Fire(0);
+    const float fDuration = flash.m_fDuration;
+    ASSERT_EQ(flash.Update(0.2f), 1);
+    EXPECT_TRUE(flash.IsActive());
+    EXPECT_FLOAT_EQ(flash.m_fRemaining, 0.5f * fDuration);
+    EXPECT_FLOAT_EQ(flash.m_fSize, flash.m_fStartSize + 0.5f * fDuration * flash.m_fGrowth);
+    EXPECT_EQ(flash.Render(&m_renderer, CMuzzleFlash::kModeOutside, 0), 2);
+    ASSERT_EQ(flash.Update(0.2f), 1);
+    EXPECT_FALSE(flash.IsActive());
+    // Fired again, it is drawn again.
+    flash.Fire(0);
+    ASSERT_EQ(flash.Update(0.2f), 1);
+    EXPECT_TRUE(flash.IsActive());
+}
+
 TEST_F(FlashFixture, OutsideFlashFadesWithTheSquareOfTheElapsedFraction) {
     struct Row {
         float fRemaining;  // of a duration of 1
@@ -303,6 +323,7 @@ TEST_F(FlashFixture, TheGluesCallsActOnTheEffects) {
     ASSERT_TRUE(EffectGlue::GetActiveFlash(&flash, &vAt, &fSize));
     EXPECT_EQ(vAt.z, 3.0f);
     EXPECT_NEAR(fSize, 6.039f, 1e-3f);
+    (void)flash.Update(1.0f);
     (void)flash.Update(1.0f);
     EXPECT_FALSE(EffectGlue::GetActiveFlash(&flash, &vAt, &fSize));
     EXPECT_FALSE(EffectGlue::GetActiveFlash(nullptr, &vAt, &fSize));
