@@ -44,6 +44,7 @@ struct ShotFrame {
     int nStep = 0;  // 0 waiting for the soldier, 1 settling, 2 shots in flight, 3 done
     int nFrames = 0;
     float fLastTime = -1.0f;
+    bool bIntroSeen = false;
     bool bOffline = false;
     bool bFired = false;
     bool bFlinched = false;
@@ -123,6 +124,17 @@ std::size_t CountHoles() {
     return n;
 }
 
+// The round has opened: the intro (the map's banner and the turning view) has begun and ended, no
+// fade or bands run, and the own soldier is out of his spawn protection. On a slow machine the
+// fade can be over and the protection run out a frame or more before the bands bring the intro in.
+bool RoundOpeningOver(bool& bIntroSeen) {
+    if (g_DamageEffect.GetState(DAMAGEEFFECT_INTRO) != 0) bIntroSeen = true;
+    const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
+    const int nBands = g_DamageEffect.GetState(DAMAGEEFFECT_BANDS);
+    return bIntroSeen && g_DamageEffect.GetState(DAMAGEEFFECT_INTRO) == 0 && nFade != 1 && nFade != 4 &&
+           nBands != 1 && nBands != 4 && g_pLocalChar->m_fSpawnProtect <= 0.0f;
+}
+
 void ShotFramePoller() {
     ShotFrame& s = s_shotFrame;
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
@@ -135,10 +147,7 @@ void ShotFramePoller() {
     }
     if (!ShotFrameNewFrame(s)) return;
     if (s.nStep == 1) {
-        const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
-        const int nBands = g_DamageEffect.GetState(DAMAGEEFFECT_BANDS);
-        if (nFade == 1 || nFade == 4 || nBands == 1 || nBands == 4 || g_pLocalChar->m_fSpawnProtect > 0.0f)
-            return;
+        if (!RoundOpeningOver(s.bIntroSeen)) return;
         CChar* pTarget = StandTarget();
         if (pTarget == nullptr) {
             s.nStep = 3;
@@ -243,6 +252,7 @@ struct HeightShot {
     int nStep = 0;  // 0 waiting, 1 settling, 2 showing the other soldier, 3 without him, 4 done
     int nFrames = 0;
     float fLastTime = -1.0f;
+    bool bIntroSeen = false;
     CVector3 vFeet;
     float fTopRow = 0.0f, fFeetRow = 0.0f;  // where his feet and a 40-unit top project
     CFirstPersonCharModel* pArms = nullptr;
@@ -280,10 +290,7 @@ void HeightPoller() {
     s.fLastTime = g_pGameApp->m_fTime;
     LookWest();
     if (s.nStep == 1) {
-        const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
-        const int nBands = g_DamageEffect.GetState(DAMAGEEFFECT_BANDS);
-        if (nFade == 1 || nFade == 4 || nBands == 1 || nBands == 4 || g_pLocalChar->m_fSpawnProtect > 0.0f)
-            return;
+        if (!RoundOpeningOver(s.bIntroSeen)) return;
         if (++s.nFrames < 4) return;  // the view turned west and settled
         const CVector3 d = CVector3(g_pCamera->m_vDirection.x, 0.0f, g_pCamera->m_vDirection.z).Normalize();
         const CVector3 vEye = g_pCamera->m_vEye;
