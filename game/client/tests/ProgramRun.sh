@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs the client program headless on an installation kvcontent writes, as a user would start it:
 #   ProgramRun.sh PROGRAM KVCONTENT WORK MODE
+# It works in a folder of its own beside WORK, removed again at its end.
 # MODE sigterm: the start-up log appears, the loading thread loads the engine data (with the
 #               system report), SIGTERM ends the program with 0 and the shut-down lines in order.
 # MODE second:  a second start on the same installation exits 0 before touching the engine, and the
@@ -10,7 +11,8 @@
 # MODE shared:  the runtime folder is open to others (0755): each of two starts says once that a
 #               second copy is not noticed and what to do, and both run side by side.
 set -u
-program=$1 content=$2 work=$3 mode=$4
+program=$1 content=$2 mode=$4
+work=""
 
 fail() {
     echo "FAIL: $*" >&2
@@ -23,11 +25,15 @@ cleanup() {
     for p in "${pids[@]}"; do
         pkill -KILL -P "$p" 2>/dev/null  # the lock holder's sleep
         kill -KILL "$p" 2>/dev/null
+        wait "$p" 2>/dev/null
     done
+    pids=()
+    [ -n "$work" ] && rm -rf "$work"
 }
 trap cleanup EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/ProgramWait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/RunFolder.sh"
 
 # Each line in order, each after the one before.
 lines_in_order() {
@@ -40,7 +46,7 @@ lines_in_order() {
     done
 }
 
-rm -rf "$work"
+work=$(run_folder "$3") && [ -n "$work" ] || fail "no folder of its own beside $3"
 mkdir -p "$work/rt" && chmod 700 "$work/rt"
 [ "$mode" = shared ] && chmod 755 "$work/rt"
 "$content" "$work/tree" >/dev/null || fail "kvcontent could not write the installation"
