@@ -375,6 +375,7 @@ endfunction()
 # it every seed file. With KV_FUZZ (clang) it is a libFuzzer program, the seeds are written when
 # it is built, and bin/run-<name> [libFuzzer options] fuzzes from them (new inputs go to
 # fuzz-corpus/<name>).
+set(KV_WRITE_SEED_FOLDER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/WriteSeedFolder.cmake)
 function(kv_add_fuzz_target name)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "CONTENT" "CORPUS;SEEDS" "SOURCES;LIBS;CONTENT_ROLES")
     add_executable(${name} ${ARG_SOURCES})
@@ -422,16 +423,21 @@ function(kv_add_fuzz_target name)
         return()
     endif()
     target_link_libraries(${name} PRIVATE kv_fuzz_corpus_main)
+    # Two test runs of one build tree may write and read the seeds at once: each run's writers
+    # write a folder of their own, and the folder in dirs is a link switched to the newest
+    # (cmake/WriteSeedFolder.cmake); the corpus runner resolves it once.
     if(ARG_SEEDS)
-        add_test(NAME ${name}_seeds COMMAND ${ARG_SEEDS} ${generated})
+        add_test(NAME ${name}_seeds COMMAND ${CMAKE_COMMAND} -DDIR=${generated} -P ${KV_WRITE_SEED_FOLDER_SCRIPT}
+                 -- ${program})
         set_tests_properties(${name}_seeds PROPERTIES
             FIXTURES_SETUP ${name}_seeds ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIME_LIMIT})
     endif()
     if(ARG_CONTENT OR ARG_CONTENT_ROLES)
+        set(write_content ${CMAKE_COMMAND} -DDIR=${content} -P ${KV_WRITE_SEED_FOLDER_SCRIPT} -- $<TARGET_FILE:kvcontent>)
         if(ARG_CONTENT)
-            add_test(NAME ${name}_content COMMAND kvcontent ${content})
+            add_test(NAME ${name}_content COMMAND ${write_content})
         else()
-            add_test(NAME ${name}_content COMMAND kvcontent --seeds ${roles} ${content})
+            add_test(NAME ${name}_content COMMAND ${write_content} --seeds ${roles})
         endif()
         set_tests_properties(${name}_content PROPERTIES
             FIXTURES_SETUP ${name}_seeds ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIME_LIMIT})

@@ -807,8 +807,7 @@ protected:
         const client_test::CFrameTextReader reader(m_tree.NativePath("Data"));
         ASSERT_GT(reader.Fonts(), 0);
         s_story.pReader = &reader;
-        std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::current_path() / "test-output" / szFolder, ec);
+        ClearFrames(szFolder);
         int nResult = -1;
         const std::string strLog = RunClient(&StoryPoller, &nResult, kStoryDriverLimit, "0", &m_boxes);
         for (const auto& [strName, frame] : s_story.shots)

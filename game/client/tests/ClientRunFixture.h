@@ -93,7 +93,17 @@ protected:
         if (pBoxes != nullptr) *pBoxes = boxes.Entries();
         return strLog;
     }
-    // Writes the frame as test-output/<szFolder>/<szName>.
+    // Removes the files an earlier run left in test-output/<szFolder>, so no stale frame stands
+    // among this run's. The folder itself stays, and so do the files being written beside a frame
+    // (".new"): another test run of the same build tree may be writing its frames into it.
+    static void ClearFrames(const char* szFolder) {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / szFolder;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+            if (entry.is_regular_file(ec) && entry.path().extension() != ".new")
+                std::filesystem::remove(entry.path(), ec);
+    }
+    // Writes the frame as test-output/<szFolder>/<szName>, whole (another run may write it too).
     static void WriteFrame(const char* szName, UINT nWidth, UINT nHeight,
                            const std::vector<std::uint32_t>& px, const char* szFolder = "level") {
         std::error_code ec;
@@ -102,7 +112,7 @@ protected:
         const std::filesystem::path file = dir / szName;
         const std::string png = kvcontent::WritePng(nWidth, nHeight, px, false);
         ASSERT_FALSE(png.empty());
-        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()), png)) << file;
+        EXPECT_TRUE(platform::testing::WriteBytesWhole(platform::fs::NativeToWindows(file.string()), png)) << file;
         std::printf("frame written: %s\n", file.string().c_str());
     }
 

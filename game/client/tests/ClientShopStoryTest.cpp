@@ -372,8 +372,7 @@ protected:
 
     void Play() {
         int nResult = -1;
-        std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::current_path() / "test-output" / "play" / "story3", ec);
+        ClearFrames("play/story3");
         m_strLog = RunClient(&StoryPoller, &nResult, kStoryDriverLimit, "0");
         for (const auto& [strName, frame] : s_story.shots)
             if (frame.Valid()) {

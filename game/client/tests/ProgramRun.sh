@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs the client program headless on an installation kvcontent writes, as a user would start it:
 #   ProgramRun.sh PROGRAM KVCONTENT WORK MODE
+# It works in a folder of its own beside WORK, removed again at its end.
 # MODE sigterm: the start-up log appears, the loading thread loads the engine data (with the
 #               system report), SIGTERM ends the program with 0 and the shut-down lines in order.
 # MODE second:  a second start on the same installation exits 0 before touching the engine, and the
@@ -10,7 +11,22 @@
 # MODE shared:  the runtime folder is open to others (0755): each of two starts says once that a
 #               second copy is not noticed and what to do, and both run side by side.
 set -u
-program=$1 content=$2 work=$3 mode=$4
+program=$1 content=$2 mode=$4
+
+# The client ends every "KVUpdater.exe" it may end and stops at the first it may not: the updaters
+# of another test run (a second run of this build tree, the patcher tests of any) would hold it up.
+# So the updater case runs in a process namespace of its own, where the client sees only the
+# processes this case starts; as root or, failing that, as root of a user namespace of its own.
+if [ "$mode" = updater ] && [ -z "${program_run_own_pids:-}" ]; then
+    for own in "unshare --pid --fork --kill-child --mount-proc" \
+        "unshare --user --map-root-user --pid --fork --kill-child --mount-proc"; do
+        if $own true 2>/dev/null; then
+            program_run_own_pids=1 exec $own bash "$0" "$@"
+        fi
+    done
+    echo "note: no process namespace of its own here; another test run's updaters may hold the client up" >&2
+fi
+work=""
 
 fail() {
     echo "FAIL: $*" >&2
@@ -23,11 +39,15 @@ cleanup() {
     for p in "${pids[@]}"; do
         pkill -KILL -P "$p" 2>/dev/null  # the lock holder's sleep
         kill -KILL "$p" 2>/dev/null
+        wait "$p" 2>/dev/null
     done
+    pids=()
+    [ -n "$work" ] && rm -rf "$work"
 }
 trap cleanup EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/ProgramWait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/RunFolder.sh"
 
 # Each line in order, each after the one before.
 lines_in_order() {
@@ -40,7 +60,7 @@ lines_in_order() {
     done
 }
 
-rm -rf "$work"
+work=$(run_folder "$(realpath -m "$3")") && [ -n "$work" ] || fail "no folder of its own beside $3"
 mkdir -p "$work/rt" && chmod 700 "$work/rt"
 [ "$mode" = shared ] && chmod 755 "$work/rt"
 "$content" "$work/tree" >/dev/null || fail "kvcontent could not write the installation"

@@ -4,18 +4,24 @@
 # a unit on the packed crate, and neither leaves a file behind (the packed files are extracted into
 # the user's cache and gone again at their close).
 #   ReadOnlyInstall.sh PROGRAM KVCONTENT KVDUMP WORK
+# It works in a folder of its own beside WORK, removed again at its end.
 # The tree is made read-only with chmod. Root ignores that, so as root the programs run as the
 # unprivileged user (setpriv) or, where that cannot be, on a read-only bind mount of the tree in a
 # mount namespace of their own (unshare). Exit 77 (skipped) only when neither is possible.
 set -u
-program=$(realpath "$1") content=$(realpath "$2") kvdump=$(realpath "$3") work=$(realpath -m "$4")
-tree="$work/tree"
+program=$(realpath "$1") content=$(realpath "$2") kvdump=$(realpath "$3") base=$(realpath -m "$4")
+work="" tree=""
 
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
-    [ -d "$tree" ] && chmod -R u+w "$tree" 2>/dev/null
-    [ -d "$work/cache" ] && chmod u+w "$work/cache" 2>/dev/null
+    for p in "${pids[@]}"; do
+        kill -KILL "$p" 2>/dev/null
+        wait "$p" 2>/dev/null
+    done
+    pids=()
+    [ -n "$tree" ] && [ -d "$tree" ] && chmod -R u+w "$tree" 2>/dev/null
+    [ -n "$work" ] && [ -d "$work/cache" ] && chmod u+w "$work/cache" 2>/dev/null
+    [ -n "$work" ] && cd / && rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
@@ -29,14 +35,15 @@ skip() {
 }
 
 source "$(dirname "${BASH_SOURCE[0]}")/ProgramWait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/RunFolder.sh"
 
 # Every file and folder of the tree with its size and content, to tell whether anything changed.
 snapshot() {
     (cd "$tree" && find . -printf '%y %p %s\n' | sort && find . -type f -exec md5sum {} + | sort)
 }
 
-[ -d "$tree" ] && chmod -R u+w "$tree"
-rm -rf "$work"
+work=$(run_folder "$base") && [ -n "$work" ] || fail "no folder of its own beside $base"
+tree="$work/tree"
 mkdir -p "$work/rt" "$work/cache" "$work/data" "$work/home" || fail "the work folders"
 "$content" "$tree" >/dev/null || fail "kvcontent could not write the installation"
 cp "$program" "$tree/System/Korvane.exe" || fail "copy"

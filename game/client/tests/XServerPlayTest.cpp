@@ -351,7 +351,7 @@ protected:
     void WriteFrame(const std::string& name, const CFrame& f) {
         const std::string file = m_strOutput + "/" + name + ".png";
         const std::string png = kvcontent::WritePng(kScreenWidth, kScreenHeight, f.px, false);
-        EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file), png)) << file;
+        EXPECT_TRUE(platform::testing::WriteBytesWhole(platform::fs::NativeToWindows(file), png)) << file;
         std::printf("frame written: %s\n", file.c_str());
     }
 

@@ -17,7 +17,7 @@ bool platform::testing::ReadBackBuffer(IDirect3DDevice8* pDevice, std::vector<ui
 bool platform::testing::WritePixelsPng(const std::string& winPath, UINT nWidth, UINT nHeight,
                                        const std::vector<uint32_t>& argb) {
     const std::string png = kvcontent::WritePng(nWidth, nHeight, argb, false);
-    return !png.empty() && WriteBytes(winPath, png);
+    return !png.empty() && WriteBytesWhole(winPath, png);
 }
 
 std::string platform::testing::TestOutputPath(const char* szArea, const std::string& file) {

@@ -1,9 +1,10 @@
+#include <kv/fs/Path.h>
 #include <kv/gdi/GdiSurface.h>
+#include <kv/testing/FileBytes.h>
 #include <kv/testing/ImageWriter.h>
 #include <kv/testing/SaveDcPng.h>
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 bool platform::testing::SaveDcPng(HGDIOBJ hdcOrBitmap, const std::string& path) {
@@ -13,10 +14,10 @@ bool platform::testing::SaveDcPng(HGDIOBJ hdcOrBitmap, const std::string& path) 
     const std::string png =
         kvcontent::WritePng(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), argb, false);
     if (png.empty()) return false;
-    const std::filesystem::path file(path);
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    return static_cast<bool>(out);
+    const std::filesystem::path file = std::filesystem::absolute(path, ec);
+    if (ec) return false;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // Written whole: another test run of the build tree may be writing or reading the same picture.
+    return WriteBytesWhole(platform::fs::NativeToWindows(file.string()), png);
 }

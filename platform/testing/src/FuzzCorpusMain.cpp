@@ -32,9 +32,12 @@ int main(int argc, char** argv) {
     std::size_t nFiles = 0;
     bool bOk = true;
     for (int i = 1; i < argc; ++i) {
-        const std::filesystem::path arg(argv[i]);
+        std::filesystem::path arg(argv[i]);
         std::error_code ec;
         if (std::filesystem::is_directory(arg, ec)) {
+            // A generated seed folder is a link another test run may switch meanwhile: it is
+            // followed once, so every file comes from the one folder it named then.
+            if (std::filesystem::path real = std::filesystem::canonical(arg, ec); !ec) arg = std::move(real);
             std::vector<std::filesystem::path> files;
             for (const auto& entry : std::filesystem::recursive_directory_iterator(arg, ec))
                 if (entry.is_regular_file()) files.push_back(entry.path());

@@ -54,8 +54,8 @@ inline std::vector<std::uint32_t> ReadAndSaveFrame(CRenderer& renderer, const ch
     const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / szFolder;
     std::filesystem::create_directories(dir, ec);
     const std::filesystem::path file = dir / (std::string(szName) + ".png");
-    EXPECT_TRUE(platform::testing::WriteBytes(platform::fs::NativeToWindows(file.string()),
-                                              kvcontent::WritePng(w, h, px, false)));
+    EXPECT_TRUE(platform::testing::WriteBytesWhole(platform::fs::NativeToWindows(file.string()),
+                                                   kvcontent::WritePng(w, h, px, false)));
     return px;
 }
 

@@ -1,8 +1,11 @@
-# Included by the headless view tests: a freshly generated installation in WORK with the demo
-# program copied into its System folder, and the check of what a run said.
-file(REMOVE_RECURSE ${WORK})
+# Included by the headless view tests: a freshly generated installation in a folder of this run's
+# own beside WORK (WORK names it from here on) with the demo program copied into its System folder,
+# and the check of what a run said.
+include(${CMAKE_CURRENT_LIST_DIR}/RunFolder.cmake)
+kv_run_folder(WORK "${WORK}")
 execute_process(COMMAND ${CONTENT} ${WORK} RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
+    file(REMOVE_RECURSE ${WORK})
     message(FATAL_ERROR "kvcontent failed (${rc}):\n${err}")
 endif()
 file(COPY_FILE ${PROGRAM} ${WORK}/System/kvdemo)

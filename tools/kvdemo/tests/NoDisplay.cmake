@@ -1,7 +1,8 @@
 # Without a display and without SDL_VIDEODRIVER the demo must say why it cannot open its window
 # and end with a non-zero status, rather than run where nobody sees it. It runs from a copy in an
-# empty installation folder WORK, which is removed again.
-file(REMOVE_RECURSE ${WORK})
+# empty installation folder of this run's own beside WORK, which is removed again.
+include(${CMAKE_CURRENT_LIST_DIR}/RunFolder.cmake)
+kv_run_folder(WORK "${WORK}")
 file(MAKE_DIRECTORY ${WORK}/System)
 file(COPY_FILE ${PROGRAM} ${WORK}/System/kvdemo)
 execute_process(

@@ -23,7 +23,8 @@ if(kv_err MATCHES "did not load")
     file(REMOVE_RECURSE ${WORK})
     message(FATAL_ERROR "kvdemo --ui found no demo texture:\n${kv_err}")
 endif()
-file(COPY_FILE ${WORK}/ui.png ${SHOT})
+# Another run may be writing the same frame: it is moved into place whole (WORK is beside SHOT).
+file(RENAME ${WORK}/ui.png ${SHOT})
 message(STATUS "kvdemo --ui frame: ${SHOT}")
 # An argument the view does not know is refused with the usage line.
 execute_process(

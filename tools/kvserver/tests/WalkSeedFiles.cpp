@@ -12,7 +12,11 @@ namespace {
 std::vector<std::filesystem::path> WalkSeedPaths(const char* szFolder) {
     std::vector<std::filesystem::path> paths;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(szFolder, ec))
+    // A generated seed folder is a link another test run may switch meanwhile: it is followed
+    // once, so every file comes from the one folder it named then.
+    std::filesystem::path folder(szFolder);
+    if (std::filesystem::path real = std::filesystem::canonical(folder, ec); !ec) folder = std::move(real);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.is_regular_file(ec) && entry.path().filename().string().rfind("walk_", 0) == 0)
             paths.push_back(entry.path());
     return paths;

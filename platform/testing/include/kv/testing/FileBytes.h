@@ -10,6 +10,12 @@ namespace platform::testing {
 // be created, or a byte cannot be written or flushed.
 [[nodiscard]] bool WriteBytes(const std::string& winPath, std::string_view bytes);
 
+// As WriteBytes, but the bytes go to a file beside winPath under a name of the calling thread's
+// own, which is then renamed over winPath: a reader, or another test run of the same build tree
+// writing the same file (the pictures left under test-output/ for review), finds the old file or
+// one of the new ones whole, never a mix. False, with nothing left beside winPath, on failure.
+[[nodiscard]] bool WriteBytesWhole(const std::string& winPath, std::string_view bytes);
+
 // Reads the whole file into bytes. False, with bytes untouched, when the file cannot be opened
 // or read.
 [[nodiscard]] bool ReadBytes(const std::string& winPath, std::string& bytes);
