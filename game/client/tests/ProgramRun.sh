@@ -13,19 +13,6 @@
 set -u
 program=$1 content=$2 mode=$4
 
-# The client ends every "KVUpdater.exe" it may end and stops at the first it may not: the updaters
-# of another test run (a second run of this build tree, the patcher tests of any) would hold it up.
-# So the updater case runs in a process namespace of its own, where the client sees only the
-# processes this case starts; as root or, failing that, as root of a user namespace of its own.
-if [ "$mode" = updater ] && [ -z "${program_run_own_pids:-}" ]; then
-    for own in "unshare --pid --fork --kill-child --mount-proc" \
-        "unshare --user --map-root-user --pid --fork --kill-child --mount-proc"; do
-        if $own true 2>/dev/null; then
-            program_run_own_pids=1 exec $own bash "$0" "$@"
-        fi
-    done
-    echo "note: no process namespace of its own here; another test run's updaters may hold the client up" >&2
-fi
 work=""
 
 fail() {
