@@ -606,6 +606,15 @@ bool CrateOffset(const CStoryFrame& f, int* pnOffset, int* pnOffsetY = nullptr) 
     return true;
 }
 
+// The crate as the player sees it from his spawn: its planks' middle not far below the middle of
+// his view, where it stands at the horizon ahead (the ammunition box, of the same wood, lies at his
+// feet below the arms).
+constexpr int kCrateAheadBelow = 100;
+bool CrateAhead(const CStoryFrame& f, int* pnOffset) {
+    int nOffsetY = 0;
+    return CrateOffset(f, pnOffset, &nOffsetY) && nOffsetY <= kCrateAheadBelow;
+}
+
 // The player's mouse hand: a step towards the crate's middle, a bigger one the further off it is.
 int AimStep(int nOffset) {
     if (nOffset / 6 != 0) return nOffset / 6;
@@ -990,7 +999,7 @@ protected:
         if (!MayTurnAgain()) return;
         int nOffset = 0;
         int dx = 0, dy = 0;
-        if (CrateOffset(f, &nOffset))
+        if (CrateAhead(f, &nOffset))
             dx = AimStep(nOffset);
         else if (PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30)
             dy = -30;  // looking down at his hands: he lifts his eyes to the horizon first
@@ -1009,7 +1018,7 @@ protected:
         CStoryStep facing{"facing-the-crate",
                           [](const CStoryFrame& f) {
                               int nOffset = 0;
-                              return !MapNameShown(f) && CrateOffset(f, &nOffset) && nOffset > -60 &&
+                              return !MapNameShown(f) && CrateAhead(f, &nOffset) && nOffset > -60 &&
                                      nOffset < 60;
                           },
                           nullptr, std::chrono::seconds(40)};
@@ -1085,7 +1094,7 @@ protected:
         CStoryStep facing{"facing-the-crate",
                           [](const CStoryFrame& f) {
                               int nOffset = 0;
-                              return WeaponNamed(f) && CrosshairShown(f) && CrateOffset(f, &nOffset) &&
+                              return WeaponNamed(f) && CrosshairShown(f) && CrateAhead(f, &nOffset) &&
                                      nOffset > -60 && nOffset < 60;
                           },
                           [] { s_story.pInput->KeyDown('W'); }, std::chrono::seconds(40)};
