@@ -186,6 +186,9 @@ constexpr CStoryArea kRedHeader{503, 150, 764, 180};
 constexpr int kStartX = 209 + 53, kStartY = 59 + 53;                // the room lobby's start button
 constexpr CStoryArea kSpawnMapGrid{495, 140, 995, 635};             // the spawn map's green grid
 constexpr CStoryArea kEquipmentSlots{262, 138, 455, 640};           // the equipment's slots beside it
+// The battle display's weapon panel in the lower left corner: its dark body right of the stance
+// picture, above the health bars.
+constexpr CStoryArea kWeaponPanel{105, 650, 245, 715};
 constexpr int kSpawnAX = 728, kSpawnAY = 442;                       // the own side's first mark (Spawn-A)
 constexpr int kSpawnButtonX = 480 + 444, kSpawnButtonY = 55 + 623;  // the spawn map's spawn button
 // The weapon panel: the name of the weapon in hand and the magazine count below it.
@@ -269,6 +272,16 @@ bool CrosshairShown(const CStoryFrame& f) {
     return PercentWhere(f, kCrosshairStroke, [](std::uint32_t c) {
                return Red(c) >= 180 && Green(c) >= 180 && Blue(c) >= 180;
            }) >= 80;
+}
+
+// The map's name in white on its dark plate in the middle of the view, which stands there while the
+// round's opening turns the view.
+constexpr CStoryArea kMapNamePlate{320, 345, 705, 425};
+bool MapNameShown(const CStoryFrame& f) {
+    return PercentWhere(f, kMapNamePlate, DarkPanel) >= 60 &&
+           PercentWhere(f, kMapNamePlate, [](std::uint32_t c) {
+               return Red(c) > 200 && Green(c) > 200 && Blue(c) > 200;
+           }) >= 10;
 }
 
 // Whether the driver's view stood still between two looks: a few hundred of its pixels may change
@@ -523,11 +536,20 @@ struct CStoryState {
 };
 CStoryState s_story;
 
-// The world as the soldier sees it: sky above, ground below, no spawn map, neither white nor black.
+// The spawn map's green grid beside the equipment's slots (not the loading picture's green, nor
+// the world's grass, which leaves no slots there).
+bool SpawnMapShown(const CStoryFrame& f) {
+    return PercentWhere(f, kSpawnMapGrid, Grass) > 70 && PercentWhere(f, kEquipmentSlots, Grass) < 10;
+}
+
+// The world as the soldier sees it: sky above, ground below, the battle display's weapon panel in
+// its corner, no spawn map, neither white nor black. The lobby's backdrop of sky over green hills,
+// which stands between the round's start and the loading picture, has no weapon panel; and the
+// grass may fill the spawn map's place when he looks down the valley.
 bool InTheWorld(const CStoryFrame& f) {
     return PercentWhere(f, {0, 0, 1024, 384}, Sky) > 15 && PercentWhere(f, {0, 384, 1024, 768}, Grass) > 15 &&
-           PercentWhere(f, kSpawnMapGrid, Grass) < 70 && PercentWhere(f, {0, 0, 1024, 768}, White) < 10 &&
-           PercentWhere(f, {0, 0, 1024, 768}, Black) < 10;
+           PercentWhere(f, kWeaponPanel, DarkPanel) >= 60 && !SpawnMapShown(f) &&
+           PercentWhere(f, {0, 0, 1024, 768}, White) < 10 && PercentWhere(f, {0, 0, 1024, 768}, Black) < 10;
 }
 
 // The frame's share of fire colours, in tenths of a percent.
@@ -582,6 +604,15 @@ bool CrateOffset(const CStoryFrame& f, int* pnOffset, int* pnOffsetY = nullptr) 
     *pnOffset = static_cast<int>(nSumX / nCount) - static_cast<int>(f.nWidth) / 2;
     if (pnOffsetY != nullptr) *pnOffsetY = static_cast<int>(nSumY / nCount) - static_cast<int>(f.nHeight) / 2;
     return true;
+}
+
+// The crate as the player sees it from his spawn: its planks' middle not far below the middle of
+// his view, where it stands at the horizon ahead (the ammunition box, of the same wood, lies at his
+// feet below the arms).
+constexpr int kCrateAheadBelow = 100;
+bool CrateAhead(const CStoryFrame& f, int* pnOffset) {
+    int nOffsetY = 0;
+    return CrateOffset(f, pnOffset, &nOffsetY) && nOffsetY <= kCrateAheadBelow;
 }
 
 // The player's mouse hand: a step towards the crate's middle, a bigger one the further off it is.
@@ -683,6 +714,19 @@ void StoryClick(int x, int y) {
     s_story.pInput->MouseMove(x, y, 0, 0);
     s_story.pInput->MouseButton(0, true);
     s_story.pInput->MouseButton(0, false);
+}
+
+// The player's turns of the view with the mouse hand: each one only once the frames after his last
+// have been drawn, so a slow frame never piles turns up behind his back (the view also eases a
+// turn in over a few frames), and he judges every turn on what it showed.
+bool MayTurnAgain() {
+    return s_story.nPasses - s_story.nTurnedAtPass >= 5;
+}
+void Turn(const CStoryFrame& f, int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2 + dy, dx,
+                              dy);
+    s_story.nTurnedAtPass = s_story.nPasses;
 }
 
 // The keys a player presses to type szText on a US keyboard (letters and digits), then the key
@@ -929,8 +973,7 @@ protected:
                              s_story.bEnteredBeforeTheMap = true;
                              return true;
                          }
-                         return PercentWhere(f, kSpawnMapGrid, Grass) > 70 &&
-                                PercentWhere(f, kEquipmentSlots, Grass) < 10;
+                         return SpawnMapShown(f);
                      },
                      [] {
                          if (!s_story.bEnteredBeforeTheMap) StoryClick(kSpawnAX, kSpawnAY);
@@ -947,6 +990,39 @@ protected:
                                 (s_story.bEnteredBeforeTheMap || servers.Seen().nSpawnAsks >= 1);
                      },
                      nullptr});
+    }
+
+    // The player turns with the mouse towards the crate where it shows, and to the right while it
+    // shows nowhere.
+    static void TurnToTheCrate(const CStoryFrame& f) {
+        if (!MayTurnAgain()) return;
+        int nOffset = 0;
+        int dx = 0, dy = 0;
+        if (CrateAhead(f, &nOffset))
+            dx = AimStep(nOffset);
+        else if (PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30)
+            dy = -30;  // looking down at his hands: he lifts his eyes to the horizon first
+        else
+            dx = 40;
+        Turn(f, dx, dy);
+    }
+
+    // Once the round's opening has stopped turning his view (the map's name gone from the middle,
+    // the knife he came in with named on the weapon panel), the player turns to the crate until it
+    // stands in the middle of his view, however far the opening turned him away from it.
+    void AddStepsFacingTheCrate() {
+        std::vector<CStoryStep>& s = s_story.steps;
+        s.push_back({"opening-over", [](const CStoryFrame& f) { return WeaponNamed(f) && !MapNameShown(f); },
+                     nullptr, std::chrono::seconds(40)});
+        CStoryStep facing{"facing-the-crate",
+                          [](const CStoryFrame& f) {
+                              int nOffset = 0;
+                              return !MapNameShown(f) && CrateAhead(f, &nOffset) && nOffset > -60 &&
+                                     nOffset < 60;
+                          },
+                          nullptr, std::chrono::seconds(40)};
+        facing.meanwhile = TurnToTheCrate;
+        s.push_back(facing);
     }
 
     // A charge goes off on the crate the soldier faces, told by the lobby as it tells every member
@@ -1017,24 +1093,12 @@ protected:
         CStoryStep facing{"facing-the-crate",
                           [](const CStoryFrame& f) {
                               int nOffset = 0;
-                              return WeaponNamed(f) && CrosshairShown(f) && CrateOffset(f, &nOffset) &&
+                              return WeaponNamed(f) && CrosshairShown(f) && CrateAhead(f, &nOffset) &&
                                      nOffset > -60 && nOffset < 60;
                           },
                           [] { s_story.pInput->KeyDown('W'); }, std::chrono::seconds(40)};
-        // The player turns with the mouse towards the crate where it shows, and to the right
-        // while it shows nowhere.
         facing.meanwhile = [](const CStoryFrame& f) {
-            if (!CrosshairShown(f)) return;
-            int nOffset = 0;
-            int dx = 0, dy = 0;
-            if (CrateOffset(f, &nOffset))
-                dx = AimStep(nOffset);
-            else if (PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30)
-                dy = -30;  // looking down at his hands: he lifts his eyes to the horizon first
-            else
-                dx = 40;
-            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx,
-                                      static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
+            if (CrosshairShown(f)) TurnToTheCrate(f);
         };
         s.push_back(facing);
         // He walks up to the crate, keeping it ahead, and lets go of W as soon as it fills a good
@@ -1044,10 +1108,8 @@ protected:
                            [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(40), true};
         walking.meanwhile = [](const CStoryFrame& f) {
             int nOffset = 0;
-            if (!CrateOffset(f, &nOffset) || std::abs(nOffset) <= 8) return;
-            const int dx = AimStep(nOffset);
-            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2,
-                                      dx, 0);
+            if (!MayTurnAgain() || !CrateOffset(f, &nOffset) || std::abs(nOffset) <= 8) return;
+            Turn(f, AimStep(nOffset), 0);
         };
         s.push_back(walking);
         // He looks down at it until the crosshair is on it, and holds the trigger.
@@ -1064,11 +1126,10 @@ protected:
                           [] { s_story.pInput->MouseButton(0, true); }, std::chrono::seconds(30)};
         aiming.meanwhile = [](const CStoryFrame& f) {
             int nOffsetX = 0, nOffsetY = 0;
-            if (!CrateOffset(f, &nOffsetX, &nOffsetY)) return;
+            if (!MayTurnAgain() || !CrateOffset(f, &nOffsetX, &nOffsetY)) return;
             const int dx = std::abs(nOffsetX) > 8 ? AimStep(nOffsetX) : 0;
             const int dy = std::abs(nOffsetY) > 8 ? AimStep(nOffsetY) : 0;
-            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx,
-                                      static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
+            Turn(f, dx, dy);
         };
         s.push_back(aiming);
         // The button held: the magazine count falls.
@@ -1107,6 +1168,7 @@ protected:
         std::vector<CStoryStep>& s = s_story.steps;
         CStoryServers& servers = m_servers;
         const auto turnToTheCar = [](const CStoryFrame& f) {
+            if (!MayTurnAgain()) return;
             int nOffsetX = 0, nOffsetY = 0;
             // Where the car shows nowhere he turns right, and lifts his eyes to the horizon first.
             int dx = 40, dy = PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30 ? -30 : 0;
@@ -1114,8 +1176,7 @@ protected:
                 dx = std::abs(nOffsetX) > 8 ? AimStep(nOffsetX) : 0;
                 dy = std::abs(nOffsetY) > 8 ? AimStep(nOffsetY) : 0;
             }
-            s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx,
-                                      static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
+            Turn(f, dx, dy);
         };
         CStoryStep facing{"facing-the-car",
                           [](const CStoryFrame& f) {
@@ -1179,20 +1240,10 @@ protected:
                      nullptr, std::chrono::seconds(30)});
     }
 
-    // The player's small turn towards what he looks for, or on round when it shows nowhere: a step
-    // of the mouse hand at most, and only once the frame after his last step has been drawn, so a
-    // slow frame never piles turns up behind his back.
-    static bool MayTurnAgain() { return s_story.nPasses - s_story.nTurnedAtPass >= 5; }
     static int TurnStep(int nOffset) {
         if (std::abs(nOffset) <= 10) return 0;
         const int n = std::clamp(nOffset / 4, -12, 12);
         return n != 0 && std::abs(n) < 4 ? (n < 0 ? -4 : 4) : n;
-    }
-    static void Turn(const CStoryFrame& f, int dx, int dy) {
-        if (dx == 0 && dy == 0) return;
-        s_story.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2 + dy,
-                                  dx, dy);
-        s_story.nTurnedAtPass = s_story.nPasses;
     }
     // The bomb site nearest his spawn lies behind him on his left, within a charge's reach of the
     // spawn: its marker, near and below his eye, shows in the lower half of his view once he faces
@@ -1472,10 +1523,12 @@ TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
 
 // The same road into a round, where the lobby tells of a charge going off on the crate: a big
 // blast that throws the soldier and the car about, so it has a round of its own. Before it, while
-// the soldier stands in the world, the servers' closing notice slides in over the battle.
+// the soldier stands in the world, the servers' closing notice slides in over the battle; once the
+// round's opening is over he turns to face the crate.
 TEST_F(ClientPlayStoryTest, PlayAChargeTheLobbySetsOffBurnsInTheWorld) {
     AddStepsToTheRound();
     AddStepsServerNotice();
+    AddStepsFacingTheCrate();
     AddStepsExplosion();
     AddStepsBackAndOut();
     Play("play/charge");

@@ -91,13 +91,24 @@ void TrainingClose(TrainingShot& s) {
 }
 
 // Whether the frame shows what the user keeps seeing: the level's fade-in from black and the bands
-// that close in after it stand still, and the own soldier's spawn protection (which blinks its
-// arms lighter) is over. Until then each frame looks different, by how much time it took.
+// that close in after it stand still, the opening's slow turn of the view under the map's name is
+// over, and the own soldier's spawn protection (which blinks its arms lighter) is over. Until then
+// each frame looks different, by how much time it took.
 bool TrainingViewSettled() {
     const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
     const int nBands = g_DamageEffect.GetState(DAMAGEEFFECT_BANDS);
-    const bool bMoving = nFade == 1 || nFade == 4 || nBands == 1 || nBands == 4;
+    const bool bMoving = nFade == 1 || nFade == 4 || nBands == 1 || nBands == 4 ||
+                         g_DamageEffect.GetState(DAMAGEEFFECT_INTRO) == 1;
     return !bMoving && g_pLocalChar->m_fSpawnProtect <= 0.0f;
+}
+
+// Whether every control point's marker has finished fading in or out: a marker fades in over half
+// a second once its point is before the eye and out once it is behind, so right after the view
+// stopped turning one may still be on its way.
+bool TrainingMarkersSettled() {
+    for (const ControlPointState& state : g_ControlPointStates)
+        if (state.fade > 0.0f && state.fade < 0.99f) return false;
+    return true;
 }
 
 // Runs inside PeekMessageA of every pass of the main loop, on its thread.
@@ -115,7 +126,7 @@ void TrainingPoller() {
     }
     if (!TrainingNewFrame(s)) return;
     if (s.nStep == 1) {
-        if (!TrainingViewSettled()) return;
+        if (!TrainingViewSettled() || !TrainingMarkersSettled()) return;
         if (++s.nFrames < kTrainingSettleFrames) return;
         s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
         s.dwClear = g_pGameApp->m_dwClearColor | 0xFF000000u;
@@ -244,8 +255,9 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
         EXPECT_LT(nBare, nArms / 4) << "the colour in the area of " << part.szName << " is theirs";
     }
 
-    // The demo map's two control points are marked, in view or at the edge of the screen, with
-    // their distances and labels (seen in the written frame).
+    // Of the demo map's four control points, the two before the soldier's eyes once the opening's
+    // turn is over are marked, in view or at the edge of the screen, with their distances and
+    // labels (seen in the written frame); the two behind him are not.
     EXPECT_EQ(s.nMarkersShown, 2);
 }
 
