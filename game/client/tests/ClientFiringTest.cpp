@@ -88,12 +88,20 @@ struct FiredWeapon {
 };
 
 // A live decal, as far as telling one from another goes.
+// A decal as the manager lists it. The place alone does not tell a decal apart: once the newest
+// decal has run out of life, the next one is written into the same vertices, and a scorch at the
+// same spot on the same surface then looks exactly like the one before. Its life does: a decal's
+// life only falls, so one with more life than it had at the earlier look was written since.
 struct FiringDecalKey {
     std::int32_t nFirstVertex;
     std::int32_t nVertexCount;
     std::int32_t nKind;
     const CSceneItem* pSurface;
-    bool operator==(const FiringDecalKey&) const = default;
+    float fLife;
+    [[nodiscard]] bool SameDecalAs(const FiringDecalKey& earlier) const {
+        return nFirstVertex == earlier.nFirstVertex && nVertexCount == earlier.nVertexCount &&
+               nKind == earlier.nKind && pSurface == earlier.pSurface && fLife <= earlier.fLife;
+    }
 };
 
 struct FiringRun {
@@ -129,7 +137,7 @@ std::vector<FiringDecalKey> FiringDecals() {
     std::vector<FiringDecalKey> keys;
     if (g_pDecalManager != nullptr)
         for (const Decal& d : g_pDecalManager->Decals())
-            keys.push_back({d.nFirstVertex, d.nVertexCount, d.nKind, d.pSurface});
+            keys.push_back({d.nFirstVertex, d.nVertexCount, d.nKind, d.pSurface, d.fLife});
     return keys;
 }
 
@@ -138,7 +146,9 @@ std::vector<FiringDecalKey> FiringDecals() {
 void FiringCountNewDecals(FiredWeapon& f, const std::vector<FiringDecalKey>& before) {
     f.nHoles = f.nScorches = 0;
     for (const FiringDecalKey& key : FiringDecals()) {
-        if (std::find(before.begin(), before.end(), key) != before.end()) continue;
+        if (std::any_of(before.begin(), before.end(),
+                        [&key](const FiringDecalKey& earlier) { return key.SameDecalAs(earlier); }))
+            continue;
         if (key.nKind >= CDecalManager::kScorchBase)
             ++f.nScorches;
         else if (key.nKind >= CDecalManager::kBulletHoleBase)
@@ -405,7 +415,7 @@ TEST_F(ClientFiringTest, EveryDemoWeaponDoesWhatItsTypeLetterMakesIt) {
             // before the fuse ran out, and a loaded machine's frame can be most of a second.
             EXPECT_NEAR(f.fFlight, f.fFuse, 0.5f + f.fLongestFrame);
             EXPECT_TRUE(f.cLetter == 'O' && f.nSubType == 1 ? f.bSparkSmoke : f.bFlash);
-            EXPECT_GE(f.nScorches, 1);
+            EXPECT_GE(f.nScorches, 1) << "longest frame " << f.fLongestFrame << " s";
             EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
         } else {
             // Blows, tools and charges send nothing flying and mark nothing; each but the defuse
