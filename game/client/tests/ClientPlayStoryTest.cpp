@@ -1070,19 +1070,25 @@ protected:
                      nullptr, std::chrono::seconds(20)});
     }
 
+    // The soldier in the world with the knife he comes in with, named on the weapon panel (the
+    // frame is kept to tell the next weapon's name from it); then the key of the slot he takes.
+    static CStoryStep KnifeInHand(int vkNextSlot, std::chrono::seconds limit) {
+        return {"knife-in-hand",
+                [](const CStoryFrame& f) {
+                    if (!WeaponNamed(f)) return false;
+                    s_story.knife = f;
+                    return true;
+                },
+                [vkNextSlot] { StoryPress(vkNextSlot); }, limit};
+    }
+
     // In the world: take the carbine (the soldier comes in with the knife of his set's first slot),
     // turn to the crate and walk up to it, fire at it, reload, change to the rifle; each judged on
     // the frame (the crate ahead, the weapon panel's name and magazine count).
     void AddStepsWithTheWeapons() {
         std::vector<CStoryStep>& s = s_story.steps;
         // He comes in with the knife of his set's first slot; he takes the second slot's carbine.
-        s.push_back({"knife-in-hand",
-                     [](const CStoryFrame& f) {
-                         if (!WeaponNamed(f)) return false;
-                         s_story.knife = f;
-                         return true;
-                     },
-                     [] { StoryPress('2'); }, std::chrono::seconds(30)});
+        s.push_back(KnifeInHand('2', std::chrono::seconds(30)));
         // The carbine: the weapon panel names another weapon, and the crosshair shows once the
         // round's opening has stopped turning the view.
         s.push_back({"carbine",
@@ -1298,13 +1304,7 @@ protected:
     void AddStepsPlantingTheBomb() {
         std::vector<CStoryStep>& s = s_story.steps;
         CStoryServers& servers = m_servers;
-        s.push_back({"knife-in-hand",
-                     [](const CStoryFrame& f) {
-                         if (!WeaponNamed(f)) return false;
-                         s_story.knife = f;
-                         return true;
-                     },
-                     [] { StoryPress('4'); }, std::chrono::seconds(40)});
+        s.push_back(KnifeInHand('4', std::chrono::seconds(40)));
         // The charge named on the weapon panel (no crosshair is drawn for it), and the round's
         // opening over: two looks in a row show the world standing still, and the view is his own
         // to turn.
