@@ -1041,8 +1041,12 @@ protected:
         if (!MayTurnAgain()) return;
         int nOffset = 0;
         int dx = 0, dy = 0;
+        int nOffsetY = 0;
         if (CrateAhead(f, &nOffset))
             dx = AimStep(nOffset);
+        else if (CrateOffset(f, &nOffset, &nOffsetY) && nOffsetY > kCrateAheadBelow &&
+                 PercentWhere(f, {0, 100, 1024, 220}, Sky) >= 60)
+            dy = 30;  // the crate shows low while he looks up at the sky: he lowers his eyes to it
         else if (PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30)
             dy = -30;  // looking down at his hands: he lifts his eyes to the horizon first
         else
