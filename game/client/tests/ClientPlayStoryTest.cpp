@@ -103,6 +103,21 @@ int PercentWhere(const CStoryFrame& f, const CStoryArea& a, Pred pred) {
     return nAll == 0 ? 0 : static_cast<int>(nHeld * 100 / nAll);
 }
 
+// The share (0 to 1000) of the area's pixels that pred holds for.
+template <class Pred>
+int PermilleWhere(const CStoryFrame& f, const CStoryArea& a, Pred pred) {
+    if (!f.Valid()) return 0;
+    const RECT rc{a.x0 * static_cast<int>(f.nWidth) / 1024, a.y0 * static_cast<int>(f.nHeight) / 768,
+                  a.x1 * static_cast<int>(f.nWidth) / 1024, a.y1 * static_cast<int>(f.nHeight) / 768};
+    long nAll = 0, nHeld = 0;
+    for (LONG y = rc.top; y < rc.bottom; ++y)
+        for (LONG x = rc.left; x < rc.right; ++x) {
+            ++nAll;
+            nHeld += pred(f.At(static_cast<int>(x), static_cast<int>(y))) ? 1 : 0;
+        }
+    return nAll == 0 ? 0 : static_cast<int>(nHeld * 1000 / nAll);
+}
+
 // The area of the 1024 x 768 screen on the frame.
 RECT OnFrame(const CStoryFrame& f, const CStoryArea& a) {
     return RECT{static_cast<LONG>(a.x0 * static_cast<int>(f.nWidth) / 1024),
@@ -589,18 +604,43 @@ bool QuitBoxShown(const CStoryFrame& f) {
 
 // Where the crate shows in the view: the offsets of its planks' middle from the frame's middle
 // (right and down positive); false when it shows nowhere. The weapon panel's corner is left out.
+// Other things of brown wood or in brown shade show too (the pole beside it, the car's shaded
+// sides, the ammunition box at his feet): the crate is the bulk of those pixels around their
+// median, and it is about as wide as it is high where a pole stands tall and thin.
 bool CrateOffset(const CStoryFrame& f, int* pnOffset, int* pnOffsetY = nullptr) {
-    long nSumX = 0, nSumY = 0, nCount = 0;
+    constexpr int kStep = 4;            // every fourth pixel of every fourth row
+    constexpr int kMinPixels = 20;      // fewer looked-at pixels than this show no crate
+    constexpr int kBulkReach = 160;     // how far the crate's bulk reaches from the median (of 1024)
+    constexpr int kMostStretched = 4;   // a crate is at most this much wider than high, or higher than wide
     const int nPanelRight = 260 * static_cast<int>(f.nWidth) / 1024;
     const int nPanelTop = 640 * static_cast<int>(f.nHeight) / 768;
-    for (int y = 150 * static_cast<int>(f.nHeight) / 768; y < static_cast<int>(f.nHeight); y += 4)
-        for (int x = 0; x < static_cast<int>(f.nWidth); x += 4)
+    std::vector<int> xs, ys;
+    for (int y = 150 * static_cast<int>(f.nHeight) / 768; y < static_cast<int>(f.nHeight); y += kStep)
+        for (int x = 0; x < static_cast<int>(f.nWidth); x += kStep)
             if ((x >= nPanelRight || y < nPanelTop) && CratePlanks(f.At(x, y))) {
-                nSumX += x;
-                nSumY += y;
-                ++nCount;
+                xs.push_back(x);
+                ys.push_back(y);
             }
-    if (nCount < 20) return false;
+    if (xs.size() < static_cast<std::size_t>(kMinPixels)) return false;
+    std::vector<int> sortedX = xs, sortedY = ys;
+    std::nth_element(sortedX.begin(), sortedX.begin() + static_cast<long>(sortedX.size() / 2), sortedX.end());
+    std::nth_element(sortedY.begin(), sortedY.begin() + static_cast<long>(sortedY.size() / 2), sortedY.end());
+    const int nMedianX = sortedX[sortedX.size() / 2], nMedianY = sortedY[sortedY.size() / 2];
+    const int nReach = kBulkReach * static_cast<int>(f.nWidth) / 1024;
+    long nSumX = 0, nSumY = 0, nCount = 0;
+    int nMinX = nMedianX, nMaxX = nMedianX, nMinY = nMedianY, nMaxY = nMedianY;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (std::abs(xs[i] - nMedianX) > nReach || std::abs(ys[i] - nMedianY) > nReach) continue;
+        nSumX += xs[i];
+        nSumY += ys[i];
+        ++nCount;
+        nMinX = std::min(nMinX, xs[i]);
+        nMaxX = std::max(nMaxX, xs[i]);
+        nMinY = std::min(nMinY, ys[i]);
+        nMaxY = std::max(nMaxY, ys[i]);
+    }
+    const int nWide = nMaxX - nMinX + kStep, nHigh = nMaxY - nMinY + kStep;
+    if (nCount < kMinPixels || nWide > nHigh * kMostStretched || nHigh > nWide * kMostStretched) return false;
     *pnOffset = static_cast<int>(nSumX / nCount) - static_cast<int>(f.nWidth) / 2;
     if (pnOffsetY != nullptr) *pnOffsetY = static_cast<int>(nSumY / nCount) - static_cast<int>(f.nHeight) / 2;
     return true;
@@ -610,6 +650,9 @@ bool CrateOffset(const CStoryFrame& f, int* pnOffset, int* pnOffsetY = nullptr) 
 // his view, where it stands at the horizon ahead (the ammunition box, of the same wood, lies at his
 // feet below the arms).
 constexpr int kCrateAheadBelow = 100;
+// The crate's share of the world's part of the view, in tenths of a percent, once he is near
+// enough to aim down at it.
+constexpr int kCrateNearPermille = 30;
 bool CrateAhead(const CStoryFrame& f, int* pnOffset) {
     int nOffsetY = 0;
     return CrateOffset(f, pnOffset, &nOffsetY) && nOffsetY <= kCrateAheadBelow;
@@ -998,14 +1041,22 @@ protected:
         if (!MayTurnAgain()) return;
         int nOffset = 0;
         int dx = 0, dy = 0;
+        int nOffsetY = 0;
         if (CrateAhead(f, &nOffset))
             dx = AimStep(nOffset);
+        else if (CrateOffset(f, &nOffset, &nOffsetY) && nOffsetY > kCrateAheadBelow &&
+                 PercentWhere(f, {0, 100, 1024, 220}, Sky) >= 60)
+            dy = 30;  // the crate shows low while he looks up at the sky: he lowers his eyes to it
         else if (PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30)
             dy = -30;  // looking down at his hands: he lifts his eyes to the horizon first
         else
-            dx = 40;
+            dx = kLookRoundStep;
         Turn(f, dx, dy);
     }
+    // How far he turns at a time while the crate shows nowhere: about a third of his view, so the
+    // crate cannot slip past between two looks, and a whole turn takes a score of turns however
+    // few frames the machine draws while the step's time runs.
+    static constexpr int kLookRoundStep = 120;
 
     // Once the round's opening has stopped turning his view (the map's name gone from the middle,
     // the knife he came in with named on the weapon panel), the player turns to the crate until it
@@ -1070,19 +1121,25 @@ protected:
                      nullptr, std::chrono::seconds(20)});
     }
 
+    // The soldier in the world with the knife he comes in with, named on the weapon panel (the
+    // frame is kept to tell the next weapon's name from it); then the key of the slot he takes.
+    static CStoryStep KnifeInHand(int vkNextSlot, std::chrono::seconds limit) {
+        return {"knife-in-hand",
+                [](const CStoryFrame& f) {
+                    if (!WeaponNamed(f)) return false;
+                    s_story.knife = f;
+                    return true;
+                },
+                [vkNextSlot] { StoryPress(vkNextSlot); }, limit};
+    }
+
     // In the world: take the carbine (the soldier comes in with the knife of his set's first slot),
     // turn to the crate and walk up to it, fire at it, reload, change to the rifle; each judged on
     // the frame (the crate ahead, the weapon panel's name and magazine count).
     void AddStepsWithTheWeapons() {
         std::vector<CStoryStep>& s = s_story.steps;
         // He comes in with the knife of his set's first slot; he takes the second slot's carbine.
-        s.push_back({"knife-in-hand",
-                     [](const CStoryFrame& f) {
-                         if (!WeaponNamed(f)) return false;
-                         s_story.knife = f;
-                         return true;
-                     },
-                     [] { StoryPress('2'); }, std::chrono::seconds(30)});
+        s.push_back(KnifeInHand('2', std::chrono::seconds(30)));
         // The carbine: the weapon panel names another weapon, and the crosshair shows once the
         // round's opening has stopped turning the view.
         s.push_back({"carbine",
@@ -1102,9 +1159,15 @@ protected:
         };
         s.push_back(facing);
         // He walks up to the crate, keeping it ahead, and lets go of W as soon as it fills a good
-        // part of his view.
+        // part of his view or would before he looks again: it grows by as much from one look to
+        // the next as it did since the last, and on a slow machine that is a long stride (he would
+        // end up against it, or past it, where he cannot aim down at it).
         CStoryStep walking{"at-the-crate",
-                           [](const CStoryFrame& f) { return PercentWhere(f, kWorldView, CratePlanks) >= 3; },
+                           [](const CStoryFrame& f) {
+                               const int nNow = PermilleWhere(f, kWorldView, CratePlanks);
+                               const int nBefore = PermilleWhere(s_story.previous, kWorldView, CratePlanks);
+                               return nNow + 2 * std::max(0, nNow - nBefore) >= kCrateNearPermille;
+                           },
                            [] { s_story.pInput->KeyUp('W'); }, std::chrono::seconds(40), true};
         walking.meanwhile = [](const CStoryFrame& f) {
             int nOffset = 0;
@@ -1298,13 +1361,7 @@ protected:
     void AddStepsPlantingTheBomb() {
         std::vector<CStoryStep>& s = s_story.steps;
         CStoryServers& servers = m_servers;
-        s.push_back({"knife-in-hand",
-                     [](const CStoryFrame& f) {
-                         if (!WeaponNamed(f)) return false;
-                         s_story.knife = f;
-                         return true;
-                     },
-                     [] { StoryPress('4'); }, std::chrono::seconds(40)});
+        s.push_back(KnifeInHand('4', std::chrono::seconds(40)));
         // The charge named on the weapon panel (no crosshair is drawn for it), and the round's
         // opening over: two looks in a row show the world standing still, and the view is his own
         // to turn.

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -75,25 +76,25 @@ constexpr PlayArea kWeaponBarSlots{0.9f, 0.99f, 0.43f, 0.84f};
 constexpr PlayArea kCrosshairStroke{512.0f / 1024, 513.0f / 1024, 357.0f / 768, 365.0f / 768};
 
 constexpr std::chrono::milliseconds kPlayLookInterval{250};  // how often the waiting player looks
-constexpr std::chrono::seconds kPlayArriveLimit{150};        // the map loading on a loaded machine
+constexpr std::chrono::milliseconds kPlayFrameGap{30};       // between the frames kept while watching
+// Whether the hands have come to rest is judged on two looks at least this far apart in time and
+// in frames: a fast machine draws many alike frames in a moment, a slow one few and far between.
+constexpr std::chrono::milliseconds kPlayStillGap{250};
+constexpr long kPlayStillPasses = 3;
+// The looks in a row that show the arms alike once the soldier is in: the fade-in and the spawn
+// protection's blinking are over.
+constexpr int kPlaySettledLooks = 4;
+// What each step waits for is a sight on the frames; these bound the waits (grown in a sanitizer
+// tree), after which the step goes on and the checks below tell what was missing.
+constexpr std::chrono::seconds kPlayArriveLimit{150};  // the map loading on a loaded machine
 constexpr std::chrono::seconds kPlaySettleLimit{30};
-constexpr std::chrono::milliseconds kPlayChangeWait{1500};  // a change takes 0.6 s and its blend
-constexpr std::chrono::milliseconds kPlayFireHold{1000};
-// A slow machine draws few frames a second: the player keeps the button down until he has seen the
-// count fall and a few frames after it, or gives up after this long.
-constexpr std::chrono::milliseconds kPlayFireAfterShot{400};
-constexpr std::chrono::seconds kPlayFireLimit{6};
-constexpr std::chrono::milliseconds kPlayAfterFire{700};
-constexpr std::chrono::milliseconds kPlayReloadPeek{600};
-constexpr std::chrono::milliseconds kPlayReloadWait{3500};  // the two-second reload and its blend
-constexpr std::chrono::milliseconds kPlayWheelWait{500};    // the weapon bar takes clicks for five seconds
-constexpr std::chrono::milliseconds kPlayFrameGap{30};      // between the frames kept while watching
-constexpr std::chrono::milliseconds kPlayThrowWatch{4500};  // the throw, the flight and the 2 s fuse
-constexpr std::chrono::milliseconds kPlayThrowWatchLimit{15000};  // a burst later than this is none
-constexpr std::chrono::milliseconds kPlayStrikeHold{1500};        // three blows of half a second
-constexpr std::chrono::milliseconds kPlayThrowHold{250};          // a click held long enough to be seen
-constexpr std::chrono::seconds kPlayBarCloseLimit{10};  // the bar fades in two seconds of the game's clock
-constexpr std::chrono::milliseconds kPlayLaunchWatch{5000};  // the rocket's flight, its burst and smoke
+constexpr std::chrono::seconds kPlayFireLimit{6};      // the button held until the crate is marked
+constexpr std::chrono::seconds kPlayReloadLimit{10};   // the two-second reload and its blend
+constexpr std::chrono::seconds kPlayChangeLimit{10};   // a change takes 0.6 s and its blend
+constexpr std::chrono::seconds kPlayBarLimit{10};      // the weapon bar comes up, and fades in two seconds
+constexpr std::chrono::seconds kPlayMotionLimit{6};    // a held button until the hands move
+constexpr std::chrono::seconds kPlayThrowWatchLimit{15};  // the flight and the 2 s fuse
+constexpr std::chrono::seconds kPlayLaunchWatchLimit{15};  // the rocket's flight, its burst and smoke
 
 int Red(std::uint32_t c) {
     return static_cast<int>((c >> 16) & 0xFF);
@@ -209,31 +210,36 @@ struct WeaponsPlay {
         kFiring,
         kAfterFire,
         kReloading,
-        kReloaded,
-        kWheelClick,
+        kWheelBar,
+        kTakingWheeled,
         kTakingGrenade,
-        kGrenadeTaken,
         kThrowing,
+        kThrowWatch,
         kTakingKnife,
-        kKnifeTaken,
         kStriking,
+        kStruck,
         kTakingLauncher,
-        kLauncherTaken,
         kLaunching,
+        kLaunchWatch,
         kDone
     };
     Step nStep = kArriving;
     PlayClock::time_point stepStart;
     PlayClock::time_point lastLook;
+    long nPasses = 0;  // the passes of the main loop so far: one frame each
     std::unique_ptr<platform::testing::SdlEventInjector> pInput;
-    PlayFrame last;     // the last frame looked at while settling
-    PlayFrame carbine;  // settled: the carbine in the hands, its full magazine on the panel
-    PlayFrame flash;    // the frame with the most fire light while the button was held
+    // The last look of the watch for rest: when and at which pass it was, and what it showed.
+    PlayFrame restLook;
+    PlayClock::time_point restLookAt;
+    long nRestLookPass = 0;
+    int nStillLooks = 0;  // looks in a row that showed the arms alike while settling
+    PlayFrame last;       // the last frame looked at while arriving and settling
+    PlayFrame carbine;    // settled: the carbine in the hands, its full magazine on the panel
+    PlayFrame flash;      // the frame with the most fire light while the button was held
     int nFlashLit = -1;
-    PlayClock::time_point shotSeenAt{};  // when the magazine count first fell under the held button
-    bool bShotSeen = false;
-    PlayFrame afterFire;      // the button released
-    PlayFrame reloading;      // during the reload
+    PlayFrame afterFire;      // the button released and the firing over
+    PlayFrame reloading;      // the frame most unlike the one before R while the reload ran
+    int nReloadMoved = -1;
     PlayFrame reloaded;       // once the reload motion has ended
     PlayFrame wheeled;        // the wheel and a click: the next slot's weapon
     PlayFrame grenade;        // after 4: the grenade in the hand
@@ -250,11 +256,10 @@ struct WeaponsPlay {
     PlayFrame launchSmoke;  // the frame with the most dark smoke after the launch: the burst
     int nLaunchSmoke = -1;
     PlayFrame launchAfter;  // once the smoke has gone: where the rocket struck
-    bool bLaunchReleased = false;
     bool bTimedOut = false;
     bool bPictureClosed = false;
-    bool bThrowReleased = false;
     int nTimedOutStep = -1;
+    std::vector<int> gaveUp;  // the steps whose sight never came within their limits
 };
 WeaponsPlay s_weapons;
 
@@ -272,10 +277,18 @@ void Press(WeaponsPlay& s, int vk) {
 void Next(WeaponsPlay& s, WeaponsPlay::Step nStep) {
     s.nStep = nStep;
     s.stepStart = PlayClock::now();
+    s.restLook = PlayFrame{};
 }
 
 bool Since(const WeaponsPlay& s, PlayClock::duration d) {
     return PlayClock::now() - s.stepStart >= d;
+}
+
+// Whether the step has waited its whole limit for its sight; the step is then noted as given up.
+bool GiveUp(WeaponsPlay& s, PlayClock::duration limit) {
+    if (!Since(s, platform::testing::Scaled(limit))) return false;
+    s.gaveUp.push_back(s.nStep);
+    return true;
 }
 
 // Whether the player looks at the screen again now, every interval.
@@ -286,18 +299,59 @@ bool LookNow(WeaponsPlay& s, PlayClock::duration interval) {
     return true;
 }
 
+// Whether at most nPercent in 100 of the area's pixels differ between the frames.
+bool Alike(const PlayFrame& a, const PlayFrame& b, const PlayArea& area, int nPercent) {
+    const int nChanged = CountChanged(a, b, area, 40);
+    return nChanged >= 0 && nChanged * 100 <= AreaPixels(b, area) * nPercent;
+}
+// The share of the hands' area that changes between two looks while they rest: the weapon sways
+// a little as the soldier breathes, and the water beyond keeps moving (up to about 12 in 100). A
+// change of weapon, a reload or a blow moves far more.
+constexpr int kHandsAtRest = 15;
+// The share of the aimed-at area that changes between two looks once nothing moves there but the
+// water below the crate.
+constexpr int kAimedAtRest = 3;
+
+// The player's watch for the area to come to rest: a look once a moment and a few frames have
+// passed since the last one. False while it is not time to look; otherwise *pFrame is the frame
+// and *pbStill tells whether the area shows as the last look showed it.
+bool LookForRest(WeaponsPlay& s, const PlayArea& area, int nPercent, PlayFrame* pFrame, bool* pbStill) {
+    const PlayClock::time_point now = PlayClock::now();
+    if (s.restLook.Valid() && (now - s.restLookAt < kPlayStillGap || s.nPasses - s.nRestLookPass < kPlayStillPasses))
+        return false;
+    *pFrame = Look();
+    *pbStill = s.restLook.Valid() && Alike(s.restLook, *pFrame, area, nPercent);
+    s.restLook = *pFrame;
+    s.restLookAt = now;
+    s.nRestLookPass = s.nPasses;
+    return true;
+}
+
+// Whether the weapon panel names another weapon than in frame before.
+bool OtherWeaponNamed(const PlayFrame& before, const PlayFrame& f) {
+    return CountChanged(before, f, kWeaponName, 40) > 40;
+}
+
+// Whether the hands and the weapon show far from where they rested in frame before, as in a blow.
+bool HandsMoved(const PlayFrame& before, const PlayFrame& f) {
+    return CountChanged(before, f, kHeldWeapon, 40) * 100 > AreaPixels(f, kHeldWeapon) * kHandsAtRest * 2;
+}
+
 void EndPlay(WeaponsPlay& s) {
     if (s.pInput != nullptr) s.pInput->Close();  // the window's close button
     Next(s, WeaponsPlay::kDone);
 }
 
 // Runs inside PeekMessageA of every pass of the main loop, on its thread. The window's handle and
-// its back buffer are what a player has: where to send input and what the screen shows.
+// its back buffer are what a player has: where to send input and what the screen shows. Every step
+// waits for a sight on the frames drawn since the last one (a slow machine draws few, and its game
+// clock lags the wall clock), within a limit of its own.
 void WeaponsPoller() {
     WeaponsPlay& s = s_weapons;
     if (s.nStep == WeaponsPlay::kDone || g_hMainWnd == nullptr || g_pGameApp == nullptr ||
         g_pGameApp->m_pd3dDevice == nullptr)
         return;
+    ++s.nPasses;
     if (s.pInput == nullptr) {
         s.pInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
         s.pInput->Focus(true);
@@ -312,36 +366,35 @@ void WeaponsPoller() {
         EndPlay(s);
         return;
     }
+    PlayFrame f;
+    bool bStill = false;
     switch (s.nStep) {
         case WeaponsPlay::kArriving: {
             // The start-up picture covers the middle of the screen in its one colour until Escape
             // closes it; the soldier is in once his arms and weapon show low in the middle.
             if (!LookNow(s, kPlayLookInterval)) return;
             s.last = Look();
-            const PlayFrame& f = s.last;
+            const PlayFrame& seen = s.last;
             if (!s.bPictureClosed) {
-                if (!Uniform(f, kPictureMiddle) ||
-                    CountWhere(f, kPictureMiddle, StartUpBlue) * 10 < AreaPixels(f, kPictureMiddle) * 9)
+                if (!Uniform(seen, kPictureMiddle) ||
+                    CountWhere(seen, kPictureMiddle, StartUpBlue) * 10 < AreaPixels(seen, kPictureMiddle) * 9)
                     return;
                 Press(s, VK_ESCAPE);
                 s.bPictureClosed = true;
                 return;
             }
-            if (CountWhere(f, kHeldWeapon, ArmsColoured) * 50 < AreaPixels(f, kHeldWeapon)) return;
+            if (CountWhere(seen, kHeldWeapon, ArmsColoured) * 50 < AreaPixels(seen, kHeldWeapon)) return;
             Next(s, WeaponsPlay::kSettling);
             return;
         }
-        case WeaponsPlay::kSettling: {
-            // Settled once the fade-in and the spawn protection's blinking of the arms are over: two
-            // looks a moment apart show the arms and the weapon nearly alike (the water beyond
-            // keeps moving).
-            if (!LookNow(s, kPlayLookInterval * 2)) return;
-            PlayFrame f = Look();
-            const int nChanged = CountChanged(s.last, f, kHeldWeapon, 40);
+        case WeaponsPlay::kSettling:
+            // Settled once the fade-in and the spawn protection's blinking of the arms are over:
+            // several looks in a row, each a moment and a few frames after the last, show the arms
+            // and the weapon nearly alike.
+            if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
+            s.nStillLooks = bStill ? s.nStillLooks + 1 : 0;
             s.last = std::move(f);
-            if (!Since(s, std::chrono::seconds(2)) || nChanged < 0 ||
-                nChanged * 100 > AreaPixels(s.last, kHeldWeapon) * 3)
-                return;
+            if (s.nStillLooks < kPlaySettledLooks) return;
             // The round's opening turns the view for five seconds with the crosshair hidden; the
             // player fires once it is back.
             if (CountWhere(s.last, kCrosshairStroke, Pale) * 10 < AreaPixels(s.last, kCrosshairStroke) * 8)
@@ -350,151 +403,193 @@ void WeaponsPoller() {
             s.pInput->MouseButton(0, true);
             Next(s, WeaponsPlay::kFiring);
             return;
-        }
         case WeaponsPlay::kFiring: {
-            if (LookNow(s, kPlayFrameGap)) {
-                PlayFrame f = Look();
-                const int nLit = CountWhere(f, kHeldWeapon, FireLit) + CountWhere(f, kAimed, FireLit);
-                if (!s.bShotSeen && CountChanged(s.carbine, f, kMagazineDigits, 40) > 8) {
-                    s.bShotSeen = true;
-                    s.shotSeenAt = PlayClock::now();
-                }
-                if (nLit > s.nFlashLit) {
-                    s.nFlashLit = nLit;
-                    s.flash = std::move(f);
-                }
+            // The player keeps the button down until he sees the magazine count fall and his shots
+            // mark the crate.
+            if (!LookNow(s, kPlayFrameGap)) return;
+            f = Look();
+            const int nLit = CountWhere(f, kHeldWeapon, FireLit) + CountWhere(f, kAimed, FireLit);
+            const bool bHit = CountChanged(s.carbine, f, kMagazineDigits, 40) > 8 &&
+                              CountWhere(f, kAimed, BulletMarked) > CountWhere(s.carbine, kAimed, BulletMarked) + 100;
+            if (nLit > s.nFlashLit) {
+                s.nFlashLit = nLit;
+                s.flash = std::move(f);
             }
-            if (!Since(s, kPlayFireHold)) return;
-            if (!Since(s, platform::testing::Scaled(kPlayFireLimit)) &&
-                (!s.bShotSeen || PlayClock::now() - s.shotSeenAt < kPlayFireAfterShot))
-                return;
+            if (!bHit && !GiveUp(s, kPlayFireLimit)) return;
             s.pInput->MouseButton(0, false);
             Next(s, WeaponsPlay::kAfterFire);
             return;
         }
         case WeaponsPlay::kAfterFire:
-            if (!Since(s, kPlayAfterFire)) return;
-            s.afterFire = Look();
+            // Once the count and the hands have come to rest, R.
+            if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
+            if (!(bStill && Alike(s.afterFire, f, kMagazineDigits, 0)) && !GiveUp(s, kPlayChangeLimit)) {
+                s.afterFire = std::move(f);
+                return;
+            }
+            s.afterFire = std::move(f);
             Press(s, 'R');
             Next(s, WeaponsPlay::kReloading);
             return;
-        case WeaponsPlay::kReloading:
-            if (!Since(s, kPlayReloadPeek)) return;
-            s.reloading = Look();
-            Next(s, WeaponsPlay::kReloaded);
-            s.stepStart -= kPlayReloadPeek;  // the reload's wait counts from R
-            return;
-        case WeaponsPlay::kReloaded:
-            if (!Since(s, kPlayReloadWait)) return;
-            s.reloaded = Look();
+        case WeaponsPlay::kReloading: {
+            // The weapon tips down for the magazine and comes up again: the player keeps the frame
+            // most unlike the one before R, and waits until the count reads full and the hands rest.
+            if (LookNow(s, kPlayFrameGap)) {
+                f = Look();
+                const int nMoved = CountChanged(s.afterFire, f, kHeldWeapon, 40);
+                if (nMoved > s.nReloadMoved) {
+                    s.nReloadMoved = nMoved;
+                    s.reloading = std::move(f);
+                }
+            }
+            if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
+            // Up again: the hands nearer to where they were before R than to where the reload took
+            // them.
+            const bool bBack = s.nReloadMoved * 100 > AreaPixels(s.afterFire, kHeldWeapon) * kHandsAtRest &&
+                               CountChanged(s.afterFire, f, kHeldWeapon, 40) * 2 < s.nReloadMoved;
+            const bool bFull = CountChanged(s.carbine, f, kMagazineDigits, 40) <= 2;
+            if (!(bBack && bFull && bStill) && !GiveUp(s, kPlayReloadLimit)) return;
+            s.reloaded = std::move(f);
             // The wheel towards the player moves the weapon bar to the next slot; a click once the
             // bar has come up takes its weapon.
             s.pInput->Wheel(-1);
-            Next(s, WeaponsPlay::kWheelClick);
+            Next(s, WeaponsPlay::kWheelBar);
             return;
-        case WeaponsPlay::kWheelClick:
-            if (!Since(s, kPlayWheelWait)) return;
+        }
+        case WeaponsPlay::kWheelBar:
+            if (!LookNow(s, kPlayFrameGap)) return;
+            f = Look();
+            if (CountChanged(s.reloaded, f, kWeaponBarSlots, 40) * 10 < AreaPixels(f, kWeaponBarSlots) &&
+                !GiveUp(s, kPlayBarLimit))
+                return;
             s.pInput->MouseButton(0, true);
             s.pInput->MouseButton(0, false);
+            Next(s, WeaponsPlay::kTakingWheeled);
+            return;
+        case WeaponsPlay::kTakingWheeled:
+            // The panel names the next slot's weapon and the change's motion is over: 4.
+            if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
+            if (!(bStill && OtherWeaponNamed(s.reloaded, f)) && !GiveUp(s, kPlayChangeLimit)) return;
+            s.wheeled = std::move(f);
+            Press(s, '4');
             Next(s, WeaponsPlay::kTakingGrenade);
             return;
-        case WeaponsPlay::kTakingGrenade:
-            if (!Since(s, kPlayChangeWait)) return;
-            s.wheeled = Look();
-            Press(s, '4');
-            Next(s, WeaponsPlay::kGrenadeTaken);
-            return;
-        case WeaponsPlay::kGrenadeTaken: {
-            if (!Since(s, kPlayChangeWait) || !LookNow(s, kPlayLookInterval)) return;
+        case WeaponsPlay::kTakingGrenade: {
             // A click while the weapon bar still shows picks the bar's weapon: the player waits until
-            // it has faded and the right of the view shows what it did before the wheel (or gives
-            // up, and the bar is reported).
-            PlayFrame f = Look();
+            // the grenade is named and in the resting hand, and the bar has faded (the right of the
+            // view shows what it did before the wheel).
+            if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
             const int nBarChanged = CountChanged(s.reloaded, f, kWeaponBarSlots, 40);
             s.bBarClosed = nBarChanged >= 0 && nBarChanged * 100 <= AreaPixels(f, kWeaponBarSlots) * 2;
-            if (!s.bBarClosed && !Since(s, kPlayChangeWait + kPlayBarCloseLimit)) return;
+            if (!(bStill && s.bBarClosed && OtherWeaponNamed(s.wheeled, f)) &&
+                !GiveUp(s, kPlayChangeLimit + kPlayBarLimit))
+                return;
             s.grenade = std::move(f);
             s.nBurstEnough =
                 CountWhere(s.grenade, kWholeView, BurstLit) + AreaPixels(s.grenade, kWholeView) / 10;
-            // A click throws the grenade.
+            // A press of the button throws the grenade: the game starts the throw on a frame that
+            // sees the button down while the hand is free (not amid a change of weapon), and the
+            // grenade leaves the hand as the arm swings through; the player holds the button until
+            // he sees it go (the count on the panel falls).
             s.pInput->MouseButton(0, true);
             Next(s, WeaponsPlay::kThrowing);
             return;
         }
         case WeaponsPlay::kThrowing:
-            if (!s.bThrowReleased && Since(s, kPlayThrowHold)) {
-                s.pInput->MouseButton(0, false);
-                s.bThrowReleased = true;
-            }
+        case WeaponsPlay::kThrowWatch: {
             // The grenade flies off with its trail: the player watches the whole view for fire light
             // that was not there before the throw.
-            if (LookNow(s, kPlayFrameGap)) {
-                PlayFrame f = Look();
-                const int nLit = CountNewlyLit(s.grenade, f, kWholeView);
-                const int nBurst = CountWhere(f, kWholeView, BurstLit);
-                if (nBurst > s.nBurstLit) {
-                    s.nBurstLit = nBurst;
-                    s.burst = f;
-                }
-                if (nLit > s.nThrownLit) {
-                    s.nThrownLit = nLit;
-                    s.thrown = std::move(f);
-                }
+            if (!LookNow(s, kPlayFrameGap)) return;
+            f = Look();
+            const bool bLeft = CountChanged(s.grenade, f, kMagazineDigits, 40) > 8;
+            if (s.nStep == WeaponsPlay::kThrowing && (bLeft || GiveUp(s, kPlayMotionLimit))) {
+                s.pInput->MouseButton(0, false);
+                s.nStep = WeaponsPlay::kThrowWatch;  // the watch's limit counts from the press
             }
-            if (!Since(s, kPlayThrowWatch)) return;
-            // A slow machine's game clock lags the wall clock: the player keeps watching until the
-            // grenade has gone off, or long enough that it never will.
-            if (s.nBurstLit <= s.nBurstEnough && !Since(s, kPlayThrowWatchLimit)) return;
+            const int nLit = CountNewlyLit(s.grenade, f, kWholeView);
+            const int nBurst = CountWhere(f, kWholeView, BurstLit);
+            if (nBurst > s.nBurstLit) {
+                s.nBurstLit = nBurst;
+                s.burst = f;
+            }
+            if (nLit > s.nThrownLit) {
+                s.nThrownLit = nLit;
+                s.thrown = std::move(f);
+            }
+            // He watches until the grenade has left the hand and gone off, or long enough that
+            // it never will.
+            if (s.nStep == WeaponsPlay::kThrowing ||
+                (!(bLeft && s.nBurstLit > s.nBurstEnough) && !GiveUp(s, kPlayThrowWatchLimit)))
+                return;
             Press(s, '1');
             Next(s, WeaponsPlay::kTakingKnife);
             return;
+        }
         case WeaponsPlay::kTakingKnife:
-            if (!Since(s, kPlayChangeWait)) return;
-            s.knife = Look();
+            if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
+            if (!(bStill && OtherWeaponNamed(s.grenade, f)) && !GiveUp(s, kPlayChangeLimit)) return;
+            s.knife = std::move(f);
             s.pInput->MouseButton(0, true);
             Next(s, WeaponsPlay::kStriking);
             return;
-        case WeaponsPlay::kStriking:
-            if (LookNow(s, kPlayFrameGap)) {
-                PlayFrame f = Look();
-                const int nChanged = CountChanged(s.knife, f, kHeldWeapon, 40);
-                if (nChanged > s.nStrikeChanged) {
-                    s.nStrikeChanged = nChanged;
-                    s.strike = std::move(f);
-                }
+        case WeaponsPlay::kStriking: {
+            // The held button strikes: he lets go once he has seen the blade thrust out.
+            if (!LookNow(s, kPlayFrameGap)) return;
+            f = Look();
+            const int nChanged = CountChanged(s.knife, f, kHeldWeapon, 40);
+            const bool bStruck = HandsMoved(s.knife, f);
+            if (nChanged > s.nStrikeChanged) {
+                s.nStrikeChanged = nChanged;
+                s.strike = std::move(f);
             }
-            if (!Since(s, kPlayStrikeHold)) return;
+            if (!bStruck && !GiveUp(s, kPlayMotionLimit)) return;
             s.pInput->MouseButton(0, false);
+            Next(s, WeaponsPlay::kStruck);
+            return;
+        }
+        case WeaponsPlay::kStruck:
+            // Once the blow is over and the knife rests again, 5.
+            if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
+            if (!bStill && !GiveUp(s, kPlayChangeLimit)) return;
+            Press(s, '5');
             Next(s, WeaponsPlay::kTakingLauncher);
             return;
         case WeaponsPlay::kTakingLauncher:
-            if (!Since(s, kPlayChangeWait)) return;
-            Press(s, '5');
-            Next(s, WeaponsPlay::kLauncherTaken);
-            return;
-        case WeaponsPlay::kLauncherTaken:
-            if (!Since(s, kPlayChangeWait)) return;
-            s.launcher = Look();
+            if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
+            if (!(bStill && OtherWeaponNamed(s.knife, f)) && !GiveUp(s, kPlayChangeLimit)) return;
+            s.launcher = std::move(f);
             s.pInput->MouseButton(0, true);
             Next(s, WeaponsPlay::kLaunching);
             return;
         case WeaponsPlay::kLaunching:
-            if (!s.bLaunchReleased && Since(s, kPlayThrowHold)) {
+        case WeaponsPlay::kLaunchWatch: {
+            // A press launches the rocket: he holds the button until he sees it go (the count on
+            // the panel falls), and watches the burst over the crate until its smoke has drifted
+            // off the mark.
+            if (!LookNow(s, kPlayFrameGap)) return;
+            f = Look();
+            if (s.nStep == WeaponsPlay::kLaunching &&
+                (CountChanged(s.launcher, f, kMagazineDigits, 40) > 8 ||
+                 CountChanged(s.launcher, f, kSpareCount, 40) > 8 || GiveUp(s, kPlayMotionLimit))) {
                 s.pInput->MouseButton(0, false);
-                s.bLaunchReleased = true;
+                s.nStep = WeaponsPlay::kLaunchWatch;  // the watch's limit counts from the press
             }
-            if (LookNow(s, kPlayFrameGap)) {
-                PlayFrame f = Look();
-                const int nSmoke = CountWhere(f, kWholeView, Dark);
-                if (nSmoke > s.nLaunchSmoke) {
-                    s.nLaunchSmoke = nSmoke;
-                    s.launchSmoke = std::move(f);
-                }
+            const int nSmoke = CountWhere(f, kWholeView, Dark);
+            if (nSmoke > s.nLaunchSmoke) {
+                s.nLaunchSmoke = nSmoke;
+                s.launchSmoke = std::move(f);
             }
-            if (!Since(s, kPlayLaunchWatch)) return;
-            s.launchAfter = Look();
+            if (s.nStep == WeaponsPlay::kLaunching || !LookForRest(s, kAimed, kAimedAtRest, &f, &bStill)) return;
+            // The rocket gone from the launcher, and its mark: the aimed-at part of the view unlike
+            // before the launch, and alike between two looks a moment apart (smoke drifts, a
+            // scorch stays).
+            const bool bLeft = CountChanged(s.launcher, f, kSpareCount, 40) > 8;
+            const bool bMarked = CountChanged(s.launcher, f, kAimed, 40) * 10 > AreaPixels(f, kAimed);
+            if (!(bLeft && bMarked && bStill) && !GiveUp(s, kPlayLaunchWatchLimit)) return;
+            s.launchAfter = std::move(f);
             EndPlay(s);
             return;
+        }
         default:
             return;
     }
@@ -525,6 +620,15 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     const std::string strLog = RunClient(&WeaponsPoller, &nResult, std::chrono::seconds(150));
     EXPECT_EQ(nResult, 0);
     WeaponsPlay& s = s_weapons;
+    // A step that waited its whole limit names itself beside whatever check fails after it.
+    static constexpr const char* kStepNames[] = {
+        "arriving",       "settling",       "firing",        "after-fire", "reloading",  "wheel-bar",
+        "taking-wheeled", "taking-grenade", "throwing",      "throw-watch", "taking-knife", "striking",
+        "struck",         "taking-launcher", "launching",    "launch-watch", "done"};
+    static_assert(std::size(kStepNames) == WeaponsPlay::kDone + 1);
+    std::string strGaveUp;
+    for (const int nStep : s.gaveUp) strGaveUp += std::string(" ") + kStepNames[nStep];
+    SCOPED_TRACE("steps that never saw what they waited for:" + (strGaveUp.empty() ? " none" : strGaveUp));
     if (s.bTimedOut && s.last.Valid()) Write("timed-out.png", s.last);
     ASSERT_FALSE(s.bTimedOut) << "the soldier never came in or the view never settled (step "
                               << s.nTimedOutStep << ")\n"
