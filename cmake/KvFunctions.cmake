@@ -33,6 +33,19 @@ else()
     set(KV_TEST_WAIT_FACTOR 1)
 endif()
 math(EXPR KV_TEST_TIME_LIMIT "${KV_TEST_TIMEOUT} * ${KV_TEST_WAIT_FACTOR}")
+# A case that runs a whole program (its window, the software renderer, the loading thread, the
+# physics) keeps a core or more busy, and under the sanitizers it needs them to draw its frames in
+# time: the game's physics drops a frame longer than a fifth of a second, so a sanitized client among
+# many others on every core never moves its world. In the sanitizer trees each such case (PROGRAM_RUNS
+# of kv_add_module_tests, PROGRAM_RUN of kv_add_test_command) counts as this many of ctest's -j
+# slots, so few run at once; the normal tree leaves them at one slot each.
+if(KV_SANITIZE STREQUAL "thread")
+    set(KV_TEST_PROGRAM_PROCESSORS 3)
+elseif(KV_SANITIZE STREQUAL "address")
+    set(KV_TEST_PROGRAM_PROCESSORS 2)
+else()
+    set(KV_TEST_PROGRAM_PROCESSORS "")
+endif()
 find_program(KV_ENV_PROGRAM env REQUIRED)
 
 # Files are compiled in batches of KV_UNITY_BATCH (one translation unit each), so the standard
@@ -162,13 +175,16 @@ function(kv_no_vptr_check)
 endfunction()
 
 # kv_add_module_tests(<module> SOURCES files... [SEPARATE files...] [LIBS targets...] [PLAY]
-#                     [OWN_PROCESS suites...] [LONG cases...])
+#                     [OWN_PROCESS suites...] [PROGRAM_RUNS suites...] [LONG cases...])
 # Adds test sources to the module's one GoogleTest program, <module>_tests. A module may call it
 # from several folders; kv_create_module_tests() (root, last) makes the programs. SEPARATE files
 # belong to the program too but are compiled each on its own.
 function(kv_add_module_tests module)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "PLAY" "" "SOURCES;SEPARATE;LIBS;OWN_PROCESS;LONG")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "PLAY" "" "SOURCES;SEPARATE;LIBS;OWN_PROCESS;PROGRAM_RUNS;LONG")
     string(REPLACE "/" "_" name "${module}")
+    # PROGRAM_RUNS: the suites (regular expressions for their names) whose cases run a whole program;
+    # in the sanitizer trees their tests claim KV_TEST_PROGRAM_PROCESSORS of ctest's slots.
+    set_property(GLOBAL APPEND PROPERTY KV_TEST_PROGRAM_RUNS_${name} ${ARG_PROGRAM_RUNS})
     # LONG: cases (Suite.Case) run in a process of their own that need twice the test timeout.
     set_property(GLOBAL APPEND PROPERTY KV_TEST_LONG_${name} ${ARG_LONG})
     # OWN_PROCESS: the suites (regular expressions for their names) whose cases each need a process
@@ -322,6 +338,15 @@ function(kv_create_module_tests)
         foreach(suite IN LISTS own)
             string(APPEND suites " [==[${suite}]==]")
         endforeach()
+        set(program_runs "")
+        get_property(runs GLOBAL PROPERTY KV_TEST_PROGRAM_RUNS_${name})
+        if(KV_TEST_PROGRAM_PROCESSORS AND runs)
+            string(APPEND program_runs "    PROCESSORS ${KV_TEST_PROGRAM_PROCESSORS} PROGRAM_RUNS")
+            foreach(suite IN LISTS runs)
+                string(APPEND program_runs " [==[${suite}]==]")
+            endforeach()
+            string(APPEND program_runs "\n")
+        endif()
         get_property(long GLOBAL PROPERTY KV_TEST_LONG_${name})
         set(long_cases "")
         foreach(case IN LISTS long)
@@ -337,19 +362,24 @@ function(kv_create_module_tests)
             "    WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
             "    EMULATOR${emulator}\n"
             "    OWN_PROCESS${suites}\n"
+            "${program_runs}"
             "    LONG${long_cases})\n")
         file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
     endforeach()
 endfunction()
 
-# kv_add_test_command(<name> COMMAND cmd... ) : a plain ctest case with the test environment.
+# kv_add_test_command(<name> [PROGRAM_RUN] COMMAND cmd... ) : a plain ctest case with the test
+# environment. PROGRAM_RUN: the command runs a whole program (KV_TEST_PROGRAM_PROCESSORS).
 function(kv_add_test_command name)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "WORKING_DIRECTORY" "COMMAND")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "PROGRAM_RUN" "WORKING_DIRECTORY" "COMMAND")
     add_test(NAME ${name} COMMAND ${ARG_COMMAND}
              WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT ${KV_TEST_TIME_LIMIT})
+    if(ARG_PROGRAM_RUN AND KV_TEST_PROGRAM_PROCESSORS)
+        set_tests_properties(${name} PROPERTIES PROCESSORS ${KV_TEST_PROGRAM_PROCESSORS})
+    endif()
 endfunction()
 
 # kv_add_benchmark(<name> SOURCES files... [LIBS targets...])

@@ -105,6 +105,16 @@ function(kv_gtest_group_test name cases labels)
         TIMEOUT ${timeout}
         LABELS "${labels}"
         FIXTURES_REQUIRED "${ARG_FIXTURE}")
+    # A test with a case that runs a whole program claims the slots of ctest -j the caller names.
+    if(NOT program_regex STREQUAL "")
+        foreach(case IN LISTS cases)
+            string(REGEX REPLACE "\\.[^.]+$" "" case_suite "${case}")
+            if(case_suite MATCHES "${program_regex}")
+                set_tests_properties("${name}" PROPERTIES PROCESSORS ${ARG_PROCESSORS})
+                break()
+            endif()
+        endforeach()
+    endif()
 endfunction()
 
 # Adds the tests of one suite's cases (all in the program's order) under the name filters.
@@ -141,10 +151,12 @@ endfunction()
 
 # kv_add_gtest_groups(PROGRAM <file> LIST <file> LABEL <label> FIXTURE <fixture> TIMEOUT <s>
 #                     WORKDIR <dir> [PLAY] [EMULATOR cmd...] [OWN_PROCESS suite-regex...]
-#                     [LONG cases...])
+#                     [PROGRAM_RUNS suite-regex...] [PROCESSORS <n>] [LONG cases...])
+# PROGRAM_RUNS: the suites whose cases run a whole program; with PROCESSORS, every test holding one
+# of their cases counts as that many of ctest's -j slots.
 function(kv_add_gtest_groups)
-    cmake_parse_arguments(PARSE_ARGV 0 ARG "PLAY" "PROGRAM;LIST;LABEL;FIXTURE;TIMEOUT;WORKDIR"
-                          "EMULATOR;OWN_PROCESS;LONG")
+    cmake_parse_arguments(PARSE_ARGV 0 ARG "PLAY" "PROGRAM;LIST;LABEL;FIXTURE;TIMEOUT;WORKDIR;PROCESSORS"
+                          "EMULATOR;OWN_PROCESS;PROGRAM_RUNS;LONG")
     get_filename_component(program_name "${ARG_PROGRAM}" NAME)
     if(NOT EXISTS "${ARG_PROGRAM}")
         add_test(${program_name}_NOT_BUILT ${program_name}_NOT_BUILT)
@@ -167,6 +179,11 @@ function(kv_add_gtest_groups)
     if(ARG_OWN_PROCESS)
         string(JOIN "|" own_regex ${ARG_OWN_PROCESS})
         set(own_regex "^(${own_regex})$")
+    endif()
+    set(program_regex "")
+    if(ARG_PROGRAM_RUNS AND ARG_PROCESSORS)
+        string(JOIN "|" program_regex ${ARG_PROGRAM_RUNS})
+        set(program_regex "^(${program_regex})$")
     endif()
     set(play_labels "${ARG_LABEL};play")
     set(suite "")

@@ -9,6 +9,7 @@
 #include "game/client/MainLoop.h"
 #include "game/leveldata/LevelData.h"
 #include "game/loading/GameManagers.h"
+#include "game/loading/LoadingThread.h"
 #include "game/services/GUI.h"
 #include "game/services/IMEInput.h"
 #include "net/session/AuthConnection.h"
@@ -137,6 +138,10 @@ LRESULT PostMan(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (GUI::MsgProc(hWnd, msg, wParam, lParam) == 2) return 1;
     if (g_pCamera) (void)g_pCamera->HandleMessage(hWnd, msg, wParam, lParam);
+    // The renderer releases its device on a close, and a loader still running makes its textures
+    // through that device: it ends first (a map load asked to stop, the engine data run to their
+    // end), as at the shut-down.
+    if (msg == WM_CLOSE) StopLoadingThread();
     if (g_pGameApp) (void)g_pGameApp->HandleMessage(hWnd, msg, wParam, lParam);
 
     if (msg == WM_LOG_MESSAGE) HandleLogLine(wParam, lParam);

@@ -1,5 +1,6 @@
-// The shots' flight: one step per frame for every shot, tested against the soldiers, the units and
-// the level, and the first hit handed to its step by kind and letter.
+// The shots' flight: a step per frame (a long frame in several) for every shot, tested against the
+// soldiers, the units and the level, and the first hit handed to its step by kind and letter.
+#include <algorithm>
 #include <cmath>
 
 #include <kv/crt/Rand.h>
@@ -31,6 +32,8 @@ constexpr float kRestSpeed = 0.1f;
 constexpr float kGravity = 20.0f * 98.5f;
 constexpr float kWaterCrossLift = 0.1f;
 constexpr float kFlinchAmount = 4.5f;
+// The longest frame flown in steps (a stall of seconds is flown in steps of that frame's share).
+constexpr float kLongestFrame = 2.0f;
 
 // What the step met, nearest last: the soldier and unit tests shorten the segment as they go.
 struct FlightHits {
@@ -140,6 +143,19 @@ void StopSmokeTrail(const ShotEvent& shot) {
 }  // namespace
 
 int CShotManager::Update(float fFrameTime) {
+    // Gravity comes once a step and a bounce reflects a whole step's worth of it: flown in one
+    // long step, a weapon lying on the ground would hop higher than the blast's reach to it.
+    if (!(fFrameTime > kLongestFlightStep)) {
+        FlyStep(fFrameTime);
+        return 1;
+    }
+    const int nSteps = static_cast<int>(std::ceil(std::min(fFrameTime, kLongestFrame) / kLongestFlightStep));
+    const float fStep = fFrameTime / static_cast<float>(nSteps);
+    for (int i = 0; i < nSteps; ++i) FlyStep(fStep);
+    return 1;
+}
+
+void CShotManager::FlyStep(float fFrameTime) {
     for (auto it = m_Shots.begin(); it != m_Shots.end();) {
         ShotEvent& shot = *it;
         auto removeShot = [this, &it]() {
@@ -246,5 +262,4 @@ int CShotManager::Update(float fFrameTime) {
         SteerHoming(shot, fFrameTime);
         ++it;
     }
-    return 1;
 }

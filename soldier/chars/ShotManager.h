@@ -94,8 +94,12 @@ public:
     // the soldiers (never the shooter's own), the units (only for a shooter with a soldier) and the
     // level, gravity, the water crossing, the first hit's step, and the trail and homing of a shot
     // that flew on. Shots whose item vanished, whose step is not finite, that expired or that hit
-    // (other than a bounce) are removed. Returns 1.
+    // (other than a bounce) are removed. A frame longer than kLongestFlightStep is flown in equal
+    // steps no longer than that, so a slow machine's long frame neither flies a thrown weapon
+    // through a whole frame of gravity at once nor bounces it higher than the short frames would.
+    // Returns 1.
     int Update(float fFrameTime);
+    static constexpr float kLongestFlightStep = 1.0f / 30.0f;
 
     // Hit kinds of the hit steps: the level (the scene tree's last ray hit), a physics unit, a
     // soldier. nTarget is the unit index or the soldier's slot (0 for the level); fClass the damage
@@ -159,6 +163,8 @@ public:
     std::unique_ptr<CPrefabMesh> m_pShell;
 
 private:
+    // One step of Update's flight for every shot.
+    void FlyStep(float fFrameTime);
     // The mesh placed by world (scale, rotation and translation) and drawn with its own states held
     // by the raised render-state lock.
     void DrawMeshLocked(CRenderer* pRenderer, CPrefabMesh* pMesh, const CMatrix4& world);

@@ -5,6 +5,8 @@
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/script/Script.h"
 #include "engine/services/GameGlobals.h"
+#include "game/app/GameApp.h"
+#include "game/client/PostMan.h"
 #include "game/client/MainLoop.h"
 #include "game/client/tests/ClientTestWindow.h"
 #include "game/client/tests/fakes/ClientSeamFakes.h"
@@ -142,6 +144,40 @@ TEST_F(LoaderLoopTest, AStopDuringTheEngineDataLoadWaitsForItsEndAndForgetsAQueu
     EXPECT_EQ(g_bLoadingDone.load(), 1);
     for (int i = 0; i < 20; ++i) (void)MainLoop();
     EXPECT_EQ(g_hLoadingThread, nullptr) << "the queued map was forgotten";
+}
+
+// The renderer as a close reaches it: whether the engine data load had ended by then.
+class CCloseWatchingApp : public CGameApp {
+public:
+    LRESULT HandleMessage(HWND, UINT msg, WPARAM, LPARAM) override {
+        if (msg == WM_CLOSE) {
+            ++nCloses;
+            bLoaderEndedAtClose = g_bEngineDataLoaded.load() == 1 && g_hLoadingThread == nullptr;
+        }
+        return 0;
+    }
+    int nCloses = 0;
+    bool bLoaderEndedAtClose = false;
+};
+
+// A close releases the renderer's device, through which the loader makes the engine's textures:
+// a player closing the window during the load must not take the device from under the loader.
+TEST_F(LoaderLoopTest, ACloseDuringTheEngineDataLoadReachesTheRendererOnlyAfterTheLoadEnded) {
+    StartLoadingThread(nullptr);
+    ASSERT_TRUE(LoopUntil([] { return s_nEngineJobs.load() == 1; }));
+    CCloseWatchingApp app;
+    g_pGameApp = &app;
+    std::thread releaser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        s_bReleaseEngineJob = true;
+    });
+    (void)PostMan(g_hMainWnd, WM_CLOSE, 0, 0);
+    releaser.join();
+    g_pGameApp = nullptr;
+    EXPECT_EQ(app.nCloses, 1);
+    EXPECT_TRUE(app.bLoaderEndedAtClose) << "the close reached the renderer while the loader ran";
+    EXPECT_EQ(g_bQuit, 1);
+    EXPECT_EQ(s_nEngineJobs.load(), 1);
 }
 
 }  // namespace

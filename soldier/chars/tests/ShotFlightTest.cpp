@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
+#include "game/tables/FiringValues.h"
 #include "physics/records/RideSeatInfo.h"
 #include "soldier/chars/ShotDamage.h"
 #include "soldier/chars/tests/ShotSceneSupport.h"
@@ -145,9 +147,10 @@ TEST_F(ShotFlight, ThrownWeaponsBounceSlowedRestAndDetonateWhereTheyLie) {
     m_shots.Clear();
 
     // Slow enough that the bounce leaves less than 10: it lies still until its fuse ends, then
-    // detonates where it lies.
+    // detonates where it lies. (The half frame is flown in steps of a thirtieth: it starts off
+    // their grid, so that no step ends exactly on the wall.)
     shot_record::Reset();
-    ShotEvent slow = Shot("DM01", 2, CVector3(vFace.x - 5.0f, 5.0f, shot_scene::kCrateZ), CVector3(30.0f, 0.0f, 0.0f));
+    ShotEvent slow = Shot("DM01", 2, CVector3(vFace.x - 5.5f, 5.0f, shot_scene::kCrateZ), CVector3(30.0f, 0.0f, 0.0f));
     slow.life = 2.0f;
     Fire(slow);
     (void)m_shots.Update(0.5f);
@@ -167,6 +170,38 @@ TEST_F(ShotFlight, ThrownWeaponsBounceSlowedRestAndDetonateWhereTheyLie) {
     EXPECT_EQ(shot_record::Of("sound3d").back().nIndex, 191);
     ASSERT_EQ(shot_record::Of("light").size(), 1u);
     EXPECT_EQ(shot_record::Of("light")[0].fScale, 500.0f);
+}
+
+// Thrown as the soldier throws it (from his eye, at the weapon's speed and gravity, with its fuse)
+// at the crate, off which it falls to the ground: the frame rate must not decide where it goes off.
+// Flown in whole long frames it came to hop higher with each bounce than the 50 units the blast
+// looks down for the ground to scorch.
+TEST_F(ShotFlight, AThrownWeaponGoesOffOnTheGroundAtEveryFrameRate) {
+    for (const char* szCode : {"DM01", "DO02"}) {
+        const ItemData* pItem = g_ItemTable.FindItem(szCode);
+        ASSERT_NE(pItem, nullptr);
+        const ItemWeaponData& w = *pItem->GetWeapon();
+        for (const float fFrame : {1.0f / 60.0f, 1.0f / 15.0f, 0.2f, 0.3f, 0.4f, 0.5f, 1.0f}) {
+            SCOPED_TRACE(std::string(szCode) + " frame " + std::to_string(fFrame));
+            shot_record::Reset();
+            const CVector3 vEye(shot_scene::kCrateX, 32.0f, shot_scene::kCrateZ + 69.0f);
+            const CVector3 vAim = CVector3(shot_scene::kCrateX, 10.0f, shot_scene::kCrateZ).Subtract(vEye);
+            ShotEvent shot = Shot(szCode, 2, vEye, vAim.Scale(WeaponSpeed(w) / FlightLength(vAim)));
+            shot.gravityScale = WeaponGravity(w) * 0.001f;
+            shot.life = WeaponRange(w) / WeaponSpeed(w);
+            Fire(shot);
+            const float fGround = LevelPoint(CVector3(shot_scene::kCrateX, 50.0f, shot_scene::kCrateZ + 40.0f),
+                                             CVector3(shot_scene::kCrateX, -50.0f, shot_scene::kCrateZ + 40.0f))
+                                      .y;
+            for (int i = 0; i < 600 && m_shots.GetCount() > 0; ++i) (void)m_shots.Update(fFrame);
+            EXPECT_EQ(m_shots.GetCount(), 0);
+            const auto lights = shot_record::Of("light");
+            ASSERT_EQ(lights.size(), 1u);
+            EXPECT_LT(lights[0].vAt.y - fGround, 5.0f) << "went off in the air";
+            EXPECT_GT(lights[0].vAt.z, shot_scene::kCrateZ) << "off the crate, back towards the thrower";
+            EXPECT_EQ(shot_record::Of("decal").size(), 1u) << "no scorch under it";
+        }
+    }
 }
 
 TEST_F(ShotFlight, AShotCrossingTheWaterSplashesThereAndFliesOn) {
@@ -347,3 +382,4 @@ TEST_F(ShotFlight, ShotsWithoutAnItemOrAFiniteStepAreDropped) {
 }
 
 }  // namespace
+
