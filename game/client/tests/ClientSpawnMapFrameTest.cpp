@@ -64,6 +64,7 @@ struct SpawnMapShot {
     int nChosenArea = -5;
     int nStateBeforePress = -5;
     int nStateAfterPress = -5;
+    bool bPressTaken = false;
     bool bAliveAgain = false;
     CVector3 vFell;
     CVector3 vBack;
@@ -137,6 +138,12 @@ void ShootAndChooseMark(SpawnMapShot& s) {
     NextStep(s, kWaitChoice);
 }
 
+// The own soldier alive with the respawn screens done: back in the world.
+bool SoldierBack() {
+    return g_pLocalChar != nullptr && g_pLocalChar->m_nMove != CChar::kMoveDead &&
+           RoomServices::GetLocalRespawnState() == 0;
+}
+
 // Runs inside PeekMessageA of every pass of the main loop, on its thread.
 void SpawnMapPoller() {
     SpawnMapShot& s = s_shot;
@@ -179,16 +186,20 @@ void SpawnMapPoller() {
             return;
         }
         case kWaitPress:
+            // A taken press turns the button off until the room's next respawn wave, which brings
+            // the soldier back and the button to normal. When the wave falls in the frame of the
+            // press, the button is normal again by the next look, with the soldier back: the press
+            // was taken all the same (only a press lets the wave spawn him).
             s.nStateAfterPress = g_SpawnMapWnd.m_nButtonState;
-            if (s.nStateAfterPress == CSpawnMapWnd::kButtonOff) {
+            s.bPressTaken = s.nStateAfterPress == CSpawnMapWnd::kButtonOff || SoldierBack();
+            if (s.bPressTaken) {
                 NextStep(s, kWaitBack);
             } else if (fWaited > kClickWait) {
                 CloseSpawnMapRun(s);
             }
             return;
         case kWaitBack:
-            s.bAliveAgain = g_pLocalChar != nullptr && g_pLocalChar->m_nMove != CChar::kMoveDead &&
-                            RoomServices::GetLocalRespawnState() == 0;
+            s.bAliveAgain = SoldierBack();
             if (s.bAliveAgain) {
                 s.vBack = g_pLocalChar->m_vPos;
                 CloseSpawnMapRun(s);
@@ -239,7 +250,7 @@ TEST_F(ClientSpawnMapFrameTest, TheSelfKilledSoldierChoosesAPointOnTheSpawnMapAn
                                              << s.nDefaultArea << ")";
     EXPECT_TRUE(s.nStateBeforePress == CSpawnMapWnd::kButtonNormal || s.nStateBeforePress == CSpawnMapWnd::kButtonHover)
         << "the button was not offered: " << s.nStateBeforePress;
-    ASSERT_EQ(s.nStateAfterPress, CSpawnMapWnd::kButtonOff) << "the press was not taken";
+    ASSERT_TRUE(s.bPressTaken) << "the press was not taken (button " << s.nStateAfterPress << ")";
     ASSERT_TRUE(s.bAliveAgain) << "the soldier did not come back\n" << strLog;
 
     // Back at the chosen point's spawn (within a step of settling on the ground), away from
