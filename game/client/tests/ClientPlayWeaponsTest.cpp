@@ -193,6 +193,21 @@ int CountNewlyLit(const PlayFrame& before, const PlayFrame& f, const PlayArea& a
     return n;
 }
 
+// Marks in seen (one entry a pixel) the pixels of the whole frame fire-lit in it that were not in the
+// frame before, and returns how many were not marked yet: over a watch, the light a moving thing has
+// given anywhere, however few of its frames a look falls on.
+int MarkNewlyLit(const PlayFrame& before, const PlayFrame& f, std::vector<unsigned char>* pSeen) {
+    if (!before.Valid() || !f.Valid() || before.px.size() != f.px.size()) return 0;
+    pSeen->resize(f.px.size(), 0);
+    int n = 0;
+    for (std::size_t i = 0; i < f.px.size(); ++i)
+        if ((*pSeen)[i] == 0 && FireLit(f.px[i]) && !FireLit(before.px[i])) {
+            (*pSeen)[i] = 1;
+            ++n;
+        }
+    return n;
+}
+
 // Pixels of the area whose colour differs between the frames by more than nThreshold on some
 // channel; -1 when the frames do not compare.
 int CountChanged(const PlayFrame& a, const PlayFrame& b, const PlayArea& area, int nThreshold) {
@@ -246,6 +261,8 @@ struct WeaponsPlay {
     bool bBarClosed = false;  // the weapon bar had faded before the throw
     PlayFrame thrown;         // the frame with the most new fire light after the throw: the grenade's trail
     int nThrownLit = -1;
+    std::vector<unsigned char> thrownLitSeen;  // pixels the flight and the burst have lit since the throw
+    int nThrownLitSeen = 0;
     PlayFrame burst;  // the frame with the most burst light after the throw: the grenade going off
     int nBurstLit = -1;
     int nBurstEnough = 0;  // burst-lit pixels that mean it went off: the view at rest and a tenth more
@@ -332,6 +349,13 @@ bool OtherWeaponNamed(const PlayFrame& before, const PlayFrame& f) {
     return CountChanged(before, f, kWeaponName, 40) > 40;
 }
 
+// Whether the arms show low in the middle of the view. A change of weapon lowers them out of sight
+// before it raises the new one, and two looks at the empty view then are as alike as two at the
+// resting hands.
+bool ArmsInView(const PlayFrame& f) {
+    return CountWhere(f, kHeldWeapon, ArmsColoured) * 50 >= AreaPixels(f, kHeldWeapon);
+}
+
 // Whether the hands and the weapon show far from where they rested in frame before, as in a blow.
 bool HandsMoved(const PlayFrame& before, const PlayFrame& f) {
     return CountChanged(before, f, kHeldWeapon, 40) * 100 > AreaPixels(f, kHeldWeapon) * kHandsAtRest * 2;
@@ -383,7 +407,7 @@ void WeaponsPoller() {
                 s.bPictureClosed = true;
                 return;
             }
-            if (CountWhere(seen, kHeldWeapon, ArmsColoured) * 50 < AreaPixels(seen, kHeldWeapon)) return;
+            if (!ArmsInView(seen)) return;
             Next(s, WeaponsPlay::kSettling);
             return;
         }
@@ -467,9 +491,11 @@ void WeaponsPoller() {
             Next(s, WeaponsPlay::kTakingWheeled);
             return;
         case WeaponsPlay::kTakingWheeled:
-            // The panel names the next slot's weapon and the change's motion is over: 4.
+            // The panel names the next slot's weapon and the change's motion is over, the new weapon up
+            // in the hands (a press amid the change is not taken): 4.
             if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
-            if (!(bStill && OtherWeaponNamed(s.reloaded, f)) && !GiveUp(s, kPlayChangeLimit)) return;
+            if (!(bStill && ArmsInView(f) && OtherWeaponNamed(s.reloaded, f)) && !GiveUp(s, kPlayChangeLimit))
+                return;
             s.wheeled = std::move(f);
             Press(s, '4');
             Next(s, WeaponsPlay::kTakingGrenade);
@@ -481,7 +507,7 @@ void WeaponsPoller() {
             if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
             const int nBarChanged = CountChanged(s.reloaded, f, kWeaponBarSlots, 40);
             s.bBarClosed = nBarChanged >= 0 && nBarChanged * 100 <= AreaPixels(f, kWeaponBarSlots) * 2;
-            if (!(bStill && s.bBarClosed && OtherWeaponNamed(s.wheeled, f)) &&
+            if (!(bStill && ArmsInView(f) && s.bBarClosed && OtherWeaponNamed(s.wheeled, f)) &&
                 !GiveUp(s, kPlayChangeLimit + kPlayBarLimit))
                 return;
             s.grenade = std::move(f);
@@ -512,6 +538,7 @@ void WeaponsPoller() {
                 s.nBurstLit = nBurst;
                 s.burst = f;
             }
+            s.nThrownLitSeen += MarkNewlyLit(s.grenade, f, &s.thrownLitSeen);
             if (nLit > s.nThrownLit) {
                 s.nThrownLit = nLit;
                 s.thrown = std::move(f);
@@ -527,7 +554,8 @@ void WeaponsPoller() {
         }
         case WeaponsPlay::kTakingKnife:
             if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
-            if (!(bStill && OtherWeaponNamed(s.grenade, f)) && !GiveUp(s, kPlayChangeLimit)) return;
+            if (!(bStill && ArmsInView(f) && OtherWeaponNamed(s.grenade, f)) && !GiveUp(s, kPlayChangeLimit))
+                return;
             s.knife = std::move(f);
             s.pInput->MouseButton(0, true);
             Next(s, WeaponsPlay::kStriking);
@@ -556,7 +584,8 @@ void WeaponsPoller() {
             return;
         case WeaponsPlay::kTakingLauncher:
             if (!LookForRest(s, kHeldWeapon, kHandsAtRest, &f, &bStill)) return;
-            if (!(bStill && OtherWeaponNamed(s.knife, f)) && !GiveUp(s, kPlayChangeLimit)) return;
+            if (!(bStill && ArmsInView(f) && OtherWeaponNamed(s.knife, f)) && !GiveUp(s, kPlayChangeLimit))
+                return;
             s.launcher = std::move(f);
             s.pInput->MouseButton(0, true);
             Next(s, WeaponsPlay::kLaunching);
@@ -683,11 +712,12 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     // The weapon bar the change brought up fades, and the view shows what it did before.
     EXPECT_TRUE(s.bBarClosed) << "the weapon bar stayed in view";
     // A click throws the grenade: it leaves the hand (the count on the panel falls) and flies off
-    // with its glowing trail, fire light where there was none before the throw (light that was
+    // with its glowing trail: over the frames of its flight, fire light where there was none before
+    // the throw (light that was
     // there before, the orange car's paint, counts for nothing, however much the burst's smoke
     // hides of it).
     EXPECT_GT(CountChanged(s.grenade, s.thrown, kMagazineDigits, 40), 8) << "the grenade was not thrown";
-    EXPECT_GT(s.nThrownLit, 200) << "no trail behind the grenade";
+    EXPECT_GT(s.nThrownLitSeen, 200) << "no trail behind the grenade";
     // Its fuse runs out and it bursts: the flash and its lit smoke fill a good part of the view.
     EXPECT_GT(s.nBurstLit, s.nBurstEnough) << "the grenade did not burst";
 
