@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 namespace platform::testing {
@@ -200,17 +201,37 @@ CDescriptorFiller::~CDescriptorFiller() {
     for (int fd : m_held) ::close(fd);
 }
 
+namespace {
+
+// The lowest port the system hands out for a bind to port 0 (its ephemeral range); 32768 when the
+// setting cannot be read.
+uint16_t FirstEphemeralPort() {
+    unsigned nLow = 32768;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        unsigned nHigh = 0;
+        if (std::fscanf(f, "%u %u", &nLow, &nHigh) != 2 || nLow < 2048 || nLow > 65535) nLow = 32768;
+        std::fclose(f);
+    }
+    return static_cast<uint16_t>(nLow);
+}
+
+}  // namespace
+
 uint16_t FindClosedTcpPort() {
-    uint16_t nPort = 0;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 0;
-    sockaddr_in a = Loopback(0);
-    socklen_t nLen = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &nLen) == 0)
-        nPort = ntohs(a.sin_port);
-    ::close(fd);  // bound but never listening, so nothing answers there afterwards
-    return nPort;
+    // Below the ephemeral range: the listeners the other tests open on port 0 never get such a port,
+    // so none of them can start answering there between this call and the caller's connect.
+    const unsigned nFirst = 1024;
+    const unsigned nCount = FirstEphemeralPort() - nFirst;
+    const unsigned nStart = static_cast<unsigned>(::getpid()) * 7919u % nCount;
+    for (unsigned i = 0; i < nCount && i < 512; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return 0;
+        sockaddr_in a = Loopback(static_cast<uint16_t>(nFirst + (nStart + i) % nCount));
+        const bool bFree = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);  // bound but never listening, so nothing answers there afterwards
+        if (bFree) return ntohs(a.sin_port);
+    }
+    return 0;
 }
 
 bool MakeStreamPair(CTestStream& a, CTestStream& b) {

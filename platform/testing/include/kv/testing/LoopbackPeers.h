@@ -80,7 +80,8 @@ private:
     bool m_bReady = false;
 };
 
-// A loopback port nobody listens on (taken from the system, then released).
+// A loopback port nobody listens on, below the range the system hands out for port 0, so no test
+// listener takes it meanwhile.
 [[nodiscard]] uint16_t FindClosedTcpPort();
 
 // Two connected local stream sockets; false when the system refused.
