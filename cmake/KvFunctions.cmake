@@ -5,13 +5,17 @@ set(KV_TEST_LOCALE_DIR ${CMAKE_BINARY_DIR}/test-locale)
 # The demo installation the test run writes once for the cases that copy it (tools/kvcontent).
 set(KV_TEST_DEMO_TREE ${CMAKE_BINARY_DIR}/test-content/demo)
 
-# The environment every test runs in, so a developer's desktop cannot change a result.
+# The environment every test runs in, so a developer's desktop cannot change a result. The software
+# renderer draws on the calling thread: ctest keeps every core busy with cases already, and the
+# renderer's own threads only add their hand-overs (the whole run took a tenth more processor time
+# with them, a single client case alone half as much again).
 set(KV_TEST_ENVIRONMENT
     KV_TEST_LOCALE_DIR=${KV_TEST_LOCALE_DIR}
     KV_TEST_DEMO_TREE=${KV_TEST_DEMO_TREE}
     SDL_VIDEODRIVER=offscreen
     LIBGL_ALWAYS_SOFTWARE=1
     GALLIUM_DRIVER=llvmpipe
+    LP_NUM_THREADS=0
     ALSOFT_DRIVERS=null
     KV_MESSAGEBOX=record
     XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache)
