@@ -1,9 +1,9 @@
 // The heads-up display on the client program: WinMain in-process on llvmpipe (offscreen SDL) on a
 // generated installation with the training map setting naming the demo map. Once the own soldier
 // stands at the middle of the map and the view has settled, the view looks north and then east,
-// each with the display on and switched off. The radar's round mask leaves the corners of its
-// square as the view behind it, and the overview's north letter turns a quarter turn with the view.
-// The frames with the display are written to test-output/screens/hud-client-0.png and
+// each with the display switched off, on and off again. The radar's round mask leaves the corners of
+// its square as the view behind it, and the overview's north letter turns a quarter turn with the
+// view. The frames with the display are written to test-output/screens/hud-client-0.png and
 // hud-client-90.png for a person to look at.
 #include "engine/camera/Camera.h"
 #include "engine/services/GameGlobals.h"
@@ -11,10 +11,10 @@
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientLoopDriver.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/RoundOpening.h"
 #include "game/leveldata/LevelBox.h"
 #include "game/leveldata/LevelFlags.h"
 #include "models/terrain/Terrain.h"
-#include "render/effects/DamageEffect.h"
 #include "screens/ingame/HudFrameValues.h"
 #include "screens/ingame/HudWnd.h"
 #include "soldier/chars/Char.h"
@@ -32,14 +32,15 @@
 
 namespace {
 
-// The four frames: looking north and east (camera yaw 0 looks along +z, -90 along +x), each with
-// the display on and off.
+// The frames: looking north and east (camera yaw 0 looks along +z, -90 along +x), each with the
+// display off, on and off again. The world goes on moving between them (the control points' flags
+// wave); the two bare frames around one with the display tell where it stood still meanwhile.
 struct HudClientView {
     float fYaw;
     bool bDisplay;
 };
-constexpr std::array<HudClientView, 4> kHudClientViews = {
-    {{0.0f, true}, {0.0f, false}, {-90.0f, true}, {-90.0f, false}}};
+constexpr std::array<HudClientView, 6> kHudClientViews = {
+    {{0.0f, false}, {0.0f, true}, {0.0f, false}, {-90.0f, false}, {-90.0f, true}, {-90.0f, false}}};
 constexpr int kHudClientSettleFrames = 4;
 
 struct HudClientRun {
@@ -48,7 +49,8 @@ struct HudClientRun {
     std::size_t nView = 0;
     float fLastTime = -1.0f;
     int nHudState = -1;
-    std::array<std::vector<std::uint32_t>, 4> frames;
+    bool bIntroSeen = false;
+    std::array<std::vector<std::uint32_t>, kHudClientViews.size()> frames;
     UINT nWidth = 0;
     UINT nHeight = 0;
 };
@@ -69,14 +71,8 @@ int RadarCornerDistance(std::uint32_t a, std::uint32_t b) {
     }
     return nMax;
 }
-// What the world's own motion changes of a pixel between two frames a few frames apart.
-constexpr int kWorldMotionTolerance = 24;
-
-bool HudClientSettled() {
-    const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
-    const int nBands = g_DamageEffect.GetState(DAMAGEEFFECT_BANDS);
-    return nFade != 1 && nFade != 4 && nBands != 1 && nBands != 4 && g_pLocalChar->m_fSpawnProtect <= 0.0f;
-}
+// What drawing the same still view twice may change of a pixel (the sky's and the light's slow drift).
+constexpr int kStillViewTolerance = 24;
 
 void HudClientLook(const HudClientView& view) {
     g_pCamera->m_fYaw = view.fYaw;
@@ -98,7 +94,7 @@ void HudClientPoller() {
     if (g_pGameApp->m_fTime == s.fLastTime) return;
     s.fLastTime = g_pGameApp->m_fTime;
     if (s.nStep == 1) {
-        if (!HudClientSettled()) return;
+        if (!client_test::RoundOpeningOver(s.bIntroSeen)) return;
         // The middle of the level: the overview's letters stand a quarter of the picture away.
         const float x = (g_vMapMin.x + g_vMapMax.x) * 0.5f, z = (g_vMapMin.z + g_vMapMax.z) * 0.5f;
         float fGround = 0.0f;
@@ -142,8 +138,8 @@ TEST_F(ClientHudFrameTest, TheRadarOverTheDemoMapTurnsWithTheViewInsideItsRoundM
     EXPECT_EQ(s.nHudState, CGUIWindow::kStateShown) << "the display shows in the training room";
     for (const std::vector<std::uint32_t>& frame : s.frames)
         ASSERT_EQ(frame.size(), static_cast<std::size_t>(s.nWidth) * s.nHeight);
-    const std::vector<std::uint32_t>&north = s.frames[0], &northBare = s.frames[1];
-    const std::vector<std::uint32_t>&east = s.frames[2], &eastBare = s.frames[3];
+    const std::vector<std::uint32_t>& north = s.frames[1];
+    const std::vector<std::uint32_t>& east = s.frames[4];
     WriteFrame("hud-client-0.png", s.nWidth, s.nHeight, north, "screens");
     WriteFrame("hud-client-90.png", s.nWidth, s.nHeight, east, "screens");
 
@@ -155,19 +151,37 @@ TEST_F(ClientHudFrameTest, TheRadarOverTheDemoMapTurnsWithTheViewInsideItsRoundM
     };
     const auto brightness = [](std::uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
     const float cx = 896.0f, cy = 128.0f, h = 128.0f;
-    for (const auto& [with, without] : {std::pair{&north, &northBare}, std::pair{&east, &eastBare}}) {
-        // Just inside the square's corners the mask lets the view through: the frames differ there only
-        // by what moves in the world between them (the control points' flags wave), never by the
-        // overview's own texels.
-        for (const auto& [lx, ly] : {std::pair{cx - h + 3.0f, cy - h + 3.0f}, std::pair{cx + h - 4.0f, cy - h + 3.0f},
-                                     std::pair{cx - h + 3.0f, cy + h - 4.0f}, std::pair{cx + h - 4.0f, cy + h - 4.0f}})
-            EXPECT_LE(RadarCornerDistance(pixel(*with, lx, ly), pixel(*without, lx, ly)), kWorldMotionTolerance)
-                << "corner " << lx << "," << ly;
+    // Points just inside each corner of the square, all well outside the round: (x, y) steps in from
+    // the corner.
+    constexpr std::array<std::pair<float, float>, 5> kCornerSteps = {
+        {{3.0f, 3.0f}, {3.0f, 14.0f}, {14.0f, 3.0f}, {9.0f, 9.0f}, {20.0f, 4.0f}}};
+    for (std::size_t nView = 0; nView < kHudClientViews.size(); nView += 3) {
+        const std::vector<std::uint32_t>&before = s.frames[nView], &with = s.frames[nView + 1],
+                                        &after = s.frames[nView + 2];
+        // Just inside the square's corners the mask lets the view through: where the world stood still
+        // from the bare frame before to the one after, the frame with the display between them shows
+        // the same, never the overview's own texels. A corner where nothing stood still cannot be
+        // judged, and fails.
+        for (const auto& [fSignX, fSignY] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{-1.0f, 1.0f},
+                                             std::pair{1.0f, 1.0f}}) {
+            int nStill = 0;
+            for (const auto& [fStepX, fStepY] : kCornerSteps) {
+                // The square's last column and row are h - 1 from the middle on the far sides.
+                const float lx = fSignX < 0.0f ? cx - h + fStepX : cx + h - 1.0f - fStepX;
+                const float ly = fSignY < 0.0f ? cy - h + fStepY : cy + h - 1.0f - fStepY;
+                if (RadarCornerDistance(pixel(before, lx, ly), pixel(after, lx, ly)) > kStillViewTolerance) continue;
+                ++nStill;
+                EXPECT_LE(RadarCornerDistance(pixel(with, lx, ly), pixel(before, lx, ly)), kStillViewTolerance)
+                    << "view " << nView / 3 << " at " << lx << "," << ly;
+            }
+            EXPECT_GT(nStill, 0) << "view " << nView / 3 << ": the world moved at every point of corner " << fSignX
+                                 << "," << fSignY;
+        }
         // Inside the round the overview is drawn over the view.
         int nChanged = 0;
         for (float d = -60.0f; d <= 60.0f; d += 10.0f)
-            nChanged += pixel(*with, cx + d, cy + 30.0f) != pixel(*without, cx + d, cy + 30.0f) ? 1 : 0;
-        EXPECT_GE(nChanged, 10) << "the overview inside the round";
+            nChanged += pixel(with, cx + d, cy + 30.0f) != pixel(before, cx + d, cy + 30.0f) ? 1 : 0;
+        EXPECT_GE(nChanged, 10) << "the overview inside the round, view " << nView / 3;
     }
     // The N's left stroke, 64 overview texels north of the middle: up when looking north, to the
     // left when looking east.

@@ -8,11 +8,11 @@
 #include "game/app/GameApp.h"
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/RoundOpening.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/tables/ItemTable.h"
 #include "models/char/CharMesh.h"
 #include "net/session/ClientSession.h"
-#include "render/effects/DamageEffect.h"
 #include "render/effects/DecalManager.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/CharMeshes.h"
@@ -124,17 +124,6 @@ std::size_t CountHoles() {
     return n;
 }
 
-// The round has opened: the intro (the map's banner and the turning view) has begun and ended, no
-// fade or bands run, and the own soldier is out of his spawn protection. On a slow machine the
-// fade can be over and the protection run out a frame or more before the bands bring the intro in.
-bool RoundOpeningOver(bool& bIntroSeen) {
-    if (g_DamageEffect.GetState(DAMAGEEFFECT_INTRO) != 0) bIntroSeen = true;
-    const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
-    const int nBands = g_DamageEffect.GetState(DAMAGEEFFECT_BANDS);
-    return bIntroSeen && g_DamageEffect.GetState(DAMAGEEFFECT_INTRO) == 0 && nFade != 1 && nFade != 4 &&
-           nBands != 1 && nBands != 4 && g_pLocalChar->m_fSpawnProtect <= 0.0f;
-}
-
 void ShotFramePoller() {
     ShotFrame& s = s_shotFrame;
     if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
@@ -147,7 +136,7 @@ void ShotFramePoller() {
     }
     if (!ShotFrameNewFrame(s)) return;
     if (s.nStep == 1) {
-        if (!RoundOpeningOver(s.bIntroSeen)) return;
+        if (!client_test::RoundOpeningOver(s.bIntroSeen)) return;
         CChar* pTarget = StandTarget();
         if (pTarget == nullptr) {
             s.nStep = 3;
@@ -290,7 +279,7 @@ void HeightPoller() {
     s.fLastTime = g_pGameApp->m_fTime;
     LookWest();
     if (s.nStep == 1) {
-        if (!RoundOpeningOver(s.bIntroSeen)) return;
+        if (!client_test::RoundOpeningOver(s.bIntroSeen)) return;
         if (++s.nFrames < 4) return;  // the view turned west and settled
         const CVector3 d = CVector3(g_pCamera->m_vDirection.x, 0.0f, g_pCamera->m_vDirection.z).Normalize();
         const CVector3 vEye = g_pCamera->m_vEye;
