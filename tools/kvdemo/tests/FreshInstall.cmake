@@ -10,6 +10,17 @@ if(NOT rc EQUAL 0)
 endif()
 file(COPY_FILE ${PROGRAM} ${WORK}/System/kvdemo)
 
+# seconds as a time limit of a run in this tree: grown by WAIT_FACTOR, which the sanitizer trees pass
+# (their programs draw several times slower), into var.
+function(kv_run_limit var seconds)
+    set(factor 1)
+    if(DEFINED WAIT_FACTOR AND WAIT_FACTOR GREATER 1)
+        set(factor ${WAIT_FACTOR})
+    endif()
+    math(EXPR limit "${seconds} * ${factor}")
+    set(${var} ${limit} PARENT_SCOPE)
+endfunction()
+
 # Fails, removing WORK, unless the log holds every line of the list wanted; what names the run.
 function(expect_said what log wanted)
     foreach(line IN LISTS wanted)
@@ -34,10 +45,11 @@ endfunction()
 # (which names the run) and fails, removing WORK, unless it ends with 0. Its standard output and
 # standard error are left in kv_out and kv_err.
 function(run_kvdemo what)
+    kv_run_limit(limit 120)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo ${ARGN}
         WORKING_DIRECTORY ${WORK}/System
-        RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 120)
+        RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT ${limit})
     if(NOT rc EQUAL 0)
         file(REMOVE_RECURSE ${WORK})
         message(FATAL_ERROR "${what} ended with ${rc}:\n${err}")

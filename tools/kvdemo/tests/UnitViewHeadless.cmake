@@ -10,12 +10,14 @@ set(wanted "test ground \"Maps\\kv_ground\" with the demo crate" "key 1: CAR_Dem
            "key 3: FIXED_DemoGun" "key 4: MOTORCYCLE_DemoBike" "key 5: AIRPLANE_DemoPlane" "key 6: HEL_DemoHeli"
            "key 7: BOAT_DemoBoat" "the demo crate drawn at 960 0 320" "riding CAR_Demo" "screenshot written")
 expect_said("kvdemo --units" "${kv_err}" "${wanted}")
+kv_run_limit(limit120 120)
+kv_run_limit(limit60 60)
 # The ridden unit and the view can be chosen at the start: the tank, from its driver's seat.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
             ${WORK}/System/kvdemo --units --frames 5 --ride 2 --camera 0
     WORKING_DIRECTORY ${WORK}/System
-    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT ${limit120})
 if(NOT rc EQUAL 0 OR NOT err MATCHES "riding TANK_DemoTank" OR NOT err MATCHES "camera mode 0")
     file(REMOVE_RECURSE ${WORK})
     message(FATAL_ERROR "kvdemo --units --ride 2 --camera 0 ended with ${rc}:\n${err}")
@@ -28,7 +30,7 @@ execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
             ${WORK}/System/kvdemo --units --frames 120 --script ../drive.txt
     WORKING_DIRECTORY ${WORK}/System
-    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT ${limit120})
 string(REGEX MATCH "the script has ended: the ridden unit at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+)" said "${err}")
 if(NOT rc EQUAL 0 OR NOT said OR CMAKE_MATCH_3 LESS 600)
     file(REMOVE_RECURSE ${WORK})
@@ -38,7 +40,7 @@ file(WRITE ${WORK}/bad.txt "90 Q\n")
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --units --script ${WORK}/bad.txt
     WORKING_DIRECTORY ${WORK}/System
-    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT ${limit60})
 if(NOT rc EQUAL 2 OR NOT err MATCHES "cannot be read")
     file(REMOVE_RECURSE ${WORK})
     message(FATAL_ERROR "kvdemo --units with a bad script ended with ${rc}:\n${err}")
@@ -46,7 +48,7 @@ endif()
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --units --ride 8
     WORKING_DIRECTORY ${WORK}/System
-    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT ${limit60})
 if(NOT rc EQUAL 2 OR NOT err MATCHES "usage: kvdemo --units")
     file(REMOVE_RECURSE ${WORK})
     message(FATAL_ERROR "kvdemo --units --ride 8 ended with ${rc}:\n${err}")
@@ -55,7 +57,7 @@ endif()
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen ${WORK}/System/kvdemo --units --frames
     WORKING_DIRECTORY ${WORK}/System
-    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT ${limit60})
 file(REMOVE_RECURSE ${WORK})
 if(NOT rc EQUAL 2 OR NOT err MATCHES "usage: kvdemo --units")
     message(FATAL_ERROR "kvdemo --units --frames ended with ${rc}:\n${err}")
