@@ -844,14 +844,15 @@ private:
     }
 
     // The player looks for the other soldier, turning with the mouse to the right while he is not
-    // in view; true once he is.
+    // in view (a search's turn a look: he stays in view for several looks once he comes into it);
+    // true once he is.
     bool LookAround(CPlayer& p, bool (*uniform)(std::uint32_t)) {
-        // A whole turn may be needed, a few counts a look on a slow machine.
+        // A whole turn may be needed, a few looks a second on a slow machine.
         const auto deadline = PlayClock::now() + platform::testing::Scaled(kLoadLimit);
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
             if (f.Valid() && Sight(f, uniform).bSeen) return true;
-            p.Turn(kSweepCounts, 0);
+            p.Turn(kSearchCounts, 0);
             std::this_thread::sleep_for(kLookInterval);
         }
         return Fail(p, "the other soldier in sight");
@@ -867,7 +868,7 @@ private:
             const CSighting s = f.Valid() ? Sight(f, uniform) : CSighting{};
             if (!s.bSeen) {
                 nSteady = 0;
-                p.Turn(kSweepCounts, 0);
+                p.Turn(kSearchCounts, 0);
             } else {
                 const int dx = s.x - 512, dy = s.y - 384;
                 if (std::abs(dx) <= kAimSlack && std::abs(dy) <= kAimSlack) {
