@@ -1310,16 +1310,27 @@ protected:
     }
     // The bomb site nearest his spawn lies behind him on his left, within a charge's reach of the
     // spawn: its marker, near and below his eye, shows in the lower half of his view once he faces
-    // it, below the far sites' markers. He turns left until such a marker comes into view, then
-    // follows it (the marker nearest where he saw it last) with small turns to the middle.
+    // it, below the far sites' markers. How far below depends on where he looks: the round's
+    // opening leaves his eyes level or lowered depending on how it ran, and with level eyes a far
+    // site's marker stands as low as the near one does with lowered eyes. So he looks for it with
+    // his eyes lowered to the ground around him (no sky below the top of his view), where the near
+    // site's marker shows below the middle and the far sites' above it. He turns left, lowering his
+    // eyes until then, until such a marker comes into view, and follows it (the marker nearest
+    // where he saw it last) with small turns to the middle.
+    static bool EyesOnTheGround(const CStoryFrame& f) {
+        return PercentWhere(f, kBelowTheTop, Sky) < kSkyBelowTheTop;
+    }
     static bool SiteMarkerToFollow(const CStoryFrame& f, int* pnOffsetX, int* pnOffsetY) {
         const int nMiddleX = static_cast<int>(f.nWidth) / 2, nMiddleY = static_cast<int>(f.nHeight) / 2;
         const std::vector<CMarkerSeen> markers = FindMarkers(f, MarkerIdle);
         const CMarkerSeen* pPick = nullptr;
+        const bool bEyesDown = EyesOnTheGround(f);
         for (const CMarkerSeen& m : markers) {
             if (!s_story.bHoming) {
-                // The first to follow: the lowest of those well below the middle.
-                if (m.nY - nMiddleY >= kNearMarkerBelow && (pPick == nullptr || m.nY > pPick->nY)) pPick = &m;
+                // The first to follow: the lowest of those well below the middle, once his eyes are
+                // on the ground.
+                if (bEyesDown && m.nY - nMiddleY >= kNearMarkerBelow && (pPick == nullptr || m.nY > pPick->nY))
+                    pPick = &m;
                 continue;
             }
             const auto away = [&](const CMarkerSeen& a) {
@@ -1341,7 +1352,7 @@ protected:
             s_story.nLostLooks = 0;
             Turn(f, TurnStep(nOffsetX), TurnStep(nOffsetY));
         } else if (!s_story.bHoming) {
-            Turn(f, -30, 0);  // round to the left
+            Turn(f, -30, EyesOnTheGround(f) ? 0 : 20);  // round to the left, lowering his eyes
         } else if (++s_story.nLostLooks > kLostLooks) {
             s_story.bHoming = false;  // gone for good: he looks round for it again
         } else {
@@ -1353,6 +1364,10 @@ protected:
     // How far below the middle of the view a site's marker within a charge's reach shows at the
     // least (the far sites' markers show near the middle or above it).
     static constexpr int kNearMarkerBelow = 40;
+    // The band below the score panel that shows sky while his eyes are level or a little lowered,
+    // and the share of sky (in percent) it holds at most once he looks at the ground.
+    static constexpr CStoryArea kBelowTheTop{0, 110, 1024, 250};
+    static constexpr int kSkyBelowTheTop = 3;
 
     // In the round as an attacker of a bomb round: the charge taken with 4, turned to the nearest
     // bomb site's marker with small turns, F held there until the servers have the bomb and the
