@@ -1035,22 +1035,26 @@ protected:
                      nullptr});
     }
 
-    // The player turns with the mouse towards the crate where it shows, and to the right while it
-    // shows nowhere.
+    // The player turns with the mouse towards the crate where it shows, and to the left while it
+    // shows nowhere. He knows where he stands: the crate is ahead of his spawn and the supply
+    // boxes, of the same wood and nearly its size, behind it. The round's opening turns him to
+    // the crate; when his soldier came to the spawn only after the opening had turned the view
+    // (a slow machine), he faces the spawn's own heading, the crate on his left and his eyes level.
+    // Turning left from either, the crate comes into view long before the boxes do.
     static void TurnToTheCrate(const CStoryFrame& f) {
         if (!MayTurnAgain()) return;
         int nOffset = 0;
         int dx = 0, dy = 0;
         int nOffsetY = 0;
+        const bool bLookingDown = PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30;
         if (CrateAhead(f, &nOffset))
             dx = AimStep(nOffset);
-        else if (CrateOffset(f, &nOffset, &nOffsetY) && nOffsetY > kCrateAheadBelow &&
-                 PercentWhere(f, {0, 100, 1024, 220}, Sky) >= 60)
-            dy = 30;  // the crate shows low while he looks up at the sky: he lowers his eyes to it
-        else if (PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30)
+        else if (!bLookingDown && CrateOffset(f, &nOffset, &nOffsetY) && nOffsetY > kCrateAheadBelow)
+            dy = 30;  // the crate shows low while his eyes are on the horizon or above: he lowers them
+        else if (bLookingDown)
             dy = -30;  // looking down at his hands: he lifts his eyes to the horizon first
         else
-            dx = kLookRoundStep;
+            dx = -kLookRoundStep;
         Turn(f, dx, dy);
     }
     // How far he turns at a time while the crate shows nowhere: about a third of his view, so the
