@@ -1356,7 +1356,10 @@ protected:
             s_story.nLostLooks = 0;
             Turn(f, TurnStep(nOffsetX), TurnStep(nOffsetY));
         } else if (!s_story.bHoming) {
-            Turn(f, -30, EyesOnTheGround(f) ? 0 : 20);  // round to the left, lowering his eyes
+            // Round to the left, lowering his eyes: a turn a fifth of his view wide, so a marker
+            // cannot slip past between two looks, and the half turn to the near site takes a few
+            // turns however few frames the machine draws.
+            Turn(f, -kSiteLookRoundStep, EyesOnTheGround(f) ? 0 : 30);
         } else if (++s_story.nLostLooks > kLostLooks) {
             s_story.bHoming = false;  // gone for good: he looks round for it again
         } else {
@@ -1372,6 +1375,7 @@ protected:
     // and the share of sky (in percent) it holds at most once he looks at the ground.
     static constexpr CStoryArea kBelowTheTop{0, 110, 1024, 250};
     static constexpr int kSkyBelowTheTop = 3;
+    static constexpr int kSiteLookRoundStep = 80;
 
     // In the round as an attacker of a bomb round: the charge taken with 4, turned to the nearest
     // bomb site's marker with small turns, F held there until the servers have the bomb and the
