@@ -1037,22 +1037,26 @@ protected:
                      nullptr});
     }
 
-    // The player turns with the mouse towards the crate where it shows, and to the right while it
-    // shows nowhere.
+    // The player turns with the mouse towards the crate where it shows, and to the left while it
+    // shows nowhere. He knows where he stands: the crate is ahead of his spawn and the supply
+    // boxes, of the same wood and nearly its size, behind it. The round's opening turns him to
+    // the crate; when his soldier came to the spawn only after the opening had turned the view
+    // (a slow machine), he faces the spawn's own heading, the crate on his left and his eyes level.
+    // Turning left from either, the crate comes into view long before the boxes do.
     static void TurnToTheCrate(const CStoryFrame& f) {
         if (!MayTurnAgain()) return;
         int nOffset = 0;
         int dx = 0, dy = 0;
         int nOffsetY = 0;
+        const bool bLookingDown = PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30;
         if (CrateAhead(f, &nOffset))
             dx = AimStep(nOffset);
-        else if (CrateOffset(f, &nOffset, &nOffsetY) && nOffsetY > kCrateAheadBelow &&
-                 PercentWhere(f, {0, 100, 1024, 220}, Sky) >= 60)
-            dy = 30;  // the crate shows low while he looks up at the sky: he lowers his eyes to it
-        else if (PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30)
+        else if (!bLookingDown && CrateOffset(f, &nOffset, &nOffsetY) && nOffsetY > kCrateAheadBelow)
+            dy = 30;  // the crate shows low while his eyes are on the horizon or above: he lowers them
+        else if (bLookingDown)
             dy = -30;  // looking down at his hands: he lifts his eyes to the horizon first
         else
-            dx = kLookRoundStep;
+            dx = -kLookRoundStep;
         Turn(f, dx, dy);
     }
     // How far he turns at a time while the crate shows nowhere: about a third of his view, so the
@@ -1312,16 +1316,27 @@ protected:
     }
     // The bomb site nearest his spawn lies behind him on his left, within a charge's reach of the
     // spawn: its marker, near and below his eye, shows in the lower half of his view once he faces
-    // it, below the far sites' markers. He turns left until such a marker comes into view, then
-    // follows it (the marker nearest where he saw it last) with small turns to the middle.
+    // it, below the far sites' markers. How far below depends on where he looks: the round's
+    // opening leaves his eyes level or lowered depending on how it ran, and with level eyes a far
+    // site's marker stands as low as the near one does with lowered eyes. So he looks for it with
+    // his eyes lowered to the ground around him (no sky below the top of his view), where the near
+    // site's marker shows below the middle and the far sites' above it. He turns left, lowering his
+    // eyes until then, until such a marker comes into view, and follows it (the marker nearest
+    // where he saw it last) with small turns to the middle.
+    static bool EyesOnTheGround(const CStoryFrame& f) {
+        return PercentWhere(f, kBelowTheTop, Sky) < kSkyBelowTheTop;
+    }
     static bool SiteMarkerToFollow(const CStoryFrame& f, int* pnOffsetX, int* pnOffsetY) {
         const int nMiddleX = static_cast<int>(f.nWidth) / 2, nMiddleY = static_cast<int>(f.nHeight) / 2;
         const std::vector<CMarkerSeen> markers = FindMarkers(f, MarkerIdle);
         const CMarkerSeen* pPick = nullptr;
+        const bool bEyesDown = EyesOnTheGround(f);
         for (const CMarkerSeen& m : markers) {
             if (!s_story.bHoming) {
-                // The first to follow: the lowest of those well below the middle.
-                if (m.nY - nMiddleY >= kNearMarkerBelow && (pPick == nullptr || m.nY > pPick->nY)) pPick = &m;
+                // The first to follow: the lowest of those well below the middle, once his eyes are
+                // on the ground.
+                if (bEyesDown && m.nY - nMiddleY >= kNearMarkerBelow && (pPick == nullptr || m.nY > pPick->nY))
+                    pPick = &m;
                 continue;
             }
             const auto away = [&](const CMarkerSeen& a) {
@@ -1343,7 +1358,10 @@ protected:
             s_story.nLostLooks = 0;
             Turn(f, TurnStep(nOffsetX), TurnStep(nOffsetY));
         } else if (!s_story.bHoming) {
-            Turn(f, -30, 0);  // round to the left
+            // Round to the left, lowering his eyes: a turn a fifth of his view wide, so a marker
+            // cannot slip past between two looks, and the half turn to the near site takes a few
+            // turns however few frames the machine draws.
+            Turn(f, -kSiteLookRoundStep, EyesOnTheGround(f) ? 0 : 30);
         } else if (++s_story.nLostLooks > kLostLooks) {
             s_story.bHoming = false;  // gone for good: he looks round for it again
         } else {
@@ -1355,6 +1373,11 @@ protected:
     // How far below the middle of the view a site's marker within a charge's reach shows at the
     // least (the far sites' markers show near the middle or above it).
     static constexpr int kNearMarkerBelow = 40;
+    // The band below the score panel that shows sky while his eyes are level or a little lowered,
+    // and the share of sky (in percent) it holds at most once he looks at the ground.
+    static constexpr CStoryArea kBelowTheTop{0, 110, 1024, 250};
+    static constexpr int kSkyBelowTheTop = 3;
+    static constexpr int kSiteLookRoundStep = 80;
 
     // In the round as an attacker of a bomb round: the charge taken with 4, turned to the nearest
     // bomb site's marker with small turns, F held there until the servers have the bomb and the
