@@ -357,6 +357,8 @@ constexpr int kCarUnit = 0;
 constexpr std::chrono::milliseconds kStride{250};
 // How long the driver holds the throttle: the car rolls a few of its lengths, well inside the map.
 constexpr std::chrono::milliseconds kThrottle{1500};
+constexpr int kThrottlePresses = 3;  // presses of the throttle before the car must have moved
+constexpr std::chrono::seconds kThrottleWatch{15};  // his watch for the scenery after a press
 class CPlayer {
 public:
     CPlayer(std::string strName, std::string strFolder)
@@ -1010,18 +1012,26 @@ private:
         Shoot(m_b, "the-car-parked");
         // The throttle, held for a moment and let go on time (a look at a slow frame takes longer
         // than the moment: held until one came back, the car ran on to the map's edge): the
-        // scenery has moved past in A's view, and the car rolls off in B's.
-        m_a.Down('W');
-        std::this_thread::sleep_for(kThrottle);
-        m_a.Up('W');
-        const bool bDriven = WaitToSee(m_a, "the scenery moving past A", kStepLimit, [&](const CFrame& f) {
-            return Riding(f) && CountChanged(parked, f, kDriverView, 40) > 1000;
-        });
-        if (bDriven) Shoot(m_a, "driving");
-        const bool bRolled = bDriven && WaitToSee(m_b, "the car moving in B's view", kStepLimit, [&](const CFrame& f) {
-                                 return CarMoved(before, SightTheCar(f));
-                             });
-        if (!bRolled) return false;
+        // scenery has moved past in A's view, and the car rolls off in B's. Where frames are
+        // longer than the moment, the game may see the key go down and up within one frame and the
+        // car stays: he presses again, each time a moment longer.
+        bool bDriven = false;
+        for (int nPress = 1; nPress <= kThrottlePresses && !bDriven; ++nPress) {
+            m_a.Down('W');
+            std::this_thread::sleep_for(kThrottle * nPress);
+            m_a.Up('W');
+            const auto deadline = PlayClock::now() + platform::testing::Scaled(kThrottleWatch);
+            while (!bDriven && PlayClock::now() < deadline) {
+                const CFrame f = m_a.Look();
+                bDriven = f.Valid() && Riding(f) && CountChanged(parked, f, kDriverView, 40) > 1000;
+                if (!bDriven) std::this_thread::sleep_for(kLookInterval);
+            }
+        }
+        if (!bDriven) return Fail(m_a, "the scenery moving past A");
+        Shoot(m_a, "driving");
+        if (!WaitToSee(m_b, "the car moving in B's view", kStepLimit,
+                       [&](const CFrame& f) { return CarMoved(before, SightTheCar(f)); }))
+            return false;
         Shoot(m_b, "the-car-moving");
         // The car rolls to a stop, for A and where B sees it.
         if (!WaitForRest(m_a, "the car stopped", kDriverView, nullptr)) return false;
