@@ -11,8 +11,18 @@
 #include "render/effects/SmokeEffect.h"
 #include "render/effects/SpritePack.h"
 
+namespace {
+
+// The longest step an update moves the effects on: a fifth of a second, the longest frame the
+// physics steps. A burst lives half a second to a second; a frame longer than that (a stall while
+// something loads, a very slow machine) would otherwise end an effect started in it before it was
+// ever drawn. Past it the effects run slower than the clock, which only the eye sees.
+constexpr float kLongestEffectStep = 0.2f;
+
+}  // namespace
+
 void UpdateEffects() {
-    const float fFrameTime = g_fFrameTime;
+    const float fFrameTime = g_fFrameTime < kLongestEffectStep ? g_fFrameTime : kLongestEffectStep;
     if (g_pSmokeEffect != nullptr) g_pSmokeEffect->Update(fFrameTime);
     for (CEffectPoolBase* pPool : kEffectUpdateOrder) pPool->UpdateAll(fFrameTime);
 }

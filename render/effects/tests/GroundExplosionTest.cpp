@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "render/effects/BigExplosionEffect.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/EffectManager.h"
 #include "render/effects/EffectPools.h"
@@ -442,6 +443,38 @@ TEST_F(GroundBlastInstall, TheCommandStarterFillsTheFirstIdleAndAFullPoolShowsNo
     Effects::StartSmallExplosion(CVector3(-500.0f, 0.0f, 300.0f));
     for (int n = 0; n < 32; ++n) EXPECT_NE(g_SmallExplosionEffects.Get(n)->m_vPosition.x, -500.0f) << n;
     EXPECT_EQ(g_SmallExplosionEffects.Get(5)->m_vPosition.x, fBefore);
+}
+
+// A frame far longer than a burst lives (a stall while something loads) moves the effects on by a
+// fifth of a second at most: a burst started in it is still there to be drawn, and it ends after as
+// many such frames as its life holds fifths of a second, not at once.
+TEST_F(GroundBlastInstall, ALongFrameDoesNotEndABurstBeforeItIsDrawn) {
+    CBigExplosionEffect* pBurst = g_BigExplosionEffects.Get(0);
+    ASSERT_NE(pBurst, nullptr);
+    Effects::StartBigExplosion(CVector3(0.0f, -30.0f, 300.0f), 1.0f);
+    Effects::StartSmallExplosion(CVector3(0.0f, -30.0f, 300.0f));
+    ASSERT_EQ(pBurst->m_bActive, 1);
+    ASSERT_EQ(g_SmallExplosionEffects.CountActive(), 1);
+
+    g_fFrameTime = 3.0f;
+    UpdateEffects();
+    EXPECT_EQ(pBurst->m_bActive, 1) << "the big burst ended within the long frame";
+    EXPECT_EQ(g_SmallExplosionEffects.CountActive(), 1) << "the small burst ended within the long frame";
+    ASSERT_EQ(m_renderer.BeginScene(), D3D_OK);
+    RenderEffects();
+    ASSERT_EQ(m_renderer.EndScene(), D3D_OK);
+    EXPECT_GT(m_pLog->DrawCount(), 0u) << "nothing of the bursts drawn after the long frame";
+
+    int nFrames = 1;
+    while ((pBurst->m_bActive != 0 || g_SmallExplosionEffects.CountActive() != 0) && nFrames < 100) {
+        UpdateEffects();
+        ++nFrames;
+    }
+    g_fFrameTime = 0.0f;
+    EXPECT_EQ(pBurst->m_bActive, 0);
+    EXPECT_EQ(g_SmallExplosionEffects.CountActive(), 0);
+    EXPECT_GT(nFrames, 2) << "a burst of half a second or more outlived only one long frame";
+    EXPECT_LT(nFrames, 100) << "the bursts never ended";
 }
 
 }  // namespace
