@@ -1193,9 +1193,15 @@ protected:
                               return true;
                           },
                           [] { s_story.pInput->MouseButton(0, true); }, std::chrono::seconds(30)};
+        // Where he ended up past it (at long frames he walks on a way after the look that let go
+        // of W), the crate shows nowhere: he looks round for it as before.
         aiming.meanwhile = [](const CStoryFrame& f) {
             int nOffsetX = 0, nOffsetY = 0;
-            if (!MayTurnAgain() || !CrateOffset(f, &nOffsetX, &nOffsetY)) return;
+            if (!MayTurnAgain()) return;
+            if (!CrateOffset(f, &nOffsetX, &nOffsetY)) {
+                TurnToTheCrate(f);
+                return;
+            }
             const int dx = std::abs(nOffsetX) > 8 ? AimStep(nOffsetX) : 0;
             const int dy = std::abs(nOffsetY) > 8 ? AimStep(nOffsetY) : 0;
             Turn(f, dx, dy);
