@@ -533,12 +533,15 @@ constexpr RECT kScoreBoardArea{0, 20, 1024, 640};
 constexpr int kPointsPerKill = 10;
 // The display's kill list at the top left, five lines over the sky, as far as the killer's name,
 // the weapon and the victim's name reach (left of where the hit arrow of the player who was hit
-// may stand); a name of the other side stands in its red.
+// may stand); a name of the other side stands in its red (255, 50, 50). The site markers over the
+// horizon wander into the list's corner in a paler red (about 230, 92, 92), so a name's red is told
+// by its low green and blue: a marker standing there before the kill and gone after it must not hide
+// the name.
 constexpr CArea kKillList{10, 60, 300, 192};
 bool KillListRed(std::uint32_t c) {
-    return Red(c) > 200 && Green(c) < 100 && Blue(c) < 100;
+    return Red(c) > 200 && Green(c) < 75 && Blue(c) < 85 && std::abs(Green(c) - Blue(c)) < 25;
 }
-constexpr int kKillNamePixels = 40;
+constexpr int kKillNamePixels = 30;  // a five-letter name shows with about 45
 // The clients bring their dead back each eleventh second of the round's clock.
 constexpr unsigned kWaveSeconds = 11;
 // Team B's own spawn point on the spawn map: its red mark north of the middle.
