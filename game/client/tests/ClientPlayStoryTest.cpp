@@ -1239,8 +1239,10 @@ protected:
         const auto turnToTheCar = [](const CStoryFrame& f) {
             if (!MayTurnAgain()) return;
             int nOffsetX = 0, nOffsetY = 0;
-            // Where the car shows nowhere he turns right, and lifts his eyes to the horizon first.
-            int dx = 40, dy = PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30 ? -30 : 0;
+            // Where the car shows nowhere he turns right by a third of his view, as he looked round
+            // for the crate, and lifts his eyes to the horizon first.
+            const bool bLookingDown = PercentWhere(f, {0, 100, 1024, 300}, Sky) < 30;
+            int dx = bLookingDown ? 0 : kLookRoundStep, dy = bLookingDown ? -30 : 0;
             if (CarOffset(f, &nOffsetX, &nOffsetY)) {
                 dx = std::abs(nOffsetX) > 8 ? AimStep(nOffsetX) : 0;
                 dy = std::abs(nOffsetY) > 8 ? AimStep(nOffsetY) : 0;
