@@ -38,12 +38,15 @@
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/testing/WaitFactor.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/RuntimeFolder.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -331,6 +334,11 @@ struct LadderRun {
     int nStillFrames = 0;  // frames in a row the walk has not moved the soldier
     int nDownFrames = 0;   // frames drawn since the camera looked down over the top
     bool bMounted = false;
+    bool bClimbKey = false;  // W held on the ladder
+    float fLongestStep = 0.0f;  // the longest climb of one frame while W was held
+    float fLastClimbY = 0.0f;
+    std::chrono::steady_clock::time_point deadline;
+    bool bTimedOut = false;
     std::int16_t nStanceAtTop = -1;
     std::unique_ptr<platform::testing::SdlEventInjector> pKeys;
     std::vector<std::uint32_t> frame;
@@ -341,12 +349,31 @@ LadderRun s_ladder;
 
 constexpr float kLadderRunDistance = 40.0f;  // from the rails' face when the walk starts
 constexpr float kLadderRunTop = 12.0f;       // feet this high up the 20 of the ladder stop the climb
-constexpr int kLadderRunMaxFrames = 600;
+// How long the run may take on a loaded machine (below the loop driver's end limit), grown by the
+// build's wait factor.
+constexpr std::chrono::seconds kLadderRunLimit{40};
+// The climb's pace up a ladder, a second; W is let go on a frame whose step would carry the
+// climber's feet within this much of the top, where he steps off.
+constexpr float kLadderClimbSpeed = 40.0f;
+constexpr float kLadderTopMargin = 1.0f;
 constexpr int kLadderRunRestFrames = 4;
 constexpr int kLadderRunStillFrames = 5;
 
 const LadderInfo* DemoLadder() {
     return g_Ladders.empty() ? nullptr : g_Ladders.front();
+}
+
+// W pressed or let go for the next frame. The injected key reaches the window's state only when
+// the loop next looks at its events; a message posted behind it makes the loop look again before
+// it draws (and moves) the next frame, so that frame's step is the one the key was chosen for.
+void LadderRunClimbKey(LadderRun& s, bool bHeld) {
+    if (bHeld == s.bClimbKey) return;
+    s.bClimbKey = bHeld;
+    if (bHeld)
+        s.pKeys->KeyDown('W');
+    else
+        s.pKeys->KeyUp('W');
+    (void)PostMessageA(g_hMainWnd, WM_NULL, 0, 0);
 }
 
 void LadderRunEnd(LadderRun& s) {
@@ -383,11 +410,15 @@ void LadderRunPoller() {
         s.pKeys = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
         s.pKeys->Focus(true);
         s.pKeys->KeyDown('W');
+        s.bClimbKey = true;
+        s.deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kLadderRunLimit);
         s.nStep = 1;
         return;
     }
     if (!TrainingNewFrame(s_training)) return;
-    if (++s.nFrames > kLadderRunMaxFrames) {
+    ++s.nFrames;
+    if (std::chrono::steady_clock::now() > s.deadline) {
+        s.bTimedOut = true;
         LadderRunEnd(s);
         return;
     }
@@ -402,15 +433,28 @@ void LadderRunPoller() {
         if (++s.nWalkFrames < 10 || s.nStillFrames < kLadderRunStillFrames) return;
         // Stopped: looking up, the same key takes him on and up.
         s.nStep = 2;
+        s.fLastClimbY = g_pLocalChar->m_vPos.y;
         LadderRunLook(-30.0f);
         return;
     }
     if (s.nStep == 2) {
         LadderRunLook(-30.0f);
-        s.bMounted = s.bMounted || g_pLocalChar->m_nStance == CChar::kStanceLadder;
-        if (g_pLocalChar->m_vPos.y - s.vStart.y < kLadderRunTop) return;
+        const float y = g_pLocalChar->m_vPos.y;
+        if (s.bClimbKey) s.fLongestStep = std::max(s.fLongestStep, y - s.fLastClimbY);
+        s.fLastClimbY = y;
+        const bool bOnLadder = g_pLocalChar->m_nStance == CChar::kStanceLadder;
+        s.bMounted = s.bMounted || bOnLadder;
+        if (y - s.vStart.y < kLadderRunTop) {
+            // A frame climbs for as long as the one before it took (g_fFrameTime): on a slow
+            // machine one step may go from the middle of the ladder past its top, where the climber
+            // steps off behind it. Such a frame he hangs with W let go, as a player on that machine
+            // would tap the key, and climbs on in a shorter one.
+            const float fTop = DemoLadder()->top.m[3][1];
+            LadderRunClimbKey(s, !bOnLadder || y + kLadderClimbSpeed * g_fFrameTime < fTop - kLadderTopMargin);
+            return;
+        }
         // Near the top: W goes, the view turns steeply down over the ladder's top, and he hangs there.
-        s.pKeys->KeyUp('W');
+        LadderRunClimbKey(s, false);
         s.nStep = 5;
         s.nFrames = 0;
         return;
@@ -435,16 +479,16 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_EQ(nResult, 0);
     LadderRun& s = s_ladder;
     ASSERT_EQ(s.nStep, 3) << strLog;
-    ASSERT_LE(s.nFrames, kLadderRunMaxFrames)
-        << "the run did not end (walked to " << s.vAtRails.z << ", climbed to " << s.vTop.y << ")\n"
-        << strLog;
+    ASSERT_FALSE(s.bTimedOut) << "the run did not end by step " << s.nStep << " (walked to " << s.vAtRails.z
+                              << ", climbed to " << s.fLastClimbY << ")\n"
+                              << strLog;
     // The walk: along +z from the start up to the rails' face (the soldier is 12 wide).
     EXPECT_GT(s.vAtRails.z - s.vStart.z, kLadderRunDistance - 8.0f) << "the soldier did not walk";
     EXPECT_NEAR(s.vAtRails.x, s.vStart.x, 0.5f);
     EXPECT_GE(s.nWalkFrames, 10);
     // The climb: on the ladder, held at the rails, well up it.
     EXPECT_TRUE(s.bMounted);
-    EXPECT_EQ(s.nStanceAtTop, CChar::kStanceLadder);
+    EXPECT_EQ(s.nStanceAtTop, CChar::kStanceLadder) << "one frame climbed up to " << s.fLongestStep;
     EXPECT_GE(s.vTop.y - s.vStart.y, kLadderRunTop);
     EXPECT_NEAR(s.vTop.z, s.vAtRails.z, 0.5f);
     EXPECT_GT(s.vEye.y, s.vTop.y + 20.0f) << "the view from the climber's eyes";
@@ -493,6 +537,10 @@ struct FirstStepsRun {
     float fEyeCrouched = 0.0f;
     float fEyeProne = 0.0f;
     std::vector<float> standingEyes;  // the soldier's eye height in each frame after Space
+    // The length of the frame that moved the eye to each of them: the next frame runs for as long
+    // as the last one took (g_fFrameTime after it).
+    std::vector<float> standingSteps;
+    float fNextStep = 0.0f;
     float fEyeStoodUp = 0.0f;
     CVector3 vLookBefore, vLookAfter;  // the view direction around the mouse motion
     CVector3 vWalkFrom, vWalkTo;
@@ -509,6 +557,9 @@ constexpr int kFirstStepsMouseFrames = 8;
 constexpr int kFirstStepsWalkFrames = 30;
 constexpr int kFirstStepsMouseDx = 40;  // per frame: to the right
 constexpr int kFirstStepsMouseDy = -6;  // per frame: up
+// The eye eases to a new stance's height by this share of the gap a second; a frame longer than
+// its inverse closes the gap.
+constexpr float kFirstStepsEyeEase = 8.0f;
 
 float EyeAboveFeet() {
     return g_pCamera->m_vEye.y - g_pLocalChar->m_vPos.y;
@@ -547,6 +598,8 @@ void FirstStepsPoller() {
         return;
     }
     if (!TrainingNewFrame(s_training)) return;
+    const float fStep = s.fNextStep;
+    s.fNextStep = g_fFrameTime;
     if (++s.nTotalFrames > kFirstStepsMaxFrames) {
         FirstStepsEnd(s);
         return;
@@ -571,6 +624,7 @@ void FirstStepsPoller() {
             return;
         case FirstStepsRun::kStandingUp:
             s.standingEyes.push_back(c.m_fEyeHeight);
+            s.standingSteps.push_back(fStep);
             if (std::fabs(c.m_fEyeHeight - 32.0f) > 0.05f && s.nFrames < kFirstStepsEaseFrames) return;
             s.stances.push_back(c.m_nStance);
             s.fEyeStoodUp = EyeAboveFeet();
@@ -634,12 +688,20 @@ TEST_F(ClientTrainingMapTest, WalksCrouchesLiesDownAndLooksAroundWithKeysAndMous
     EXPECT_NEAR(s.fEyeCrouched, 22.4f, 1.5f);
     EXPECT_NEAR(s.fEyeProne, 8.8f, 1.5f);
     EXPECT_NEAR(s.fEyeStoodUp, 32.0f, 1.5f);
-    // Standing up eases the eye from 8.8 to 32 over several frames, never past it and never back.
-    ASSERT_GE(s.standingEyes.size(), 4u);
+    // Standing up eases the eye from 8.8 to 32, never past it and never back: a frame closes no more
+    // of the gap than its length allows, so at a steady pace it takes several frames, while a
+    // frame longer than an eighth of a second (a slow machine) may close all of it.
+    ASSERT_GE(s.standingEyes.size(), 2u);
+    ASSERT_EQ(s.standingSteps.size(), s.standingEyes.size());
     EXPECT_LT(s.standingEyes.front(), 32.0f - 4.0f) << "the eye jumped up";
     for (std::size_t i = 1; i < s.standingEyes.size(); ++i) {
+        const float fGap = 32.0f - s.standingEyes[i - 1];
+        const float fShare = std::min(1.0f, kFirstStepsEyeEase * s.standingSteps[i]);
         EXPECT_GE(s.standingEyes[i], s.standingEyes[i - 1] - 1e-4f) << "frame " << i;
         EXPECT_LE(s.standingEyes[i], 32.0f + 1e-3f) << "frame " << i;
+        EXPECT_LE(s.standingEyes[i] - s.standingEyes[i - 1], fShare * fGap * 1.01f + 1e-3f)
+            << "frame " << i << " of " << s.standingSteps[i] << " s rose from " << s.standingEyes[i - 1] << " to "
+            << s.standingEyes[i];
     }
 
     // The mouse to the right and up: the view turns right (from its direction towards its right,
