@@ -334,7 +334,7 @@ struct LadderRun {
     int nStillFrames = 0;  // frames in a row the walk has not moved the soldier
     int nDownFrames = 0;   // frames drawn since the camera looked down over the top
     bool bMounted = false;
-    bool bClimbKey = false;  // W held on the ladder
+    bool bClimbKey = false;     // W held, as the poller last chose
     float fLongestStep = 0.0f;  // the longest climb of one frame while W was held
     float fLastClimbY = 0.0f;
     std::chrono::steady_clock::time_point deadline;
@@ -450,7 +450,8 @@ void LadderRunPoller() {
             // steps off behind it. Such a frame he hangs with W let go, as a player on that machine
             // would tap the key, and climbs on in a shorter one.
             const float fTop = DemoLadder()->top.m[3][1];
-            LadderRunClimbKey(s, !bOnLadder || y + kLadderClimbSpeed * g_fFrameTime < fTop - kLadderTopMargin);
+            LadderRunClimbKey(s,
+                              !bOnLadder || y + kLadderClimbSpeed * g_fFrameTime < fTop - kLadderTopMargin);
             return;
         }
         // Near the top: W goes, the view turns steeply down over the ladder's top, and he hangs there.
@@ -700,8 +701,8 @@ TEST_F(ClientTrainingMapTest, WalksCrouchesLiesDownAndLooksAroundWithKeysAndMous
         EXPECT_GE(s.standingEyes[i], s.standingEyes[i - 1] - 1e-4f) << "frame " << i;
         EXPECT_LE(s.standingEyes[i], 32.0f + 1e-3f) << "frame " << i;
         EXPECT_LE(s.standingEyes[i] - s.standingEyes[i - 1], fShare * fGap * 1.01f + 1e-3f)
-            << "frame " << i << " of " << s.standingSteps[i] << " s rose from " << s.standingEyes[i - 1] << " to "
-            << s.standingEyes[i];
+            << "frame " << i << " of " << s.standingSteps[i] << " s rose from " << s.standingEyes[i - 1]
+            << " to " << s.standingEyes[i];
     }
 
     // The mouse to the right and up: the view turns right (from its direction towards its right,
