@@ -334,11 +334,13 @@ struct LadderRun {
     int nStillFrames = 0;  // frames in a row the walk has not moved the soldier
     int nDownFrames = 0;   // frames drawn since the camera looked down over the top
     bool bMounted = false;
-    bool bClimbKey = false;     // W held, as the poller last chose
-    float fLongestStep = 0.0f;  // the longest climb of one frame while W was held
+    bool bClimbedWhileWalking = false;  // on the ladder while the walk did not look up
+    bool bClimbKey = false;             // W held, as the poller last chose
+    float fLongestStep = 0.0f;          // the longest climb of one frame while W was held
     float fLastClimbY = 0.0f;
     std::chrono::steady_clock::time_point deadline;
     bool bTimedOut = false;
+    int nStepAtEnd = 0;  // the step the time ran out in
     std::int16_t nStanceAtTop = -1;
     std::unique_ptr<platform::testing::SdlEventInjector> pKeys;
     std::vector<std::uint32_t> frame;
@@ -356,6 +358,9 @@ constexpr std::chrono::seconds kLadderRunLimit{40};
 // climber's feet within this much of the top, where he steps off.
 constexpr float kLadderClimbSpeed = 40.0f;
 constexpr float kLadderTopMargin = 1.0f;
+// The walk looks a little down: a level view is on the edge of looking up, where the eye's bob and
+// its spring after a height change tip it either way from frame to frame.
+constexpr float kLadderRunWalkPitch = 10.0f;
 constexpr int kLadderRunRestFrames = 4;
 constexpr int kLadderRunStillFrames = 5;
 
@@ -383,7 +388,7 @@ void LadderRunEnd(LadderRun& s) {
     s.nStep = 3;
 }
 
-// The view: along +z (towards the ladder's rails, which face -z), level or pitched up.
+// The view: along +z (towards the ladder's rails, which face -z), pitched up (below 0) or down.
 void LadderRunLook(float fPitch) {
     g_pCamera->m_fYaw = 0.0f;
     g_pCamera->m_fPitch = fPitch;
@@ -406,7 +411,7 @@ void LadderRunPoller() {
         (void)g_pLocalChar->SetPosition(x, fGround, z);
         g_pLocalChar->m_fFallRefHeight = fGround;
         s.vStart = g_pLocalChar->m_vPos;
-        LadderRunLook(0.0f);
+        LadderRunLook(kLadderRunWalkPitch);
         s.pKeys = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
         s.pKeys->Focus(true);
         s.pKeys->KeyDown('W');
@@ -419,12 +424,14 @@ void LadderRunPoller() {
     ++s.nFrames;
     if (std::chrono::steady_clock::now() > s.deadline) {
         s.bTimedOut = true;
+        s.nStepAtEnd = s.nStep;
         LadderRunEnd(s);
         return;
     }
     if (s.nStep == 1) {
-        LadderRunLook(0.0f);
-        // Looking level, W walks the soldier into the rails and holds him there: no climb.
+        LadderRunLook(kLadderRunWalkPitch);
+        // Not looking up, W walks the soldier into the rails and holds him there: no climb.
+        s.bClimbedWhileWalking = s.bClimbedWhileWalking || g_pLocalChar->m_nStance == CChar::kStanceLadder;
         const float fMoved = g_pLocalChar->m_vPos.z - s.vAtRails.z;
         s.vAtRails = g_pLocalChar->m_vPos;
         // A loaded machine can give a frame in which the physics step does not move him yet: only
@@ -480,13 +487,14 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_EQ(nResult, 0);
     LadderRun& s = s_ladder;
     ASSERT_EQ(s.nStep, 3) << strLog;
-    ASSERT_FALSE(s.bTimedOut) << "the run did not end by step " << s.nStep << " (walked to " << s.vAtRails.z
-                              << ", climbed to " << s.fLastClimbY << ")\n"
+    ASSERT_FALSE(s.bTimedOut) << "the run did not end by step " << s.nStepAtEnd << " (walked to "
+                              << s.vAtRails.z << ", climbed to " << s.fLastClimbY << ")\n"
                               << strLog;
     // The walk: along +z from the start up to the rails' face (the soldier is 12 wide).
     EXPECT_GT(s.vAtRails.z - s.vStart.z, kLadderRunDistance - 8.0f) << "the soldier did not walk";
     EXPECT_NEAR(s.vAtRails.x, s.vStart.x, 0.5f);
     EXPECT_GE(s.nWalkFrames, 10);
+    EXPECT_FALSE(s.bClimbedWhileWalking) << "the walk, not looking up, took him onto the ladder";
     // The climb: on the ladder, held at the rails, well up it.
     EXPECT_TRUE(s.bMounted);
     EXPECT_EQ(s.nStanceAtTop, CChar::kStanceLadder) << "one frame climbed up to " << s.fLongestStep;
