@@ -5,7 +5,7 @@
 // the map from the soldier's eyes with its forearms and weapon. The frame is written to
 // test-output/level/client-training-frame.png for a person to look at; the markers of both control
 // points are in it. A scripted run with keys injected into the window walks the own soldier into
-// the demo ladder's rails and up it, and writes the view from near its top to
+// the demo ladder's rails and up it, and writes the view down from up it to
 // test-output/level/client-training-ladder.png. A name missing from the map list is logged and the
 // client stays at its start screen.
 #include "engine/camera/Camera.h"
@@ -350,7 +350,10 @@ struct LadderRun {
 LadderRun s_ladder;
 
 constexpr float kLadderRunDistance = 40.0f;  // from the rails' face when the walk starts
-constexpr float kLadderRunTop = 12.0f;       // feet this high up the 20 of the ladder stop the climb
+// Feet this high up the 20 of the ladder stop the climb. Up to the top (less the margin below) that
+// leaves 11, more than a frame of a quarter of a second climbs: shorter frames cannot step past it,
+// and from the foot of the ladder a longer one (up to the top) ends in it at once.
+constexpr float kLadderRunTop = 8.0f;
 // How long the run may take on a loaded machine (below the loop driver's end limit), grown by the
 // build's wait factor.
 constexpr std::chrono::seconds kLadderRunLimit{40};
@@ -461,7 +464,7 @@ void LadderRunPoller() {
                               !bOnLadder || y + kLadderClimbSpeed * g_fFrameTime < fTop - kLadderTopMargin);
             return;
         }
-        // Near the top: W goes, the view turns steeply down over the ladder's top, and he hangs there.
+        // Up the ladder: W goes, the view turns steeply down, and he hangs there.
         LadderRunClimbKey(s, false);
         s.nStep = 5;
         s.nFrames = 0;
@@ -503,7 +506,7 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_GT(s.vEye.y, s.vTop.y + 20.0f) << "the view from the climber's eyes";
     ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
     WriteFrame("client-training-ladder.png", s.nWidth, s.nHeight, s.frame);
-    // Looking down from near the top, the ground fills the middle of the frame, between the HUD at
+    // Looking down from up the ladder, the ground fills the middle of the frame, between the HUD at
     // the top and the arms at the bottom: most of it is the grass's green, not sky.
     ASSERT_GT(s.nWidth, 0u);
     int nGrass = 0, nSky = 0, nBand = 0;
