@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kMoveSample[] = "CColision::moveEntityHF";
 constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kGroundProbe = 0.01f;  // below the body's feet, where the height field's plane is read
 
 float SlopeDegrees(const CVector3& n) {
     return std::acos(std::min(n.y, 1.0f)) * kDegreesPerRadian;
@@ -206,9 +207,19 @@ int CColision::moveEntityHF(CVector3& vPosition, CVector3& vVelocity) {
     const CVector3 vStartVelocity = vVelocity;
 
     CVector3 vProbe = vPosition;
-    (void)MoveEntity(vProbe, 0.0f, vVelocity.y, 0.0f);
+    const int nProbe = MoveEntity(vProbe, 0.0f, vVelocity.y, 0.0f);
+    // A probe that ends on the terrain hits no brush plane, and the whole displacement is swept at
+    // once. A fall deeper than the body is tall (a long frame's: it grows with the square of the
+    // frame's length) would carry the body that way into the ground and wholly under what stands on
+    // it, a ladder's rails or a thin wall, before the terrain lifts it back up behind them: then the
+    // height field's plane under the body decides whether it stands on ground.
+    const CBrushPlane* pGround = m_pHitPlane;
+    CBrushPlane terrainPlane;
+    if (pGround == nullptr && (nProbe & kWalkable) != 0 && -vVelocity.y > m_vBoxMax.y - m_vBoxMin.y &&
+        CheckHeightField(vProbe.Add(CVector3(0.0f, m_vBoxMin.y - kGroundProbe, 0.0f)), terrainPlane))
+        pGround = &terrainPlane;
     int nFlags = 0;
-    if (m_pHitPlane && SlopeDegrees(m_pHitPlane->m_vNormal) <= kMaxWalkableDegrees) {
+    if (pGround && SlopeDegrees(pGround->m_vNormal) <= kMaxWalkableDegrees) {
         vVelocity.y = 0.0f;
         nFlags = vVelocity.LengthSq() != 0.0f ? SlideMove(vPosition, vVelocity, 1.0f) : 0;
         vVelocity = CVector3(0.0f, vStartVelocity.y, 0.0f);

@@ -136,6 +136,39 @@ TEST_F(ColisionTest, TheTerrainRestsTheBodyOnTheGround) {
     EXPECT_EQ(off.y, -15.0f);
 }
 
+// A thin slab standing on the terrain (a ladder's rails) stops a body walking on the ground, however
+// long the frame: its fall grows with the square of the frame's length, and swept together with the
+// step a fall deeper than the body is tall (56 here) would take it into the ground and under the
+// slab, to be lifted up behind it.
+TEST_F(ColisionTest, AThinSlabOnTheGroundStopsAWalkAtAnyFrameLength) {
+    m_Col.m_pTerrain = &m_Ground;
+    Use({Box({90, 0, 99.75f}, {110, 20, 100.25f})});
+    struct Frame {
+        const char* szName;
+        float fFall, fStep;
+    };
+    for (const Frame& frame :
+         {Frame{"a sixtieth of a second", -0.11f, 40.0f}, Frame{"a third of a second", -45.0f, 40.0f},
+          Frame{"half a second", -100.0f, 40.0f}, Frame{"a second", -400.0f, 80.0f}}) {
+        CVector3 pos(100, 0, 65);
+        CVector3 vel(0, frame.fFall, frame.fStep);
+        const int nFlags = m_Col.moveEntityHF(pos, vel);
+        // The cylinder's edge stops short of the slab (a fall swept with the step meets it a little
+        // earlier on the way down).
+        EXPECT_LE(pos.z + 6, 99.75f - 0.01f + 1e-3f) << frame.szName;
+        EXPECT_GT(pos.z + 6, 99.0f) << frame.szName;
+        EXPECT_EQ(pos.y, 0.0f) << frame.szName;
+        EXPECT_NE(nFlags & CColision::kWalkable, 0) << frame.szName;
+        EXPECT_NE(nFlags & CColision::kSteep, 0) << frame.szName;
+    }
+    // Beside the slab the same long frame walks on over the ground.
+    CVector3 pos(150, 0, 65);
+    CVector3 vel(0, -100.0f, 40.0f);
+    EXPECT_EQ(m_Col.moveEntityHF(pos, vel), CColision::kWalkable);
+    EXPECT_NEAR(pos.z, 105.0f, 1e-3);
+    EXPECT_EQ(pos.y, 0.0f);
+}
+
 // Walks frames of (dx, -2, 0) towards a ledge at x = 30 and returns where the body ends.
 CVector3 WalkInto(CColision& col, int nFrames, int& nLastFlags) {
     CVector3 pos(0, 0, 0);

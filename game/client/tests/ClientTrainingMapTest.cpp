@@ -5,7 +5,7 @@
 // the map from the soldier's eyes with its forearms and weapon. The frame is written to
 // test-output/level/client-training-frame.png for a person to look at; the markers of both control
 // points are in it. A scripted run with keys injected into the window walks the own soldier into
-// the demo ladder's rails and up it, and writes the view from near its top to
+// the demo ladder's rails and up it, and writes the view down from up it to
 // test-output/level/client-training-ladder.png. A name missing from the map list is logged and the
 // client stays at its start screen.
 #include "engine/camera/Camera.h"
@@ -38,12 +38,15 @@
 #include <kv/testing/MessageBoxRecorder.h>
 #include <kv/testing/SdlEventInjector.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/testing/WaitFactor.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/RuntimeFolder.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -331,6 +334,13 @@ struct LadderRun {
     int nStillFrames = 0;  // frames in a row the walk has not moved the soldier
     int nDownFrames = 0;   // frames drawn since the camera looked down over the top
     bool bMounted = false;
+    bool bClimbedWhileWalking = false;  // on the ladder while the walk did not look up
+    bool bClimbKey = false;             // W held, as the poller last chose
+    float fLongestStep = 0.0f;          // the longest climb of one frame while W was held
+    float fLastClimbY = 0.0f;
+    std::chrono::steady_clock::time_point deadline;
+    bool bTimedOut = false;
+    int nStepAtEnd = 0;  // the step the time ran out in
     std::int16_t nStanceAtTop = -1;
     std::unique_ptr<platform::testing::SdlEventInjector> pKeys;
     std::vector<std::uint32_t> frame;
@@ -340,13 +350,38 @@ struct LadderRun {
 LadderRun s_ladder;
 
 constexpr float kLadderRunDistance = 40.0f;  // from the rails' face when the walk starts
-constexpr float kLadderRunTop = 12.0f;       // feet this high up the 20 of the ladder stop the climb
-constexpr int kLadderRunMaxFrames = 600;
+// Feet this high up the 20 of the ladder stop the climb. Up to the top (less the margin below) that
+// leaves 11, more than a frame of a quarter of a second climbs: shorter frames cannot step past it,
+// and from the foot of the ladder a longer one (up to the top) ends in it at once.
+constexpr float kLadderRunTop = 8.0f;
+// How long the run may take on a loaded machine (below the loop driver's end limit), grown by the
+// build's wait factor.
+constexpr std::chrono::seconds kLadderRunLimit{40};
+// The climb's pace up a ladder, a second; W is let go on a frame whose step would carry the
+// climber's feet within this much of the top, where he steps off.
+constexpr float kLadderClimbSpeed = 40.0f;
+constexpr float kLadderTopMargin = 1.0f;
+// The walk looks a little down: a level view is on the edge of looking up, where the eye's bob and
+// its spring after a height change tip it either way from frame to frame.
+constexpr float kLadderRunWalkPitch = 10.0f;
 constexpr int kLadderRunRestFrames = 4;
 constexpr int kLadderRunStillFrames = 5;
 
 const LadderInfo* DemoLadder() {
     return g_Ladders.empty() ? nullptr : g_Ladders.front();
+}
+
+// W pressed or let go for the next frame. The injected key reaches the window's state only when
+// the loop next looks at its events; a message posted behind it makes the loop look again before
+// it draws (and moves) the next frame, so that frame's step is the one the key was chosen for.
+void LadderRunClimbKey(LadderRun& s, bool bHeld) {
+    if (bHeld == s.bClimbKey) return;
+    s.bClimbKey = bHeld;
+    if (bHeld)
+        s.pKeys->KeyDown('W');
+    else
+        s.pKeys->KeyUp('W');
+    (void)PostMessageA(g_hMainWnd, WM_NULL, 0, 0);
 }
 
 void LadderRunEnd(LadderRun& s) {
@@ -356,7 +391,7 @@ void LadderRunEnd(LadderRun& s) {
     s.nStep = 3;
 }
 
-// The view: along +z (towards the ladder's rails, which face -z), level or pitched up.
+// The view: along +z (towards the ladder's rails, which face -z), pitched up (below 0) or down.
 void LadderRunLook(float fPitch) {
     g_pCamera->m_fYaw = 0.0f;
     g_pCamera->m_fPitch = fPitch;
@@ -379,21 +414,27 @@ void LadderRunPoller() {
         (void)g_pLocalChar->SetPosition(x, fGround, z);
         g_pLocalChar->m_fFallRefHeight = fGround;
         s.vStart = g_pLocalChar->m_vPos;
-        LadderRunLook(0.0f);
+        LadderRunLook(kLadderRunWalkPitch);
         s.pKeys = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
         s.pKeys->Focus(true);
         s.pKeys->KeyDown('W');
+        s.bClimbKey = true;
+        s.deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kLadderRunLimit);
         s.nStep = 1;
         return;
     }
     if (!TrainingNewFrame(s_training)) return;
-    if (++s.nFrames > kLadderRunMaxFrames) {
+    ++s.nFrames;
+    if (std::chrono::steady_clock::now() > s.deadline) {
+        s.bTimedOut = true;
+        s.nStepAtEnd = s.nStep;
         LadderRunEnd(s);
         return;
     }
     if (s.nStep == 1) {
-        LadderRunLook(0.0f);
-        // Looking level, W walks the soldier into the rails and holds him there: no climb.
+        LadderRunLook(kLadderRunWalkPitch);
+        // Not looking up, W walks the soldier into the rails and holds him there: no climb.
+        s.bClimbedWhileWalking = s.bClimbedWhileWalking || g_pLocalChar->m_nStance == CChar::kStanceLadder;
         const float fMoved = g_pLocalChar->m_vPos.z - s.vAtRails.z;
         s.vAtRails = g_pLocalChar->m_vPos;
         // A loaded machine can give a frame in which the physics step does not move him yet: only
@@ -402,15 +443,29 @@ void LadderRunPoller() {
         if (++s.nWalkFrames < 10 || s.nStillFrames < kLadderRunStillFrames) return;
         // Stopped: looking up, the same key takes him on and up.
         s.nStep = 2;
+        s.fLastClimbY = g_pLocalChar->m_vPos.y;
         LadderRunLook(-30.0f);
         return;
     }
     if (s.nStep == 2) {
         LadderRunLook(-30.0f);
-        s.bMounted = s.bMounted || g_pLocalChar->m_nStance == CChar::kStanceLadder;
-        if (g_pLocalChar->m_vPos.y - s.vStart.y < kLadderRunTop) return;
-        // Near the top: W goes, the view turns steeply down over the ladder's top, and he hangs there.
-        s.pKeys->KeyUp('W');
+        const float y = g_pLocalChar->m_vPos.y;
+        if (s.bClimbKey) s.fLongestStep = std::max(s.fLongestStep, y - s.fLastClimbY);
+        s.fLastClimbY = y;
+        const bool bOnLadder = g_pLocalChar->m_nStance == CChar::kStanceLadder;
+        s.bMounted = s.bMounted || bOnLadder;
+        if (y - s.vStart.y < kLadderRunTop) {
+            // A frame climbs for as long as the one before it took (g_fFrameTime): on a slow
+            // machine one step may go from the middle of the ladder past its top, where the climber
+            // steps off behind it. Such a frame he hangs with W let go, as a player on that machine
+            // would tap the key, and climbs on in a shorter one.
+            const float fTop = DemoLadder()->top.m[3][1];
+            LadderRunClimbKey(s,
+                              !bOnLadder || y + kLadderClimbSpeed * g_fFrameTime < fTop - kLadderTopMargin);
+            return;
+        }
+        // Up the ladder: W goes, the view turns steeply down, and he hangs there.
+        LadderRunClimbKey(s, false);
         s.nStep = 5;
         s.nFrames = 0;
         return;
@@ -435,22 +490,23 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_EQ(nResult, 0);
     LadderRun& s = s_ladder;
     ASSERT_EQ(s.nStep, 3) << strLog;
-    ASSERT_LE(s.nFrames, kLadderRunMaxFrames)
-        << "the run did not end (walked to " << s.vAtRails.z << ", climbed to " << s.vTop.y << ")\n"
-        << strLog;
+    ASSERT_FALSE(s.bTimedOut) << "the run did not end by step " << s.nStepAtEnd << " (walked to "
+                              << s.vAtRails.z << ", climbed to " << s.fLastClimbY << ")\n"
+                              << strLog;
     // The walk: along +z from the start up to the rails' face (the soldier is 12 wide).
     EXPECT_GT(s.vAtRails.z - s.vStart.z, kLadderRunDistance - 8.0f) << "the soldier did not walk";
     EXPECT_NEAR(s.vAtRails.x, s.vStart.x, 0.5f);
     EXPECT_GE(s.nWalkFrames, 10);
+    EXPECT_FALSE(s.bClimbedWhileWalking) << "the walk, not looking up, took him onto the ladder";
     // The climb: on the ladder, held at the rails, well up it.
     EXPECT_TRUE(s.bMounted);
-    EXPECT_EQ(s.nStanceAtTop, CChar::kStanceLadder);
+    EXPECT_EQ(s.nStanceAtTop, CChar::kStanceLadder) << "one frame climbed up to " << s.fLongestStep;
     EXPECT_GE(s.vTop.y - s.vStart.y, kLadderRunTop);
     EXPECT_NEAR(s.vTop.z, s.vAtRails.z, 0.5f);
     EXPECT_GT(s.vEye.y, s.vTop.y + 20.0f) << "the view from the climber's eyes";
     ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
     WriteFrame("client-training-ladder.png", s.nWidth, s.nHeight, s.frame);
-    // Looking down from near the top, the ground fills the middle of the frame, between the HUD at
+    // Looking down from up the ladder, the ground fills the middle of the frame, between the HUD at
     // the top and the arms at the bottom: most of it is the grass's green, not sky.
     ASSERT_GT(s.nWidth, 0u);
     int nGrass = 0, nSky = 0, nBand = 0;
@@ -493,6 +549,10 @@ struct FirstStepsRun {
     float fEyeCrouched = 0.0f;
     float fEyeProne = 0.0f;
     std::vector<float> standingEyes;  // the soldier's eye height in each frame after Space
+    // The length of the frame that moved the eye to each of them: the next frame runs for as long
+    // as the last one took (g_fFrameTime after it).
+    std::vector<float> standingSteps;
+    float fNextStep = 0.0f;
     float fEyeStoodUp = 0.0f;
     CVector3 vLookBefore, vLookAfter;  // the view direction around the mouse motion
     CVector3 vWalkFrom, vWalkTo;
@@ -509,6 +569,9 @@ constexpr int kFirstStepsMouseFrames = 8;
 constexpr int kFirstStepsWalkFrames = 30;
 constexpr int kFirstStepsMouseDx = 40;  // per frame: to the right
 constexpr int kFirstStepsMouseDy = -6;  // per frame: up
+// The eye eases to a new stance's height by this share of the gap a second; a frame longer than
+// its inverse closes the gap.
+constexpr float kFirstStepsEyeEase = 8.0f;
 
 float EyeAboveFeet() {
     return g_pCamera->m_vEye.y - g_pLocalChar->m_vPos.y;
@@ -547,6 +610,8 @@ void FirstStepsPoller() {
         return;
     }
     if (!TrainingNewFrame(s_training)) return;
+    const float fStep = s.fNextStep;
+    s.fNextStep = g_fFrameTime;
     if (++s.nTotalFrames > kFirstStepsMaxFrames) {
         FirstStepsEnd(s);
         return;
@@ -571,6 +636,7 @@ void FirstStepsPoller() {
             return;
         case FirstStepsRun::kStandingUp:
             s.standingEyes.push_back(c.m_fEyeHeight);
+            s.standingSteps.push_back(fStep);
             if (std::fabs(c.m_fEyeHeight - 32.0f) > 0.05f && s.nFrames < kFirstStepsEaseFrames) return;
             s.stances.push_back(c.m_nStance);
             s.fEyeStoodUp = EyeAboveFeet();
@@ -634,12 +700,20 @@ TEST_F(ClientTrainingMapTest, WalksCrouchesLiesDownAndLooksAroundWithKeysAndMous
     EXPECT_NEAR(s.fEyeCrouched, 22.4f, 1.5f);
     EXPECT_NEAR(s.fEyeProne, 8.8f, 1.5f);
     EXPECT_NEAR(s.fEyeStoodUp, 32.0f, 1.5f);
-    // Standing up eases the eye from 8.8 to 32 over several frames, never past it and never back.
-    ASSERT_GE(s.standingEyes.size(), 4u);
+    // Standing up eases the eye from 8.8 to 32, never past it and never back: a frame closes no more
+    // of the gap than its length allows, so at a steady pace it takes several frames, while a
+    // frame longer than an eighth of a second (a slow machine) may close all of it.
+    ASSERT_GE(s.standingEyes.size(), 2u);
+    ASSERT_EQ(s.standingSteps.size(), s.standingEyes.size());
     EXPECT_LT(s.standingEyes.front(), 32.0f - 4.0f) << "the eye jumped up";
     for (std::size_t i = 1; i < s.standingEyes.size(); ++i) {
+        const float fGap = 32.0f - s.standingEyes[i - 1];
+        const float fShare = std::min(1.0f, kFirstStepsEyeEase * s.standingSteps[i]);
         EXPECT_GE(s.standingEyes[i], s.standingEyes[i - 1] - 1e-4f) << "frame " << i;
         EXPECT_LE(s.standingEyes[i], 32.0f + 1e-3f) << "frame " << i;
+        EXPECT_LE(s.standingEyes[i] - s.standingEyes[i - 1], fShare * fGap * 1.01f + 1e-3f)
+            << "frame " << i << " of " << s.standingSteps[i] << " s rose from " << s.standingEyes[i - 1]
+            << " to " << s.standingEyes[i];
     }
 
     // The mouse to the right and up: the view turns right (from its direction towards its right,
