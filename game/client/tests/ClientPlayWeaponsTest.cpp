@@ -169,13 +169,6 @@ bool Uniform(const PlayFrame& f, const PlayArea& a) {
     return nSame * 100 >= AreaPixels(f, a) * 98;
 }
 
-// A burst's smoke: a light, even grey. At frames longer than the flash lives (a slow machine, a
-// checked build) the burst shows as its smoke cloud alone.
-bool BurstSmoke(std::uint32_t c) {
-    const int nMin = std::min({Red(c), Green(c), Blue(c)});
-    return nMin >= 180 && std::max({Red(c), Green(c), Blue(c)}) - nMin <= 10;
-}
-
 // A fire's light: bright, warm (muzzle flashes and explosions burn yellow to orange).
 bool FireLit(std::uint32_t c) {
     const int r = Red(c), g = Green(c), b = Blue(c);
@@ -274,8 +267,6 @@ struct WeaponsPlay {
     PlayFrame burst;  // the frame with the most burst light after the throw: the grenade going off
     int nBurstLit = -1;
     int nBurstEnough = 0;  // burst-lit pixels that mean it went off: the view at rest and a tenth more
-    int nBurstSmoke = -1;  // the most burst smoke a look saw after the throw
-    int nSmokeEnough = 0;  // burst smoke that means it went off: the view at rest and a tenth more
     PlayFrame knife;       // after 1: the knife in the hand
     PlayFrame strike;      // the frame most unlike the knife at rest while the button was held
     int nStrikeChanged = -1;
@@ -523,8 +514,6 @@ void WeaponsPoller() {
             s.grenade = std::move(f);
             s.nBurstEnough =
                 CountWhere(s.grenade, kWholeView, BurstLit) + AreaPixels(s.grenade, kWholeView) / 10;
-            s.nSmokeEnough =
-                CountWhere(s.grenade, kWholeView, BurstSmoke) + AreaPixels(s.grenade, kWholeView) / 10;
             // A press of the button throws the grenade: the game starts the throw on a frame that
             // sees the button down while the hand is free (not amid a change of weapon), and the
             // grenade leaves the hand as the arm swings through; the player holds the button until
@@ -548,13 +537,11 @@ void WeaponsPoller() {
                 s.nStep = WeaponsPlay::kThrowWatch;  // the watch's limit counts from the press
             }
             const int nLit = CountNewlyLit(s.grenade, f, kWholeView);
-            // The picture of the burst is its flash, or its smoke where no look saw the flash.
             const int nBurst = CountWhere(f, kWholeView, BurstLit);
-            const int nSmoke = CountWhere(f, kWholeView, BurstSmoke);
-            if (nBurst > s.nBurstLit || (s.nBurstLit <= s.nBurstEnough && nSmoke > s.nBurstSmoke)) s.burst = f;
-            s.nBurstLit = std::max(s.nBurstLit, nBurst);
-            s.nBurstSmoke = std::max(s.nBurstSmoke, nSmoke);
-            const bool bBurst = s.nBurstLit > s.nBurstEnough || s.nBurstSmoke > s.nSmokeEnough;
+            if (nBurst > s.nBurstLit) {
+                s.nBurstLit = nBurst;
+                s.burst = f;
+            }
             s.nThrownLitSeen += MarkNewlyLit(s.grenade, f, &s.thrownLitSeen);
             if (nLit > s.nThrownLit) {
                 s.nThrownLit = nLit;
@@ -563,7 +550,7 @@ void WeaponsPoller() {
             // He watches until the grenade has left the hand and gone off, or long enough that
             // it never will.
             if (s.nStep == WeaponsPlay::kThrowing ||
-                (!(s.bThrownSeen && bBurst) && !GiveUp(s, kPlayThrowWatchLimit)))
+                (!(s.bThrownSeen && s.nBurstLit > s.nBurstEnough) && !GiveUp(s, kPlayThrowWatchLimit)))
                 return;
             Press(s, '1');
             Next(s, WeaponsPlay::kTakingKnife);
@@ -734,11 +721,8 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     // much the burst's smoke hides of it).
     EXPECT_TRUE(s.bThrownSeen) << "the grenade was not thrown";
     EXPECT_GT(s.nThrownLitSeen, 200) << "no trail behind the grenade";
-    // Its fuse runs out and it bursts: the flash and its lit smoke fill a good part of the view, or
-    // at frames longer than the flash lives, the smoke cloud alone.
-    EXPECT_TRUE(s.nBurstLit > s.nBurstEnough || s.nBurstSmoke > s.nSmokeEnough)
-        << "the grenade did not burst: " << s.nBurstLit << " lit of " << s.nBurstEnough << " wanted, "
-        << s.nBurstSmoke << " smoke of " << s.nSmokeEnough;
+    // Its fuse runs out and it bursts: the flash and its lit smoke fill a good part of the view.
+    EXPECT_GT(s.nBurstLit, s.nBurstEnough) << "the grenade did not burst";
 
     // 1 takes the knife, and the held button strikes: the blade thrusts out across the lower view.
     EXPECT_GT(CountChanged(s.grenade, s.knife, kWeaponName, 40), 40) << "1 changed nothing";
