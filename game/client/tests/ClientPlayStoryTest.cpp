@@ -833,8 +833,9 @@ void StoryPoller() {
     }
     if (now - s.lastLook < kStoryLookInterval) return;
     s.lastLook = now;
-    s.previous = std::move(s.last);
-    s.last.px = client_test::ReadClientBackBuffer(&s.last.nWidth, &s.last.nHeight);
+    // The frame before last gives its storage to the new one.
+    std::swap(s.previous, s.last);
+    client_test::ReadClientBackBuffer(s.last.px, &s.last.nWidth, &s.last.nHeight);
     if (s.forbidden) {
         if (const char* szSight = s.forbidden(s.last)) {
             s.strFailedStep = szSight;

@@ -34,13 +34,20 @@
 
 namespace client_test {
 
-// The application's back buffer as 0xAARRGGBB pixels; empty when it cannot be read.
-inline std::vector<std::uint32_t> ReadClientBackBuffer(UINT* pnWidth, UINT* pnHeight) {
-    std::vector<std::uint32_t> px;
+// The application's back buffer as 0xAARRGGBB pixels into px, whose storage a case that looks at
+// every frame keeps from one read to the next; px is empty when the buffer cannot be read.
+inline void ReadClientBackBuffer(std::vector<std::uint32_t>& px, UINT* pnWidth, UINT* pnHeight) {
     IDirect3DSurface8* pBack = nullptr;
-    if (g_pGameApp->m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack) != D3D_OK) return px;
+    if (g_pGameApp->m_pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pBack) != D3D_OK) {
+        px.clear();
+        return;
+    }
     if (!platform::d3d::ReadSurfacePixels(pBack, px, *pnWidth, *pnHeight)) px.clear();
     pBack->Release();
+}
+inline std::vector<std::uint32_t> ReadClientBackBuffer(UINT* pnWidth, UINT* pnHeight) {
+    std::vector<std::uint32_t> px;
+    ReadClientBackBuffer(px, pnWidth, pnHeight);
     return px;
 }
 

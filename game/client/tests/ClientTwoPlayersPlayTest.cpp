@@ -84,6 +84,7 @@ struct CPuppet {
     bool bClosed = false;
     pid_t parent = 0;  // the partner closes its window when the story's process is gone
     std::unique_ptr<platform::testing::SdlEventInjector> pInput;
+    std::vector<std::uint32_t> frame;  // the last frame written, its storage kept for the next
 };
 CPuppet s_puppet;
 
@@ -106,15 +107,17 @@ void AppendLine(const std::string& strFile, const std::string& line) {
     (void)std::fclose(pFile);
 }
 
-bool WriteRawFrame(const std::string& strFile) {
+bool WriteRawFrame(std::vector<std::uint32_t>& px, const std::string& strFile) {
     UINT nWidth = 0, nHeight = 0;
-    const std::vector<std::uint32_t> px = client_test::ReadClientBackBuffer(&nWidth, &nHeight);
+    client_test::ReadClientBackBuffer(px, &nWidth, &nHeight);
     if (px.empty()) return false;
     const std::string strTemp = strFile + ".part";
     const std::uint32_t size[2] = {nWidth, nHeight};
-    std::string bytes(reinterpret_cast<const char*>(size), sizeof size);
-    bytes.append(reinterpret_cast<const char*>(px.data()), px.size() * 4);
-    if (!platform::testing::WriteBytes(WinPath(strTemp), bytes)) return false;
+    FILE* pFile = kv_fopen(WinPath(strTemp).c_str(), "wb");
+    if (pFile == nullptr) return false;
+    const bool bWritten = std::fwrite(size, sizeof size, 1, pFile) == 1 &&
+                          std::fwrite(px.data(), px.size() * 4, 1, pFile) == 1;
+    if (std::fclose(pFile) != 0 || !bWritten) return false;
     return std::rename(strTemp.c_str(), strFile.c_str()) == 0;
 }
 
@@ -176,7 +179,7 @@ void PuppetPoller() {
         return;
     }
     if (!p.strFrameNumber.empty()) {
-        (void)WriteRawFrame(p.strFolder + "/frame-" + p.strFrameNumber + ".raw");
+        (void)WriteRawFrame(p.frame, p.strFolder + "/frame-" + p.strFrameNumber + ".raw");
         AppendLine(p.strFolder + "/done", p.strFrameNumber);
         p.strFrameNumber.clear();
     }

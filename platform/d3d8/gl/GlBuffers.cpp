@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::d3d {
 
@@ -30,7 +31,17 @@ size_t CGlStreamRing::Append(const void* pData, size_t nBytes) {
         m_nCursor = 0;
     }
     const size_t nOffset = m_nCursor;
-    glBufferSubData(m_target, static_cast<GLintptr>(nOffset), static_cast<GLsizeiptr>(nBytes), pData);
+    // No pending draw reads the bytes from the cursor on (a full ring takes a fresh store), so the
+    // range is mapped without waiting for them: a plain sub-data upload into a buffer that queued
+    // draws still read makes the driver finish those draws, or copy the store, first.
+    void* pTarget = glMapBufferRange(m_target, static_cast<GLintptr>(nOffset), static_cast<GLsizeiptr>(nBytes),
+                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (pTarget != nullptr) {
+        std::memcpy(pTarget, pData, nBytes);
+        (void)glUnmapBuffer(m_target);
+    } else {
+        glBufferSubData(m_target, static_cast<GLintptr>(nOffset), static_cast<GLsizeiptr>(nBytes), pData);
+    }
     m_nCursor = std::min(m_nCapacity, (nOffset + nBytes + kAlign - 1) & ~(kAlign - 1));
     return nOffset;
 }

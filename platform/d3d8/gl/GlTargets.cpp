@@ -164,9 +164,14 @@ void CGlTargets::ClearDepthStorage(GLuint depth, D3DFORMAT f) {
 }
 
 void CGlTargets::Read(GLuint color, UINT w, UINT h, std::vector<uint32_t>& argb) {
-    argb.assign(static_cast<size_t>(w) * h, 0u);
+    // The read writes every pixel, so a buffer the caller kept from its last read of this size is
+    // taken as it stands: no allocation and no clearing of a whole frame before each read.
+    argb.resize(static_cast<size_t>(w) * h);
     const GLuint fbo = FramebufferFor(color, 0, false);
-    if (fbo == 0) return;
+    if (fbo == 0) {
+        std::fill(argb.begin(), argb.end(), 0u);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // Row 0 of every target is its top row, so the rows come out in order.
