@@ -50,6 +50,16 @@ elseif(KV_SANITIZE STREQUAL "address")
 else()
     set(KV_TEST_PROGRAM_PROCESSORS "")
 endif()
+# A case that drives a vehicle judges a world the physics moves, and the physics drops every frame
+# longer than a fifth of a second: a sanitized client shares no core with another program run and
+# draws its frames in time only on a machine to itself. In the sanitizer trees such a case (WORLD of
+# kv_add_module_tests) claims every slot of ctest -j (ctest counts a claim above its -j as all of
+# them), so it runs with nothing beside it.
+if(KV_TEST_PROGRAM_PROCESSORS)
+    set(KV_TEST_WORLD_PROCESSORS 1000)
+else()
+    set(KV_TEST_WORLD_PROCESSORS "")
+endif()
 find_program(KV_ENV_PROGRAM env REQUIRED)
 
 # Files are compiled in batches of KV_UNITY_BATCH (one translation unit each), so the standard
@@ -179,18 +189,22 @@ function(kv_no_vptr_check)
 endfunction()
 
 # kv_add_module_tests(<module> SOURCES files... [SEPARATE files...] [LIBS targets...] [PLAY]
-#                     [OWN_PROCESS suites...] [PROGRAM_RUNS suites...] [LONG cases...])
+#                     [OWN_PROCESS suites...] [PROGRAM_RUNS suites...] [LONG cases...]
+#                     [WORLD cases...])
 # Adds test sources to the module's one GoogleTest program, <module>_tests. A module may call it
 # from several folders; kv_create_module_tests() (root, last) makes the programs. SEPARATE files
 # belong to the program too but are compiled each on its own.
 function(kv_add_module_tests module)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "PLAY" "" "SOURCES;SEPARATE;LIBS;OWN_PROCESS;PROGRAM_RUNS;LONG")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "PLAY" "" "SOURCES;SEPARATE;LIBS;OWN_PROCESS;PROGRAM_RUNS;LONG;WORLD")
     string(REPLACE "/" "_" name "${module}")
     # PROGRAM_RUNS: the suites (regular expressions for their names) whose cases run a whole program;
     # in the sanitizer trees their tests claim KV_TEST_PROGRAM_PROCESSORS of ctest's slots.
     set_property(GLOBAL APPEND PROPERTY KV_TEST_PROGRAM_RUNS_${name} ${ARG_PROGRAM_RUNS})
     # LONG: cases (Suite.Case) run in a process of their own that need twice the test timeout.
     set_property(GLOBAL APPEND PROPERTY KV_TEST_LONG_${name} ${ARG_LONG})
+    # WORLD: cases (Suite.Case) run in a process of their own whose world must move as the game's
+    # frames go; in the sanitizer trees each runs alone (KV_TEST_WORLD_PROCESSORS).
+    set_property(GLOBAL APPEND PROPERTY KV_TEST_WORLD_${name} ${ARG_WORLD})
     # OWN_PROCESS: the suites (regular expressions for their names) whose cases each need a process
     # of their own; the cases of every other suite run together, one process a suite.
     set_property(GLOBAL APPEND PROPERTY KV_TEST_OWN_PROCESS_${name} ${ARG_OWN_PROCESS})
@@ -356,6 +370,17 @@ function(kv_create_module_tests)
         foreach(case IN LISTS long)
             string(APPEND long_cases " [==[${case}]==]")
         endforeach()
+        set(world_cases "")
+        if(KV_TEST_WORLD_PROCESSORS)
+            get_property(world GLOBAL PROPERTY KV_TEST_WORLD_${name})
+            if(world)
+                string(APPEND world_cases "    WORLD_PROCESSORS ${KV_TEST_WORLD_PROCESSORS} WORLD")
+                foreach(case IN LISTS world)
+                    string(APPEND world_cases " [==[${case}]==]")
+                endforeach()
+                string(APPEND world_cases "\n")
+            endif()
+        endif()
         set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_include.cmake")
         string(CONCAT content
             "include([==[${PROJECT_SOURCE_DIR}/cmake/KvTestGroups.cmake]==])\n"
@@ -367,6 +392,7 @@ function(kv_create_module_tests)
             "    EMULATOR${emulator}\n"
             "    OWN_PROCESS${suites}\n"
             "${program_runs}"
+            "${world_cases}"
             "    LONG${long_cases})\n")
         file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

@@ -115,6 +115,10 @@ function(kv_gtest_group_test name cases labels)
             endif()
         endforeach()
     endif()
+    # A WORLD case (of the caller, kv_add_gtest_groups) claims the slots named for it instead.
+    if(count EQUAL 1 AND ARG_WORLD_PROCESSORS AND cases IN_LIST ARG_WORLD)
+        set_tests_properties("${name}" PROPERTIES PROCESSORS ${ARG_WORLD_PROCESSORS})
+    endif()
 endfunction()
 
 # Adds the tests of one suite's cases (all in the program's order) under the name filters.
@@ -151,12 +155,14 @@ endfunction()
 
 # kv_add_gtest_groups(PROGRAM <file> LIST <file> LABEL <label> FIXTURE <fixture> TIMEOUT <s>
 #                     WORKDIR <dir> [PLAY] [EMULATOR cmd...] [OWN_PROCESS suite-regex...]
-#                     [PROGRAM_RUNS suite-regex...] [PROCESSORS <n>] [LONG cases...])
+#                     [PROGRAM_RUNS suite-regex...] [PROCESSORS <n>] [LONG cases...]
+#                     [WORLD_PROCESSORS <n> WORLD cases...])
 # PROGRAM_RUNS: the suites whose cases run a whole program; with PROCESSORS, every test holding one
-# of their cases counts as that many of ctest's -j slots.
+# of their cases counts as that many of ctest's -j slots. WORLD: cases in a process of their own that
+# count as WORLD_PROCESSORS slots.
 function(kv_add_gtest_groups)
-    cmake_parse_arguments(PARSE_ARGV 0 ARG "PLAY" "PROGRAM;LIST;LABEL;FIXTURE;TIMEOUT;WORKDIR;PROCESSORS"
-                          "EMULATOR;OWN_PROCESS;PROGRAM_RUNS;LONG")
+    cmake_parse_arguments(PARSE_ARGV 0 ARG "PLAY" "PROGRAM;LIST;LABEL;FIXTURE;TIMEOUT;WORKDIR;PROCESSORS;WORLD_PROCESSORS"
+                          "EMULATOR;OWN_PROCESS;PROGRAM_RUNS;LONG;WORLD")
     get_filename_component(program_name "${ARG_PROGRAM}" NAME)
     if(NOT EXISTS "${ARG_PROGRAM}")
         add_test(${program_name}_NOT_BUILT ${program_name}_NOT_BUILT)
