@@ -9,15 +9,22 @@ namespace kvcontent {
 
 namespace {
 
-// A 4 x 4 A8R8G8B8 texture, light and dark checks of one colour, so a drawn body shows its faces.
-std::string CheckedDds(std::uint32_t dwArgb) {
+// An 8 x 8 A8R8G8B8 sleeve of one colour woven in a faint diagonal twill: the forearms read as
+// cloth at any distance and mip level, and the pale lines the display draws low in the middle of
+// the screen (the lock-on warning's) stay legible over them, as they would not over a bold check.
+std::string SleeveDds(std::uint32_t dwArgb) {
     CDdsLevel level;
-    level.nWidth = 4;
-    level.nHeight = 4;
-    for (int i = 0; i < 16; ++i) {
-        const std::uint32_t c = ((i + i / 4) & 1) ? dwArgb : ((dwArgb >> 1) & 0x7F7F7F) | 0xFF000000u;
-        for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
-    }
+    level.nWidth = 8;
+    level.nHeight = 8;
+    for (std::uint32_t y = 0; y < level.nHeight; ++y)
+        for (std::uint32_t x = 0; x < level.nWidth; ++x) {
+            // Two threads of every four a twelfth darker, each row one step along.
+            const std::uint32_t nShade = ((x + y) & 3u) < 2u ? 12u : 11u;
+            std::uint32_t c = 0xFF000000u;
+            for (int k = 0; k < 3; ++k)
+                c |= ((((dwArgb >> (8 * k)) & 0xFFu) * nShade / 12u) & 0xFFu) << (8 * k);
+            for (int k = 0; k < 4; ++k) level.bytes.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
+        }
     return WriteDds(21, {level});
 }
 
@@ -73,13 +80,14 @@ void AddCharacterRows(std::vector<CContentRow>& rows) {
     for (const auto& texture : textures)
         rows.push_back({"Texture", texture.szName, "", EContentRole::Texture, [texture](std::string& bytes) {
                             const bool bSoldier = std::string(texture.szName).rfind("kv_soldier_", 0) == 0;
-                            bytes = bSoldier ? SoldierDds(texture.dwArgb) : CheckedDds(texture.dwArgb);
+                            bytes = bSoldier ? SoldierDds(texture.dwArgb) : SleeveDds(texture.dwArgb);
                             return !bytes.empty();
                         }});
-    rows.push_back({"Texture", formats::kDemoHandToolTexture, "", EContentRole::Texture, [](std::string& bytes) {
-                        bytes = HandToolDds();
-                        return !bytes.empty();
-                    }});
+    rows.push_back(
+        {"Texture", formats::kDemoHandToolTexture, "", EContentRole::Texture, [](std::string& bytes) {
+             bytes = HandToolDds();
+             return !bytes.empty();
+         }});
 }
 
 }  // namespace kvcontent
