@@ -115,8 +115,8 @@ bool WriteRawFrame(std::vector<std::uint32_t>& px, const std::string& strFile) {
     const std::uint32_t size[2] = {nWidth, nHeight};
     FILE* pFile = kv_fopen(WinPath(strTemp).c_str(), "wb");
     if (pFile == nullptr) return false;
-    const bool bWritten = std::fwrite(size, sizeof size, 1, pFile) == 1 &&
-                          std::fwrite(px.data(), px.size() * 4, 1, pFile) == 1;
+    const bool bWritten =
+        std::fwrite(size, sizeof size, 1, pFile) == 1 && std::fwrite(px.data(), px.size() * 4, 1, pFile) == 1;
     if (std::fclose(pFile) != 0 || !bWritten) return false;
     return std::rename(strTemp.c_str(), strFile.c_str()) == 0;
 }
@@ -360,8 +360,8 @@ constexpr int kCarUnit = 0;
 constexpr std::chrono::milliseconds kStride{250};
 // How long the driver holds the throttle: the car rolls a few of its lengths, well inside the map.
 constexpr std::chrono::milliseconds kThrottle{1500};
-constexpr int kThrottlePresses = 3;  // presses of the throttle before the car must have moved
-constexpr std::chrono::seconds kThrottleWatch{15};  // his watch for the scenery after a press
+constexpr int kThrottlePresses = 4;  // presses of the throttle before the car must have rolled off
+constexpr std::chrono::seconds kThrottleWatch{15};  // the watch for the car's going after a press
 class CPlayer {
 public:
     CPlayer(std::string strName, std::string strFolder)
@@ -941,8 +941,9 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             const CFrame f = p.Look();
             const CCarSighting s = SightTheCar(f);
-            if (s.nPixels >= kCarPixels && previous.nPixels >= kCarPixels && std::abs(s.x - previous.x) <= 2 &&
-                std::abs(s.y - previous.y) <= 2 && std::abs(s.nPixels - previous.nPixels) * 50 <= previous.nPixels) {
+            if (s.nPixels >= kCarPixels && previous.nPixels >= kCarPixels &&
+                std::abs(s.x - previous.x) <= 2 && std::abs(s.y - previous.y) <= 2 &&
+                std::abs(s.nPixels - previous.nPixels) * 50 <= previous.nPixels) {
                 *pRest = f;
                 return true;
             }
@@ -965,8 +966,9 @@ private:
     // up to it and gets in with F while the crosshair is on its paint; the servers hear the ask and
     // his view is the driver's, with the vehicle's panel. A holds W for a moment: the scenery
     // moves past in A's view, and the car rolls off in B's (its paint stands elsewhere there).
-    // Once the car has stopped, B follows it with his eyes and finds it standing farther off. A gets out with F and takes the carbine back (key 2); the servers hear the ask to leave
-    // and keep the car's resting place; A walks back towards B.
+    // Once the car has stopped, B follows it with his eyes and finds it standing farther off. A gets out with
+    // F and takes the carbine back (key 2); the servers hear the ask to leave and keep the car's resting
+    // place; A walks back towards B.
     bool DriveTheCar() {
         const std::size_t nA = SlotOf("demo1");
         const std::string strPrefix = "30000 " + std::to_string(nA) + " " + std::to_string(m_nRoom) + " 2 ";
@@ -1016,25 +1018,34 @@ private:
         // The throttle, held for a moment and let go on time (a look at a slow frame takes longer
         // than the moment: held until one came back, the car ran on to the map's edge): the
         // scenery has moved past in A's view, and the car rolls off in B's. Where frames are
-        // longer than the moment, the game may see the key go down and up within one frame and the
-        // car stays: he presses again, each time a moment longer.
-        bool bDriven = false;
-        for (int nPress = 1; nPress <= kThrottlePresses && !bDriven; ++nPress) {
+        // longer than the moment, the game may see the key go down and up within one frame, or
+        // the car creeps a little way only (a frame longer than a fifth of a second moves nothing
+        // in the world): he presses again, each time a moment longer, until B sees it roll off.
+        bool bDriven = false, bRolledOff = false;
+        for (int nPress = 1; nPress <= kThrottlePresses && !bRolledOff; ++nPress) {
             m_a.Down('W');
             std::this_thread::sleep_for(kThrottle * nPress);
             m_a.Up('W');
-            const auto deadline = PlayClock::now() + platform::testing::Scaled(kThrottleWatch);
+            auto deadline = PlayClock::now() + platform::testing::Scaled(kThrottleWatch);
             while (!bDriven && PlayClock::now() < deadline) {
                 const CFrame f = m_a.Look();
                 bDriven = f.Valid() && Riding(f) && CountChanged(parked, f, kDriverView, 40) > 1000;
-                if (!bDriven) std::this_thread::sleep_for(kLookInterval);
+                if (bDriven)
+                    Shoot(m_a, "driving");
+                else
+                    std::this_thread::sleep_for(kLookInterval);
+            }
+            if (!bDriven) continue;
+            deadline = PlayClock::now() +
+                       platform::testing::Scaled(nPress < kThrottlePresses ? kThrottleWatch : kStepLimit);
+            while (!bRolledOff && PlayClock::now() < deadline) {
+                const CFrame f = m_b.Look();
+                bRolledOff = f.Valid() && CarMoved(before, SightTheCar(f));
+                if (!bRolledOff) std::this_thread::sleep_for(kLookInterval);
             }
         }
         if (!bDriven) return Fail(m_a, "the scenery moving past A");
-        Shoot(m_a, "driving");
-        if (!WaitToSee(m_b, "the car moving in B's view", kStepLimit,
-                       [&](const CFrame& f) { return CarMoved(before, SightTheCar(f)); }))
-            return false;
+        if (!bRolledOff) return Fail(m_b, "the car moving in B's view");
         Shoot(m_b, "the-car-moving");
         // The car rolls to a stop, for A and where B sees it.
         if (!WaitForRest(m_a, "the car stopped", kDriverView, nullptr)) return false;
@@ -1454,8 +1465,10 @@ TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
 
     // Player A's screens on the sheet: the room lobby with both players, and the round's lists.
     constexpr client_test::CSheetPicture kSheet[] = {
-        {"A-both-in-room", "08-room-lobby-two-players.png"}, {"A-kill-list", "12-kill-list.png"},
-        {"A-score-board-after-the-kill", "13-score-board.png"}, {"A-result", "14-result-window.png"},
+        {"A-both-in-room", "08-room-lobby-two-players.png"},
+        {"A-kill-list", "12-kill-list.png"},
+        {"A-score-board-after-the-kill", "13-score-board.png"},
+        {"A-result", "14-result-window.png"},
     };
     for (const auto& [strName, frame] : story.Shots())
         if (frame.Valid()) {
