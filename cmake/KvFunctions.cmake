@@ -54,9 +54,17 @@ endif()
 # longer than a fifth of a second: a sanitized client shares no core with another program run and
 # draws its frames in time only on a machine to itself. In the sanitizer trees such a case (WORLD of
 # kv_add_module_tests) claims every slot of ctest -j (ctest counts a claim above its -j as all of
-# them), so it runs with nothing beside it.
+# them), so it runs with nothing beside it. With the machine to itself its software renderer draws
+# on threads of its own, half the cores (the case runs two clients at most), where every other
+# case draws on the calling thread: a frame of a sanitized client rendered on one thread alone
+# passes the fifth of a second often enough that a held throttle leaves the car standing.
 if(KV_TEST_PROGRAM_PROCESSORS)
     set(KV_TEST_WORLD_PROCESSORS 1000)
+    cmake_host_system_information(RESULT kv_cores QUERY NUMBER_OF_LOGICAL_CORES)
+    math(EXPR KV_TEST_WORLD_RENDER_THREADS "${kv_cores} / 2")
+    if(KV_TEST_WORLD_RENDER_THREADS LESS 2)
+        set(KV_TEST_WORLD_RENDER_THREADS 0)
+    endif()
 else()
     set(KV_TEST_WORLD_PROCESSORS "")
 endif()
@@ -374,7 +382,8 @@ function(kv_create_module_tests)
         if(KV_TEST_WORLD_PROCESSORS)
             get_property(world GLOBAL PROPERTY KV_TEST_WORLD_${name})
             if(world)
-                string(APPEND world_cases "    WORLD_PROCESSORS ${KV_TEST_WORLD_PROCESSORS} WORLD")
+                string(APPEND world_cases "    WORLD_PROCESSORS ${KV_TEST_WORLD_PROCESSORS}"
+                       " WORLD_RENDER_THREADS ${KV_TEST_WORLD_RENDER_THREADS} WORLD")
                 foreach(case IN LISTS world)
                     string(APPEND world_cases " [==[${case}]==]")
                 endforeach()

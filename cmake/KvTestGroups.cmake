@@ -93,7 +93,15 @@ endfunction()
 function(kv_gtest_group_test name cases labels)
     list(LENGTH cases count)
     string(JOIN ":" filter ${cases})
-    add_test("${name}" ${ARG_EMULATOR} "${ARG_PROGRAM}" "--gtest_filter=${filter}")
+    # A WORLD case (of the caller, kv_add_gtest_groups) runs alone: its renderer takes the threads
+    # named for it.
+    set(world FALSE)
+    set(emulator ${ARG_EMULATOR})
+    if(count EQUAL 1 AND ARG_WORLD_PROCESSORS AND cases IN_LIST ARG_WORLD)
+        set(world TRUE)
+        list(TRANSFORM emulator REPLACE "^LP_NUM_THREADS=.*$" "LP_NUM_THREADS=${ARG_WORLD_RENDER_THREADS}")
+    endif()
+    add_test("${name}" ${emulator} "${ARG_PROGRAM}" "--gtest_filter=${filter}")
     # A hanging case still fails the test, later the more cases share it.
     math(EXPR timeout "${ARG_TIMEOUT} + ${ARG_TIMEOUT} * (${count} - 1) / 10")
     # A case named LONG (of the caller, kv_add_gtest_groups) has twice the time.
@@ -115,8 +123,8 @@ function(kv_gtest_group_test name cases labels)
             endif()
         endforeach()
     endif()
-    # A WORLD case (of the caller, kv_add_gtest_groups) claims the slots named for it instead.
-    if(count EQUAL 1 AND ARG_WORLD_PROCESSORS AND cases IN_LIST ARG_WORLD)
+    # A WORLD case claims the slots named for it instead.
+    if(world)
         set_tests_properties("${name}" PROPERTIES PROCESSORS ${ARG_WORLD_PROCESSORS})
     endif()
 endfunction()
@@ -156,12 +164,12 @@ endfunction()
 # kv_add_gtest_groups(PROGRAM <file> LIST <file> LABEL <label> FIXTURE <fixture> TIMEOUT <s>
 #                     WORKDIR <dir> [PLAY] [EMULATOR cmd...] [OWN_PROCESS suite-regex...]
 #                     [PROGRAM_RUNS suite-regex...] [PROCESSORS <n>] [LONG cases...]
-#                     [WORLD_PROCESSORS <n> WORLD cases...])
+#                     [WORLD_PROCESSORS <n> WORLD_RENDER_THREADS <n> WORLD cases...])
 # PROGRAM_RUNS: the suites whose cases run a whole program; with PROCESSORS, every test holding one
 # of their cases counts as that many of ctest's -j slots. WORLD: cases in a process of their own that
-# count as WORLD_PROCESSORS slots.
+# count as WORLD_PROCESSORS slots, their software renderer on WORLD_RENDER_THREADS threads.
 function(kv_add_gtest_groups)
-    cmake_parse_arguments(PARSE_ARGV 0 ARG "PLAY" "PROGRAM;LIST;LABEL;FIXTURE;TIMEOUT;WORKDIR;PROCESSORS;WORLD_PROCESSORS"
+    cmake_parse_arguments(PARSE_ARGV 0 ARG "PLAY" "PROGRAM;LIST;LABEL;FIXTURE;TIMEOUT;WORKDIR;PROCESSORS;WORLD_PROCESSORS;WORLD_RENDER_THREADS"
                           "EMULATOR;OWN_PROCESS;PROGRAM_RUNS;LONG;WORLD")
     get_filename_component(program_name "${ARG_PROGRAM}" NAME)
     if(NOT EXISTS "${ARG_PROGRAM}")
