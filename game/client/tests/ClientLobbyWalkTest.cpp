@@ -2001,9 +2001,14 @@ TEST_F(ClientTwoPlayersTest, AGuidedRocketsLockOnShowsTheWarningWithTheWeaponsNa
                                               m_nClientPort);
                  }});
     // A second and a half of frames, the warning pulsing: the one whose sign stands out most is
-    // kept, and the first whose line under it reads.
+    // kept, and the first whose line under it reads. The line reads at the pulse's bright moments
+    // only; where frames come slowly none of them may fall on one, and the partner's rocket stays
+    // locked: its lock-on comes again, and the player looks on, until the line has read or the
+    // fourth lock has pulsed out.
+    constexpr int kLooksPerLock = 45, kLocks = 4;
+    int nLocks = 1;
     s.push_back({7, "warned", false,
-                 [&] {
+                 [&, nGuided] {
                      LookAlongZ();
                      PlayThePartner();
                      CWalkShot shot = TakeWalkShot("lock-on-warning");
@@ -2013,7 +2018,16 @@ TEST_F(ClientTwoPlayersTest, AGuidedRocketsLockOnShowsTheWarningWithTheWeaponsNa
                      }
                      const int n = WarmPixelsNew(shot, before, 448, 484, 576, 548, true);
                      if (n > nBrightest) nBrightest = n, brightest = std::move(shot);
-                     return ++nWarnedFrames >= 45;
+                     if (++nWarnedFrames < kLooksPerLock * nLocks) return false;
+                     if (match.bFound || nLocks == kLocks) return true;
+                     ++nLocks;
+                     const CChar* pOwn = CharData::GetLocalChar();
+                     if (pOwn != nullptr)
+                         (void)m_udp.SendDatagram(LockOnEventFrame(m_nPartnerSlot, m_nPartnerId,
+                                                                   static_cast<int16_t>(m_nOwnRoom), m_nOwnSlot,
+                                                                   nGuided, pOwn->m_vPos),
+                                                  m_nClientPort);
+                     return false;
                  },
                  nullptr});
     Walk();
