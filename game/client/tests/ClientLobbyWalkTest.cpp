@@ -1982,6 +1982,15 @@ TEST_F(ClientTwoPlayersTest, AGuidedRocketsLockOnShowsTheWarningWithTheWeaponsNa
     AddStepsIntoTheRoundTogether();
     std::vector<CWalkStep>& s = s_walk.steps;
     CWalkShot before, brightest, read;
+    // The partner's rocket locks on the player where he stands: its event to the player's slot.
+    const auto lockOn = [this, nGuided] {
+        const CChar* pOwn = CharData::GetLocalChar();
+        if (pOwn == nullptr) return false;
+        (void)m_udp.SendDatagram(LockOnEventFrame(m_nPartnerSlot, m_nPartnerId, static_cast<int16_t>(m_nOwnRoom),
+                                                  m_nOwnSlot, nGuided, pOwn->m_vPos),
+                                 m_nClientPort);
+        return true;
+    };
     client_test::CFrameTextMatch match;
     int nBrightest = -1, nWarnedFrames = 0;
     // The partner answers the client's request to confirm its peer; then its client's rocket locks.
@@ -1991,14 +2000,9 @@ TEST_F(ClientTwoPlayersTest, AGuidedRocketsLockOnShowsTheWarningWithTheWeaponsNa
                      PlayThePartner();
                      return m_nClientPort != 0;
                  },
-                 [this, nGuided, &before] {
+                 [&] {
                      before = TakeWalkShot("lock-on-before");
-                     const CChar* pOwn = CharData::GetLocalChar();
-                     ASSERT_NE(pOwn, nullptr);
-                     (void)m_udp.SendDatagram(LockOnEventFrame(m_nPartnerSlot, m_nPartnerId,
-                                                               static_cast<int16_t>(m_nOwnRoom), m_nOwnSlot,
-                                                               nGuided, pOwn->m_vPos),
-                                              m_nClientPort);
+                     ASSERT_TRUE(lockOn());
                  }});
     // A second and a half of frames, the warning pulsing: the one whose sign stands out most is
     // kept, and the first whose line under it reads. The line reads at the pulse's bright moments
@@ -2008,7 +2012,7 @@ TEST_F(ClientTwoPlayersTest, AGuidedRocketsLockOnShowsTheWarningWithTheWeaponsNa
     constexpr int kLooksPerLock = 45, kLocks = 4;
     int nLocks = 1;
     s.push_back({7, "warned", false,
-                 [&, nGuided] {
+                 [&] {
                      LookAlongZ();
                      PlayThePartner();
                      CWalkShot shot = TakeWalkShot("lock-on-warning");
@@ -2021,12 +2025,7 @@ TEST_F(ClientTwoPlayersTest, AGuidedRocketsLockOnShowsTheWarningWithTheWeaponsNa
                      if (++nWarnedFrames < kLooksPerLock * nLocks) return false;
                      if (match.bFound || nLocks == kLocks) return true;
                      ++nLocks;
-                     const CChar* pOwn = CharData::GetLocalChar();
-                     if (pOwn != nullptr)
-                         (void)m_udp.SendDatagram(LockOnEventFrame(m_nPartnerSlot, m_nPartnerId,
-                                                                   static_cast<int16_t>(m_nOwnRoom), m_nOwnSlot,
-                                                                   nGuided, pOwn->m_vPos),
-                                                  m_nClientPort);
+                     (void)lockOn();
                      return false;
                  },
                  nullptr});
