@@ -547,6 +547,7 @@ struct CStoryState {
     // he judges a turn only on a frame drawn after it.
     long nPasses = 0;
     long nTurnedAtPass = -1000;
+    int nEyes = 0;                   // how far he has set his eyes to look for the near site
     bool bHoming = false;            // a near site's marker came into view: he follows it
     int nLostLooks = 0;              // the looks since he last saw the marker he follows
     int nMarkerX = 0, nMarkerY = 0;  // where he saw the followed marker last, from the middle
@@ -1325,26 +1326,23 @@ protected:
     }
     // The bomb site nearest his spawn lies behind him on his left, within a charge's reach of the
     // spawn: its marker, near and below his eye, shows in the lower half of his view once he faces
-    // it, below the far sites' markers. How far below depends on where he looks: the round's
-    // opening leaves his eyes level or lowered depending on how it ran, and with level eyes a far
-    // site's marker stands as low as the near one does with lowered eyes. So he looks for it with
-    // his eyes lowered to the ground around him (no sky below the top of his view), where the near
-    // site's marker shows below the middle and the far sites' above it. He turns left, lowering his
-    // eyes until then, until such a marker comes into view, and follows it (the marker nearest
-    // where he saw it last) with small turns to the middle.
-    static bool EyesOnTheGround(const CStoryFrame& f) {
-        return PercentWhere(f, kBelowTheTop, Sky) < kSkyBelowTheTop;
-    }
+    // it, below the far sites' markers. How far below depends on where he looks, and the round's
+    // opening leaves his eyes level or lowered depending on how it ran (looking for the ground by
+    // the sky it shows lowered them by a step or more too far, the hills being higher at some
+    // headings than at others). So he sets his eyes the same way every time: down to his feet,
+    // where the view stops, then up a set amount, which shows the near site's marker well below the
+    // middle and the far sites' above it. He turns left until such a marker comes into view and
+    // follows it (the marker nearest where he saw it last) with small turns to the middle.
     static bool SiteMarkerToFollow(const CStoryFrame& f, int* pnOffsetX, int* pnOffsetY) {
         const int nMiddleX = static_cast<int>(f.nWidth) / 2, nMiddleY = static_cast<int>(f.nHeight) / 2;
         const std::vector<CMarkerSeen> markers = FindMarkers(f, MarkerIdle);
         const CMarkerSeen* pPick = nullptr;
-        const bool bEyesDown = EyesOnTheGround(f);
         for (const CMarkerSeen& m : markers) {
             if (!s_story.bHoming) {
                 // The first to follow: the lowest of those well below the middle, once his eyes are
-                // on the ground.
-                if (bEyesDown && m.nY - nMiddleY >= kNearMarkerBelow && (pPick == nullptr || m.nY > pPick->nY))
+                // set.
+                if (s_story.nEyes == kEyesSet && m.nY - nMiddleY >= kNearMarkerBelow &&
+                    (pPick == nullptr || m.nY > pPick->nY))
                     pPick = &m;
                 continue;
             }
@@ -1367,25 +1365,37 @@ protected:
             s_story.nLostLooks = 0;
             Turn(f, TurnStep(nOffsetX), TurnStep(nOffsetY));
         } else if (!s_story.bHoming) {
-            // Round to the left, lowering his eyes: a turn a fifth of his view wide, so a marker
-            // cannot slip past between two looks, and the half turn to the near site takes a few
-            // turns however few frames the machine draws.
-            Turn(f, -kSiteLookRoundStep, EyesOnTheGround(f) ? 0 : 30);
+            if (s_story.nEyes == kEyesUnset) {
+                Turn(f, 0, kEyesToTheFeet);
+                s_story.nEyes = kEyesAtTheFeet;
+            } else if (s_story.nEyes == kEyesAtTheFeet) {
+                Turn(f, 0, -kEyesUpFromTheFeet);
+                s_story.nEyes = kEyesSet;
+            } else {
+                // Round to the left: a turn a fifth of his view wide, so a marker cannot slip past
+                // between two looks, and the half turn to the near site takes a few turns however
+                // few frames the machine draws.
+                Turn(f, -kSiteLookRoundStep, 0);
+            }
         } else if (++s_story.nLostLooks > kLostLooks) {
-            s_story.bHoming = false;  // gone for good: he looks round for it again
+            // Gone for good: following it moved his eyes, so he sets them again and looks round.
+            s_story.bHoming = false;
+            s_story.nEyes = kEyesUnset;
         } else {
             Turn(f, s_story.nMarkerX < 0 ? -12 : 12, 0);  // after where it went, never up or down
         }
     }
+    static constexpr int kEyesUnset = 0, kEyesAtTheFeet = 1, kEyesSet = 2;
+    // The mouse's way down that takes his eyes from wherever they are to the lowest the view goes
+    // (the default settings turn it about a sixth of a degree a pixel, over 140 degrees in all), and
+    // the way back up from there.
+    static constexpr int kEyesToTheFeet = 900;
+    static constexpr int kEyesUpFromTheFeet = 390;
     // The looks he turns after a followed marker that slipped out of view before he looks round again.
     static constexpr int kLostLooks = 6;
     // How far below the middle of the view a site's marker within a charge's reach shows at the
-    // least (the far sites' markers show near the middle or above it).
-    static constexpr int kNearMarkerBelow = 40;
-    // The band below the score panel that shows sky while his eyes are level or a little lowered,
-    // and the share of sky (in percent) it holds at most once he looks at the ground.
-    static constexpr CStoryArea kBelowTheTop{0, 110, 1024, 250};
-    static constexpr int kSkyBelowTheTop = 3;
+    // least with his eyes set (about 90 below it; the far sites' markers about 90 above it).
+    static constexpr int kNearMarkerBelow = 20;
     static constexpr int kSiteLookRoundStep = 80;
 
     // In the round as an attacker of a bomb round: the charge taken with 4, turned to the nearest
