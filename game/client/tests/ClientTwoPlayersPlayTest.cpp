@@ -362,6 +362,8 @@ constexpr std::chrono::milliseconds kStride{250};
 constexpr std::chrono::milliseconds kThrottle{1500};
 constexpr int kThrottlePresses = 4;  // presses of the throttle before the car must have rolled off
 constexpr std::chrono::seconds kThrottleWatch{15};  // the watch for the car's going after a press
+constexpr int kRidePresses = 4;  // presses of F at the car before the servers must have his ask
+constexpr std::chrono::seconds kRideWatch{10};  // the wait for the ask after a press
 class CPlayer {
 public:
     CPlayer(std::string strName, std::string strFolder)
@@ -993,20 +995,36 @@ private:
         if (!bThere) return false;
         Shoot(m_a, "at-the-car");
         const int nRideAsks = m_servers.CountLines(strRide);
-        if (!WaitToSee(m_a, "aimed at the car", kStepLimit, [&](const CFrame& f) {
-                if (CountWhere(f, CArea{492, 364, 532, 404}, CarPaint) * 10 >= 1600 * 6) return true;
-                const CCarSighting s = SightTheCar(f);
-                if (s.nPixels >= kCarPixels)
-                    m_a.Turn(std::clamp((s.x - 512) / 3, -kSweepCounts, kSweepCounts),
-                             std::clamp((s.y - 384) / 3, -kSweepCounts, kSweepCounts));
-                return false;
-            }))
+        const auto aimed = [&](const CFrame& f) {
+            if (CountWhere(f, CArea{492, 364, 532, 404}, CarPaint) * 10 >= 1600 * 6) return true;
+            const CCarSighting s = SightTheCar(f);
+            if (s.nPixels >= kCarPixels)
+                m_a.Turn(std::clamp((s.x - 512) / 3, -kSweepCounts, kSweepCounts),
+                         std::clamp((s.y - 384) / 3, -kSweepCounts, kSweepCounts));
             return false;
-        m_a.Press('F');
-        if (!WaitForServers(m_a, "the ask to get in", kStepLimit,
-                            [&] { return m_servers.CountLines(strRide) > nRideAsks; }) ||
-            !WaitToSee(m_a, "in the car", kStepLimit, Riding))
-            return false;
+        };
+        // F, aimed at the car, gets him in where it is within his reach. A slow machine moves him
+        // less a stride, so the car can fill his view from a little beyond it: when the servers
+        // have no ask after a while, he takes a longer stride, aims again and presses F again.
+        bool bAsked = false;
+        for (int nPress = 1; nPress <= kRidePresses && !bAsked; ++nPress) {
+            if (nPress > 1) {
+                m_a.Down('W');
+                std::this_thread::sleep_for(kStride * 2);
+                m_a.Up('W');
+            }
+            if (!WaitToSee(m_a, "aimed at the car", kStepLimit, aimed)) return false;
+            m_a.Press('F');
+            const auto deadline =
+                PlayClock::now() + platform::testing::Scaled(nPress < kRidePresses ? kRideWatch : kStepLimit);
+            while (!(bAsked = m_servers.CountLines(strRide) > nRideAsks) && PlayClock::now() < deadline)
+                std::this_thread::sleep_for(kLookInterval);
+        }
+        if (!bAsked) {
+            (void)m_a.Look();
+            return Fail(m_a, "the ask to get in");
+        }
+        if (!WaitToSee(m_a, "in the car", kStepLimit, Riding)) return false;
         CFrame parked;
         if (!WaitForRest(m_a, "the driver's view at rest", kDriverView, &parked)) return false;
         Shoot(m_a, "in-the-car");
