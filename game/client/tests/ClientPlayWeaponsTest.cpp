@@ -69,8 +69,11 @@ constexpr PlayArea kAimed{0.4f, 0.6f, 0.3f, 0.6f};
 // The world in view, above the weapon held low in the middle.
 constexpr PlayArea kWholeView{0.0f, 1.0f, 0.1f, 0.55f};
 // The weapon bar's column of slots at the right of the view (from 324 down, about 920 to 1010 of
-// the 1024 x 768 screen), shown after each change of weapon until it has faded; clear of the arms.
-constexpr PlayArea kWeaponBarSlots{0.9f, 0.99f, 0.43f, 0.84f};
+// the 1024 x 768 screen), shown after each change of weapon until it has faded; clear of the arms,
+// and from 369 down, below the car parked at the right of the view: the light on its wheels can
+// change between two looks while the soldier stands still (its first lit frames come late on a
+// slow machine), which read as the bar still in view.
+constexpr PlayArea kWeaponBarSlots{0.9f, 0.99f, 0.48f, 0.84f};
 // The upper stroke of the crosshair (at 512, 356 to 366 of the 1024 x 768 screen), hidden while the
 // round's opening turns the view.
 constexpr PlayArea kCrosshairStroke{512.0f / 1024, 513.0f / 1024, 357.0f / 768, 365.0f / 768};
