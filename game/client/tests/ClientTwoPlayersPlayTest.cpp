@@ -606,14 +606,19 @@ private:
         }
         return Fail(p, szStep);
     }
-    // Waits, within limit, until the servers' state holds.
-    bool WaitForServers(CPlayer& p, const char* szStep, std::chrono::seconds limit,
-                        const std::function<bool()>& pred) {
+    // Whether the servers' state holds within limit; no failure where it does not.
+    static bool ServersHold(std::chrono::seconds limit, const std::function<bool()>& pred) {
         const auto deadline = PlayClock::now() + platform::testing::Scaled(limit);
         while (PlayClock::now() < deadline) {
             if (pred()) return true;
             std::this_thread::sleep_for(kLookInterval);
         }
+        return false;
+    }
+    // Waits, within limit, until the servers' state holds.
+    bool WaitForServers(CPlayer& p, const char* szStep, std::chrono::seconds limit,
+                        const std::function<bool()>& pred) {
+        if (ServersHold(limit, pred)) return true;
         (void)p.Look();
         return Fail(p, szStep);
     }
@@ -1015,16 +1020,11 @@ private:
             }
             if (!WaitToSee(m_a, "aimed at the car", kStepLimit, aimed)) return false;
             m_a.Press('F');
-            const auto deadline =
-                PlayClock::now() + platform::testing::Scaled(nPress < kRidePresses ? kRideWatch : kStepLimit);
-            while (!(bAsked = m_servers.CountLines(strRide) > nRideAsks) && PlayClock::now() < deadline)
-                std::this_thread::sleep_for(kLookInterval);
+            const auto asked = [&] { return m_servers.CountLines(strRide) > nRideAsks; };
+            bAsked = nPress < kRidePresses ? ServersHold(kRideWatch, asked)
+                                           : WaitForServers(m_a, "the ask to get in", kStepLimit, asked);
         }
-        if (!bAsked) {
-            (void)m_a.Look();
-            return Fail(m_a, "the ask to get in");
-        }
-        if (!WaitToSee(m_a, "in the car", kStepLimit, Riding)) return false;
+        if (!bAsked || !WaitToSee(m_a, "in the car", kStepLimit, Riding)) return false;
         CFrame parked;
         if (!WaitForRest(m_a, "the driver's view at rest", kDriverView, &parked)) return false;
         Shoot(m_a, "in-the-car");
