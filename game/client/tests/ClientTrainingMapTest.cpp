@@ -354,8 +354,10 @@ constexpr float kLadderRunDistance = 40.0f;  // from the rails' face when the wa
 // leaves 11, more than a frame of a quarter of a second climbs: shorter frames cannot step past it,
 // and from the foot of the ladder a longer one (up to the top) ends in it at once.
 constexpr float kLadderRunTop = 8.0f;
-// How long the run may take on a loaded machine (below the loop driver's end limit), grown by the
-// build's wait factor.
+// How long the run may take on a loaded machine from the walk's start, grown by the build's wait
+// factor. The loop driver's end limit counts from the first frame, before the map has loaded and the
+// view settled, so the run's own is added to it: the run ends by its deadline and says where it
+// stood, not by the driver's.
 constexpr std::chrono::seconds kLadderRunLimit{40};
 // The climb's pace up a ladder, a second; W is let go on a frame whose step would carry the
 // climber's feet within this much of the top, where he steps off.
@@ -486,7 +488,8 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     s_ladder = LadderRun{};
     SetTrainingMapForTests(kvcontent::kDemoMapName);
     int nResult = -1;
-    const std::string strLog = RunClient(&LadderRunPoller, &nResult);
+    const std::string strLog =
+        RunClient(&LadderRunPoller, &nResult, CClientLoopDriver::kEndLimit + kLadderRunLimit);
     EXPECT_EQ(nResult, 0);
     LadderRun& s = s_ladder;
     ASSERT_EQ(s.nStep, 3) << strLog;
