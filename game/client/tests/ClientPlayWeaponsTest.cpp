@@ -178,39 +178,6 @@ bool FireLit(std::uint32_t c) {
     return r >= 230 && g >= 140 && r >= b + 50;
 }
 
-// Pixels of the area fire-lit in the frame that were not in the frame before: the light a thing
-// that was not there before gives, whatever in view (the demo car's orange paint) burns alike in
-// both.
-int CountNewlyLit(const PlayFrame& before, const PlayFrame& f, const PlayArea& area) {
-    if (!before.Valid() || !f.Valid() || before.px.size() != f.px.size()) return -1;
-    const auto x0 = static_cast<UINT>(area.x0 * static_cast<float>(f.nWidth));
-    const auto x1 = static_cast<UINT>(area.x1 * static_cast<float>(f.nWidth));
-    const auto y0 = static_cast<UINT>(area.y0 * static_cast<float>(f.nHeight));
-    const auto y1 = static_cast<UINT>(area.y1 * static_cast<float>(f.nHeight));
-    int n = 0;
-    for (UINT y = y0; y < y1 && y < f.nHeight; ++y)
-        for (UINT x = x0; x < x1 && x < f.nWidth; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * f.nWidth + x;
-            n += FireLit(f.px[i]) && !FireLit(before.px[i]) ? 1 : 0;
-        }
-    return n;
-}
-
-// Marks in seen (one entry a pixel) the pixels of the whole frame fire-lit in it that were not in the
-// frame before, and returns how many were not marked yet: over a watch, the light a moving thing has
-// given anywhere, however few of its frames a look falls on.
-int MarkNewlyLit(const PlayFrame& before, const PlayFrame& f, std::vector<unsigned char>* pSeen) {
-    if (!before.Valid() || !f.Valid() || before.px.size() != f.px.size()) return 0;
-    pSeen->resize(f.px.size(), 0);
-    int n = 0;
-    for (std::size_t i = 0; i < f.px.size(); ++i)
-        if ((*pSeen)[i] == 0 && FireLit(f.px[i]) && !FireLit(before.px[i])) {
-            (*pSeen)[i] = 1;
-            ++n;
-        }
-    return n;
-}
-
 // Pixels of the area whose colour differs between the frames by more than nThreshold on some
 // channel; -1 when the frames do not compare.
 int CountChanged(const PlayFrame& a, const PlayFrame& b, const PlayArea& area, int nThreshold) {
@@ -263,11 +230,8 @@ struct WeaponsPlay {
     PlayFrame grenade;        // after 4: the grenade in the hand
     bool bBarClosed = false;  // the weapon bar had faded before the throw
     bool bThrownSeen = false;  // a look after the press saw the count on the panel fall
-    PlayFrame thrown;          // the frame with the most new fire light after the throw: the grenade's trail
-    int nThrownLit = -1;
-    std::vector<unsigned char> thrownLitSeen;  // pixels the flight and the burst have lit since the throw
-    int nThrownLitSeen = 0;
-    PlayFrame burst;  // the frame with the most burst light after the throw: the grenade going off
+    PlayFrame thrown;          // the first look that saw the count fall: the grenade just gone from the hand
+    PlayFrame burst;           // the frame with the most burst light after the throw: the grenade going off
     int nBurstLit = -1;
     int nBurstEnough = 0;  // burst-lit pixels that mean it went off: the view at rest and a tenth more
     PlayFrame knife;       // after 1: the knife in the hand
@@ -527,28 +491,23 @@ void WeaponsPoller() {
         }
         case WeaponsPlay::kThrowing:
         case WeaponsPlay::kThrowWatch: {
-            // The grenade flies off with its trail: the player watches the whole view for fire light
-            // that was not there before the throw.
+            // The grenade leaves the hand and flies off: the player watches the panel's count and the
+            // whole view for the burst.
             if (!LookNow(s, kPlayFrameGap)) return;
             f = Look();
             // The count falls as the grenade leaves the hand; the next one from the pouch brings
             // it back once the throw is over, and at long frames a look may see only that.
             const bool bLeft = CountChanged(s.grenade, f, kMagazineDigits, 40) > 8;
+            if (bLeft && !s.bThrownSeen) s.thrown = f;
             s.bThrownSeen = s.bThrownSeen || bLeft;
             if (s.nStep == WeaponsPlay::kThrowing && (bLeft || GiveUp(s, kPlayMotionLimit))) {
                 s.pInput->MouseButton(0, false);
                 s.nStep = WeaponsPlay::kThrowWatch;  // the watch's limit counts from the press
             }
-            const int nLit = CountNewlyLit(s.grenade, f, kWholeView);
             const int nBurst = CountWhere(f, kWholeView, BurstLit);
             if (nBurst > s.nBurstLit) {
                 s.nBurstLit = nBurst;
                 s.burst = f;
-            }
-            s.nThrownLitSeen += MarkNewlyLit(s.grenade, f, &s.thrownLitSeen);
-            if (nLit > s.nThrownLit) {
-                s.nThrownLit = nLit;
-                s.thrown = std::move(f);
             }
             // He watches until the grenade has left the hand and gone off, or long enough that
             // it never will.
@@ -718,12 +677,10 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
 
     // The weapon bar the change brought up fades, and the view shows what it did before.
     EXPECT_TRUE(s.bBarClosed) << "the weapon bar stayed in view";
-    // A click throws the grenade: it leaves the hand (the count on the panel falls) and flies off
-    // with its glowing trail: over the frames of its flight, fire light where there was none before
-    // the throw (light that was there before, the orange car's paint, counts for nothing, however
-    // much the burst's smoke hides of it).
+    // A click throws the grenade: it leaves the hand (the count on the panel falls). Alone in the
+    // training room there is no team to show it a trail, so the flight itself leaves no mark a look
+    // can be sure to fall on.
     EXPECT_TRUE(s.bThrownSeen) << "the grenade was not thrown";
-    EXPECT_GT(s.nThrownLitSeen, 200) << "no trail behind the grenade";
     // Its fuse runs out and it bursts: the flash and its lit smoke fill a good part of the view.
     EXPECT_GT(s.nBurstLit, s.nBurstEnough) << "the grenade did not burst";
 
