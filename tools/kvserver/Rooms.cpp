@@ -32,6 +32,7 @@ constexpr int kChangeOpenedOrChanged = 1;
 constexpr int kChangeClosed = 2;
 
 constexpr int kCmdReady = 50;
+constexpr int kCmdKillLimitClick = 55;
 constexpr int kCmdSlotClick = 56;
 constexpr int kCmdHit = 103;
 constexpr int kCmdObjectHit = 104;
@@ -103,6 +104,23 @@ int HitDamage(const Command& c, const CItemTable* pTable, int nPerHit) {
     return static_cast<int>(int64_t{nPerHit} * kClassPercent[nClass] / 100);
 }
 
+
+// The kill limits the room settings offer, by the room's kill-limit choice (ruleB): the bomb
+// channel's team game (mode 1) counts to fewer, and its bomb rounds (mode 0) show no kill limit and
+// end by rounds. 0: no limit (a choice outside the list shows none either).
+constexpr int kKillLimits[] = {30, 50, 100, 150, 200, 300};
+constexpr int kTeamGameKillLimits[] = {10, 15, 20, 25, 30};
+constexpr int kBombChannel = 1;
+
+int RoomKillLimit(const Room& room) {
+    if (room.nChannel == kBombChannel && room.nMode == 0) return 0;
+    const bool bTeamGame = room.nChannel == kBombChannel && room.nMode == 1;
+    const int nChoice = room.nRuleB;
+    const int nChoices = bTeamGame ? static_cast<int>(std::size(kTeamGameKillLimits))
+                                   : static_cast<int>(std::size(kKillLimits));
+    if (nChoice < 0 || nChoice >= nChoices) return 0;
+    return bTeamGame ? kTeamGameKillLimits[nChoice] : kKillLimits[nChoice];
+}
 
 // Commands that only the server issues, with the values it decided; no client sends them, so one
 // that arrives from a client is dropped.
@@ -434,6 +452,10 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
             own.bReady = !own.bReady;
             c.iReserve[0] = own.bReady ? 1 : 0;
             break;
+        case kCmdKillLimitClick:
+            // The master's choice is the room's, and the game ends at it.
+            if (u.nSlot == room.nMaster && room.nState == 1) room.nRuleB = c.iReserve[0];
+            break;
         case kCmdSlotClick: {
             const int nTeam = c.iReserve[0] == 1 ? 1 : 0;
             // The team the sender asks for is the one it is in: nothing to move, nothing to tell.
@@ -523,8 +545,10 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
             for (int i = 0; i < 4; ++i) killed.fExtra[i] = c.fExtra[i];
         }
         SendRoomWide(room, CommandLine(Now(), killed));
-        // The game ends at the server's kill limit, as when the master ends it.
-        if (m_settings.nKillLimit > 0 && own.nKills >= m_settings.nKillLimit) EndGame(room);
+        // The game ends at the room's kill limit (a test's setting replaces it), as when the master
+        // ends it.
+        const int nKillLimit = m_settings.nKillLimit > 0 ? m_settings.nKillLimit : RoomKillLimit(room);
+        if (nKillLimit > 0 && own.nKills >= nKillLimit) EndGame(room);
     }
 }
 

@@ -61,8 +61,8 @@ struct ServerSettings {
     int nDamagePerHit = 250;
     DWORD dwGameGoDelayMs = 3000;  // from the game start (command 4) to DO_GAME_GO
     // The kills of one member that end a running game (the result, then command 9), as the
-    // master's game over does; 0: only the master ends it. The rooms' own kill-limit choice (in-game
-    // command 55, 30 kills at the least) is relayed and not enforced.
+    // master's game over does, in place of the room's own kill limit (the room settings' choice,
+    // in-game command 55: 30 kills at the least); 0: the room's own.
     int nKillLimit = 0;
     // The play time a lobby login may spend, in seconds: each ping's answer carries what is left
     // of it (0 once it has run out), which the client's lobby shows as its time-left clock. A

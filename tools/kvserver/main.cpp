@@ -6,9 +6,9 @@
 //            [--items FILE] [--demo]
 //
 // Ports default to 0 (the system picks). --hello-limit-ms sets how long a connection may stay
-// without its hello (default 5000, 100 to 600000; tests shorten it). --kill-limit ends a running
-// game once a member has that many kills (1 to 1000; without it only the room master ends one), so
-// a round played by hand or by a test can end at a few kills. --items reads the item
+// without its hello (default 5000, 100 to 600000; tests shorten it). A running game ends once a
+// member's kills reach the room's kill limit (the one its settings show); --kill-limit replaces it
+// (1 to 1000), so a round played by hand or by a test can end at a few kills. --items reads the item
 // table the client's installation has (its Data/items.bin) with the client's own reader: the shop
 // sells its weapons at the prices the client shows, and without it sells none. --demo adds the accounts
 // "demo1" and "demo2" with passwords made up at start and prints each once, and "demo3", which has

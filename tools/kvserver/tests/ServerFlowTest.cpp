@@ -457,6 +457,60 @@ TEST_F(ServerFlow, TheKillLimitEndsTheGameAtItsKill) {
     }
 }
 
+// Without a kill limit of the server's settings a game ends at the room's own, the one its
+// settings show: 30 kills for a new room, or what the master chose with command 55 (index 1: 50
+// kills). A member who is not the master chooses nothing.
+TEST_F(ServerFlow, TheRoomsOwnKillLimitEndsTheGame) {
+    m_server.Core().Settings().dwGameGoDelayMs = 10;
+    m_server.Core().Settings().nDamagePerHit = 1000;
+    m_server.Core().Settings().nKillLimit = 0;
+    auto alice = EnterLobby("alice", 11, 2);
+    auto bob = EnterLobby("bob", 12, 2);
+    alice->Send("29440 Open 0 NULL 0 2 0 0 0");
+    const int nRoom = std::stoi(Tokens(alice->NextOf(0x7300)).at(4));
+    bob->Send("29456 " + std::to_string(nRoom) + " NULL");
+    (void)bob->NextOf(0x7310);
+    // The command id of a relayed line; empty when none came.
+    const auto commandOf = [](const std::string& line) {
+        const std::vector<std::string> f = CommandFields(line);
+        return f.size() > 3 ? f[3] : std::string();
+    };
+    struct Game {
+        const char* szWhat;
+        CWireClient* pChooser;  // who sends command 55 with index 1 before the start; none: nobody
+        int nLimit;
+    } const games[] = {
+        {"a new room", nullptr, 30},
+        {"a member's choice", bob.get(), 30},
+        {"the master's choice", alice.get(), 50},
+    };
+    for (const Game& g : games) {
+        SCOPED_TRACE(g.szWhat);
+        if (g.pChooser != nullptr) {
+            g.pChooser->Send(Command(g.pChooser == alice.get() ? 0 : 1, nRoom, 2, 55, {1}));
+            for (CWireClient* p : {alice.get(), bob.get()}) EXPECT_EQ(commandOf(p->NextOf(0x7530)), "55");
+        }
+        bob->Send(Command(1, nRoom, 2, 50, {0}));
+        alice->Send(Command(0, nRoom, 1, 1));
+        m_clock.AdvanceMs(10);
+        for (CWireClient* p : {alice.get(), bob.get()})
+            for (const char* szCommand : {"50", "4", "403"}) EXPECT_EQ(commandOf(p->NextOf(0x7530)), szCommand);
+        for (int nKill = 1; nKill <= g.nLimit; ++nKill) {
+            ASSERT_EQ(m_server.Core().FindRoom(nRoom)->nState, 2) << "kill " << nKill;
+            bob->Send(Command(1, nRoom, 2, 150, {4, 0, 1}));
+            alice->Send(Hit(0, nRoom, 1, 0));
+            for (CWireClient* p : {alice.get(), bob.get()})
+                for (const char* szCommand : {"150", "103", "152"})
+                    ASSERT_EQ(commandOf(p->NextOf(0x7530)), szCommand) << "kill " << nKill;
+        }
+        for (CWireClient* p : {alice.get(), bob.get()}) {
+            ASSERT_FALSE(p->NextOf(0x7560).empty()) << "the result at kill " << g.nLimit;
+            EXPECT_EQ(commandOf(p->NextOf(0x7530)), "9");
+        }
+        EXPECT_EQ(m_server.Core().FindRoom(nRoom)->nState, 1);
+    }
+}
+
 TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     m_server.Core().Settings().dwGameGoDelayMs = 3000;
     auto alice = EnterLobby("alice", 11);
