@@ -290,10 +290,16 @@ void CHudWnd::DrawNameTags(CRenderer* pDevice, float, float sy) {
     const bool bAnyone = g_ChannelType == 1 && pSession->room.roomKind == 1;
     if (!bAnyone && pViewed != nullptr && pHit->team == pViewed->team) return;
     const int nWidth = static_cast<int>(pDevice->m_d3dsdBackBuffer.Width);
-    CRectangle rc(0, static_cast<int>(415.0f * sy), nWidth, static_cast<int>(415.0f * sy) + 20);
+    // The format left-aligns the name in its rectangle: the rectangle starts where the name,
+    // centred across the screen, begins (under the crosshair, over the soldier it names).
+    CGUIFont* pFont = g_GUISkin.GetHeadlineFont();
+    const int nText =
+        static_cast<int>(static_cast<float>(GUI::GetTextWidth(pFont, pHit->profile.nickname)) * g_fTextScale);
+    const int nLeft = std::max(0, (nWidth - nText) / 2);
+    CRectangle rc(nLeft, static_cast<int>(415.0f * sy), nWidth, static_cast<int>(415.0f * sy) + 20);
     const float fSaved = g_fUIAlpha;
     g_fUIAlpha = fSaved * static_cast<float>(kNameColour >> 24) / 255.0f;
-    GUI::DrawText(&rc, pHit->profile.nickname, g_GUISkin.GetHeadlineFont(), 255, 0, 0, 520, -1, -1, -1);
+    GUI::DrawText(&rc, pHit->profile.nickname, pFont, 255, 0, 0, 520, -1, -1, -1);
     g_fUIAlpha = fSaved;
 }
 

@@ -101,8 +101,10 @@ struct TagRun {
 TagRun s_tagRun;
 
 // The display writes the name half-transparent red on a line 415 layout rows down a 1024 x 768
-// layout, below the middle of the view where the soldier stands. Between two frames of the same
-// view the name line differs only by the name: its pixels grow redder against green.
+// layout, centred across the screen: below the middle of the view where the soldier stands, so
+// only the middle part of the line is looked at (a name at the line's left end is not where the
+// player looks for it). Between two frames of the same view the name line differs only by the
+// name: its pixels grow redder against green.
 int ReddenedNameLinePixels(const std::vector<std::uint32_t>& frame, const std::vector<std::uint32_t>& unnamed,
                            UINT nWidth, UINT nHeight) {
     if (frame.size() != static_cast<std::size_t>(nWidth) * nHeight || unnamed.size() != frame.size()) return -1;
@@ -112,8 +114,9 @@ int ReddenedNameLinePixels(const std::vector<std::uint32_t>& frame, const std::v
         return static_cast<int>((c >> 16) & 0xFF) - static_cast<int>((c >> 8) & 0xFF);
     };
     int nRed = 0;
+    const UINT nLeft = nWidth * 35 / 100, nRight = nWidth * 65 / 100;
     for (UINT y = nTop; y < nBottom && y < nHeight; ++y)
-        for (UINT x = 0; x < nWidth; ++x) {
+        for (UINT x = nLeft; x < nRight; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * nWidth + x;
             const std::uint32_t c = frame[i];
             const int nRedOverRest = static_cast<int>((c >> 16) & 0xFF) -
