@@ -9,6 +9,12 @@
 #include "net/services/SessionScreens.h"
 #include "physics/world/PhysicWorld.h"
 
+namespace {
+
+constexpr int kGameGoCommand = 403;
+
+}  // namespace
+
 int HandleGameCommand(CClientSession* pSession, const char*, int, int, int, int, int nLineNumber) {
     if (pSession == nullptr) return 0;
     CLineFields in(*pSession);
@@ -26,7 +32,15 @@ int HandleGameCommand(CClientSession* pSession, const char*, int, int, int, int,
         // World commands need the world; a respawn (150) may come before it is complete.
         const int id = command.iCommand;
         const bool bNeedsWorld = id >= 102 && id <= 500 && id != 150;
-        if (bNeedsWorld && !(g_bLevelLoaded && g_pPhysicWorld != nullptr)) return 0;
+        if (bNeedsWorld && !(g_bLevelLoaded && g_pPhysicWorld != nullptr)) {
+            // The round's go waits for the own level: the round clock opens the round with it
+            // once the level is there.
+            if (id == kGameGoCommand) {
+                pSession->gameState.pendingGo = command;
+                pSession->gameState.goPending = true;
+            }
+            return 0;
+        }
         (void)DispatchGameCommand(pSession, pSession->ownSlot.roomNumber,
                                   static_cast<int16_t>(command.iSenderId),
                                   static_cast<int16_t>(command.iSlot), &command, nLineNumber);

@@ -1,6 +1,7 @@
 #include "net/handlers/GameStateHandlers.h"
 
 #include "engine/math/Vector3.h"
+#include "net/commands/DispatchGameCommand.h"
 #include "engine/script/Script.h"
 #include "engine/services/CharData.h"
 #include "engine/sound/SoundManager.h"
@@ -50,6 +51,9 @@ constexpr DWORD kSmallRoomWait = 7000;
 constexpr DWORD kLargeRoomWait = 10000;
 constexpr DWORD kRoomWait = 18000;
 constexpr int kLargeRoomPlayers = 9;
+// A round's go kept from the level's loading opens the round only while this many seconds or more
+// of the respawn wave are left, so that the player has them to choose on the spawn map.
+constexpr int kLateGoCountdown = 9;
 
 bool Answered(int nResult) {
     return nResult == 0 || nResult == 1;
@@ -142,6 +146,19 @@ bool RespawnDue(CClientSession& session, int nCountdown, DWORD nNow) {
     // whenever its clock came a little early.
     return state.roundClockSeen &&
            nNow - state.lastRoundClockTime > static_cast<DWORD>(std::max(nCountdown, 0)) * 1000u;
+}
+
+// A go that came while the own level was loading opens the round at the start of a respawn wave;
+// until then the round clock brings no one in. False while it still waits.
+bool OpenLateRound(CClientSession& session, int nCountdown) {
+    CGameStateRecords& state = session.gameState;
+    if (!state.goPending) return true;
+    if (nCountdown < kLateGoCountdown) return false;
+    state.goPending = false;
+    GameCommand go = state.pendingGo;
+    (void)DispatchGameCommand(&session, session.ownSlot.roomNumber, static_cast<int16_t>(go.iSenderId),
+                              static_cast<int16_t>(go.iSlot), &go, 0);
+    return true;
 }
 
 void Respawn(CClientSession& session, int nCountdown) {
@@ -276,6 +293,11 @@ int HandleRoundTimes(CClientSession* pSession, const char*, int, int, int, int, 
             GameServices::StartLocalLoopSound(kTickingSound);
             if (g_nBombTime == 1) ExplodeBombSites();
         }
+    }
+    if (!OpenLateRound(session, nCountdown)) {
+        session.gameState.lastRoundClockTime = timeGetTime();
+        session.gameState.roundClockSeen = true;
+        return 0;
     }
     Respawn(session, nCountdown);
     return 0;

@@ -95,6 +95,7 @@ void EndRound(CClientSession& session, const GameCommand& command) {
 }
 
 void StartGame(CClientSession& session, const GameCommand& command) {
+    session.gameState.goPending = false;  // a go of an earlier game opens nothing of this one
     const int nMaster = session.room.masterSlot;
     for (int i = 0; i < kRoomSlots; ++i) {
         CRoomPlayerSlot& slot = g_RoomSlots[i];
@@ -118,6 +119,7 @@ void StartGame(CClientSession& session, const GameCommand& command) {
 
 void EndGame(CClientSession& session) {
     session.gameEnding = 1;
+    session.gameState.goPending = false;
     LobbyScreens::ShowRoomLobbyAfterGame();
     ClearGameData();
     CharData::Clear();

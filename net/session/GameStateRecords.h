@@ -1,8 +1,10 @@
 #pragma once
 // What the session keeps of the lobby server's game-state and account notices: the last event of
 // a player's placed explosive and of the mission bomb, the health values of the physics units,
-// the respawn timing, the item codes that expired and the shop's copy of the inventory text.
-// Plain data, one per session; main thread only.
+// the respawn timing, the round's go that came while the level was still loading, the item codes
+// that expired and the shop's copy of the inventory text. Plain data, one per session; main thread
+// only.
+#include "net/commands/GameCommand.h"
 #include "net/packet/TextPacket.h"
 
 #include <kv/base/Win32Types.h>
@@ -35,6 +37,13 @@ struct CGameStateRecords {
     bool roundClockSeen = false;
     DWORD deathTime = 0;
     bool deathTimeSet = false;
+
+    // The round's go (DO_GAME_GO) that arrived while the own level was still loading: kept until
+    // the level is there, so that the player still gets the round's opening (the equipment grid
+    // and the spawn map) instead of being carried in by the round clock. Cleared by the game's
+    // start and end.
+    GameCommand pendingGo;
+    bool goPending = false;
 
     // The codes of the last expiry notice, each at most 31 characters.
     char expiredCodes[kExpiredCodes][kExpiredCodeBytes] = {};

@@ -534,7 +534,6 @@ struct CStoryState {
     std::string strFailedStep;
     bool bDone = false;
     const client_test::CFrameTextReader* pReader = nullptr;  // reads texts off the frames
-    bool bEnteredBeforeTheMap = false;  // the round's clock brought the soldier in before any choice
     int nFireBefore = 0;  // the world's share of fire colours before the explosion, in tenths of a percent
     StoryClock::time_point lastCharge;  // when the servers last set off a charge on the crate
     // Frames the player remembers to compare later ones with.
@@ -554,10 +553,47 @@ struct CStoryState {
 };
 CStoryState s_story;
 
-// The spawn map's green grid beside the equipment's slots (not the loading picture's green, nor
-// the world's grass, which leaves no slots there).
-bool SpawnMapShown(const CStoryFrame& f) {
+// The spawn map's grass beside the equipment's slots (not the loading picture's green, nor the
+// world's grass, which leaves no slots there).
+bool SpawnMapGrass(const CStoryFrame& f) {
     return PercentWhere(f, kSpawnMapGrid, Grass) > 70 && PercentWhere(f, kEquipmentSlots, Grass) < 10;
+}
+
+// The spawn button: a green face with the white letters of "SPAWN" on it (the button's picture
+// carries its word, drawn in no font of the interface).
+bool SpawnButtonShown(const CStoryFrame& f, const CStoryArea& button) {
+    const auto face = [](std::uint32_t c) {
+        return Green(c) >= 90 && Green(c) < 190 && Green(c) > Red(c) + 40 && Green(c) > Blue(c) + 40;
+    };
+    const auto letter = [](std::uint32_t c) { return Red(c) > 220 && Green(c) > 220 && Blue(c) > 200; };
+    return PercentWhere(f, button, face) >= 50 && PercentWhere(f, button, letter) >= 5;
+}
+
+// The grid lines of the level's overview: darker than its grass, still green.
+bool GridLine(std::uint32_t c) {
+    return Green(c) > 60 && Green(c) < 110 && Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20;
+}
+// The in-game windows' steel grey-blue panel.
+bool PanelSteel(std::uint32_t c) {
+    return Red(c) >= 45 && Blue(c) < 150 && Blue(c) > Red(c) + 15 && Green(c) > Red(c);
+}
+
+// The spawn map by its own marks: the level's overview (grass) in the panel beside the equipment's
+// slots, the compass letters in white where the overview has them (N at the top, E at the right, S
+// at the bottom, W at the left: half way to the edges of the 512 pixels square at (488, 131)), the
+// overview's darker grid lines every 64 pixels (the column of the second line from the left, clear
+// of the letters), the panel's steel edge at its left, and the spawn button below the map.
+bool SpawnMapShown(const CStoryFrame& f) {
+    constexpr CStoryArea kCompass[4] = {
+        {724, 231, 764, 287}, {852, 359, 892, 415}, {724, 487, 764, 543}, {596, 359, 636, 415}};
+    constexpr CStoryArea kGridColumn{616, 140, 618, 630};
+    constexpr CStoryArea kPanelEdge{481, 140, 486, 630};
+    constexpr CStoryArea kSpawnButton{861, 664, 988, 692};
+    if (!SpawnMapGrass(f)) return false;
+    for (const CStoryArea& letter : kCompass)
+        if (PercentWhere(f, letter, White) < 25) return false;
+    return PercentWhere(f, kGridColumn, GridLine) > 60 && PercentWhere(f, kPanelEdge, PanelSteel) > 80 &&
+           SpawnButtonShown(f, kSpawnButton);
 }
 
 // The world as the soldier sees it: sky above, ground below, the battle display's weapon panel in
@@ -566,7 +602,7 @@ bool SpawnMapShown(const CStoryFrame& f) {
 // grass may fill the spawn map's place when he looks down the valley.
 bool InTheWorld(const CStoryFrame& f) {
     return PercentWhere(f, {0, 0, 1024, 384}, Sky) > 15 && PercentWhere(f, {0, 384, 1024, 768}, Grass) > 15 &&
-           PercentWhere(f, kWeaponPanel, DarkPanel) >= 60 && !SpawnMapShown(f) &&
+           PercentWhere(f, kWeaponPanel, DarkPanel) >= 60 && !SpawnMapGrass(f) &&
            PercentWhere(f, {0, 0, 1024, 768}, White) < 10 && PercentWhere(f, {0, 0, 1024, 768}, Black) < 10;
 }
 
@@ -1011,31 +1047,16 @@ protected:
              [] { StoryClick(kStartX, kStartY); }});
         s.push_back({"round-started",
                      [&servers](const CStoryFrame&) { return servers.Seen().nRoomState == 2; }, nullptr});
-        // The level loaded: the spawn map's green grid beside the equipment's slots (not the
-        // loading picture's green). The round's clock may have brought the soldier in before the
-        // map came up; the player then goes on from where he stands.
-        s.push_back({"spawn-map",
-                     [](const CStoryFrame& f) {
-                         if (InTheWorld(f)) {
-                             s_story.bEnteredBeforeTheMap = true;
-                             return true;
-                         }
-                         return SpawnMapShown(f);
-                     },
-                     [] {
-                         if (!s_story.bEnteredBeforeTheMap) StoryClick(kSpawnAX, kSpawnAY);
-                     },
-                     std::chrono::seconds(150)});
+        // The level loaded, the round opens with the spawn map over the world beside the
+        // equipment's slots (never the world alone: the round's go, come while the level loaded,
+        // opens the round at the next respawn wave). He picks his side's mark, and the spawn button.
+        s.push_back({"spawn-map", [](const CStoryFrame& f) { return SpawnMapShown(f); },
+                     [] { StoryClick(kSpawnAX, kSpawnAY); }, std::chrono::seconds(150)});
         s.push_back({"spawn-chosen", [](const CStoryFrame&) { return true; },
-                     [] {
-                         if (!s_story.bEnteredBeforeTheMap) StoryClick(kSpawnButtonX, kSpawnButtonY);
-                     }});
+                     [] { StoryClick(kSpawnButtonX, kSpawnButtonY); }});
         // The world: sky above the horizon, neither white nor black; the servers had the ask.
         s.push_back({"in-the-world",
-                     [&servers](const CStoryFrame& f) {
-                         return InTheWorld(f) &&
-                                (s_story.bEnteredBeforeTheMap || servers.Seen().nSpawnAsks >= 1);
-                     },
+                     [&servers](const CStoryFrame& f) { return InTheWorld(f) && servers.Seen().nSpawnAsks >= 1; },
                      nullptr});
     }
 

@@ -333,6 +333,53 @@ TEST_F(RoundClockRespawnTest, PlayerWithoutASoldierEntersWithTheRoundClock) {
     EXPECT_EQ(Sent(5), "");
 }
 
+int g_nGoes = 0;
+int CountGo(CClientSession*, int, int16_t, int16_t, GameCommand* pCommand, int) {
+    g_nGoes += pCommand->iCommand == 403 && pCommand->iReserve[0] == 7 ? 1 : 0;
+    return 0;
+}
+
+// The round's go that comes while the own level is still loading is kept: the first round clock
+// at a respawn wave's start after the level is there opens the round with it (the equipment and
+// the spawn map), and until then the clock carries no one in. A new game forgets it.
+TEST_F(RoundClockRespawnTest, GoThatCameWhileLoadingOpensTheRoundAtAWavesStart) {
+    const int nRow = m_session.gameCommands.Find(403);
+    ASSERT_GE(nRow, 0);
+    m_session.gameCommands.entries[nRow].handler = &CountGo;
+    g_nGoes = 0;
+    lobby_fakes::Get().localLife = -1;  // no soldier yet
+    room_fakes::Get().respawnState = 0;
+    room_fakes::Get().chosenArea = 1;
+    g_bLevelLoaded = false;
+    Deliver(0x7530, "1 0 4 2 403 0 0 7 0 0 1 0 0 0 0 ");
+    Deliver(0x7540, Clock(3000, 0));
+    EXPECT_EQ(g_nGoes, 0) << "no world for the go yet";
+    g_bLevelLoaded = true;
+    // Loaded in the middle of a wave: neither the go nor a respawn before the next wave.
+    for (unsigned nClock = 7000; nClock <= 10000; nClock += 1000) {
+        m_clock.AdvanceMs(1000);
+        Deliver(0x7540, Clock(nClock, 0));
+    }
+    EXPECT_EQ(g_nGoes, 0);
+    EXPECT_EQ(Sent(5), "");
+    m_clock.AdvanceMs(1000);
+    Deliver(0x7540, Clock(11000, 0));  // countdown 10
+    EXPECT_EQ(g_nGoes, 1);
+    EXPECT_EQ(Sent(5), "");
+    m_clock.AdvanceMs(1000);
+    Deliver(0x7540, Clock(12000, 0));
+    EXPECT_EQ(g_nGoes, 1) << "the go opens the round once";
+
+    // A go kept from one game opens nothing of the next.
+    g_bLevelLoaded = false;
+    Deliver(0x7530, "1 0 4 2 403 0 0 7 0 0 1 0 0 0 0 ");
+    Deliver(0x7530, "1 0 4 1 4 0 0 99 0 0 0 0 0 0 0 ");  // the next game's start
+    g_bLevelLoaded = true;
+    m_clock.AdvanceMs(1000);
+    Deliver(0x7540, Clock(22000, 0));
+    EXPECT_EQ(g_nGoes, 1);
+}
+
 TEST_F(RoundClockRespawnTest, NoChosenPointTakesTheOwnTeamsFirst) {
     room_fakes::Get().respawnState = 0;
     lobby_fakes::Get().localLife = 1;
