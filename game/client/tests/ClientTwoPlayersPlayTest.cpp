@@ -558,6 +558,29 @@ constexpr int kSpawnButtonX = 480 + 444, kSpawnButtonY = 55 + 623;  // its spawn
 bool Grass(std::uint32_t c) {
     return Green(c) > 80 && Green(c) > Red(c) + 25 && Green(c) > Blue(c) + 25;
 }
+// The spawn map's own marks: the level's overview (grass) with its compass letters in white half
+// way to the edges of the 512 pixels square at (488, 131), its darker grid lines every 64 pixels
+// (the second from the left, clear of the letters), the panel's steel edge at its left, and the
+// SPAWN button below it.
+constexpr CArea kCompassLetters[4] = {
+    {724, 231, 764, 287}, {852, 359, 892, 415}, {724, 487, 764, 543}, {596, 359, 636, 415}};
+constexpr CArea kSpawnMapGridLine{616, 140, 618, 630};
+constexpr CArea kSpawnMapEdge{481, 140, 486, 630};
+constexpr CArea kSpawnButton{861, 664, 988, 692};  // a green face with the white letters of SPAWN
+bool WhiteLetter(std::uint32_t c) {
+    return Red(c) > 220 && Green(c) > 220 && Blue(c) > 200;
+}
+bool SpawnButtonFace(std::uint32_t c) {
+    return Green(c) >= 90 && Green(c) < 190 && Green(c) > Red(c) + 40 && Green(c) > Blue(c) + 40;
+}
+bool GridLine(std::uint32_t c) {
+    return Green(c) > 60 && Green(c) < 110 && Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20;
+}
+bool PanelSteel(std::uint32_t c) {
+    return Red(c) >= 45 && Blue(c) < 150 && Blue(c) > Red(c) + 15 && Green(c) > Red(c);
+}
+// Team A's own spawn point on the spawn map: its blue mark south of the middle.
+constexpr int kSpawnAX = 728, kSpawnAY = 442;
 constexpr int kTeamBX = 633, kTeamBY = 165;                  // its header
 constexpr int kCreateOkX = 479 + 63, kCreateOkY = 478 + 14;  // the create form's OK (479, 478, 127 x 28)
 // The title the create form offers, which the room takes.
@@ -779,11 +802,42 @@ private:
         return m_reader.Shows(f.px, f.nWidth, f.nHeight, szText, pArea);
     }
 
+    // The spawn map by its own marks (never the world's grass alone).
+    bool SpawnMapShown(const CFrame& f) const {
+        if (CountWhere(f, kSpawnMapGrid, Grass) * 10 <= AreaPixels(kSpawnMapGrid) * 7) return false;
+        for (const CArea& letter : kCompassLetters)
+            if (CountWhere(f, letter, WhiteLetter) * 4 < AreaPixels(letter)) return false;
+        return CountWhere(f, kSpawnMapGridLine, GridLine) * 10 > AreaPixels(kSpawnMapGridLine) * 6 &&
+               CountWhere(f, kSpawnMapEdge, PanelSteel) * 10 > AreaPixels(kSpawnMapEdge) * 8 &&
+               CountWhere(f, kSpawnButton, SpawnButtonFace) * 2 >= AreaPixels(kSpawnButton) &&
+               CountWhere(f, kSpawnButton, WhiteLetter) * 20 >= AreaPixels(kSpawnButton);
+    }
+
     // Both load the map and enter the round: each client asks for its soldier (0x7530 command 150)
     // and shows it: the arms and the weapon in hand low in the middle of the view.
     bool BothEnter() {
         const int nSlots[2] = {m_servers.Player("demo1").nSlot, m_servers.Player("demo2").nSlot};
         CPlayer* players[2] = {&m_a, &m_b};
+        // The round opens with the spawn map beside the equipment: each picks his side's mark and
+        // presses the spawn button (the round clock brings him in at the wave's end).
+        // Both look in turn, since both maps open with the same wave.
+        const int marks[2][2] = {{kSpawnAX, kSpawnAY}, {kSpawnBX, kSpawnBY}};
+        bool bChosen[2] = {false, false};
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kLoadLimit);
+        while (!(bChosen[0] && bChosen[1]) && PlayClock::now() < deadline) {
+            for (int n = 0; n < 2; ++n) {
+                if (bChosen[n]) continue;
+                const CFrame f = players[n]->Look();
+                if (!SpawnMapShown(f)) continue;
+                Shoot(*players[n], "spawn-map-at-the-start");
+                players[n]->Click(marks[n][0], marks[n][1]);
+                players[n]->Click(kSpawnButtonX, kSpawnButtonY);
+                bChosen[n] = true;
+            }
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        for (int n = 0; n < 2; ++n)
+            if (!bChosen[n]) return Fail(*players[n], "spawn map at the round's start");
         for (int n = 0; n < 2; ++n) {
             const std::string strRespawn =
                 "30000 " + std::to_string(nSlots[n]) + " " + std::to_string(m_nRoom) + " 2 150 ";
@@ -1269,9 +1323,7 @@ private:
         const std::string strPrefix = "30000 " + std::to_string(nB) + " " + std::to_string(m_nRoom) + " 2 ";
         const std::string strRespawn = strPrefix + "150 ";
         const int nAsked = m_servers.CountLines(strRespawn);
-        const auto ShowsTheMap = [&](const CFrame& f) {
-            return CountWhere(f, kSpawnMapGrid, Grass) * 10 > AreaPixels(kSpawnMapGrid) * 7;
-        };
+        const auto ShowsTheMap = [&](const CFrame& f) { return SpawnMapShown(f); };
         if (!WaitToSee(m_b, "spawn map", kStepLimit, ShowsTheMap)) return false;
         Shoot(m_b, "spawn-map");
         m_b.Click(kSpawnBX, kSpawnBY);
