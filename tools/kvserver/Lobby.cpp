@@ -56,12 +56,16 @@ void CServerCore::OnLobbyLine(int nConnection, Connection& c, int nOpcode, const
                 Send(nConnection, nOpcode, CLineWriter(Now(), kOpChannel).Int(2).Finish());
                 return;
             }
+            const int nLeft = u.nChannel;
             u.nChannel = nChannel;
             Send(nConnection, nOpcode, CLineWriter(Now(), kOpChannel).Int(1).Int(nChannel).Finish());
             // The client asks for no page on entering: the first pages of the channel come unasked,
-            // so a new user sees the rooms and players at once.
+            // so a new user sees the rooms and players at once; and the channel's other users see
+            // him on theirs (the client asks for none but by its arrows).
             SendRoomPage(nUser, 0);
             SendUserPage(nUser, 0);
+            if (nLeft != nChannel) RefreshUserLists(nLeft, nUser);
+            RefreshUserLists(nChannel, nUser);
             return;
         }
         case kOpPing: {
@@ -244,8 +248,16 @@ void CServerCore::OnUserList(int nUser, const std::string& line) {
     SendUserPage(nUser, nPage);
 }
 
+void CServerCore::RefreshUserLists(int nChannel, int nExcept) {
+    if (nChannel <= 0) return;
+    for (std::size_t i = 0; i < m_users.size(); ++i)
+        if (static_cast<int>(i) != nExcept && m_users[i].nConnection >= 0 && m_users[i].nChannel == nChannel)
+            SendUserPage(static_cast<int>(i), m_users[i].nUserPage);
+}
+
 void CServerCore::SendUserPage(int nUser, int nPage) {
-    const LobbyUser& me = m_users[static_cast<std::size_t>(nUser)];
+    LobbyUser& me = m_users[static_cast<std::size_t>(nUser)];
+    me.nUserPage = nPage;
     std::vector<int> listed;
     for (std::size_t i = 0; i < m_users.size(); ++i)
         if (m_users[i].nConnection >= 0 && m_users[i].nChannel == me.nChannel)

@@ -94,7 +94,9 @@ void CServerCore::OnClosed(int nConnection) {
     m_connections.erase(it);
     if (nUser < 0) return;
     LeaveRoom(nUser, false);
+    const int nChannel = m_users[static_cast<std::size_t>(nUser)].nChannel;
     m_users[static_cast<std::size_t>(nUser)] = LobbyUser{};
+    RefreshUserLists(nChannel, nUser);
 }
 
 void CServerCore::Tick() {

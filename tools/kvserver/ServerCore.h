@@ -166,6 +166,9 @@ private:
     void OnRoomList(int nUser, const std::string& line);
     // One page of the users and of the rooms of the user's channel, sent to the user.
     void SendUserPage(int nUser, int nPage);
+    // Sends every other member of the channel the user-list page it shows again, after a user
+    // entered or left the channel.
+    void RefreshUserLists(int nChannel, int nExcept);
     void SendRoomPage(int nUser, int nPage);
     void OnCreateRoom(int nUser, const std::string& line);
     void OnJoinRoom(int nUser, int nOpcode, const std::string& line);

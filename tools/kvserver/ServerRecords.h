@@ -73,6 +73,7 @@ struct LobbyUser {
     uint32_t nAddress = 0;  // the TCP peer's address (network order)
     uint32_t dwLoginMs = 0;
     int nChannel = 0;
+    int nUserPage = 0;  // the page of the channel's user list last sent to it
     int nRoom = -1;
     int nSlot = -1;
     bool bUdpJoined = false;

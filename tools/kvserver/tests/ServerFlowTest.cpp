@@ -457,6 +457,30 @@ TEST_F(ServerFlow, TheKillLimitEndsTheGameAtItsKill) {
     }
 }
 
+// The client asks for no user page but by its arrows: the users of a channel get the page they
+// show again whenever a user enters the channel or leaves it (its line closed), so a player who
+// came first sees those who came after him, and no more those who went.
+TEST_F(ServerFlow, TheChannelsUserListsFollowItsUsers) {
+    // The nicknames of a user-list page: count, page, then per user eleven fields, the fourth
+    // the nickname.
+    const auto names = [](const std::string& line) {
+        const std::vector<std::string> t = Tokens(line);
+        std::vector<std::string> out;
+        for (std::size_t i = 4; i + 3 < t.size(); i += 11) out.push_back(t[i + 3]);
+        return out;
+    };
+    auto alice = EnterLobby("alice", 11, 2);
+    EXPECT_EQ(names(alice->NextOf(0x7100)), (std::vector<std::string>{"Alice"}));
+    auto carol = EnterLobby("carol", 13, 3);  // another channel's: no page for alice
+    {
+        auto bob = EnterLobby("bob", 12, 2);
+        EXPECT_EQ(names(bob->NextOf(0x7100)), (std::vector<std::string>{"Alice", "Bob"}));
+        EXPECT_EQ(names(alice->NextOf(0x7100)), (std::vector<std::string>{"Alice", "Bob"}));
+    }
+    EXPECT_EQ(names(alice->NextOf(0x7100)), (std::vector<std::string>{"Alice"})) << "bob's line closed";
+    EXPECT_EQ(names(carol->NextOf(0x7100)), (std::vector<std::string>{"Carol"}));
+}
+
 // Without a kill limit of the server's settings a game ends at the room's own, the one its
 // settings show: 30 kills for a new room, or what the master chose with command 55 (index 1: 50
 // kills). A member who is not the master chooses nothing.
