@@ -1384,6 +1384,7 @@ private:
                 for (const std::string& strText : texts)
                     if (!Shows(f, strText.c_str(), &kEarnings)) strMissing[n] += " \"" + strText + "\"";
                 if (!SamePlaces(f)) strMissing[n] += " the places";
+                if (!RowsAtRest(n, f)) strMissing[n] += " the rows at rest";
                 if (strMissing[n].empty()) {
                     bSeen[n] = true;
                     Shoot(*players[n], "result");
@@ -1406,6 +1407,38 @@ private:
             Shoot(*p, "room-lobby-again");
         }
         return true;
+    }
+
+    // The result window's rows slide up from below the screen one after another and come to rest
+    // 3.25 s after it opened, each 30 pixels below the one before (row i at 154 + 30 i, the places
+    // from row 1 on, as many as a team has places): the empty rows below the two players' stand
+    // there, each a dark slate bar under its thin black top edge (rows 2 to 4 of both columns, in
+    // the smallest room), and nothing of the rows moves between two looks half a second apart.
+    static bool RowsInPlace(const CFrame& f) {
+        const auto body = [](std::uint32_t c) {
+            return std::abs(Red(c) - 46) <= 10 && std::abs(Green(c) - 58) <= 10 && std::abs(Blue(c) - 70) <= 10;
+        };
+        for (int i = 2; i <= 4; ++i) {
+            const int y = 154 + 30 * i + 12;
+            for (const CArea& bar : {CArea{40, y, 450, y + 2}, CArea{560, y, 980, y + 2}})
+                if (CountWhere(f, bar, body) * 10 < AreaPixels(bar) * 9) return false;
+        }
+        return true;
+    }
+    static constexpr CArea kEmptyRows{21, 214, 1000, 700};  // below the players' rows, to the earnings
+    bool RowsAtRest(int n, const CFrame& f) {
+        const auto now = PlayClock::now();
+        if (!RowsInPlace(f)) return false;
+        if (!m_restLook[n].Valid()) {
+            m_restLook[n] = f;
+            m_restLookAt[n] = now;
+            return false;
+        }
+        if (now - m_restLookAt[n] < std::chrono::milliseconds(500)) return false;
+        const bool bStill = CountChanged(m_restLook[n], f, kEmptyRows, 24) < 100;
+        m_restLook[n] = f;
+        m_restLookAt[n] = now;
+        return bStill;
     }
 
     // Each player's place stands at the left of his row, drawn in the result window's digits: both
@@ -1444,6 +1477,8 @@ private:
     std::vector<std::pair<std::string, CFrame>> m_shots;
     int m_nRoom = -1;
     int m_nKillListRed[2] = {0, 0};  // A's and B's kill lists' red before the first kill
+    CFrame m_restLook[2];  // each player's last look at the result window's rows in place, and when
+    PlayClock::time_point m_restLookAt[2];
 };
 
 // The partner's client: a second process of this program, started by the story.
