@@ -538,6 +538,7 @@ struct CStoryState {
     StoryClock::time_point lastCharge;  // when the servers last set off a charge on the crate
     // Frames the player remembers to compare later ones with.
     CStoryFrame knife, beforeFire, afterFire, reloaded, parked, planted;
+    bool bBlastSeen = false;  // a look caught the bomb's blast over the site
     CStoryFrame previous;         // the frame of the look before the last
     bool bEscapePressed = false;  // Escape went to the start-up picture while it showed
     // Once set, looked for at every look: when it names a sight (not null), the road breaks there.
@@ -604,6 +605,18 @@ bool InTheWorld(const CStoryFrame& f) {
     return PercentWhere(f, {0, 0, 1024, 384}, Sky) > 15 && PercentWhere(f, {0, 384, 1024, 768}, Grass) > 15 &&
            PercentWhere(f, kWeaponPanel, DarkPanel) >= 60 && !SpawnMapGrass(f) &&
            PercentWhere(f, {0, 0, 1024, 768}, White) < 10 && PercentWhere(f, {0, 0, 1024, 768}, Black) < 10;
+}
+
+// The pixels of the area in fire colours that were not so in the frame before: what a blast adds
+// to a view that stands still (the wood and the yellow arms that were there already left out).
+int NewFirePixels(const CStoryFrame& before, const CStoryFrame& f, const CStoryArea& a) {
+    if (!before.Valid() || !f.Valid() || before.nWidth != f.nWidth || before.nHeight != f.nHeight) return 0;
+    const RECT rc = OnFrame(f, a);
+    int n = 0;
+    for (LONG y = rc.top; y < rc.bottom; ++y)
+        for (LONG x = rc.left; x < rc.right; ++x)
+            n += Fire(f.At(static_cast<int>(x), static_cast<int>(y))) && !Fire(before.At(static_cast<int>(x), static_cast<int>(y))) ? 1 : 0;
+    return n;
 }
 
 // The frame's share of fire colours, in tenths of a percent.
@@ -1461,12 +1474,19 @@ protected:
                          s_story.planted = s_story.last;
                      },
                      std::chrono::seconds(60), true});
-        // Its clock runs ten seconds, and he stands still to watch: it goes off, shaking his view,
-        // the servers end the round as the attackers' and no site's marker is red any more.
+        // Its clock runs ten seconds, and he stands still to watch: it goes off in fire over the
+        // site in the middle of his view, its red marker still there (the blast burns for less than
+        // a second: a look that catches it is kept), the servers end the round as the attackers'
+        // and no site's marker is red any more.
         s.push_back({"bomb-went-off",
                      [&servers](const CStoryFrame& f) {
-                         return servers.Seen().nWinsA == 1 && FindMarkers(f, MarkerPlanted).empty() &&
-                                CountChanged(s_story.planted, f, kWorldView, 40) >= kBlastShake;
+                         if (!s_story.bBlastSeen && MarkerAtTheMiddle(f, MarkerPlanted) &&
+                             NewFirePixels(s_story.planted, f, kAroundTheSite) >= kBlastFire) {
+                             s_story.bBlastSeen = true;
+                             s_story.shots.emplace_back("blast-at-the-site", f);
+                         }
+                         return s_story.bBlastSeen && servers.Seen().nWinsA == 1 &&
+                                FindMarkers(f, MarkerPlanted).empty();
                      },
                      nullptr, std::chrono::seconds(40), true});
         // The servers take the bomb off its site; the sites' markers stand white for the next round.
@@ -1478,10 +1498,11 @@ protected:
                      },
                      nullptr, std::chrono::seconds(40), true});
     }
-    // The pixels of the world's part of the view that the blast's shake moves while he stands still
-    // (about 9000 of a textured ground; a frame of his still view differs from the one before by
-    // about 1000).
-    static constexpr int kBlastShake = 4000;
+    // Around the near site's marker in the middle of his still view, above his arms and left of
+    // the quick select panel, which fades out there after the plant; and how many of its pixels
+    // the blast's fire turns to fire colours at the least (about 22000 at its height; none before).
+    static constexpr CStoryArea kAroundTheSite{250, 130, 740, 510};
+    static constexpr int kBlastFire = 2000;
 
     // The way back: Escape opens the exit box, whose OK leaves the room for the room list; the user
     // list's close button asks the logout question, whose OK logs out.
