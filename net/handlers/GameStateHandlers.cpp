@@ -123,9 +123,9 @@ bool RespawnDue(CClientSession& session, int nCountdown, DWORD nNow) {
     const int nLife = GameServices::LocalSoldierLife();
     if (nLife == 1) state.deathTimeSet = false;
     if (nLife > 0) return false;
-    // Without a soldier (a player whose map was still loading when the round opened, so its go was
-    // dropped, or one who joined the running game) there is no death to wait out: the player
-    // enters with the round clock's next respawn, as the dead with a chosen point do.
+    // Without a soldier (one who joined the running game; a go kept from the level's loading
+    // opens the round first) there is no death to wait out: the player enters with the round
+    // clock's next respawn, as the dead with a chosen point do.
     const bool bNoSoldier = nLife < 0;
     if (!bNoSoldier && (RoomServices::GetLocalRespawnState() < 0 || RoomServices::GetChosenSpawnArea() < 0)) {
         if (!state.deathTimeSet) {

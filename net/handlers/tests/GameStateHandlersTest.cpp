@@ -299,9 +299,9 @@ TEST_F(RoundClockRespawnTest, ChosenPointRespawnsWithTheRoundClock) {
     EXPECT_EQ(Sent(), Regen(1));
 }
 
-// A player without a soldier (its map was still loading when the round's go came, so the go was
-// dropped) has no death to wait out: it enters with the round clock's countdown, whatever the
-// wait state, and takes its own team's point when none is chosen.
+// A player without a soldier and no round's go kept for it (one who joined the running game) has
+// no death to wait out: it enters with the round clock's countdown, whatever the wait state, and
+// takes its own team's point when none is chosen.
 TEST_F(RoundClockRespawnTest, PlayerWithoutASoldierEntersWithTheRoundClock) {
     struct Case {
         int respawnState;
