@@ -81,6 +81,8 @@ int ChoiceOfLimit(int nLimit) {
 // by the scoped rifle; per cent of the setting's damage per hit.
 constexpr int kClassPercent[] = {200, 100, 60, 200};
 constexpr int kFullHealth = 1000;
+// The spawn protection the clients give a soldier that comes back (drawn as his tint), in ms.
+constexpr uint32_t kSpawnProtectMs = 7000;
 
 // The health a hit report (103) takes, before the victim's health caps it. An area report
 // (extension int 0 is 1) carries its damage: a seat weapon's as the value itself, a hand weapon's
@@ -479,6 +481,8 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
             if (!own.bRespawnGranted) return;  // a soldier comes back only when the server let it
             own.bRespawnGranted = false;
             own.nHealth = 1000;
+            own.dwProtectedUntilMs = Now() + kSpawnProtectMs;
+            if (own.dwProtectedUntilMs == 0) own.dwProtectedUntilMs = 1;
             own.nBranch = c.iReserve[1];
             own.nWeapon = c.iReserve[2];
             break;
@@ -496,6 +500,12 @@ void CServerCore::OnGameCommand(int nUser, const std::string& line) {
                 return;
             RoomSlot& victim = room.slots[static_cast<std::size_t>(nVictim)];
             if (victim.nHealth <= 0) return;
+            // A soldier that has just come back takes no hits while the clients show him protected:
+            // a burst that killed him ends with that death, whatever hits of it come after his
+            // respawn.
+            if (c.iCommand == kCmdHit && victim.dwProtectedUntilMs != 0 &&
+                static_cast<int32_t>(Now() - victim.dwProtectedUntilMs) < 0)
+                return;
             // A damage report carries the amount its soldier took (iReserve3, thousandths of full
             // health); a hit report the zone's or the blast's damage.
             const int nAsked = c.iCommand == kCmdDamage
@@ -587,6 +597,7 @@ void CServerCore::StartGame(Room& room) {
         s.bReady = i == room.nMaster;
         s.nKills = 0;
         s.nDeaths = 0;
+        s.dwProtectedUntilMs = 0;
     }
     SendRoomWide(room, CommandLine(Now(), start));
     room.dwGoAtMs = Now() + m_settings.dwGameGoDelayMs;

@@ -97,6 +97,9 @@ struct RoomSlot {
     bool bRespawnGranted = false;
     int nBranch = 0;
     int nWeapon = 0;
+    // Until when (the server's clock) a soldier that has just come back takes no hits: the spawn
+    // protection the clients show on him. 0: none.
+    uint32_t dwProtectedUntilMs = 0;
     // The game's counts for the score board and the round result: kills of other soldiers and
     // deaths, from the server's own hit bookkeeping; cleared at each game start.
     int nKills = 0;

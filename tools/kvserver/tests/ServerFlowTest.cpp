@@ -425,22 +425,21 @@ TEST_F(ServerFlow, TheKillLimitEndsTheGameAtItsKill) {
             EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "403");
         }
         bob->Send(Command(1, 0, 2, 150, {4, 0, 1}));
+        for (CWireClient* c : {alice.get(), bob.get()}) EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "150");
+        m_clock.AdvanceMs(7000);  // past the spawn protection
         // Two trunk hits kill bob: alice's first kill leaves the game running.
         for (int nKill = 1; nKill <= 2; ++nKill) {
             alice->Send(Hit(0, 0, 1, 0));
             alice->Send(Hit(0, 0, 1, 0));
-            for (CWireClient* c : {alice.get(), bob.get()}) {
-                if (nKill == 1) {
-                    EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "150");
-                }
+            for (CWireClient* c : {alice.get(), bob.get()})
                 for (const char* szCommand : {"103", "103", "152"})
                     EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], szCommand) << nGame << " " << nKill;
-            }
             if (nKill == 1) {
                 EXPECT_EQ(m_server.Core().FindRoom(0)->nState, 2) << "one kill is not the limit";
                 bob->Send(Command(1, 0, 2, 150, {4, 0, 1}));
                 for (CWireClient* c : {alice.get(), bob.get()})
                     EXPECT_EQ(CommandFields(c->NextOf(0x7530))[3], "150");
+                m_clock.AdvanceMs(7000);
             }
         }
         for (CWireClient* c : {alice.get(), bob.get()}) {
@@ -522,9 +521,11 @@ TEST_F(ServerFlow, TheRoomsOwnKillLimitEndsTheGame) {
         for (int nKill = 1; nKill <= g.nLimit; ++nKill) {
             ASSERT_EQ(m_server.Core().FindRoom(nRoom)->nState, 2) << "kill " << nKill;
             bob->Send(Command(1, nRoom, 2, 150, {4, 0, 1}));
+            for (CWireClient* p : {alice.get(), bob.get()}) ASSERT_EQ(commandOf(p->NextOf(0x7530)), "150");
+            m_clock.AdvanceMs(7000);  // past the spawn protection
             alice->Send(Hit(0, nRoom, 1, 0));
             for (CWireClient* p : {alice.get(), bob.get()})
-                for (const char* szCommand : {"150", "103", "152"})
+                for (const char* szCommand : {"103", "152"})
                     ASSERT_EQ(commandOf(p->NextOf(0x7530)), szCommand) << "kill " << nKill;
         }
         for (CWireClient* p : {alice.get(), bob.get()}) {
@@ -630,11 +631,25 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     EXPECT_TRUE(bob->Quiet());
     bob->Send(Command(1, 0, 2, 150, {4, 0, 1}));
     bob->Send(Command(1, 0, 2, 150, {4, 0, 1}));
-    alice->Send(Hit(0, 0, 1, 0));
     for (CWireClient* c : {alice.get(), bob.get()}) {
         const std::vector<std::string> respawned = CommandFields(c->NextOf(0x7530));
         ASSERT_GE(respawned.size(), 4u);
         EXPECT_EQ(respawned[3], "150");
+    }
+    // The rest of the burst that killed him, come after his respawn, takes nothing: he is
+    // protected as the clients show him for seven seconds; then he takes hits again.
+    alice->Send(Hit(0, 0, 1, 0));
+    EXPECT_TRUE(bob->Quiet()) << "a hit within the spawn protection";
+    EXPECT_EQ(m_server.Core().FindRoom(0)->slots[1].nHealth, 1000);
+    m_clock.AdvanceMs(6999);
+    const std::size_t nHeard = bob->Transcript().size();
+    alice->Send(Hit(0, 0, 1, 0));
+    (void)bob->Quiet();  // the round clock's lines may come; no hit is among them
+    EXPECT_EQ(bob->Transcript().find(" 2 103 ", nHeard), std::string::npos) << "a hit within the spawn protection";
+    EXPECT_EQ(m_server.Core().FindRoom(0)->slots[1].nHealth, 1000);
+    m_clock.AdvanceMs(1);
+    alice->Send(Hit(0, 0, 1, 0));
+    for (CWireClient* c : {alice.get(), bob.get()}) {
         const std::vector<std::string> hitAgain = CommandFields(c->NextOf(0x7530));
         ASSERT_GE(hitAgain.size(), 17u);
         EXPECT_EQ(hitAgain[3], "103");
