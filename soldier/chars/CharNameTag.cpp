@@ -178,9 +178,14 @@ std::int16_t CChar::RenderNameTag(CRenderer* pRenderer, int nSlot) {
     if (!(SessionGlue::GetChannelType() == kNameTagChannel && nModeFlag == 1)) {
         char szName[kNameBytes];
         CopyName(szName, SessionGlue::GetSlotNickname(nSlot));
-        GameGlue::DrawHeadlineText(screen.x, screen.y, szName, kCentredText, s, kTagColour);
+        // The font lays the text out from its top left corner: the name is centred on the anchor
+        // both ways by its scaled width and line height.
+        const float fNameWidth = SoldierApp::GetHeadlineTextWidth(szName, s);
+        const float fNameHeight = GameGlue::GetHeadlineFontHeight() * s;
+        GameGlue::DrawHeadlineText(screen.x - fNameWidth * 0.5f, screen.y - fNameHeight * 0.5f, szName, kCentredText,
+                                   s, kTagColour);
         GameGlue::FlushHeadlineFont();
-        fIconX = screen.x - SoldierApp::GetHeadlineTextWidth(szName, s) * 0.5f - kClassIconSide * s * 0.5f;
+        fIconX = screen.x - fNameWidth * 0.5f - kClassIconSide * s * 0.5f;
         if (tag.nClass >= 0 && tag.nClass <= 4 && pAtlas != nullptr)
             DrawSquare(r, pAtlas, fIconX, screen.y, kClassIconSide * s, kTagColour,
                        Cell(kClassIconColumn, kClassIconRows[tag.nClass], kAtlasCell, kAtlasTexels));

@@ -79,6 +79,8 @@ protected:
 };
 
 TEST_F(SoldierNameTag, ATeamMateGetsNameAndClassIconWithTheTagStates) {
+    nametag_fake::Get().fCharWidth = 8.0f;
+    nametag_fake::Get().fFontHeight = 16.0f;
     CChar& s = Tagged();
     ASSERT_EQ(Tag(s), 1);
     const nametag_fake::State& t = nametag_fake::Get();
@@ -89,8 +91,10 @@ TEST_F(SoldierNameTag, ATeamMateGetsNameAndClassIconWithTheTagStates) {
     EXPECT_GE(t.headlines[0].fScale, 0.25f);
     EXPECT_LE(t.headlines[0].fScale, 1.0f);
     EXPECT_EQ(t.nFlushes, 1);
-    // Anchored 20 above the feet: on the screen's middle column, above the feet's projection.
-    EXPECT_NEAR(t.headlines[0].x, 400.0f, 1.0f);
+    // Anchored 20 above the feet: on the screen's middle column, above the feet's projection; the
+    // name (laid out from its top left corner) is centred on the anchor both ways.
+    const float fWidth = 6.0f * 8.0f * t.headlines[0].fScale, fHeight = 16.0f * t.headlines[0].fScale;
+    EXPECT_NEAR(t.headlines[0].x + fWidth * 0.5f, 400.0f, 1.0f);
 
     ASSERT_EQ(DrawsWith(m_atlas), 1u) << "the class icon; no marker is due";
     const size_t k = FirstDrawWith(m_atlas);
@@ -110,6 +114,8 @@ TEST_F(SoldierNameTag, ATeamMateGetsNameAndClassIconWithTheTagStates) {
     EXPECT_FLOAT_EQ(q[3].v, 207.0f / 512.0f);
     EXPECT_EQ(q[0].color, 0xBFFFFFFFu);
     EXPECT_LT(q[3].x, t.headlines[0].x) << "left of the name";
+    // Level with it: the icon's middle (pixel centres at .5) is the name's middle.
+    EXPECT_NEAR((q[0].y + q[3].y) * 0.5f + 0.5f, t.headlines[0].y + fHeight * 0.5f, 1e-3f);
     // Pixel centres: a whole-pixel anchor gives corners on .5.
     EXPECT_NEAR(q[3].x - q[0].x, 11.0f * t.headlines[0].fScale, 1e-4f);
 
