@@ -18,6 +18,7 @@
 #include "physics/services/GlueGame.h"
 #include "physics/services/GlueSoldiers.h"
 #include "physics/unit/PhysicUnit.h"
+#include "physics/world/PhysicWorld.h"
 
 namespace {
 
@@ -66,10 +67,16 @@ void Physic::AlightSoldier(CPhysicUnit* pUnit, CChar* pChar) {
         CharGlue::PlaceChar(pChar, vCentre.Add(BodyToWorld(q, CVector3(0.0f, 1.0f, 0.0f)).Scale(r)), true);
         return;
     }
+    // A place fits a standing soldier when the level leaves him room and no unit's body is
+    // there: the exit node of a unit lying on its side or roof can lie inside its own body.
+    CPhysicWorld* pWorld = pUnit->World;
+    const auto fits = [pWorld](const CVector3& c) {
+        return TestStanceSpace(c, 0) && (pWorld == nullptr || pWorld->IsCharacterClearOfUnits(c));
+    };
     CVector3 p;
     const char* szExit = pUnit->Throttle >= 0.0f ? "Bone_Alight_Back" : "Bone_Alight_Front";
     if (FindExitPoint(*pUnit, szExit, p) || FindExitPoint(*pUnit, "Bone_Align", p)) {
-        if (TestStanceSpace(p, 0)) {
+        if (fits(p)) {
             CharGlue::PlaceChar(pChar, p, true);
             return;
         }
@@ -77,12 +84,13 @@ void Physic::AlightSoldier(CPhysicUnit* pUnit, CChar* pChar) {
     const CVector3 vFront = BodyToWorld(q, CVector3(0.0f, 0.0f, 1.0f)).Scale(r);
     const CVector3 vSide = BodyToWorld(q, CVector3(1.0f, 0.0f, 0.0f)).Scale(r);
     for (const CVector3& c : {vCentre.Add(vFront), vCentre.Subtract(vFront), vCentre.Add(vSide)}) {
-        if (TestStanceSpace(c, 0)) {
+        if (fits(c)) {
             CharGlue::PlaceChar(pChar, c, true);
             return;
         }
     }
-    CharGlue::PlaceChar(pChar, vCentre, true);
+    // Nowhere beside it: on top of the unit's box rather than inside its body.
+    CharGlue::PlaceChar(pChar, CVector3(vCentre.x, vMax.y, vCentre.z), true);
 }
 
 void Physic::ChangeSeatByKey() {

@@ -62,6 +62,28 @@ bool AreParallel(const float* a, const float* b) {
     return LengthOf(c) < 1e-6f * LengthOf(a) * LengthOf(b) + 1e-12f;
 }
 
+// Gives a universal joint its two axes (world frame, not parallel: the loader refuses such a
+// record). The library measures each axis it is given against the other one it holds, which at
+// first is a default of its own; an axis parallel to that one leaves it without a frame and it
+// complains of a zero vector. So when the first axis lies along the held second one, the first
+// goes in as a stand-in square to both wanted axes, then the second, then the first.
+void SetUniversalAxes(dJointID j, const CVector3& axis1, const CVector3& axis2) {
+    dVector3 held2;
+    dJointGetUniversalAxis2(j, held2);
+    const float a1[3] = {axis1.x, axis1.y, axis1.z};
+    const float h2[3] = {static_cast<float>(held2[0]), static_cast<float>(held2[1]), static_cast<float>(held2[2])};
+    if (AreParallel(a1, h2)) {
+        const CVector3 across(axis1.y * axis2.z - axis1.z * axis2.y, axis1.z * axis2.x - axis1.x * axis2.z,
+                              axis1.x * axis2.y - axis1.y * axis2.x);
+        dJointSetUniversalAxis1(j, across.x, across.y, across.z);
+        dJointSetUniversalAxis2(j, axis2.x, axis2.y, axis2.z);
+        dJointSetUniversalAxis1(j, axis1.x, axis1.y, axis1.z);
+        return;
+    }
+    dJointSetUniversalAxis1(j, axis1.x, axis1.y, axis1.z);
+    dJointSetUniversalAxis2(j, axis2.x, axis2.y, axis2.z);
+}
+
 float JointFloat(const CPhysicJointInfo& joint, int nWord) {
     float f = 0.0f;
     std::memcpy(&f, &joint.m_nWord[nWord], sizeof f);
@@ -522,9 +544,8 @@ void CPhysicUnit::CreateJoints() {
                 if (info.m_nWord[2] == 2) {
                     dJointID j = dJointCreateUniversal(g_odeWorld, nullptr);
                     AttachUnturned(j, child, parent);
+                    SetUniversalAxes(j, axes[2], axes[1]);
                     dJointSetUniversalAnchor(j, anchor.x, anchor.y, anchor.z);
-                    dJointSetUniversalAxis1(j, axes[2].x, axes[2].y, axes[2].z);
-                    dJointSetUniversalAxis2(j, axes[1].x, axes[1].y, axes[1].z);
                     dJointSetUniversalParam(j, dParamLoStop, -h);
                     dJointSetUniversalParam(j, dParamHiStop, h);
                     dJointSetUniversalParam(j, dParamLoStop2, -l);

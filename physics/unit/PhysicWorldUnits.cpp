@@ -392,6 +392,20 @@ void CPhysicWorld::CharacterNearCallback(void* pData, dGeomID o1, dGeomID o2) {
     }
 }
 
+bool CPhysicWorld::IsCharacterClearOfUnits(const CVector3& vFeet) {
+    if (m_probeGeom == nullptr) return true;
+    const double s = m_fScale;
+    dGeomSetPosition(m_probeGeom, vFeet.x * s, (vFeet.y + 20.0f) * s, vFeet.z * s);
+    m_probeContacts.clear();
+    for (CPhysicUnit* pUnit : m_units) {
+        if (pUnit->Kind == kUnitRagdoll || pUnit->Space == nullptr || pUnit->Destroyed) continue;
+        dSpaceCollide2(reinterpret_cast<dGeomID>(m_probeSpace), reinterpret_cast<dGeomID>(pUnit->Space), this,
+                       &CharacterNearCallback);
+        if (!m_probeContacts.empty()) return false;
+    }
+    return true;
+}
+
 CVector3 CPhysicWorld::CollideCharacter(const CVector3& vPosition, const CVector3& vMove, bool* pbOnUnit) {
     if (vMove.x == 0.0f && vMove.y == 0.0f && vMove.z == 0.0f) return vPosition;
     const float s = m_fScale;

@@ -75,6 +75,9 @@ public:
     // Sweeps the soldier probe from vPosition (feet, game units) along vMove and returns the
     // position pushed out of the units it met; *pbOnUnit is set when it stands on one.
     CVector3 CollideCharacter(const CVector3& vPosition, const CVector3& vMove, bool* pbOnUnit);
+    // Whether a soldier standing at vFeet (game units) is clear of every unit's body: the soldier
+    // probe placed there touches none.
+    [[nodiscard]] bool IsCharacterClearOfUnits(const CVector3& vFeet);
     // The ragdoll pool: the map adds its ragdolls in a row, ragdoll n for room slot n.
     // ActivateRagDoll wakes ragdoll n (bodies enabled, automatic disabling set, its 14 s
     // restarted) and returns it; null when the world has no ragdoll, n is negative or the unit n

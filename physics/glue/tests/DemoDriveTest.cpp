@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/sound/tests/SoundTestSupport.h"
@@ -18,6 +20,7 @@
 #include "physics/glue/tests/fakes/FrameFakes.h"
 #include "physics/testscene/tests/DemoTreeScene.h"
 #include "physics/unit/PhysicUnit.h"
+#include "tools/kvcontent/ContentRows.h"
 
 namespace {
 
@@ -284,6 +287,88 @@ TEST_F(DemoDrive, ARemoteCarFollowsTheDriversUpdates) {
     EXPECT_TRUE(frame_fake::Get().updates.empty()) << "the watcher sends nothing for another player's car";
     const CVector3 vEnd = DrawnPosition(*pRemote);
     EXPECT_LT(std::sqrt(vEnd.Subtract(path.back()).LengthSq()), 10.0f) << "it keeps up with the driver";
+}
+
+// The demo car driven straight across the demo map's own ground, W held for three seconds, at the
+// frame rates a client runs at: the physics' fixed steps, not the frame's length, decide how it
+// moves, so at every rate it stays on its wheels, drives on and takes the same path. It starts in
+// the west of the map facing east across its northern slopes (it drifts down them a little),
+// where three seconds at full throttle end on the ground inside the map's rim (from the car's own
+// spawn, facing the near edge, they end on the rim's steep bank).
+class DemoMapDriveAtFrameRates : public DemoDrive {
+protected:
+    [[nodiscard]] testscene::SceneOptions Options() const override {
+        testscene::SceneOptions options;
+        options.ground.szFolder = kvcontent::kDemoMapName;
+        options.ground.nPatches = 1;
+        options.ground.nQuads = kvcontent::kDemoMapQuads;
+        options.ground.fQuadSize = kvcontent::kDemoMapQuadSize;
+        options.ground.fWaterHeight = kvcontent::kDemoMapWaterHeight;
+        return options;
+    }
+    // The car's body every fifth of a second of a three-second drive at nRate frames a second,
+    // and the most its up axis leaned from the world's meanwhile.
+    void Drive(int nRate, std::vector<CVector3>& path, float& fWorstTilt) {
+        const float fFrame = 1.0f / static_cast<float>(nRate);
+        CPhysicUnit* pCar = Add("CAR_Demo", 200.0f, 1.0f, 800.0f, 90.0f);
+        ASSERT_NE(pCar, nullptr);
+        pCar->RecordPartStates();
+        pCar->RecordPartStates();
+        SeatTheDriverIn(pCar);
+        auto frame = [this, fFrame]() {
+            g_fFrameTime = fFrame;
+            ASSERT_EQ(Physic::Framemove(), 1);
+            ASSERT_EQ(Physic::Update(fFrame, nullptr), 1);
+            m_pScene->Clock().AdvanceNs(static_cast<std::uint64_t>(static_cast<double>(fFrame) * 1e9));
+        };
+        for (int i = 0; i < nRate; ++i) ASSERT_NO_FATAL_FAILURE(frame());  // a second to settle
+        m_keys.KeyDown('W');
+        Pump();
+        path.push_back(Report().position);
+        fWorstTilt = 0.0f;
+        for (int i = 1; i <= 3 * nRate; ++i) {
+            ASSERT_NO_FATAL_FAILURE(frame());
+            const testscene::UnitReport r = Report();
+            fWorstTilt = std::max(fWorstTilt, r.fTilt);
+            if (i % (nRate / 5) == 0) path.push_back(r.position);
+        }
+        m_keys.KeyUp('W');
+        Pump();
+    }
+    void TearDown() override {
+        DemoDrive::TearDown();
+        g_fPhysicTimeAccumulator = 0.0f;
+    }
+};
+
+TEST_F(DemoMapDriveAtFrameRates, TheCarStaysUprightAndDrivesOnAtEveryRate) {
+    std::vector<std::vector<CVector3>> paths;
+    for (const int nRate : {15, 30, 60}) {
+        SCOPED_TRACE(std::to_string(nRate) + " frames a second");
+        if (!paths.empty()) {  // a fresh scene for each rate
+            g_pPhysicWorld = nullptr;
+            m_pScene = std::make_unique<testscene::CRegressionScene>(Options());
+            std::string strReason;
+            ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
+            g_fPhysicTimeAccumulator = 0.0f;
+        }
+        std::vector<CVector3> path;
+        float fWorstTilt = 0.0f;
+        ASSERT_NO_FATAL_FAILURE(Drive(nRate, path, fWorstTilt));
+        EXPECT_LT(fWorstTilt, 15.0f) << "the car tipped";
+        ASSERT_EQ(path.size(), 16u);
+        EXPECT_GT(path.back().x - path.front().x, 300.0f) << "it did not drive on";
+        paths.push_back(std::move(path));
+    }
+    // The same path at every rate, at every fifth of a second: within a unit and three in a hundred
+    // of the way come so far (the throttle grows once a frame, so at a low rate the car runs up to
+    // half a frame behind).
+    for (std::size_t r = 1; r < paths.size(); ++r)
+        for (std::size_t k = 0; k < paths[0].size(); ++k) {
+            const float fCome = std::sqrt(paths[0][k].Subtract(paths[0][0]).LengthSq());
+            EXPECT_LT(std::sqrt(paths[r][k].Subtract(paths[0][k]).LengthSq()), 1.0f + 0.03f * fCome)
+                << "rate " << r << ", mark " << k;
+        }
 }
 
 }  // namespace

@@ -29,14 +29,16 @@ namespace glue_test {
 using unit_test::CTestUnit;
 
 // The marker bones (and nodes, where a node is looked up) added to the demo car's body, in the
-// body mesh's own space.
+// body mesh's own space. The exits stand outside the hull at the car's scale, as the demo content
+// places them: a soldier never gets out into a body.
 struct Marker {
     const char* szName;
     formats::Float3 position;
     bool bNode;
 };
 inline const Marker kMarkers[] = {
-    {"Bone_Alight_Back", {0.0f, 0.5f, -3.0f}, true},     {"Bone_Alight_Front", {0.0f, 0.5f, 3.0f}, true},
+    {"Bone_Alight_Back", {0.0f, 0.5f * formats::kDemoCarScale, -3.0f * formats::kDemoCarScale}, true},
+    {"Bone_Alight_Front", {0.0f, 0.5f * formats::kDemoCarScale, 3.0f * formats::kDemoCarScale}, true},
     {"Bone_BN_01", {0.3f, 1.0f, 1.5f}, false},           {"Bone_BN_02", {-0.3f, 1.0f, -1.5f}, false},
     {"Gun_Out_0", {-0.2f, 1.45f, 0.3f}, false},          {"Gun_Out_1", {0.2f, 1.45f, 0.3f}, false},
     {"Bone_EF_trail_L", {-0.8f, 0.2f, -2.0f}, false},    {"Bone_EF_trail_R", {0.8f, 0.2f, -2.0f}, false},

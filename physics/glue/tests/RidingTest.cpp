@@ -36,6 +36,12 @@ CVector3 BodyAxis(const CPhysicUnit& unit, float x, float y, float z) {
     dBodyVectorToWorld(unit.GetBodyPart()->Body, x, y, z, w);
     return CVector3(static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2]));
 }
+// The middle of the top of the unit's box: where a soldier who finds no room beside it goes.
+CVector3 BoxTop(const CPhysicUnit& unit) {
+    float box[6];
+    unit.GetAABB(box);
+    return CVector3((box[0] + box[3]) / 2, box[4], (box[2] + box[5]) / 2);
+}
 float HalfDiagonal(const CPhysicUnit& unit) {
     float box[6];
     unit.GetAABB(box);
@@ -72,14 +78,35 @@ TEST_F(GlueFixture, TheDriverGetsOutAtTheExitNodeOfTheDirectionOfTravel) {
     EXPECT_TRUE(Near(soldier.vPosition, c.Subtract(vFront)));
     ASSERT_EQ(glue_fake::Get().stanceTests.size(), 3u) << "the node, in front, behind";
     EXPECT_TRUE(Near(glue_fake::Get().stanceTests[1], c.Add(vFront)));
-    // Wedged: the box centre, untested.
+    // Wedged: on top of the unit's box, untested, never inside its body.
     glue_fake::Get().freePoints.clear();
     glue_fake::Get().stanceTests.clear();
     Physic::AlightSoldier(pCar, &soldier);
-    EXPECT_TRUE(Near(soldier.vPosition, c));
-    EXPECT_TRUE(Near(soldier.vSecondPosition, c));
+    EXPECT_TRUE(Near(soldier.vPosition, BoxTop(*pCar)));
+    EXPECT_TRUE(Near(soldier.vSecondPosition, BoxTop(*pCar)));
     EXPECT_EQ(glue_fake::Get().stanceTests.size(), 4u);
     EXPECT_TRUE(Near(glue_fake::Get().stanceTests[3], c.Add(vSide)));
+}
+
+// An exit place the level leaves free is passed over while a vehicle's body stands there (here a
+// second car parked over the exit node; a unit lying on its side can cover its own node the same
+// way): the soldier gets out at the next place that is free of both.
+TEST_F(GlueFixture, TheDriverNeverGetsOutIntoAVehiclesBody) {
+    CTestUnit* pCar = AddCar();
+    ASSERT_NE(pCar, nullptr);
+    glue_fake::Get().bAllFree = true;
+    pCar->Throttle = 0.0f;
+    const CVector3 vNode = MarkerPoint(*pCar, "Bone_Alight_Back");
+    const CVector3 c = Centre(*pCar);
+    const CVector3 vFront = BodyAxis(*pCar, 0, 0, 1).Scale(HalfDiagonal(*pCar) + 5.0f);
+    CTestUnit* pOther = AddCar(kUnitCar, "CAR_Demo", CVector3(vNode.x, 40.0f, vNode.z));
+    ASSERT_NE(pOther, nullptr);
+    ASSERT_FALSE(pCar->World->IsCharacterClearOfUnits(vNode)) << "the second car stands over the node";
+    CChar soldier;
+    Physic::AlightSoldier(pCar, &soldier);
+    EXPECT_FALSE(Near(soldier.vPosition, vNode)) << "inside the other car's body";
+    EXPECT_TRUE(Near(soldier.vPosition, c.Add(vFront)));
+    EXPECT_TRUE(pCar->World->IsCharacterClearOfUnits(soldier.vPosition));
 }
 
 TEST_F(GlueFixture, ADestroyedOrFixedUnitPlacesTheSoldierByItsBox) {
@@ -108,12 +135,12 @@ protected:
     bool Markers() const override { return false; }
 };
 
-TEST_F(UnmarkedCar, AVehicleWithoutExitNodesWedgedBetweenWallsLeavesItsDriverAtTheCentre) {
+TEST_F(UnmarkedCar, AVehicleWithoutExitNodesWedgedBetweenWallsLeavesItsDriverOnTop) {
     CTestUnit* pCar = AddCar();
     ASSERT_NE(pCar, nullptr);
     CChar soldier;
     Physic::AlightSoldier(pCar, &soldier);
-    EXPECT_TRUE(Near(soldier.vPosition, Centre(*pCar)));
+    EXPECT_TRUE(Near(soldier.vPosition, BoxTop(*pCar)));
     EXPECT_EQ(glue_fake::Get().stanceTests.size(), 3u) << "the three candidates only";
 }
 

@@ -107,18 +107,18 @@ TEST_F(GroundRegression, CarDrivesStraightAndRollsToRest) {
     Run(900, Keys(""), &checkpoints);
     EXPECT_LT(Report().fSpeed, 2.0f) << "nearly at rest";
     EXPECT_EQ(pCar->Throttle, 0.0f);
-    ExpectCheckpoints(checkpoints, {{511.99f, 18.91f, 556.98f, -0.03f},
-                                    {511.87f, 18.91f, 703.06f, -0.07f},
-                                    {511.58f, 18.92f, 949.58f, -0.05f},
-                                    {511.06f, 18.91f, 1249.93f, -0.45f},
-                                    {509.78f, 18.90f, 1455.19f, -0.55f},
-                                    {509.10f, 19.31f, 1554.83f, -0.69f},
-                                    {509.44f, 19.21f, 1564.82f, -0.23f},
-                                    {509.65f, 19.20f, 1564.86f, -0.03f},
-                                    {509.89f, 19.18f, 1564.88f, 0.20f},
-                                    {510.19f, 19.16f, 1564.89f, 0.48f},
-                                    {510.49f, 19.13f, 1564.89f, 0.75f},
-                                    {510.79f, 19.11f, 1564.90f, 1.03f}});
+    ExpectCheckpoints(checkpoints, {{512.00f, 18.91f, 557.02f, -0.01f},
+                                    {511.99f, 18.91f, 703.44f, -0.02f},
+                                    {511.87f, 18.91f, 950.71f, -0.10f},
+                                    {511.57f, 18.91f, 1250.27f, 0.12f},
+                                    {511.84f, 18.91f, 1454.54f, 0.16f},
+                                    {512.46f, 19.10f, 1552.70f, 0.36f},
+                                    {513.11f, 19.01f, 1562.30f, 0.97f},
+                                    {513.42f, 18.98f, 1562.35f, 1.24f},
+                                    {513.72f, 18.96f, 1562.38f, 1.51f},
+                                    {514.01f, 18.94f, 1562.42f, 1.79f},
+                                    {514.31f, 18.91f, 1562.45f, 2.06f},
+                                    {514.47f, 18.90f, 1562.47f, 2.21f}});
 }
 
 // W then W with A turns the car by more than 20 degrees away from its side axis (to the left as
@@ -140,11 +140,11 @@ TEST_F(GroundRegression, CarTurnsWithA) {
     EXPECT_LE(fWidest, 0.75 + 1e-3);
     EXPECT_GT(fWidest, 0.3) << "the wheels did steer";
     EXPECT_LT(Report().fTilt, 10.0f);
-    ExpectCheckpoints(checkpoints, {{511.99f, 18.91f, 556.98f, -0.03f},
-                                    {511.87f, 18.91f, 703.06f, -0.07f},
-                                    {511.58f, 18.92f, 949.58f, -0.05f},
-                                    {451.52f, 18.99f, 1260.56f, -50.92f},
-                                    {265.20f, 19.01f, 1345.57f, -134.94f}});
+    ExpectCheckpoints(checkpoints, {{512.00f, 18.91f, 557.02f, -0.01f},
+                                    {511.99f, 18.91f, 703.44f, -0.02f},
+                                    {511.87f, 18.91f, 950.71f, -0.10f},
+                                    {453.29f, 18.98f, 1263.72f, -46.48f},
+                                    {269.78f, 19.06f, 1362.36f, -139.81f}});
 }
 
 // Parked on the 10-degree ramp, facing up it, the car's held wheels keep it within 4 units (a

@@ -6,6 +6,7 @@
 #include <kv/win32/Time.h>
 
 #include <algorithm>
+#include <cstdarg>
 
 #include "physics/kinds/ExplosionUnit.h"
 #include "physics/kinds/RagDollUnit.h"
@@ -64,6 +65,25 @@ protected:
         return pRagDoll;
     }
 };
+
+int s_nDemoUnitMessages = 0;
+void CountDemoUnitMessage(int, const char*, va_list) {
+    ++s_nDemoUnitMessages;
+}
+
+// The units a map load builds from the demo tree (its car and the soldiers' ragdoll) give the
+// rigid-body library nothing to complain about: every joint gets axes it can build a frame from.
+TEST_F(TransientRegression, TheDemoUnitsBuildWithoutALibraryMessage) {
+    dMessageFunction* pfnBefore = dGetMessageHandler();
+    dSetMessageHandler(&CountDemoUnitMessage);
+    s_nDemoUnitMessages = 0;
+    const bool bRagDoll = Add("RAG_KV_TWIST", 100.0f, 10.0f, 100.0f) != nullptr;
+    const bool bCar = Add("CAR_Demo", 300.0f, 2.0f, 300.0f) != nullptr;
+    dSetMessageHandler(pfnBefore);
+    ASSERT_TRUE(bRagDoll);
+    ASSERT_TRUE(bCar);
+    EXPECT_EQ(s_nDemoUnitMessages, 0);
+}
 
 TEST_F(TransientRegression, ThirtyTwoRagdollsComeToRestAndSleepInPlace) {
     std::vector<CPhysicUnit*> pool;

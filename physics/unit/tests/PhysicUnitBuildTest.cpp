@@ -3,6 +3,7 @@
 // cannot take.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -292,6 +293,57 @@ TEST_F(UnitBuild, EveryJointKindReadsBackItsTuning) {
         EXPECT_EQ(pUnit->Joints[0]->Motor, nullptr);
         EXPECT_EQ(dBodyGetNumJoints(pUnit->Parts[1]->Body), 0);
     }
+}
+
+// The messages the rigid-body library gives while a case builds its units.
+int s_nLibraryMessages = 0;
+void CountLibraryMessage(int, const char*, va_list) {
+    ++s_nLibraryMessages;
+}
+
+// A universal joint gets the axes of its record whichever way they lie, and the library never
+// finds one of them along the other axis it holds at that moment (it starts with defaults of its
+// own, the second along y): it would complain of a zero vector and measure the joint's angles
+// from a frame it could not build.
+TEST_F(UnitBuild, UniversalJointsTakeTheirAxesWithoutALibraryComplaint) {
+    struct Case {
+        const char* szWhat;
+        formats::PhyVec3 second, third;  // axis 2 is the second vector, axis 1 the third
+    } const cases[] = {
+        {"axis 1 along z, axis 2 along y", {0, 1, 0}, {0, 0, 1}},
+        {"axis 1 along y, axis 2 along x", {1, 0, 0}, {0, 1, 0}},
+        {"axis 1 along y, axis 2 along z", {0, 0, 1}, {0, 1, 0}},
+        {"axis 1 along -y, axis 2 slanted", {0.6f, 0, 0.8f}, {0, -1, 0}},
+        {"axis 1 along x, axis 2 along z", {0, 0, 1}, {1, 0, 0}},
+    };
+    dMessageFunction* pfnBefore = dGetMessageHandler();
+    dSetMessageHandler(&CountLibraryMessage);
+    for (const Case& c : cases) {
+        formats::PhyPartSetRecord set = JointSet(Words(5, 2));
+        set.joints[0].axes[1] = c.second;
+        set.joints[0].axes[2] = c.third;
+        s_nLibraryMessages = 0;
+        CTestUnit* pUnit = AddUnit(PhyBytes(set, PlainInfo()));
+        ASSERT_NE(pUnit, nullptr) << c.szWhat;
+        EXPECT_EQ(s_nLibraryMessages, 0) << c.szWhat;
+        dJointID j = pUnit->Joints[0]->Joint;
+        ASSERT_EQ(dJointGetType(j), dJointTypeUniversal) << c.szWhat;
+        dVector3 a1, a2, anchor;
+        dJointGetUniversalAxis1(j, a1);
+        dJointGetUniversalAxis2(j, a2);
+        dJointGetUniversalAnchor(j, anchor);
+        const formats::PhyVec3 want[2] = {c.third, c.second};
+        const dReal* got[2] = {a1, a2};
+        for (int k = 0; k < 2; ++k) {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(got[k][i], want[k][static_cast<std::size_t>(i)], 1e-5) << c.szWhat << ", axis " << k + 1;
+        }
+        EXPECT_NEAR(anchor[0], 2.0, 1e-5) << c.szWhat;  // (-1, 0, 0) through the arm's rest matrix
+        // At rest the joint stands at its zero angles, measured from the axes it holds.
+        EXPECT_NEAR(dJointGetUniversalAngle1(j), 0.0, 1e-6) << c.szWhat;
+        EXPECT_NEAR(dJointGetUniversalAngle2(j), 0.0, 1e-6) << c.szWhat;
+    }
+    dSetMessageHandler(pfnBefore);
 }
 
 TEST_F(UnitBuild, ContentTheLibraryCannotTakeIsRefusedWithItsReason) {

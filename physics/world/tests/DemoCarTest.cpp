@@ -54,7 +54,7 @@ TEST(DemoCar, ReadsThroughBothReadersFromTheDataFolder) {
     ASSERT_EQ(set.m_nPartCount, 7);
     ASSERT_EQ(set.m_nJointCount, 6);
     EXPECT_EQ(set.FindPart("car_demo_body"), 0);
-    EXPECT_EQ(set.m_meshes[0].m_geoms[0].m_nKind, 2);
+    EXPECT_EQ(set.m_meshes[0].m_geoms[0].m_nKind, 4);
     EXPECT_STREQ(set.m_parts[0].m_szName2, "CAR_Demo_Body.ASE");
     const char* wheels[] = {"CAR_Demo_L_Wheel", "CAR_Demo_R_Wheel", "CAR_Demo_LB_Wheel", "CAR_Demo_RB_Wheel"};
     for (int i = 0; i < 4; ++i) {
@@ -132,13 +132,86 @@ protected:
         m_terrain.Release();  // the cells' meshes before the world closes the library
         WorldFixture::TearDown();
     }
+    // Builds the demo car from its file in the installation, drops it from 20 units onto the
+    // flat ground and steps it 300 times; which wheels touched in the last 50 steps is noted.
+    void DropTheCar(unit_test::CTestUnit** ppCar);
     CTerrain m_terrain;
     std::unique_ptr<CSceneHirerachyTree> m_tree = std::make_unique<CSceneHirerachyTree>();
+    platform::testing::TempInstallTree m_install;
+    bool m_bWheelTouched[4] = {};
 };
 
 TEST_F(DemoCarDrop, RestsUprightOnFourWheels) {
     dRandSetSeed(1);
-    platform::testing::TempInstallTree tree;
+    unit_test::CTestUnit* p = nullptr;
+    ASSERT_NO_FATAL_FAILURE(DropTheCar(&p));
+    for (int w = 0; w < 4; ++w) EXPECT_TRUE(m_bWheelTouched[w]) << "wheel " << w;
+    EXPECT_TRUE(p->Parts[0]->PartContacts.empty()) << "the body rests on its wheels";
+    for (auto& pPart : p->Parts) {
+        const dReal* pos = dBodyGetPosition(pPart->Body);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(std::isfinite(pos[i]));
+    }
+    // The body's up axis (its local x) within 2 degrees of the world's.
+    const dReal* R = dBodyGetRotation(p->Parts[0]->Body);
+    const double up = R[1 * 4 + 0];  // world y of the body's x axis
+    EXPECT_GT(up, std::cos(2.0 * M_PI / 180.0));
+    CVector3 vPos;
+    ASSERT_TRUE(p->GetBodyWorldPose(&vPos, nullptr));
+    EXPECT_NEAR(vPos.x / 0.05f, 256.0f, 0.5f);
+    EXPECT_NEAR(vPos.z / 0.05f, 256.0f, 0.5f);
+    // Reviewed height of the body's centre of mass, in game units.
+    EXPECT_NEAR(vPos.y / 0.05f, kDemoCarRestHeight, 0.5f) << vPos.y / 0.05f;
+}
+
+// A soldier walking up to the resting car, standing or lying, stops where its hull begins, as at
+// a wall: his probe (radius 8 about his upright line) meets the body's own shape, which is as
+// wide, high and long as the hull. The car stands along z, its side towards x.
+TEST_F(DemoCarDrop, ASoldierWalkingIntoTheCarStopsAtItsHull) {
+    dRandSetSeed(1);
+    unit_test::CTestUnit* p = nullptr;
+    ASSERT_NO_FATAL_FAILURE(DropTheCar(&p));
+    CVector3 vCar;
+    ASSERT_TRUE(p->GetBodyWorldPose(&vCar, nullptr));
+    vCar = vCar.Scale(1.0f / 0.05f);
+    // The hull's size (rigid-body units: across, up, along), as the car's file gives its body.
+    const auto& hull = formats::DemoCarPartSet().meshes[0].geoms[0].size;
+    const float fHalfWidth = hull[0] * 0.5f / 0.05f;
+    const float fHalfLength = hull[2] * 0.5f / 0.05f;
+    constexpr float kProbeRadius = 8.0f;
+    struct Case {
+        const char* szWhat;
+        CVector3 vFrom;  // feet, on the ground
+        CVector3 vWalk;
+        float fStopAt;   // the distance from the car's middle line at which the soldier stops
+    } const cases[] = {
+        {"from its side", CVector3(vCar.x + 120.0f, 0.0f, vCar.z), CVector3(-120.0f, 0.0f, 0.0f),
+         fHalfWidth + kProbeRadius},
+        {"from its other side, ahead of the middle", CVector3(vCar.x - 120.0f, 0.0f, vCar.z + 30.0f),
+         CVector3(120.0f, 0.0f, 0.0f), fHalfWidth + kProbeRadius},
+        {"from its front", CVector3(vCar.x, 0.0f, vCar.z + 160.0f), CVector3(0.0f, 0.0f, -160.0f),
+         fHalfLength + kProbeRadius},
+    };
+    for (const Case& c : cases) {
+        // The sweep as the soldier's movement makes it, a frame's step at a time.
+        CVector3 v = c.vFrom;
+        const CVector3 vStep = c.vWalk.Scale(1.0f / 40.0f);
+        for (int i = 0; i < 40; ++i) {
+            bool bOnUnit = false;
+            v = m_pWorld->CollideCharacter(v, vStep, &bOnUnit);
+            EXPECT_FALSE(bOnUnit) << c.szWhat;
+        }
+        const float fDistance = std::fabs(c.vWalk.x) > 0.0f ? std::fabs(v.x - vCar.x) : std::fabs(v.z - vCar.z);
+        EXPECT_GT(fDistance, c.fStopAt - 1.5f) << c.szWhat << ": the soldier walked into the hull";
+        EXPECT_LT(fDistance, c.fStopAt + 3.0f) << c.szWhat << ": stopped short of it";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+void DemoCarDrop::DropTheCar(unit_test::CTestUnit** ppCar) {
+    platform::testing::TempInstallTree& tree = m_install;
     std::string bytes;
     ASSERT_TRUE(formats::WriteDemoCarPhy(bytes));
     ASSERT_TRUE(tree.WriteFile("Data/CAR_Demo.phy", bytes));
@@ -169,7 +242,6 @@ TEST_F(DemoCarDrop, RestsUprightOnFourWheels) {
     p->PlaceAt(pose);
     p->EnableBodies(true);
     p->CountEnabledBodies();
-    bool bWheelTouched[4] = {};
     for (int i = 0; i < 300; ++i) {
         for (auto& pPart : p->Parts)
             for (int s = 0; s < pPart->GetShapeCount(); ++s) {
@@ -180,24 +252,9 @@ TEST_F(DemoCarDrop, RestsUprightOnFourWheels) {
         (void)m_pWorld->Step();
         if (i >= 250)
             for (int w = 0; w < 4; ++w)
-                if (!p->Parts[static_cast<std::size_t>(w + 1)]->PartContacts.empty()) bWheelTouched[w] = true;
+                if (!p->Parts[static_cast<std::size_t>(w + 1)]->PartContacts.empty()) m_bWheelTouched[w] = true;
     }
-    for (int w = 0; w < 4; ++w) EXPECT_TRUE(bWheelTouched[w]) << "wheel " << w;
-    EXPECT_TRUE(p->Parts[0]->PartContacts.empty()) << "the body rests on its wheels";
-    for (auto& pPart : p->Parts) {
-        const dReal* pos = dBodyGetPosition(pPart->Body);
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(std::isfinite(pos[i]));
-    }
-    // The body's up axis (its local x) within 2 degrees of the world's.
-    const dReal* R = dBodyGetRotation(p->Parts[0]->Body);
-    const double up = R[1 * 4 + 0];  // world y of the body's x axis
-    EXPECT_GT(up, std::cos(2.0 * M_PI / 180.0));
-    CVector3 vPos;
-    ASSERT_TRUE(p->GetBodyWorldPose(&vPos, nullptr));
-    EXPECT_NEAR(vPos.x / 0.05f, 256.0f, 0.5f);
-    EXPECT_NEAR(vPos.z / 0.05f, 256.0f, 0.5f);
-    // Reviewed height of the body's centre of mass, in game units.
-    EXPECT_NEAR(vPos.y / 0.05f, kDemoCarRestHeight, 0.5f) << vPos.y / 0.05f;
+    *ppCar = p;
 }
 
 }  // namespace

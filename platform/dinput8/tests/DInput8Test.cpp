@@ -70,6 +70,29 @@ TEST(DirectInputMouse, DeltasSumTheMotionAndResetAtEachRead) {
     EXPECT_EQ(set.mouse->GetDeviceState(8, &s), DIERR_INVALIDPARAM);
 }
 
+// A click pressed and released between two frames' reads still shows in the next read, once; a
+// button held across reads shows in each and its release in the read after it.
+TEST(DirectInputMouse, AClickBetweenTwoReadsIsSeenByTheNextRead) {
+    kvtest::TestWindow window;
+    SdlEventInjector in(window.Handle());
+    in.Focus(true);
+    window.Pump();
+    DeviceSet set;
+    OpenMouse(window.Handle(), set);
+    ASSERT_EQ(set.mouse->Acquire(), DI_OK);
+    DIMOUSESTATE s{};
+    for (int nButton : {0, 1, 2}) {
+        in.MouseButton(nButton, true);
+        in.MouseButton(nButton, false);
+        window.Pump();  // the loop reads its queue dry, then its frame reads the device
+        ASSERT_EQ(set.mouse->GetDeviceState(sizeof s, &s), DI_OK);
+        EXPECT_EQ(s.rgbButtons[nButton], 0x80) << "button " << nButton;
+        window.Pump();
+        ASSERT_EQ(set.mouse->GetDeviceState(sizeof s, &s), DI_OK);
+        EXPECT_EQ(s.rgbButtons[nButton], 0) << "button " << nButton << ", one frame later";
+    }
+}
+
 TEST(DirectInputMouse, FocusLossGivesInputLostOnceAndReacquireFailsWithoutFocus) {
     kvtest::TestWindow window;
     SdlEventInjector in(window.Handle());

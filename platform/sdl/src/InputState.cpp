@@ -19,15 +19,17 @@ struct InputState {
     std::atomic<bool> focused{false};
     std::atomic<uint32_t> focusLosses{0};
     std::atomic<int32_t> cursorX{0}, cursorY{0};
-    // A tap: a key that goes down and up before the loop has once run dry reads as held until the
-    // pump after that, so the frame that follows sees it however short the press was. Only the
+    // A tap: a key or mouse button that goes down and up before the loop has once run dry reads as
+    // held until the pump after that, so the frame that follows sees it however short the press was. Only the
     // main thread's pump and loop touch these.
     std::array<bool, 256> downSinceIdle{};
     std::array<bool, 256> releasePending{};
     std::array<bool, 256> scanDownSinceIdle{};
     std::array<bool, 256> scanReleasePending{};
+    std::array<bool, 4> buttonDownSinceIdle{};
+    std::array<bool, 4> buttonReleasePending{};
     bool idleSeen = false;
-    bool anyDownSinceIdle = false;  // some entry of the four tables above is set
+    bool anyDownSinceIdle = false;  // some entry of the six tables above is set
 };
 
 InputState& State() {
@@ -44,6 +46,12 @@ void StoreKey(InputState& s, BYTE vk, bool down) {
     UpdateGeneric(s, VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
     UpdateGeneric(s, VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
     UpdateGeneric(s, VK_MENU, VK_LMENU, VK_RMENU);
+}
+
+void StoreButton(InputState& s, int nButton, bool down) {
+    static constexpr BYTE kVk[4] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1};
+    s.buttons[static_cast<std::size_t>(nButton)].store(down);
+    s.keys[kVk[nButton]].store(down);
 }
 
 // A press is noted; a release of a key pressed since the loop last ran dry waits for the pump
@@ -79,30 +87,40 @@ void NoteLoopIdle() {
     State().idleSeen = true;
 }
 
-void BeginInputPump() {
+unsigned BeginInputPump() {
     InputState& s = State();
-    if (!s.idleSeen) return;
+    if (!s.idleSeen) return 0;
     s.idleSeen = false;
     // Nothing went down since the loop last ran dry: the tables are clear already (the usual case,
     // and the loop asks on every message).
-    if (!s.anyDownSinceIdle) return;
+    if (!s.anyDownSinceIdle) return 0;
     s.anyDownSinceIdle = false;
     for (std::size_t i = 0; i < 256; ++i) {
         if (s.releasePending[i]) StoreKey(s, static_cast<BYTE>(i), false);
         if (s.scanReleasePending[i]) s.scanKeys[i].store(false);
     }
+    unsigned nReleased = 0;
+    for (std::size_t i = 0; i < s.buttons.size(); ++i) {
+        if (!s.buttonReleasePending[i]) continue;
+        StoreButton(s, static_cast<int>(i), false);
+        nReleased |= 1u << i;
+    }
     s.downSinceIdle = {};
     s.releasePending = {};
     s.scanDownSinceIdle = {};
     s.scanReleasePending = {};
+    s.buttonDownSinceIdle = {};
+    s.buttonReleasePending = {};
+    return nReleased;
 }
 
-void SetMouseButton(int nButton, bool down) {
-    static constexpr BYTE kVk[4] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1};
-    if (nButton < 0 || nButton >= 4) return;
+bool SetMouseButton(int nButton, bool down) {
+    if (nButton < 0 || nButton >= 4) return true;
     InputState& s = State();
-    s.buttons[static_cast<std::size_t>(nButton)].store(down);
-    s.keys[kVk[nButton]].store(down);
+    const auto i = static_cast<std::size_t>(nButton);
+    if (!ReleaseNow(down, s.buttonDownSinceIdle[i], s.buttonReleasePending[i]) && !down) return false;
+    StoreButton(s, nButton, down);
+    return true;
 }
 
 void AddMouseMotion(int dx, int dy) {

@@ -197,6 +197,22 @@ void OnMotion(WindowSystem& sys, const SDL_MouseMotionEvent& e, DWORD time) {
     Post(*target, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(pt.x, pt.y), time);
 }
 
+// Sends a button-up held back by OnButton (for a tap) once the button counts as released: a move by
+// the mouse ends instead, and a window gone since gets nothing. Lock held.
+void SendHeldReleaseLocked(WindowSystem& sys, int index) {
+    static constexpr WPARAM kButtonFlag[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
+    WindowSystem::HeldRelease& held = sys.m_heldReleases[static_cast<std::size_t>(index)];
+    if (!held.held) return;
+    const WindowSystem::HeldRelease r = held;
+    held = WindowSystem::HeldRelease{};
+    if (index == 0 && sys.m_drag.hwnd) {
+        sys.m_drag.hwnd = nullptr;
+        return;
+    }
+    if (Window* target = sys.FindLocked(r.hwnd))
+        Post(*target, r.msg, MouseKeyFlags() & ~kButtonFlag[index], r.lp, r.time);
+}
+
 void OnButton(WindowSystem& sys, const SDL_MouseButtonEvent& e, DWORD time) {
     int index = -1;
     UINT downMsg = 0;
@@ -220,16 +236,27 @@ void OnButton(WindowSystem& sys, const SDL_MouseButtonEvent& e, DWORD time) {
             return;
     }
     const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-    SetMouseButton(index, down);
+    if (down && index < 3) SendHeldReleaseLocked(sys, index);  // DOWN, UP, DOWN: the order stays
+    const bool bReleasedNow = SetMouseButton(index, down);
     Window* w = sys.FindBySdlIdLocked(e.windowID);
     if (!w || downMsg == 0) return;
     SetCursorScreenPos(w->rect.left + e.x, w->rect.top + e.y);
     if (sys.m_drag.hwnd) {
-        if (!down && index == 0) sys.m_drag.hwnd = nullptr;  // the release ends the move
+        if (!down && index == 0) {
+            if (bReleasedNow)
+                sys.m_drag.hwnd = nullptr;  // the release ends the move
+            else
+                sys.m_heldReleases[0] = WindowSystem::HeldRelease{true, nullptr, 0, 0, time};
+        }
         return;
     }
     POINT pt{e.x, e.y};
     Window* target = MouseTargetLocked(sys, *w, pt);
+    if (!down && !bReleasedNow) {  // a tap: the button reads as held for the next frame, and so
+        sys.m_heldReleases[static_cast<std::size_t>(index)] =
+            WindowSystem::HeldRelease{true, target->hwnd, downMsg + 1, PackPoint(pt.x, pt.y), time};
+        return;
+    }
     // DOWN, UP, DOWN+1, UP: the second press of a double click is ..DBLCLK for CS_DBLCLKS classes.
     UINT msg = down ? downMsg : downMsg + 1;
     if (down && e.clicks >= 2 && e.clicks % 2 == 0 && (target->classStyle & CS_DBLCLKS)) msg = downMsg + 2;
@@ -269,8 +296,13 @@ void ApplyDragMove(WindowSystem& sys) {
 
 void PumpSdlEvents() {
     AnswerRaiseRequests();
-    BeginInputPump();
+    const unsigned nReleased = BeginInputPump();
     WindowSystem& sys = WindowSystem::Get();
+    if (nReleased != 0) {
+        std::lock_guard<std::mutex> lock(sys.m_lock);
+        for (int i = 0; i < 3; ++i)
+            if ((nReleased & (1u << i)) != 0) SendHeldReleaseLocked(sys, i);
+    }
     ApplyDragMove(sys);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -126,6 +127,17 @@ public:
         POINT target{};
         bool movePending = false;
     } m_drag;
+    // The button-up of a press released before the loop drew its next frame, sent by the pump after
+    // that frame (or before the same button's next press): the window it goes to, where (client
+    // coordinates), when. A null window: the release ends the move by the mouse. Main thread, lock held.
+    struct HeldRelease {
+        bool held = false;
+        HWND hwnd = nullptr;
+        UINT msg = 0;
+        LPARAM lp = 0;
+        DWORD time = 0;
+    };
+    std::array<HeldRelease, 3> m_heldReleases;  // left, right, middle
 
     Window* FindLocked(HWND hWnd);
     // The main thread's first top-level window, which takes SDL_QUIT and the display changes.

@@ -205,7 +205,9 @@ TEST(WindowMessages, SdlEventsBecomeTheWindowsMessageStream) {
              in.MouseButton(2, true);
              in.MouseButton(2, false);
          },
-         {{WM_RBUTTONDOWN, MK_RBUTTON}, {WM_RBUTTONUP, 0}, {WM_MBUTTONDOWN, MK_MBUTTON}, {WM_MBUTTONUP, 0}}},
+         // Each tapped within one frame: each release comes after the frame that saw the press.
+         {{WM_RBUTTONDOWN, MK_RBUTTON}, {WM_MBUTTONDOWN, MK_RBUTTON | MK_MBUTTON}, {WM_RBUTTONUP, 0},
+          {WM_MBUTTONUP, 0}}},
         {"one wheel notch away from the user is +120",
          0,
          0,
@@ -237,6 +239,7 @@ TEST(WindowMessages, SdlEventsBecomeTheWindowsMessageStream) {
         SdlEventInjector in(window.Handle());
         c.inject(in);
         std::vector<SeenMessage> seen = window.Pump();
+        for (const SeenMessage& m : window.Pump()) seen.push_back(m);  // the frame after: held releases
         std::erase_if(seen, [](const SeenMessage& m) { return m.msg == WM_INPUTLANGCHANGE; });
         ASSERT_EQ(seen.size(), c.expect.size()) << c.szWhat << ": " << Describe(seen);
         for (size_t i = 0; i < seen.size(); ++i) {
@@ -314,6 +317,52 @@ TEST(WindowMessages, TappedKeyReadsHeldUntilTheLoopRanDryOnce) {
     in.KeyUp('W');
     window.Pump();
     EXPECT_EQ(GetAsyncKeyState('W'), 0);  // held across a frame: the release counts at once
+}
+
+// A click shorter than a frame: the button reads as held, and its button-up waits, until the loop
+// has drawn once (the next pump), so whoever reads the button state, or follows the button's
+// messages, between two frames sees the press. Held across a frame, the release counts at once.
+TEST(WindowMessages, TappedButtonReadsHeldUntilTheLoopRanDryOnce) {
+    TestWindow window;
+    SdlEventInjector in(window.Handle());
+    in.MouseButton(0, true);
+    in.MouseButton(0, false);
+    std::vector<SeenMessage> seen = window.Pump();
+    ASSERT_EQ(seen.size(), 1u) << Describe(seen);
+    EXPECT_EQ(seen[0].msg, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0x8000);  // the frame after the pump sees it
+    seen = window.Pump();
+    ASSERT_EQ(seen.size(), 1u) << Describe(seen);
+    EXPECT_EQ(seen[0].msg, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(seen[0].wParam, 0u);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);  // and the one after that no more
+
+    // Two clicks within one frame: the second press sends the first release before it, in order.
+    in.MouseButton(0, true);
+    in.MouseButton(0, false);
+    in.MouseButton(0, true);
+    in.MouseButton(0, false);
+    seen = window.Pump();
+    ASSERT_EQ(seen.size(), 3u) << Describe(seen);
+    EXPECT_EQ(seen[0].msg, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(seen[1].msg, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(seen[2].msg, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0x8000);
+    seen = window.Pump();
+    ASSERT_EQ(seen.size(), 1u) << Describe(seen);
+    EXPECT_EQ(seen[0].msg, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+
+    // Held over a frame: the release is sent and counts in the pump that reads it.
+    in.MouseButton(1, true);
+    window.Pump();
+    window.Pump();
+    in.MouseButton(1, false);
+    seen = window.Pump();
+    ASSERT_EQ(seen.size(), 1u) << Describe(seen);
+    EXPECT_EQ(seen[0].msg, static_cast<UINT>(WM_RBUTTONUP));
+    EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0);
+    EXPECT_TRUE(window.Pump().empty());
 }
 
 TEST(WindowMessages, LayoutChangePostsInputLangChange) {

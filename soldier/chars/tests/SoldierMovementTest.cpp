@@ -240,6 +240,23 @@ TEST_F(SoldierMovement, ShortMovesKeepTheGroundFlagAndTheCarIsGround) {
     EXPECT_EQ(soldier.m_bOnGround, 1);
 }
 
+// Walking into the parked demo car from its side, standing or lying, the soldier stops at its hull
+// as at a wall: his body never enters the car's.
+TEST_F(SoldierMovement, WalkingIntoTheCarStopsAtItsSide) {
+    ASSERT_NE(Add("CAR_Demo", 512.0f, 1.0f, 800.0f), nullptr);  // along z, its side towards x
+    Run(100, scene_test::Keys(""));
+    g_fFrameTime = 0.02f;
+    for (const std::int16_t nStance : {CChar::kStanceStand, CChar::kStanceProne}) {
+        CChar& soldier = Stand(CVector3(512.0f + 150.0f, 0.0f, 800.0f));
+        soldier.m_nStance = nStance;
+        const CVector3 wish(-150.0f, 0.0f, 0.0f);
+        for (int i = 0; i < 200; ++i) ASSERT_EQ(MoveLocalChar(&soldier, &wish), 1);
+        // The hull's side stands 29.75 from the car's middle line, the soldier's probe reaches 8.
+        EXPECT_GT(soldier.m_vPos.x, 512.0f + 29.75f + 8.0f - 1.5f) << "stance " << nStance;
+        EXPECT_LT(soldier.m_vPos.x, 512.0f + 29.75f + 8.0f + 3.0f) << "stance " << nStance;
+    }
+}
+
 TEST_F(SoldierMovement, OtherSoldiersShownInThirdPersonPushTheSoldierAside) {
     struct Case {
         const char* szWhat;

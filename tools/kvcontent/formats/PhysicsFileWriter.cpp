@@ -208,16 +208,18 @@ PhyPartSetRecord DemoCarPartSet() {
     constexpr float kWheelZ = 0.13f * k;
     PhyPartSetRecord set;
     PhyMeshRecord body{"CAR_Demo_Body_Mesh", {}, std::nullopt};
-    PhyGeomRecord capsule;
-    capsule.strName = "CAR_Demo_Body_Capsule";
-    capsule.nKind = 2;
-    capsule.fRadius = 0.035f * k;
-    capsule.fLength = 0.33f * k;
-    capsule.size = {0.17f * k, 0.07f * k, 0.4f * k};
-    // The capsule's own z axis along the body's forward axis (its local y): rows are the
-    // capsule's x, y and z in the body frame.
-    capsule.matrix = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
-    body.geoms.push_back(capsule);
+    // The hull's own box: as wide, high and long as the hull drawn, so that what meets the body
+    // (the ground, a crate, a soldier walking up to it) meets it where the player sees it.
+    PhyGeomRecord hull;
+    hull.strName = "CAR_Demo_Body_Box";
+    hull.nKind = 4;
+    hull.fRadius = 0.035f * k;
+    hull.fLength = 0.33f * k;
+    hull.size = {0.17f * k, 0.07f * k, 0.4f * k};
+    // The box's x across, its y up and its z along the body's forward axis (its local y): rows are
+    // the box's x, y and z in the body frame.
+    hull.matrix = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    body.geoms.push_back(hull);
     set.meshes.push_back(body);
     PhyPartRecord bodyPart;
     bodyPart.strName = "CAR_Demo_Body";

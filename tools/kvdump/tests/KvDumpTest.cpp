@@ -27,7 +27,7 @@ TEST(KvDump, PhyShowsTheCarsPartsJointsBodySeatAndLink) {
          {"part set: 7 meshes, 7 parts, 6 joints",
           "part 0 \"CAR_Demo_Body\" mesh 0",
           "part 1 \"CAR_Demo_L_Wheel\" mesh 1",
-          "kind 2 radius 0.6125",  // the first small car's 0.035 times its scale
+          "\"CAR_Demo_Body_Box\" kind 4 radius 0.6125 length 5.775 size (2.975, 1.225, 7)",  // the hull's box
           "name2 \"CAR_Demo_Body.ASE\"",
           "name2 \"CAR_Demo_Wheel.ASE\"",
           "joint 0 kind 4 words [0 ",
