@@ -414,10 +414,14 @@ void ServerCommandsFromAClient() {
     EXPECT_EQ(Field(heard, 6), "50") << heard;
 }
 
-TEST(HostileClients, EveryRowLeavesTheServerServing) {
+// Starts the server program with --demo, the short hello limit and the extra arguments, and reads
+// its ports and the demo passwords from what it prints.
+void StartServer(const std::vector<std::string>& extra) {
     ASSERT_NE(g_server.szProgram, nullptr);
-    ASSERT_TRUE(g_server.process.Start(
-        {g_server.szProgram, "--demo", "--hello-limit-ms", std::to_string(kHelloLimitMs)}));
+    std::vector<std::string> argv = {g_server.szProgram, "--demo", "--hello-limit-ms",
+                                     std::to_string(kHelloLimitMs)};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(g_server.process.Start(argv));
     std::string line;
     ASSERT_TRUE(g_server.process.ReadLine(line));
     std::smatch m;
@@ -431,6 +435,10 @@ TEST(HostileClients, EveryRowLeavesTheServerServing) {
         ASSERT_TRUE(std::regex_match(line, m, std::regex("demo login: demo[12] (\\S+)"))) << line;
         strPassword = m[1];
     }
+}
+
+TEST(HostileClients, EveryRowLeavesTheServerServing) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({}));
     ExpectServedWell();
 
     const struct Row {
@@ -454,6 +462,29 @@ TEST(HostileClients, EveryRowLeavesTheServerServing) {
         row.hostile();
         ExpectServedWell();
     }
+    EXPECT_EQ(g_server.process.Stop(), 0);
+}
+
+// The servers stopped while a client is logged in and in a room, and started again at once on
+// the ports they had (as docs/running.md restarts them): they listen there, though the
+// connections they closed still wait out their close on those ports, and the client logs in
+// again with the new password.
+TEST(ServerRestart, StartsAgainOnTheSamePortsAtOnceAndTheClientLogsInAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({}));
+    const uint16_t nAuth = g_server.nAuth, nLobby = g_server.nLobby, nPeer = g_server.nPeer;
+    {
+        const LoggedIn user = LogIn(1);
+        ASSERT_FALSE(OpenRoom(user).empty());
+        EXPECT_EQ(g_server.process.Stop(), 0);
+        EXPECT_TRUE(user.lobby->WaitClosed());
+        user.lobby->Close();
+    }
+    ASSERT_NO_FATAL_FAILURE(StartServer({"--auth-port", std::to_string(nAuth), "--lobby-port",
+                                         std::to_string(nLobby), "--peer-port", std::to_string(nPeer)}));
+    EXPECT_EQ(g_server.nAuth, nAuth);
+    EXPECT_EQ(g_server.nLobby, nLobby);
+    EXPECT_EQ(g_server.nPeer, nPeer);
+    ExpectServedWell();
     EXPECT_EQ(g_server.process.Stop(), 0);
 }
 
