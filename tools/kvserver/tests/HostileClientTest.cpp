@@ -331,6 +331,39 @@ void IdleAfterHelloOrAWrongLogin() {
     EXPECT_GE(nAnswered, 240);
 }
 
+// 256 connections, the server's bound, that keep sending wrong logins for demo1 every 300 ms: a
+// refused login keeps no connection open and each is closed after a few, so a well-behaved client
+// that keeps trying gets in while they still send, and no guesser got more than three answers.
+void RepeatedWrongLogins() {
+    std::vector<std::unique_ptr<CWireClient>> guessers;
+    for (int i = 0; i < 256; ++i) guessers.push_back(std::make_unique<CWireClient>(g_server.nAuth));
+    bool bServed = false;
+    for (int nRound = 0; nRound < 30 && !bServed; ++nRound) {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        for (std::size_t i = 0; i < guessers.size(); ++i)
+            if (!guessers[i]->WaitClosed(1))
+                guessers[i]->Send("4352 0 demo1 guess" + std::to_string(nRound) + "x" + std::to_string(i) +
+                                  " NULL NULL 0 20");
+        // The well-behaved client: invited, and its login answered.
+        CWireClient auth(g_server.nAuth);
+        if (ResultOf(auth.NextOf(0x1200)) == "1") {
+            auth.Send("4352 0 demo2 " + g_server.passwords[1] + " NULL NULL 0 20");
+            bServed = ResultOf(auth.NextOf(0x1100)) == "1";
+        }
+        std::this_thread::sleep_until(next);
+    }
+    EXPECT_TRUE(bServed) << "the guessers held every connection place";
+    for (std::size_t i = 0; i < guessers.size(); ++i) {
+        EXPECT_TRUE(guessers[i]->WaitClosed(3 * kHelloLimitMs)) << i;
+        const std::string& transcript = guessers[i]->Transcript();
+        std::size_t nRefused = 0;
+        for (std::size_t at = transcript.find(" 4352 70201 "); at != std::string::npos;
+             at = transcript.find(" 4352 70201 ", at + 1))
+            ++nRefused;
+        EXPECT_LE(nRefused, 3u) << i;
+    }
+}
+
 // demo1 asks for demo2's nickname on its own authenticated connection, in its letters or others':
 // refused with 74030 and changed nothing (the pair's logins see both names as they were). A free
 // name is taken, and demo1's own back.
@@ -451,6 +484,7 @@ TEST(HostileClients, EveryRowLeavesTheServerServing) {
         {"100 connections at once", HundredConnections},
         {"64 silent connections", SilentConnections},
         {"256 connections idle after their hello or a wrong login", IdleAfterHelloOrAWrongLogin},
+        {"256 connections that keep sending wrong logins", RepeatedWrongLogins},
         {"the nickname of another account", NicknameOfAnotherAccount},
         {"a rename without authentication", RenameWithoutAuthentication},
         {"a lobby login by a second connection", LobbyLoginBySecondConnection},

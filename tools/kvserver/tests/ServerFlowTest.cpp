@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -935,6 +936,37 @@ TEST_F(ServerFlow, ConnectionsWithoutTheirHelloOrIdleAfterItAreClosedAtTheLimit)
     EXPECT_EQ(m_server.Connections().size(), 1u);
     m_clock.AdvanceMs(1);
     EXPECT_TRUE(loggedAuth.WaitClosed());
+}
+
+// A wrong login is no activity: a connection that keeps guessing is closed at the hello limit
+// counted from its first login, and after its third wrong login at once, that refusal still sent;
+// what it sends after is not answered. A right password after a wrong one is a person's login.
+TEST_F(ServerFlow, WrongLoginsHoldNoConnectionAndEndItAfterAFew) {
+    const DWORD dwLimit = m_server.Core().Settings().dwHelloLimitMs;
+    CWireClient slow(m_server, AuthPort()), person(m_server, AuthPort());
+    const std::string wrong = "4352 0 alice guess NULL NULL 0 20";
+    slow.Send(wrong);
+    EXPECT_EQ(ResultOf(slow.NextOf(0x1100)), "70201");
+    person.Send(wrong);
+    EXPECT_EQ(ResultOf(person.NextOf(0x1100)), "70201");
+    m_clock.AdvanceMs(dwLimit - 1);
+    slow.Send(wrong);
+    EXPECT_EQ(ResultOf(slow.NextOf(0x1100)), "70201");
+    person.Send("4352 0 alice pw-alice NULL NULL 0 20");
+    EXPECT_EQ(ResultOf(person.NextOf(0x1100)), "1");
+    m_clock.AdvanceMs(1);
+    EXPECT_TRUE(slow.WaitClosed()) << "its second guess kept it open";
+    EXPECT_TRUE(person.Quiet());
+    EXPECT_TRUE(person.IsOpen());
+
+    CWireClient fast(m_server, AuthPort());
+    for (int i = 0; i < 3; ++i) {
+        fast.Send(wrong);
+        EXPECT_EQ(ResultOf(fast.NextOf(0x1100)), "70201") << i;
+    }
+    fast.Send("4352 0 alice pw-alice NULL NULL 0 20");
+    EXPECT_TRUE(fast.WaitClosed());
+    EXPECT_EQ(std::count(fast.Transcript().begin(), fast.Transcript().end(), '\n'), 4) << fast.Transcript();
 }
 
 // A new nickname (0x1101) renames only the account that logged in on the same connection.
