@@ -364,6 +364,33 @@ void RepeatedWrongLogins() {
     }
 }
 
+// demo1 floods the lobby chat of its channel with 1 MB of lines as fast as its connection takes
+// them, reading its own copies; demo2 in the same channel reads slowly (a 4 KiB receive buffer,
+// nothing read meanwhile). Only the flooder's share is relayed: the reader stays, has heard a few
+// of the lines, and is answered afterwards.
+void ChatFlood() {
+    const LoggedIn reader = LogIn(2, 4096);
+    const LoggedIn flooder = LogIn(1);
+    const std::string line = Scrambled("29696 3 0 NULL Demo1\x1D>>\x1D" + std::string(80, 'f') + " \n");
+    std::string chunk;
+    while (chunk.size() < 64 * 1024) chunk += line;
+    std::size_t nSent = 0;
+    for (int i = 0; i < 16; ++i) {
+        nSent += flooder.lobby->SendAll(chunk);
+        (void)flooder.lobby->Quiet();  // its own copies
+    }
+    EXPECT_EQ(nSent, 16 * chunk.size()) << "the server stopped reading the flooder";
+    reader.lobby->Send("25600 1234");
+    EXPECT_NE(reader.lobby->NextOf(0x6400), "") << "the reader was dropped";
+    const std::string& heard = reader.lobby->Transcript();
+    std::size_t nHeard = 0;
+    for (std::size_t at = heard.find(" 29696 1 "); at != std::string::npos;
+         at = heard.find(" 29696 1 ", at + 1))
+        ++nHeard;
+    EXPECT_GT(nHeard, 0u);
+    EXPECT_LT(nHeard, 100u) << "of " << 16 * chunk.size() / line.size() << " lines";
+}
+
 // demo1 asks for demo2's nickname on its own authenticated connection, in its letters or others':
 // refused with 74030 and changed nothing (the pair's logins see both names as they were). A free
 // name is taken, and demo1's own back.
@@ -485,6 +512,7 @@ TEST(HostileClients, EveryRowLeavesTheServerServing) {
         {"64 silent connections", SilentConnections},
         {"256 connections idle after their hello or a wrong login", IdleAfterHelloOrAWrongLogin},
         {"256 connections that keep sending wrong logins", RepeatedWrongLogins},
+        {"a member flooding the channel's chat beside a slow reader", ChatFlood},
         {"the nickname of another account", NicknameOfAnotherAccount},
         {"a rename without authentication", RenameWithoutAuthentication},
         {"a lobby login by a second connection", LobbyLoginBySecondConnection},
