@@ -32,7 +32,7 @@ constexpr int kShopFailed = 97060;      // "the purchase failed": a request the 
 constexpr int kUseSpecialKind = 1111;
 constexpr int kUseRefused = -1;
 constexpr int kNicknameTaken = 74030;
-constexpr int kNicknameLength = 74100;
+constexpr int kNicknameTooLong = 74100;
 // The nickname lengths the client's own rule allows.
 constexpr std::size_t kNicknameMinBytes = 4;
 constexpr std::size_t kNicknameMaxBytes = 16;
@@ -240,8 +240,9 @@ void CServerCore::OnUseSpecialItem(int nUser, const std::string& line) {
         return;
     }
     if (strCode == "CB01") {
+        // The client's box reads 74100 as "too long"; a name too short is one that cannot be used.
         if (strText.size() < kNicknameMinBytes || strText.size() > kNicknameMaxBytes) {
-            refuse(kNicknameLength);
+            refuse(strText.size() > kNicknameMaxBytes ? kNicknameTooLong : kUseRefused);
             return;
         }
         if (IsNicknameTaken(strText, u.nAccount)) {

@@ -223,7 +223,7 @@ TEST_F(ShopServer, NameChangeAndRecordResetItemsAreUsedOnceFromTheirOwnPosition)
         {"30720 1111 0 0 DA01 x", "30720 1111 -1"},         // a weapon
         {"30720 1111 9 9 CB01 Newcomer", "30720 1111 -1"},  // no such position
         {"30720 1111 -1 -1 CB01 Newcomer", "30720 1111 -1"},
-        {"30720 1111 1 1 CB01 abc", "30720 1111 74100"},  // too short
+        {"30720 1111 1 1 CB01 abc", "30720 1111 -1"},  // too short: "cannot be used", not "too long"
         {"30720 1111 1 1 CB01 Seventeen17bytesX", "30720 1111 74100"},
         {"30720 1111 1 1 CB01 Bobby", "30720 1111 74030"},  // another account's
         {"30720 1111 1 1 CB01", ""},                        // no name at all: malformed
