@@ -2,7 +2,8 @@
 // authentication connection (first byte 0) or a lobby one (1 the master's, 3 the other member's):
 // every distinct line the clients of the walk-through sent (run here, recording, as
 // "walk_<connection>_<opcode>_<n>"), and hand-made requests the walk-through does not send (a new
-// nickname, ping, another channel, a kick, the shop's purchases, refusals, garbage, an endless line).
+// nickname, ping, another channel, a kick, the shop's purchases, refusals, chat holding password-like
+// texts, garbage, an endless line).
 #include "net/keys/SessionKeys.h"
 #include "tools/kvserver/LineCodec.h"
 #include "tools/kvserver/tests/WalkRecording.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
                                                "30464 1210 0 DC01", "30464 1210 1", "30464 1211",
                                                "30464 1212 1 0 0 DC01", "30464 1215 2 1 DC01", "30464 1214 1 0",
                                                "30464 1214 2 -1"})});
+        // Chat is relayed as it was typed, a password's look-alike and a typed password too.
+        seeds.push_back({"chat_password_texts",
+                         Wire(1, {"29696 4 0 NULL Alice\x1D>>\x1Dhello>>pw-x", "29696 3 0 NULL pw-alice"})});
         seeds.push_back({"long_line", std::string(1, '\1') + std::string(12300, 'x')});
         return true;
     });

@@ -178,7 +178,9 @@ bool LoadDataTables() {
         std::fclose(pCodes);
     }
     if (!g_WordFilter.Load()) {
-        Box("Unifilterword", "Message");
+        // The list is checked against the file code table: when the table has no entry for it
+        // ("FileCodes.bin" missing or damaged), that file is the one that failed.
+        Box(CWordFilter::IsListed() ? "Unifilterword" : "FileCodes.bin", "Message");
         return false;
     }
     struct CTable {

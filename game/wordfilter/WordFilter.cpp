@@ -1,6 +1,7 @@
 #include "game/wordfilter/WordFilter.h"
 
 #include "engine/file/DataFolders.h"
+#include "game/filecodes/Crc32.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/text/CodePage.h>
@@ -59,6 +60,11 @@ private:
 };
 
 }  // namespace
+
+bool CWordFilter::IsListed(const CFileCodeTable& codes) {
+    const FileCodeList* pGroup = codes.GetGroup(kWordFilterCheckGroup);
+    return pGroup != nullptr && pGroup->Find(NameCrc32(kWordListName)) != nullptr;
+}
 
 bool CWordFilter::Load(const CFileCodeTable& codes) {
     SetCurrentDataFolder(kDataFolderIndex);

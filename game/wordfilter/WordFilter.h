@@ -25,6 +25,9 @@ public:
     // "Unifilterword") and reads the list. False, with the previous list kept, when the check
     // fails or the file cannot be opened or read; the client does not start then.
     [[nodiscard]] bool Load(const CFileCodeTable& codes = g_FileCodeTable);
+    // True when the table has an entry for the list in its group. When it has none (its
+    // "FileCodes.bin" missing or damaged), a failed Load is the table's fault, not the list's.
+    [[nodiscard]] static bool IsListed(const CFileCodeTable& codes = g_FileCodeTable);
 
     // Replaces the list with the entries of the list's bytes, as Load reads them from the file.
     // Any bytes are accepted: a trailing odd byte is ignored, a file without a final CR has its

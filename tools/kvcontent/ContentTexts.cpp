@@ -201,7 +201,7 @@ const std::vector<CTextRow>& TextRows() {
         {"m224_1", u8" was added to your inventory.", u8" 아이템이 인벤토리에 들어왔습니다."},
         {"m224_3", u8"Gift:", u8"선물:"},
         {"m134_1", u8"The item could not be used.", u8"아이템을 사용하지 못했습니다."},
-        {"m134_2", u8"You do not have enough Ridoz to use it.", u8"Ridoz가 부족해 사용할 수 없습니다."},
+        {"m134_2", u8"You do not have enough Cash.", u8"Cash가 부족합니다."},
         {"m134_3", u8"The item's slot is not open.", u8"아이템 슬롯이 열리지 않았습니다."},
         {"m134_4", u8"The item cannot be used twice.", u8"두 번 쓸 수 없는 아이템입니다."},
         {"m134_5", u8"You do not have enough Ridoz to change it.", u8"Ridoz가 부족해 바꿀 수 없습니다."},

@@ -73,14 +73,21 @@ if [ ${#logins[@]} -lt 3 ]; then
     fi
     exit 1
 fi
-# The standing room the server opens for a new user follows the logins.
-room=""
-if IFS= read -r -t 10 -u "$from_server" line; then
-    if [[ "$line" == "demo room: "* ]]; then room="$line"; else echo "$line" >&2; fi
-fi
+# The standing room the server opens for a new user follows the logins, then what the shop sells.
+room="" shop=""
+while [ -z "$shop" ] && IFS= read -r -t 10 -u "$from_server" line; do
+    if [[ "$line" == "demo room: "* ]]; then
+        room="$line"
+    elif [[ "$line" == "shop: "* ]]; then
+        shop="$line"
+    else
+        echo "$line" >&2
+    fi
+done
 echo "kvrun: local test server $pid on 127.0.0.1 (auth $auth, lobby $lobby, peer $peer)"
 printf '%s\n' "${logins[@]}"
 [ -z "$room" ] || echo "$room"
+[ -z "$shop" ] || echo "$shop"
 
 patch_env=()
 if [ -n "${KV_RUN_PATCH_SERVER:-}" ]; then

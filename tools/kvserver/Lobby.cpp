@@ -31,6 +31,11 @@ constexpr int kNoSuchWhisperTarget = 95040;
 constexpr int kUsersPerPage = 10;
 constexpr int kRoomsPerPage = 8;
 constexpr int kMaxUsers = 64;
+// What one user may say in a second (lines, and bytes of their messages): more is not relayed, so
+// a flood from one sender never fills the queues of those who read it.
+constexpr uint32_t kChatWindowMs = 1000;
+constexpr int kChatLinesPerWindow = 8;
+constexpr std::size_t kChatBytesPerWindow = 512;
 
 }  // namespace
 
@@ -308,7 +313,17 @@ void CServerCore::OnChat(int nUser, const std::string& line) {
     if (!in.Int(nKind) || !in.Int(nTarget) || !in.Text(strTargetName) || !in.Text(strMessage) ||
         !in.AtEnd() || strMessage.empty())
         return;
-    const LobbyUser& me = m_users[static_cast<std::size_t>(nUser)];
+    LobbyUser& me = m_users[static_cast<std::size_t>(nUser)];
+    const uint32_t dwNow = Now();
+    if (dwNow - me.dwChatWindowMs >= kChatWindowMs) {
+        me.dwChatWindowMs = dwNow;
+        me.nChatLines = 0;
+        me.nChatBytes = 0;
+    }
+    if (me.nChatLines >= kChatLinesPerWindow || me.nChatBytes + strMessage.size() > kChatBytesPerWindow)
+        return;  // past the sender's share: dropped, never the readers
+    ++me.nChatLines;
+    me.nChatBytes += strMessage.size();
     const Account& mine = m_accounts[static_cast<std::size_t>(me.nAccount)];
     auto chatLine = [&](int nTargetId, const std::string& strTargetNick) {
         return CLineWriter(Now(), kOpChat)

@@ -35,16 +35,17 @@ void CScriptedCore::Feed(int nConnection, const std::string& bytes) {
 
 bool CScriptedCore::Prepare() {
     // Alice owns the demo weapons, so that equipment requests reach the owned items.
-    Account alice = MakeAccount("alice", "pw-alice", "Alice", 11);
+    Account alice = MakeAccount("alice", kPasswords[0], "Alice", 11);
     alice.strInventory = DemoInventory();
-    if (!m_core.AddAccount(std::move(alice)) || !m_core.AddAccount(MakeAccount("bob", "pw-bob", "Bob", 12)))
+    if (!m_core.AddAccount(std::move(alice)) ||
+        !m_core.AddAccount(MakeAccount("bob", kPasswords[1], "Bob", 12)))
         return false;
     const char* names[2] = {"alice", "bob"};
     for (int i = 0; i < 2; ++i) {
         const int nAuth = 1 + 2 * i, nLobby = 2 + 2 * i;
         const std::string strName = names[i];
         m_core.OnConnected(nAuth, ConnectionKind::kAuth, kLoopback);
-        m_core.OnLine(nAuth, "4352 0 " + strName + " pw-" + strName + " NULL NULL 0 0 ");
+        m_core.OnLine(nAuth, "4352 0 " + strName + " " + kPasswords[i] + " NULL NULL 0 0 ");
         // The answer's account flags (field 4) and profile value (field 8) go back in the login.
         if (lines.empty() || lines.back().first != nAuth) return false;
         std::istringstream answer(lines.back().second);

@@ -15,6 +15,9 @@ class CScriptedCore final : public IServerOutput {
 public:
     CScriptedCore();
 
+    // The passwords of the prepared accounts, alice's and bob's.
+    static constexpr const char* kPasswords[2] = {"pw-alice", "pw-bob"};
+
     // False when the fixed state could not be reached (a fault of the core itself).
     [[nodiscard]] bool Prepare();
     [[nodiscard]] CServerCore& Core() { return m_core; }

@@ -18,6 +18,8 @@ constexpr int kOpAuthLogin = 0x1100;
 constexpr int kOpNickname = 0x1101;
 
 constexpr DWORD kTokenLifeMs = 10 * 60 * 1000;
+// Wrong logins one authentication connection may send: the last one's refusal closes it.
+constexpr int kMaxWrongLogins = 3;
 constexpr int kLocalServerId = 21;
 
 constexpr int kAuthWrongLogin = 70201;     // "wrong account or password"
@@ -74,7 +76,7 @@ void CServerCore::OnConnected(int nConnection, ConnectionKind kind, uint32_t nAd
 
 void CServerCore::OnLine(int nConnection, const std::string& line) {
     const auto it = m_connections.find(nConnection);
-    if (it == m_connections.end()) return;
+    if (it == m_connections.end() || it->second.bClosing) return;  // closing: what it sends is dropped
     CLineReader in(line);
     int nOpcode = 0;
     if (!in.Int(nOpcode)) return;  // garbage (a wrong key gives no number): dropped
@@ -206,17 +208,28 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
     for (int i = 0; i < 5 && !in.AtEnd(); ++i)
         if (!in.Text(strRest)) return;
     if (!in.AtEnd()) return;
-    c.bHello = true;  // a login, whatever its outcome
-    c.dwLastMs = Now();
-    if (nMode != 0 && nMode != 1) {
+    // A login, whatever its outcome, is the connection's hello; the hello limit counts from the
+    // first one.
+    if (!c.bHello) c.dwLastMs = Now();
+    c.bHello = true;
+    // A wrong login is no activity: it keeps no connection open, and one connection gets only a
+    // few, so guessers neither hold the connection places nor guess without end.
+    auto refuseWrong = [&] {
         Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthWrongLogin).Finish());
+        if (++c.nWrongLogins < kMaxWrongLogins) return;
+        c.bClosing = true;
+        m_output.CloseConnection(nConnection);
+    };
+    if (nMode != 0 && nMode != 1) {
+        refuseWrong();
         return;
     }
     const std::optional<int> nAccount = Authenticate(strName, strPassword);
     if (!nAccount) {
-        Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthWrongLogin).Finish());
+        refuseWrong();
         return;
     }
+    c.dwLastMs = Now();  // the right password: a person at the other end
     for (const LobbyUser& u : m_users)
         if (u.nConnection >= 0 && u.nAccount == *nAccount) {
             Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthLoggedIn).Finish());

@@ -139,8 +139,9 @@ private:
         uint32_t nAddress = 0;
         uint32_t dwOpenedMs = 0;
         bool bHello = false;    // the lobby's hello, or a login on the authentication port
-        bool bClosing = false;  // closed for want of its hello or for idling after it
-        uint32_t dwLastMs = 0;  // its hello, or its last login on the authentication port
+        bool bClosing = false;  // closed for want of its hello, for idling after it, or for guessing
+        uint32_t dwLastMs = 0;  // its hello, or its last login with a right password
+        int nWrongLogins = 0;   // refused for a wrong account or password on this connection
         int nAuthAccount = -1;  // the account this authentication connection logged in
         // The account whose right password this connection sent, refused for want of a nickname.
         int nNamingAccount = -1;

@@ -85,6 +85,10 @@ struct LobbyUser {
     // A member the server plays itself, with no connection (nConnection stays -1): its entry is
     // never free, nothing is sent to it, and no line or datagram can speak for it.
     bool bServerSide = false;
+    // The chat it sent in the current second (from dwChatWindowMs): lines and message bytes.
+    uint32_t dwChatWindowMs = 0;
+    int nChatLines = 0;
+    std::size_t nChatBytes = 0;
 };
 
 struct RoomSlot {

@@ -21,13 +21,18 @@ namespace {
 constexpr int kShopBuyKind = 1110;
 constexpr int kShopListKind = 1113;
 constexpr int kShopPurchaseDone = 3;
-constexpr int kShopNoMoney = 97040;
-constexpr int kShopRefused = 97010;
-constexpr int kShopListFull = 97050;
+// The refusals as the client's shop names them: 0x7600 and the Cash purchase of 0x7800 read
+// the same codes through tables of their own, which differ for a full inventory.
+constexpr int kShopNoMoney = 97010;     // "not enough Ridoz" (the Cash purchase: not enough to use it)
+constexpr int kShopNotSold = 97015;     // "not sold now": not in the shop, or not for that period
+constexpr int kShopNoSuchItem = 97020;  // "does not exist": no such weapon in the item table
+constexpr int kShopListFull = 97050;    // "the inventory is full" (0x7600)
+constexpr int kCashListFull = 97070;    // "the inventory is full" (0x7800)
+constexpr int kShopFailed = 97060;      // "the purchase failed": a request the shop cannot read
 constexpr int kUseSpecialKind = 1111;
 constexpr int kUseRefused = -1;
 constexpr int kNicknameTaken = 74030;
-constexpr int kNicknameLength = 74100;
+constexpr int kNicknameTooLong = 74100;
 // The nickname lengths the client's own rule allows.
 constexpr std::size_t kNicknameMinBytes = 4;
 constexpr std::size_t kNicknameMaxBytes = 16;
@@ -111,17 +116,21 @@ void CServerCore::OnBuyItem(int nUser, const std::string& line) {
     auto refuse = [&](int nCode) {
         Send(u.nConnection, kOpBuyItem, CLineWriter(Now(), kOpBuyItem).Int(nCode).Finish());
     };
-    if (nKind != kShopBuyKind || !IsShopCode(strCode, 'D') || nPeriod < 0 || nPeriod >= kItemPrices) {
-        refuse(kShopRefused);
+    if (nKind != kShopBuyKind) {
+        refuse(kShopFailed);
         return;
     }
     // The price the client's shop shows for that period: a weapon of the item table listed in the
     // shop, and a period it offers.
-    const ItemData* pWeapon =
-        m_settings.pItemTable != nullptr ? m_settings.pItemTable->FindItem(strCode.c_str()) : nullptr;
-    if (pWeapon == nullptr || pWeapon->Kind != kWeaponKind || !pWeapon->ShopListed ||
-        pWeapon->Prices[nPeriod] <= 0) {
-        refuse(kShopRefused);
+    const ItemData* pWeapon = m_settings.pItemTable != nullptr && IsShopCode(strCode, 'D')
+                                  ? m_settings.pItemTable->FindItem(strCode.c_str())
+                                  : nullptr;
+    if (pWeapon == nullptr || pWeapon->Kind != kWeaponKind) {
+        refuse(kShopNoSuchItem);
+        return;
+    }
+    if (!pWeapon->ShopListed || nPeriod < 0 || nPeriod >= kItemPrices || pWeapon->Prices[nPeriod] <= 0) {
+        refuse(kShopNotSold);
         return;
     }
     const int nPrice = pWeapon->Prices[nPeriod];
@@ -194,11 +203,11 @@ void CServerCore::OnItemRequest(int nUser, const std::string& line) {
     }
     int nResult = 1;
     if (!bKnown || nPrice <= 0)
-        nResult = kShopRefused;
+        nResult = kShopNotSold;
     else if (a.nCash < nPrice)
         nResult = kShopNoMoney;
     else if (!AddToInventory(a.strInventory, strCode, nDays))
-        nResult = kShopListFull;
+        nResult = kCashListFull;
     if (nResult != 1) {
         Send(u.nConnection, kOpItemRequest, answer().Int(nResult).Finish());
         return;
@@ -231,8 +240,9 @@ void CServerCore::OnUseSpecialItem(int nUser, const std::string& line) {
         return;
     }
     if (strCode == "CB01") {
+        // The client's box reads 74100 as "too long"; a name too short is one that cannot be used.
         if (strText.size() < kNicknameMinBytes || strText.size() > kNicknameMaxBytes) {
-            refuse(kNicknameLength);
+            refuse(strText.size() > kNicknameMaxBytes ? kNicknameTooLong : kUseRefused);
             return;
         }
         if (IsNicknameTaken(strText, u.nAccount)) {

@@ -10,11 +10,14 @@
 // member's kills reach the room's kill limit (the one its settings show); --kill-limit replaces it
 // (1 to 1000), so a round played by hand or by a test can end at a few kills. --items reads the item
 // table the client's installation has (its Data/items.bin) with the client's own reader: the shop
-// sells its weapons at the prices the client shows, and without it sells none. --demo adds the accounts
+// sells its weapons at the prices the client shows. --demo adds the accounts
 // "demo1" and "demo2" with passwords made up at start and prints each once, and "demo3", which has
 // no nickname yet and is asked to choose one at its first login; no password is built in. It also
 // opens the standing room "Demo room" (channel 2, 16 players, the first map), held by a member the
-// server plays itself, and prints it after the logins.
+// server plays itself, and prints it after the logins. Without --items, --demo sells from the demo
+// installation beside the program's folder (bin/../demo/Data/items.bin, which `make run` writes).
+// The last line at start says what the shop sells: "shop: N weapons from FILE", or why it sells
+// none.
 #include "game/datakey/DataTableKey.h"
 #include "game/tables/DataScriptLine.h"
 #include "game/tables/ItemTable.h"
@@ -88,6 +91,31 @@ bool LoadItemTable(const char* szPath) {
     return bScript && g_ItemTable.GetItemCount(3) > 0;
 }
 
+// The demo installation's item table: demo/Data/items.bin beside the program's own folder (the
+// build tree's bin/). Empty when the program's path cannot be read.
+std::string DemoItemTablePath() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return (program.parent_path().parent_path() / "demo" / "Data" / "items.bin").string();
+}
+
+// The weapons the shop offers: listed in the shop with at least one price.
+int ShopWeaponCount() {
+    int nCount = 0;
+    for (int i = 0; i < g_ItemTable.GetItemCount(3); ++i) {
+        const ItemData* pItem = g_ItemTable.GetItem(i, 3);
+        if (pItem == nullptr || !pItem->ShopListed) continue;
+        for (int p = 0; p < kItemPrices; ++p) {
+            if (pItem->Prices[p] > 0) {
+                ++nCount;
+                break;
+            }
+        }
+    }
+    return nCount;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: kvserver [--auth-port N] [--lobby-port N] [--peer-port N] [--hello-limit-ms N] "
@@ -109,6 +137,7 @@ int main(int argc, char** argv) {
     kvserver::ServerPorts ports;
     kvserver::ServerSettings settings;
     bool bDemo = false;
+    std::string strItems;  // the item table the shop sells from
     for (int i = 1; i < argc; ++i) {
         const char* sz = argv[i];
         uint16_t* pPort = std::strcmp(sz, "--auth-port") == 0    ? &ports.nAuth
@@ -130,15 +159,22 @@ int main(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(sz, "--items") == 0) {
             if (i + 1 >= argc) return Usage();
-            if (!LoadItemTable(argv[i + 1])) {
-                std::fprintf(stderr, "kvserver: no item table in %s\n", argv[i + 1]);
-                return 1;
-            }
-            ++i;
+            strItems = argv[++i];
         } else if (std::strcmp(sz, "--demo") == 0) {
             bDemo = true;
         } else {
             return Usage();
+        }
+    }
+    // A demo server sells the demo installation's weapons unless told otherwise; a table named on
+    // the command line must be one.
+    const bool bNamedTable = !strItems.empty();
+    if (!bNamedTable && bDemo) strItems = DemoItemTablePath();
+    const bool bTableThere = !strItems.empty() && std::filesystem::is_regular_file(strItems);
+    if (bNamedTable || bTableThere) {
+        if (!LoadItemTable(strItems.c_str())) {
+            std::fprintf(stderr, "kvserver: no item table in %s\n", strItems.c_str());
+            return 1;
         }
     }
     std::signal(SIGINT, OnSignal);
@@ -170,6 +206,15 @@ int main(int argc, char** argv) {
         // The demo map's bomb sites, where its bomb rounds (channel 1) plant.
         kvserver::SetDemoBombSites(server.Core().Settings());
     }
+    if (bNamedTable || bTableThere)
+        std::printf("shop: %d weapons from %s\n", ShopWeaponCount(), strItems.c_str());
+    else if (bDemo)
+        std::printf(
+            "shop: no weapon sold: no demo installation at %s (make run writes it; --items FILE "
+            "names a table)\n",
+            strItems.c_str());
+    else
+        std::printf("shop: no weapon sold (--items FILE names a table)\n");
     std::fflush(stdout);
     while (!s_bStop) server.Step(100);
     std::printf("kvserver stopped\n");

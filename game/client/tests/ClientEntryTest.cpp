@@ -241,6 +241,20 @@ TEST_F(ClientEntryTest, AFailingStepEndsStartUpWithItsBoxAndReleasesWhatExists) 
          },
          {{"Message", "Unifilterword"}},
          "main window opened"},
+        // The word list is checked against the file code table: a damaged or missing table is
+        // named, not the list it could not vouch for.
+        {"FileCodes.bin damaged",
+         [](const platform::testing::TempInstallTree& tree) {
+             ASSERT_TRUE(tree.WriteFile("Data/FileCodes.bin", "damaged \xFE\xFF bytes\n"));
+         },
+         {{"Message", "FileCodes.bin"}},
+         "main window opened"},
+        {"FileCodes.bin missing",
+         [](const platform::testing::TempInstallTree& tree) {
+             std::filesystem::remove(tree.NativePath("Data/FileCodes.bin"));
+         },
+         {{"Message", "FileCodes.bin"}},
+         "main window opened"},
         {"items.bin damaged",
          [](const platform::testing::TempInstallTree& tree) {
              ASSERT_TRUE(tree.WriteFile("Data/items.bin", "not a table\n"));

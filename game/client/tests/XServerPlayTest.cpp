@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -118,8 +119,8 @@ struct CMapJudgement {
     double fTerrainRow = 0;
     int nSharpRows = 0;
     bool Shown() const {
-        return fSkyAbove > 0.5 && fAboveSkyline > 0.2 && fTerrain > 0.02 && fTerrainRow > 150 && fBlack < 0.3 &&
-               fWhite < 0.5 && nSharpRows < 40;
+        return fSkyAbove > 0.5 && fAboveSkyline > 0.2 && fTerrain > 0.02 && fTerrainRow > 150 &&
+               fBlack < 0.3 && fWhite < 0.5 && nSharpRows < 40;
     }
     std::string Describe() const {
         char sz[256];
@@ -194,7 +195,8 @@ std::string FindProgram(const char* szName) {
 void EndChild(pid_t pid, bool bGroup) {
     if (pid <= 0) return;
     (void)kill(bGroup ? -pid : pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(std::chrono::seconds(20));
+    const auto deadline =
+        std::chrono::steady_clock::now() + platform::testing::Scaled(std::chrono::seconds(20));
     int nStatus = 0;
     while (waitpid(pid, &nStatus, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -220,30 +222,38 @@ protected:
         char szWork[] = "/tmp/kv-xplay-XXXXXX";
         ASSERT_NE(mkdtemp(szWork), nullptr);
         m_strWork = szWork;
-        m_strOutput = (std::filesystem::current_path() / "test-output" / "play" / "story4").string();
+    }
+
+    // The folder under test-output/play/ the steps' frames go to. The frames are replaced; a failed
+    // frame of an earlier run would mislead. The folder stays: another run in the same build tree
+    // may be writing into it.
+    void UseOutputFolder(const char* szName) {
+        m_strOutput = (std::filesystem::current_path() / "test-output" / "play" / szName).string();
         std::error_code ec;
         std::filesystem::create_directories(m_strOutput, ec);
         ASSERT_FALSE(ec) << m_strOutput;
-        // The steps' frames are replaced; a failed frame of an earlier run would mislead. The folder
-        // stays: another run in the same build tree may be writing into it.
         for (const auto& entry : std::filesystem::directory_iterator(m_strOutput, ec))
             if (entry.path().filename().string().rfind("failed-", 0) == 0)
                 std::filesystem::remove(entry.path(), ec);
     }
 
     void TearDown() override {
+        for (CPlayer& player : m_players) EndChild(player.nClient, true);
         EndChild(m_nLauncher, true);
-        if (m_pDisplay != nullptr) XCloseDisplay(m_pDisplay);
-        EndChild(m_nXvfb, false);
+        for (CPlayer& player : m_players) {
+            if (player.pDisplay != nullptr) XCloseDisplay(player.pDisplay);
+            EndChild(player.nXvfb, false);
+        }
         if (m_drain.joinable()) m_drain.join();
         if (m_nLauncherOut >= 0) close(m_nLauncherOut);
         std::error_code ec;
         if (!m_strWork.empty()) std::filesystem::remove_all(m_strWork, ec);
     }
 
-    // `make run`'s installation: the demo tree kvcontent writes, the program copied in.
-    void Install() {
-        const std::string root = m_strWork + "/demo";
+    // `make run`'s installation: the demo tree kvcontent writes (into root, by default the work
+    // folder's demo/), the program copied in.
+    void Install(std::string root = {}) {
+        if (root.empty()) root = m_strWork + "/demo";
         std::filesystem::create_directories(root);
         std::string strError;
         ASSERT_TRUE(kvcontent::PlaceContentTree(platform::fs::NativeToWindows(root), strError)) << strError;
@@ -255,15 +265,16 @@ protected:
     }
 
     // Xvfb on a display number it picks itself (written to the pipe it is given), one screen of the
-    // window's size.
-    void StartXServer() {
+    // window's size: player n's desktop, which Capture, the input and the client's log then use.
+    void StartXServer(int n = 0) {
+        Use(n);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         platform::testing::CSpawnOptions s;
         s.argv = {m_strXvfb,   "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
                   "-nolisten", "tcp"};
         s.nKeepFd = fds[1];
-        m_nXvfb = platform::testing::SpawnProgram(s);
+        m_players[n].nXvfb = platform::testing::SpawnProgram(s);
         close(fds[1]);
         std::string strNumber;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -271,8 +282,9 @@ protected:
             if (platform::testing::ReadAvailable(fds[0], strNumber, 100) < 0) break;
         close(fds[0]);
         ASSERT_NE(strNumber.find('\n'), std::string::npos) << "Xvfb gave no display number within 30 s";
-        m_strDisplay = ":" + strNumber.substr(0, strNumber.find('\n'));
-        m_pDisplay = XOpenDisplay(m_strDisplay.c_str());
+        m_players[n].strDisplay = ":" + strNumber.substr(0, strNumber.find('\n'));
+        m_players[n].pDisplay = XOpenDisplay(m_players[n].strDisplay.c_str());
+        Use(n);
         ASSERT_NE(m_pDisplay, nullptr) << "cannot open the X display " << m_strDisplay;
         const Screen* pScreen = DefaultScreenOfDisplay(m_pDisplay);
         ASSERT_EQ(pScreen->width, kScreenWidth);
@@ -288,7 +300,7 @@ protected:
         const std::string runtime = m_strWork + "/runtime";
         std::filesystem::create_directories(runtime);
         (void)chmod(runtime.c_str(), 0700);
-        m_strLog = m_strWork + "/client.log";
+        m_players[m_nPlayer].strLog = m_strLog = m_strWork + "/client.log";
         const int nLog = platform::testing::OpenOutputFile(m_strLog);
         ASSERT_GE(nLog, 0);
         platform::testing::CSpawnOptions s;
@@ -303,7 +315,12 @@ protected:
         m_nLauncher = platform::testing::SpawnProgram(s);
         close(fds[1]);
         close(nLog);
-        m_nLauncherOut = fds[0];
+        DrainLauncher(fds[0]);
+    }
+
+    // Keeps what the launcher (or the servers) write to the pipe's reading end nOut.
+    void DrainLauncher(int nOut) {
+        m_nLauncherOut = nOut;
         m_drain = std::thread([this] {
             char buf[4096];
             for (;;) {
@@ -414,6 +431,120 @@ protected:
     void Press(const char* szKey) { Xdotool({"key", szKey}); }
     void Type(const std::string& text) { Xdotool({"type", "--delay", std::to_string(kTypingDelayMs), text}); }
 
+    // The step's name for the frames: the player's prefix and the step.
+    static std::string Step(const std::string& strPrefix, const char* szStep) { return strPrefix + szStep; }
+
+    // From the window's start to the channel's lists, as a new user goes: the start-up picture
+    // closed, the login from the menu bar with the ID and password typed, the server and the
+    // second channel (the one the servers name for a new user), where the room list shows the
+    // standing room and the user list the player's nickname. False after the failed step.
+    bool EnterTheChannel(const std::string& strPrefix, const std::string& strId,
+                         const std::string& strPassword, const std::string& strNick) {
+        // The window comes up with the lobby background and its menu bar; the terminal shows the
+        // engine data's load timer once the menu answers.
+        if (!WaitForText(
+                Step(strPrefix, "engine data").c_str(), [this] { return ClientLog(); },
+                "LoadTimer Report End(ReadEngineData)"))
+            return false;
+        // The menu bar's login row (40, 461, 126 x 36) is drawn over the background.
+        if (!WaitFor(
+                Step(strPrefix, "lobby").c_str(),
+                [](const CFrame& f) {
+                    return !Near(f.At(100, 479), f.At(20 + 180, 479)) && !Near(f.At(100, 479), 0);
+                },
+                "the lobby background with its menu bar"))
+            return false;
+        if (StartUpPictureShown(m_step)) {
+            Press("Escape");
+            if (!WaitFor(
+                    Step(strPrefix, "picture-closed").c_str(),
+                    [](const CFrame& f) { return !StartUpPictureShown(f); },
+                    "the lobby without the start-up picture"))
+                return false;
+        }
+
+        // The login: the menu bar's second row opens the LOGIN screen (400 x 205 at 412, 289).
+        const CFrame lobby = m_step;
+        ClickAt(103, 479);
+        if (!WaitFor(
+                Step(strPrefix, "login").c_str(),
+                [&](const CFrame& f) {
+                    return ChangedShare(f, lobby, {412, 289, 810, 492}) > 0.6 &&
+                           Shows(f, "LOGIN", {412, 289, 600, 315});
+                },
+                "the login screen \"LOGIN\""))
+            return false;
+        // Its ID field (123, 67 to 281, 89 of the screen) takes the typed name; Tab moves to the PW
+        // field below (123, 100 to 281, 122), which shows stars.
+        const CFrame login = m_step;
+        Type(strId);
+        if (!WaitFor(
+                Step(strPrefix, "id").c_str(),
+                [&](const CFrame& f) {
+                    return Shows(f, strId.c_str(), {530, 352, 695, 380});
+                },
+                ("the typed ID \"" + strId + "\"").c_str()))
+            return false;
+        Press("Tab");
+        Type(strPassword);
+        if (!WaitFor(
+                Step(strPrefix, "password").c_str(),
+                [&](const CFrame& f) {
+                    return ChangedShare(f, login, {540, 391, 690, 408}) > 0.05;
+                },
+                "the password's stars"))
+            return false;
+        const CFrame typed = m_step;
+        Press("Return");
+
+        // The server list (SERVERLIST, 737 x 660 at 247, 59): its first server button (25, 150 to
+        // 366, 196 of the screen), then the second channel (319, 152 to 512, 431), whose lines and
+        // Connect button (69, 561 to 196, 589) come up below.
+        if (!WaitFor(
+                Step(strPrefix, "servers").c_str(),
+                [&](const CFrame& f) {
+                    return ChangedShare(f, typed, {247, 59, 983, 718}) > 0.5 &&
+                           Shows(f, "Local", {272, 209, 613, 255});
+                },
+                "the server list with the server \"Local\""))
+            return false;
+        const CFrame servers = m_step;
+        ClickAt(247 + 195, 59 + 173);
+        if (!WaitFor(
+                Step(strPrefix, "channels").c_str(),
+                [&](const CFrame& f) {
+                    return ChangedShare(f, servers, {275, 211, 955, 490}) > 0.5;
+                },
+                "the channel page"))
+            return false;
+        const CFrame channels = m_step;
+        ClickAt(247 + 415, 59 + 291);
+        if (!WaitFor(
+                Step(strPrefix, "channel-2").c_str(),
+                [&](const CFrame& f) {
+                    return Shows(f, "Connect", {316, 620, 443, 648});
+                },
+                "the chosen channel's \"Connect\" button"))
+            return false;
+        const CFrame channel = m_step;
+        ClickAt(247 + 132, 59 + 575);
+
+        // The room list (ROOMLIST at 209, 59) beside the user list: the button bar's create button
+        // (113, 29, 59 x 48) opens the CREATE form (430 x 245 at 397, 271), whose OK (83, 208 to
+        // 210, 236) creates the room and opens its room lobby.
+        if (!WaitFor(
+                Step(strPrefix, "rooms").c_str(),
+                [&](const CFrame& f) {
+                    return ChangedShare(f, channel, {209, 140, 753, 718}) > 0.5 &&
+                           Shows(f, "Demo room", {230, 160, 715, 445}) &&
+                           Shows(f, strNick.c_str(), {760, 160, 1010, 700});
+                },
+                ("the room list with the standing \"Demo room\" and the user list with \"" + strNick + "\"")
+                    .c_str()))
+            return false;
+        return true;
+    }
+
     // True when the frame shows the text (in the installation's interface fonts) within the area.
     bool Shows(const CFrame& f, const char* szText, const CRect& area) const {
         const RECT rc{area.left, area.top, area.right, area.bottom};
@@ -430,8 +561,23 @@ protected:
         return {};
     }
 
+    // Player n's desktop and client; the members below of the same names are the player's in use.
+    struct CPlayer {
+        pid_t nXvfb = -1, nClient = -1;
+        std::string strDisplay, strLog;
+        Display* pDisplay = nullptr;
+    };
+    void Use(int n) {
+        m_nPlayer = n;
+        m_strDisplay = m_players[n].strDisplay;
+        m_pDisplay = m_players[n].pDisplay;
+        m_strLog = m_players[n].strLog;
+    }
+
+    CPlayer m_players[2];
+    int m_nPlayer = 0;
     std::string m_strXvfb, m_strXdotool, m_strWork, m_strOutput, m_strSystem, m_strDisplay, m_strLog;
-    pid_t m_nXvfb = -1, m_nLauncher = -1;
+    pid_t m_nLauncher = -1;
     int m_nLauncherOut = -1;
     std::thread m_drain;
     std::mutex m_outMutex;
@@ -447,6 +593,7 @@ protected:
 // the server and the second channel (the one the launcher names for a new user), a room of the
 // player's own created and started: the round's frame shows the demo map.
 TEST_F(XServerPlayTest, PlayTheRealProgramFromTheLoginIntoARoundOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(UseOutputFolder("story4"));
     ASSERT_NO_FATAL_FAILURE(Install());
     ASSERT_NO_FATAL_FAILURE(StartXServer());
     m_deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kRoadBudget);
@@ -456,94 +603,7 @@ TEST_F(XServerPlayTest, PlayTheRealProgramFromTheLoginIntoARoundOfItsOwn) {
     const std::string password = DemoPassword("demo1");
     ASSERT_FALSE(password.empty()) << LauncherOutput();
 
-    // The window comes up with the lobby background and its menu bar; the terminal shows the
-    // engine data's load timer once the menu answers.
-    ASSERT_TRUE(WaitForText(
-        "engine data", [this] { return ClientLog(); }, "LoadTimer Report End(ReadEngineData)"));
-    // The menu bar's login row (40, 461, 126 x 36) is drawn over the background.
-    ASSERT_TRUE(WaitFor(
-        "lobby",
-        [](const CFrame& f) {
-            return !Near(f.At(100, 479), f.At(20 + 180, 479)) && !Near(f.At(100, 479), 0);
-        },
-        "the lobby background with its menu bar"));
-    if (StartUpPictureShown(m_step)) {
-        Press("Escape");
-        ASSERT_TRUE(WaitFor(
-            "picture-closed", [](const CFrame& f) { return !StartUpPictureShown(f); },
-            "the lobby without the start-up picture"));
-    }
-
-    // The login: the menu bar's second row opens the LOGIN screen (400 x 205 at 412, 289).
-    const CFrame lobby = m_step;
-    ClickAt(103, 479);
-    ASSERT_TRUE(WaitFor(
-        "login",
-        [&](const CFrame& f) {
-            return ChangedShare(f, lobby, {412, 289, 810, 492}) > 0.6 &&
-                   Shows(f, "LOGIN", {412, 289, 600, 315});
-        },
-        "the login screen \"LOGIN\""));
-    // Its ID field (123, 67 to 281, 89 of the screen) takes the typed name; Tab moves to the PW
-    // field below (123, 100 to 281, 122), which shows stars.
-    const CFrame login = m_step;
-    Type("demo1");
-    ASSERT_TRUE(WaitFor(
-        "id",
-        [&](const CFrame& f) {
-            return Shows(f, "demo1", {530, 352, 695, 380});
-        },
-        "the typed ID \"demo1\""));
-    Press("Tab");
-    Type(password);
-    ASSERT_TRUE(WaitFor(
-        "password",
-        [&](const CFrame& f) {
-            return ChangedShare(f, login, {540, 391, 690, 408}) > 0.05;
-        },
-        "the password's stars"));
-    const CFrame typed = m_step;
-    Press("Return");
-
-    // The server list (SERVERLIST, 737 x 660 at 247, 59): its first server button (25, 150 to
-    // 366, 196 of the screen), then the second channel (319, 152 to 512, 431), whose lines and
-    // Connect button (69, 561 to 196, 589) come up below.
-    ASSERT_TRUE(WaitFor(
-        "servers",
-        [&](const CFrame& f) {
-            return ChangedShare(f, typed, {247, 59, 983, 718}) > 0.5 &&
-                   Shows(f, "Local", {272, 209, 613, 255});
-        },
-        "the server list with the server \"Local\""));
-    const CFrame servers = m_step;
-    ClickAt(247 + 195, 59 + 173);
-    ASSERT_TRUE(WaitFor(
-        "channels",
-        [&](const CFrame& f) {
-            return ChangedShare(f, servers, {275, 211, 955, 490}) > 0.5;
-        },
-        "the channel page"));
-    const CFrame channels = m_step;
-    ClickAt(247 + 415, 59 + 291);
-    ASSERT_TRUE(WaitFor(
-        "channel-2",
-        [&](const CFrame& f) {
-            return Shows(f, "Connect", {316, 620, 443, 648});
-        },
-        "the chosen channel's \"Connect\" button"));
-    const CFrame channel = m_step;
-    ClickAt(247 + 132, 59 + 575);
-
-    // The room list (ROOMLIST at 209, 59) beside the user list: the button bar's create button
-    // (113, 29, 59 x 48) opens the CREATE form (430 x 245 at 397, 271), whose OK (83, 208 to
-    // 210, 236) creates the room and opens its room lobby.
-    ASSERT_TRUE(WaitFor(
-        "rooms",
-        [&](const CFrame& f) {
-            return ChangedShare(f, channel, {209, 140, 753, 718}) > 0.5 &&
-                   Shows(f, "Demo room", {230, 160, 715, 445}) && Shows(f, "Demo1", {760, 160, 1010, 700});
-        },
-        "the room list with the standing \"Demo room\" and the user list with \"Demo1\""));
+    ASSERT_TRUE(EnterTheChannel("", "demo1", password, "Demo1"));
     const CFrame rooms = m_step;
     ClickAt(209 + 113 + 29, 59 + 29 + 24);
     ASSERT_TRUE(WaitFor(
@@ -593,6 +653,173 @@ TEST_F(XServerPlayTest, PlayTheRealProgramFromTheLoginIntoARoundOfItsOwn) {
         platform::testing::ReadBytes(platform::fs::NativeToWindows(m_strSystem + "/Engine.ini"), ini));
     for (const char* szLine : {"Width=1024", "Height=768", "ColorBit=32"})
         EXPECT_NE(ini.find(szLine), std::string::npos) << szLine << " is not in Engine.ini:\n" << ini;
+}
+
+// docs/running.md's two players on one machine, word for word, after `make run` (the build tree's
+// bin/ and demo/ in the work folder's build/): the servers started alone with
+// `build/bin/kvserver --demo`, which says it sells the demo installation's weapons, and each client
+// started from build/demo/System with a runtime folder of its own and the servers' ports in its
+// settings, on a desktop of its own. Both log in ("demo1", "demo2") and pick the second channel;
+// the first opens the shop from the menu bar, picks the carbine and its 7-day period, whose line
+// shows its price, and buys it: the balance falls by that price and the weapon is in the
+// inventory's weapons. Frames go to test-output/play/two-players/.
+TEST_F(XServerPlayTest, PlayTwoPlayersStartedAsTheDocsSayAndBuyAWeapon) {
+    ASSERT_NO_FATAL_FAILURE(UseOutputFolder("two-players"));
+    const std::string build = m_strWork + "/build";
+    ASSERT_NO_FATAL_FAILURE(Install(build + "/demo"));
+    std::filesystem::create_directories(build + "/bin");
+    std::filesystem::copy_file(KV_XPLAY_KVSERVER, build + "/bin/kvserver");
+    ASSERT_NO_FATAL_FAILURE(StartXServer(0));
+    ASSERT_NO_FATAL_FAILURE(StartXServer(1));
+    // Two players' roads, one after the other.
+    m_deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(2 * kRoadBudget);
+
+    // The servers' terminal: `build/bin/kvserver --demo`, its output read as the player reads it.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    platform::testing::CSpawnOptions servers;
+    servers.argv = {"build/bin/kvserver", "--demo"};
+    servers.dir = m_strWork;
+    servers.nStdout = fds[1];
+    servers.nStderr = fds[1];
+    servers.bGroup = true;
+    m_nLauncher = platform::testing::SpawnProgram(servers);
+    close(fds[1]);
+    ASSERT_GT(m_nLauncher, 0);
+    DrainLauncher(fds[0]);
+    ASSERT_TRUE(WaitForText(
+        "shop line", [this] { return LauncherOutput(); }, "\nshop: "));
+    const std::string output = LauncherOutput();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(output, m, std::regex("kvserver auth=(\\d+) lobby=(\\d+) peer=(\\d+)")))
+        << output;
+    const std::string auth = m[1], lobby = m[2], peer = m[3];
+    EXPECT_TRUE(std::regex_search(
+        output, std::regex("\nshop: [1-9][0-9]* weapons from " + build + "/demo/Data/items.bin\n")))
+        << output;
+
+    // Each client in a terminal of its own: from build/demo/System, with its runtime folder and the
+    // ports the servers printed.
+    for (int n = 0; n < 2; ++n) {
+        Use(n);
+        const std::string runtime = m_strWork + "/kv-player" + std::to_string(n + 1);
+        m_players[n].strLog = m_strWork + "/client" + std::to_string(n + 1) + ".log";
+        const int nLog = platform::testing::OpenOutputFile(m_players[n].strLog);
+        ASSERT_GE(nLog, 0);
+        platform::testing::CSpawnOptions client;
+        client.argv = {"./Korvane.exe", "0", "0"};
+        client.dir = m_strSystem;
+        client.env = {"DISPLAY=" + m_strDisplay, "KV_RUNTIME_DIR=" + runtime,
+                      "KV_AUTH_HOST=127.0.0.1",  "KV_AUTH_PORT=" + auth,
+                      "KV_LOBBY_PORT=" + lobby,  "KV_PEER_PORT=" + peer,
+                      "SDL_VIDEODRIVER",         "KV_MESSAGEBOX"};
+        client.nStdout = nLog;
+        client.nStderr = nLog;
+        client.bGroup = true;
+        m_players[n].nClient = platform::testing::SpawnProgram(client);
+        close(nLog);
+        ASSERT_GT(m_players[n].nClient, 0);
+    }
+    for (int n = 0; n < 2; ++n) {
+        Use(n);
+        const std::string id = "demo" + std::to_string(n + 1);
+        const std::string password = DemoPassword(id);
+        ASSERT_FALSE(password.empty()) << LauncherOutput();
+        ASSERT_TRUE(
+            EnterTheChannel("p" + std::to_string(n + 1) + "-", id, password, "Demo" + std::to_string(n + 1)));
+    }
+
+    // The first player's shop: the menu bar's second row opens it (472, 59) beside the equipment
+    // grid, the balance on its foot (220, 555 to 490, 590 of it).
+    Use(0);
+    constexpr int kShopX = 472, kShopY = 59;
+    const CRect balance{kShopX + 220, kShopY + 555, kShopX + 490, kShopY + 590};
+    const CFrame rooms = m_step;
+    ClickAt(103, 479);
+    ASSERT_TRUE(WaitFor(
+        "p1-shop",
+        [&](const CFrame& f) {
+            return ChangedShare(f, rooms, {kShopX, kShopY, kShopX + 541, kShopY + 659}) > 0.5 &&
+                   Shows(f, "20000 Ridoz", balance);
+        },
+        "the shop with the balance \"20000 Ridoz\""));
+    // Its cells (236 x 82 from (28, 117) of it, two a row) list the demo table's weapons in table
+    // order: the third is the carbine, which the demo accounts do not own. Its name comes up in
+    // the information panel (40, 365 to 500, 395 of the shop).
+    const CRect info{kShopX + 40, kShopY + 365, kShopX + 500, kShopY + 395};
+    ClickAt(kShopX + 28 + 118, kShopY + 117 + 84 + 41);
+    ASSERT_TRUE(WaitFor(
+        "p1-weapon",
+        [&](const CFrame& f) { return Shows(f, "Carbine", info) && !Shows(f, "CarbineB", info); },
+        "the carbine in the information panel"));
+    // The period bullets (10 x 10 at (335, 433 + 17 k) of the shop), each line with its price at
+    // its right: the second, 7 days.
+    const int nPeriodY = kShopY + 433 + 17;
+    ClickAt(kShopX + 340, nPeriodY + 5);
+    ASSERT_TRUE(WaitFor(
+        "p1-period",
+        [&](const CFrame& f) {
+            return Shows(f, "200 Ridoz", {kShopX + 345, nPeriodY - 4, kShopX + 541, nPeriodY + 14});
+        },
+        "the 7-day period's price \"200 Ridoz\""));
+    // The buy button (340, 512 to 467, 540 of the shop) asks in a box (430 x 195 in the middle of
+    // the screen) naming the weapon, the period and the price; its OK (83, 158 to 210, 186).
+    constexpr int kBoxX = (kScreenWidth - 430) / 2, kBoxY = (kScreenHeight - 195) / 2;
+    ClickAt(kShopX + 403, kShopY + 526);
+    ASSERT_TRUE(WaitFor(
+        "p1-confirm",
+        [&](const CFrame& f) {
+            return Shows(f, "Carbine(7 days/200 Ridoz)", {kBoxX, kBoxY, kBoxX + 430, kBoxY + 195});
+        },
+        "the question \"Carbine(7 days/200 Ridoz)\""));
+    ClickAt(kBoxX + 146, kBoxY + 172);
+    // The shop's message box (430 x 195 at (397, 292)) says it is done, and the balance has fallen
+    // by the price shown.
+    constexpr int kMessageX = 397, kMessageY = 292;
+    ASSERT_TRUE(WaitFor(
+        "p1-bought",
+        [&](const CFrame& f) {
+            return Shows(f, "The purchase is complete.",
+                         {kMessageX, kMessageY, kMessageX + 430, kMessageY + 195}) &&
+                   Shows(f, "19800 Ridoz", balance);
+        },
+        "\"The purchase is complete.\" and the balance \"19800 Ridoz\""));
+    ClickAt(kMessageX + 146, kMessageY + 172);
+    ASSERT_TRUE(WaitFor(
+        "p1-box-closed",
+        [&](const CFrame& f) {
+            return !Shows(f, "The purchase is complete.",
+                          {kMessageX, kMessageY, kMessageX + 430, kMessageY + 195});
+        },
+        "the shop without its message box"));
+
+    // The equipment grid's first tab (29, 596 of the grid at (8, 59)) opens the inventory (493 x
+    // 615 at (200, 50)) on its weapons: six slots (136 x 102 at (37 + 137 c, 125 + 103 r) of it),
+    // each with its weapon's name, and a scroll bar at their right whose thumb, dragged down from
+    // the bar's top (464, 135 to 160 of it) to its end, brings the later rows, where the new
+    // weapon stands last, into view.
+    ClickAt(8 + 29 + 66, 59 + 596 + 13);
+    ASSERT_TRUE(WaitFor(
+        "p1-inventory",
+        [&](const CFrame& f) {
+            return Shows(f, "Time left", {440, 385, 640, 402});
+        },
+        "the inventory with its first weapon's time left"));
+    // The slot that shows the carbine's name alone (not the names that begin with it).
+    const auto carbineShown = [&](const CFrame& f) {
+        for (int k = 0; k < 6; ++k) {
+            const int x = 200 + 37 + 137 * (k % 3), y = 50 + 125 + 103 * (k / 3);
+            const CRect slot{x - 10, y, x + 146, y + 102 + 30};
+            if (Shows(f, "Carbine", slot) && !Shows(f, "CarbineB", slot)) return true;
+        }
+        return false;
+    };
+    for (int y = 50 + 135; y <= 50 + 160 && !carbineShown(Capture()); y += 5) {
+        Xdotool({"mousemove", "664", std::to_string(y), "mousedown", "1", "mousemove", "664", "300",
+                 "mousemove", "664", "420", "mouseup", "1"});
+        std::this_thread::sleep_for(platform::testing::Scaled(std::chrono::milliseconds(500)));
+    }
+    ASSERT_TRUE(WaitFor("p1-inventory-carbine", carbineShown, "the carbine among the inventory's weapons"));
 }
 
 }  // namespace

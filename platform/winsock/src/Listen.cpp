@@ -11,6 +11,19 @@ namespace ws = platform::winsock;
 int winsock::bind(SOCKET s, const sockaddr* name, int namelen) {
     ::sockaddr_in address{};
     if (const int nError = ws::ToPosixAddress(name, namelen, address); nError != 0) return ws::Fail(nError);
+    // WinSock binds a stream socket to a port whose earlier connections still wait out their close
+    // (TIME-WAIT), so a server stopped and started again listens on its port at once; the system
+    // here refuses that for about a minute unless SO_REUSEADDR is set. Set, it still refuses a
+    // port another socket listens on, as WinSock does.
+    int nType = 0;
+    socklen_t nTypeBytes = sizeof nType;
+    if (::getsockopt(s, platform::winsock::posix::kSolSocket, platform::winsock::posix::kSoType, &nType,
+                     &nTypeBytes) == 0 &&
+        nType == platform::winsock::posix::kSockStream) {
+        const int nOn = 1;
+        (void)::setsockopt(s, platform::winsock::posix::kSolSocket, platform::winsock::posix::kSoReuseAddr,
+                           &nOn, sizeof nOn);
+    }
     if (::bind(s, reinterpret_cast<const ::sockaddr*>(&address), sizeof address) != 0)
         return ws::FailFromErrno();
     return 0;

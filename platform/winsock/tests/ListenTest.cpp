@@ -117,3 +117,31 @@ TEST(WinSockListen, Refusals) {
     EXPECT_EQ(winsock::accept(unbound.s, nullptr, nullptr), winsock::INVALID_SOCKET);
     EXPECT_EQ(winsock::WSAGetLastError(), winsock::WSAEINVAL);
 }
+
+// A server that closed its connections first leaves them waiting out their close on its port; a
+// new listener binds that port at once, as WinSock lets a stopped server start again, and is
+// reached there. A port another socket still listens on stays refused (Refusals).
+TEST(WinSockListen, AStoppedServersPortIsBoundAgainAtOnce) {
+    winsock::sockaddr_in bound{};
+    {
+        Socket listener(winsock::socket(AF_INET, SOCK_STREAM, 0));
+        const winsock::sockaddr_in any = Address("127.0.0.1", 0);
+        ASSERT_EQ(winsock::bind(listener.s, AsListenAddress(any), sizeof any), 0);
+        ASSERT_EQ(winsock::listen(listener.s, 4), 0);
+        bound = OwnAddress(listener.s);
+        Socket client(winsock::socket(AF_INET, SOCK_STREAM, 0));
+        ASSERT_EQ(winsock::connect(client.s, AsListenAddress(bound), sizeof bound), 0);
+        Socket server(winsock::accept(listener.s, nullptr, nullptr));
+        ASSERT_NE(server.s, winsock::INVALID_SOCKET);
+        // The server closes first, so its end of the connection waits out the close.
+        ASSERT_EQ(winsock::closesocket(server.s), 0);
+        server.s = winsock::INVALID_SOCKET;
+        char buf[4];
+        EXPECT_EQ(winsock::recv(client.s, buf, sizeof buf, 0), 0);
+    }
+    Socket again(winsock::socket(AF_INET, SOCK_STREAM, 0));
+    ASSERT_EQ(winsock::bind(again.s, AsListenAddress(bound), sizeof bound), 0) << winsock::WSAGetLastError();
+    ASSERT_EQ(winsock::listen(again.s, 4), 0);
+    Socket client(winsock::socket(AF_INET, SOCK_STREAM, 0));
+    EXPECT_EQ(winsock::connect(client.s, AsListenAddress(bound), sizeof bound), 0);
+}

@@ -63,6 +63,7 @@ grep -q '^args=.*one two$' "$work/seen" || fail "arguments not passed on"
 grep -q '^lobby=up$' "$work/seen" || fail "the server was not listening when the stand-in ran"
 [ "$(grep -c '^demo login: demo[123] ' "$work/out")" = 3 ] || fail "the demo logins were not shown"
 grep -q '^demo room: Demo room ' "$work/out" || fail "the standing room was not shown"
+grep -q '^shop: ' "$work/out" || fail "what the shop sells was not shown"
 # While the servers ran, no file they or kvrun held open, and none in the temporary folder, held a
 # password; the stand-in looked at kvrun and the server both.
 [ "$(grep -c '^watched=' "$work/seen")" = 2 ] || fail "the stand-in did not find kvrun and the server"

@@ -32,6 +32,7 @@
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/FrameCodec.h"
 #include "tools/kvserver/LocalServer.h"
+#include "tools/kvserver/tests/DemoItemTable.h"
 #include "tools/kvserver/tests/PeerStateFrames.h"
 #include "tools/kvserver/tests/ServerBesideClient.h"
 #include "tools/kvserver/tests/WalkRecording.h"
@@ -46,6 +47,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -445,6 +447,48 @@ TEST_F(ClientRoomWalkThrough, PagesALockedRoomAndTheMemberList) {
     EXPECT_EQ(mine[23], "2130706433");
     EXPECT_EQ(static_cast<uint16_t>(std::stoi(mine[24])),
               winsock::ntohs(Session().peers.m_localAddress.sin_port));
+}
+
+// The shop's answers as the client shows them: each refusal says its own reason in the client's
+// text for the code the server sends, and a purchase the balance pays is done.
+TEST_F(ClientRoomWalkThrough, TheShopsRefusalsShowTheirReason) {
+    const std::unique_ptr<CItemTable> pTable = kvserver_test::DemoItemTable();
+    ASSERT_GT(pTable->GetItemCount(3), 0);
+    m_server.Core().Settings().pItemTable = pTable.get();
+    ASSERT_NO_FATAL_FAILURE(EnterLobby());
+    kvserver::Account* pWalker = m_server.Core().AccountNamed("walker");
+    ASSERT_NE(pWalker, nullptr);
+    const int nPrice = pTable->FindItem("DB01")->Prices[0];
+    ASSERT_GT(nPrice, 1);
+    // The message box text the answer to one request shows.
+    auto shown = [&](const std::function<bool()>& request) {
+        session_fakes::Calls().clear();
+        EXPECT_TRUE(request());
+        EXPECT_TRUE(Pump([] { return !session_fakes::CallsStartingWith("MessageBox").empty(); }));
+        const std::vector<std::string> boxes = session_fakes::CallsStartingWith("MessageBox");
+        return boxes.empty() ? std::string() : boxes.back();
+    };
+    auto buy = [&](const char* szCode, int nPeriod) {
+        return [&, szCode, nPeriod] { return Session().requests.SendBuyItem(szCode, 1, 1110, -1, nPeriod); };
+    };
+    pWalker->nRidoz = nPrice - 1;
+    EXPECT_EQ(shown(buy("DB01", 0)), "MessageBox " + Text("m35")) << "too little Ridoz";
+    EXPECT_EQ(shown(buy("DB01", 3)), "MessageBox " + Text("m35_2")) << "a period the weapon is not sold for";
+    EXPECT_EQ(shown(buy("DZ99", 0)), "MessageBox " + Text("m36")) << "a weapon the table lacks";
+    pWalker->nRidoz = nPrice;
+    EXPECT_EQ(shown(buy("DB01", 0)), "MessageBox " + Text("m778")) << "the balance pays it";
+    EXPECT_EQ(Session().ownSlot.ridoz, 0);
+
+    // A Cash purchase the balance does not pay, and one the shop does not offer.
+    pWalker->nCash = 499;
+    auto cash = [&](int nPrice) {
+        return
+            [&, nPrice] { return Session().requests.SendItemRequest(1110, 602, 12, 1, nPrice, "CD01", ""); };
+    };
+    EXPECT_EQ(shown(cash(500)), "MessageBox " + Text("m134_2")) << "too little Cash";
+    EXPECT_EQ(shown(cash(5)), "MessageBox " + Text("m35_2")) << "a price the shop does not offer";
+    pWalker->nCash = 500;
+    EXPECT_EQ(shown(cash(500)), "MessageBox " + Text("m778"));
 }
 
 TEST_F(ClientRoomWalkThrough, ChatReachesTheRightClients) {

@@ -331,6 +331,66 @@ void IdleAfterHelloOrAWrongLogin() {
     EXPECT_GE(nAnswered, 240);
 }
 
+// 256 connections, the server's bound, that keep sending wrong logins for demo1 every 300 ms: a
+// refused login keeps no connection open and each is closed after a few, so a well-behaved client
+// that keeps trying gets in while they still send, and no guesser got more than three answers.
+void RepeatedWrongLogins() {
+    std::vector<std::unique_ptr<CWireClient>> guessers;
+    for (int i = 0; i < 256; ++i) guessers.push_back(std::make_unique<CWireClient>(g_server.nAuth));
+    bool bServed = false;
+    for (int nRound = 0; nRound < 30 && !bServed; ++nRound) {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        for (std::size_t i = 0; i < guessers.size(); ++i)
+            if (!guessers[i]->WaitClosed(1))
+                guessers[i]->Send("4352 0 demo1 guess" + std::to_string(nRound) + "x" + std::to_string(i) +
+                                  " NULL NULL 0 20");
+        // The well-behaved client: invited, and its login answered.
+        CWireClient auth(g_server.nAuth);
+        if (ResultOf(auth.NextOf(0x1200)) == "1") {
+            auth.Send("4352 0 demo2 " + g_server.passwords[1] + " NULL NULL 0 20");
+            bServed = ResultOf(auth.NextOf(0x1100)) == "1";
+        }
+        std::this_thread::sleep_until(next);
+    }
+    EXPECT_TRUE(bServed) << "the guessers held every connection place";
+    for (std::size_t i = 0; i < guessers.size(); ++i) {
+        EXPECT_TRUE(guessers[i]->WaitClosed(3 * kHelloLimitMs)) << i;
+        const std::string& transcript = guessers[i]->Transcript();
+        std::size_t nRefused = 0;
+        for (std::size_t at = transcript.find(" 4352 70201 "); at != std::string::npos;
+             at = transcript.find(" 4352 70201 ", at + 1))
+            ++nRefused;
+        EXPECT_LE(nRefused, 3u) << i;
+    }
+}
+
+// demo1 floods the lobby chat of its channel with 1 MB of lines as fast as its connection takes
+// them, reading its own copies; demo2 in the same channel reads slowly (a 4 KiB receive buffer,
+// nothing read meanwhile). Only the flooder's share is relayed: the reader stays, has heard a few
+// of the lines, and is answered afterwards.
+void ChatFlood() {
+    const LoggedIn reader = LogIn(2, 4096);
+    const LoggedIn flooder = LogIn(1);
+    const std::string line = Scrambled("29696 3 0 NULL Demo1\x1D>>\x1D" + std::string(80, 'f') + " \n");
+    std::string chunk;
+    while (chunk.size() < 64 * 1024) chunk += line;
+    std::size_t nSent = 0;
+    for (int i = 0; i < 16; ++i) {
+        nSent += flooder.lobby->SendAll(chunk);
+        (void)flooder.lobby->Quiet();  // its own copies
+    }
+    EXPECT_EQ(nSent, 16 * chunk.size()) << "the server stopped reading the flooder";
+    reader.lobby->Send("25600 1234");
+    EXPECT_NE(reader.lobby->NextOf(0x6400), "") << "the reader was dropped";
+    const std::string& heard = reader.lobby->Transcript();
+    std::size_t nHeard = 0;
+    for (std::size_t at = heard.find(" 29696 1 "); at != std::string::npos;
+         at = heard.find(" 29696 1 ", at + 1))
+        ++nHeard;
+    EXPECT_GT(nHeard, 0u);
+    EXPECT_LT(nHeard, 100u) << "of " << 16 * chunk.size() / line.size() << " lines";
+}
+
 // demo1 asks for demo2's nickname on its own authenticated connection, in its letters or others':
 // refused with 74030 and changed nothing (the pair's logins see both names as they were). A free
 // name is taken, and demo1's own back.
@@ -414,10 +474,14 @@ void ServerCommandsFromAClient() {
     EXPECT_EQ(Field(heard, 6), "50") << heard;
 }
 
-TEST(HostileClients, EveryRowLeavesTheServerServing) {
+// Starts the server program with --demo, the short hello limit and the extra arguments, and reads
+// its ports and the demo passwords from what it prints.
+void StartServer(const std::vector<std::string>& extra) {
     ASSERT_NE(g_server.szProgram, nullptr);
-    ASSERT_TRUE(g_server.process.Start(
-        {g_server.szProgram, "--demo", "--hello-limit-ms", std::to_string(kHelloLimitMs)}));
+    std::vector<std::string> argv = {g_server.szProgram, "--demo", "--hello-limit-ms",
+                                     std::to_string(kHelloLimitMs)};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(g_server.process.Start(argv));
     std::string line;
     ASSERT_TRUE(g_server.process.ReadLine(line));
     std::smatch m;
@@ -431,6 +495,10 @@ TEST(HostileClients, EveryRowLeavesTheServerServing) {
         ASSERT_TRUE(std::regex_match(line, m, std::regex("demo login: demo[12] (\\S+)"))) << line;
         strPassword = m[1];
     }
+}
+
+TEST(HostileClients, EveryRowLeavesTheServerServing) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({}));
     ExpectServedWell();
 
     const struct Row {
@@ -443,6 +511,8 @@ TEST(HostileClients, EveryRowLeavesTheServerServing) {
         {"100 connections at once", HundredConnections},
         {"64 silent connections", SilentConnections},
         {"256 connections idle after their hello or a wrong login", IdleAfterHelloOrAWrongLogin},
+        {"256 connections that keep sending wrong logins", RepeatedWrongLogins},
+        {"a member flooding the channel's chat beside a slow reader", ChatFlood},
         {"the nickname of another account", NicknameOfAnotherAccount},
         {"a rename without authentication", RenameWithoutAuthentication},
         {"a lobby login by a second connection", LobbyLoginBySecondConnection},
@@ -454,6 +524,29 @@ TEST(HostileClients, EveryRowLeavesTheServerServing) {
         row.hostile();
         ExpectServedWell();
     }
+    EXPECT_EQ(g_server.process.Stop(), 0);
+}
+
+// The servers stopped while a client is logged in and in a room, and started again at once on
+// the ports they had (as docs/running.md restarts them): they listen there, though the
+// connections they closed still wait out their close on those ports, and the client logs in
+// again with the new password.
+TEST(ServerRestart, StartsAgainOnTheSamePortsAtOnceAndTheClientLogsInAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({}));
+    const uint16_t nAuth = g_server.nAuth, nLobby = g_server.nLobby, nPeer = g_server.nPeer;
+    {
+        const LoggedIn user = LogIn(1);
+        ASSERT_FALSE(OpenRoom(user).empty());
+        EXPECT_EQ(g_server.process.Stop(), 0);
+        EXPECT_TRUE(user.lobby->WaitClosed());
+        user.lobby->Close();
+    }
+    ASSERT_NO_FATAL_FAILURE(StartServer({"--auth-port", std::to_string(nAuth), "--lobby-port",
+                                         std::to_string(nLobby), "--peer-port", std::to_string(nPeer)}));
+    EXPECT_EQ(g_server.nAuth, nAuth);
+    EXPECT_EQ(g_server.nLobby, nLobby);
+    EXPECT_EQ(g_server.nPeer, nPeer);
+    ExpectServedWell();
     EXPECT_EQ(g_server.process.Stop(), 0);
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -301,6 +303,47 @@ TEST_F(ServerFlow, RoomsMembersChatAndLeaving) {
     ASSERT_GE(closed.size(), 4u);
     EXPECT_EQ(closed[3], "2");
     EXPECT_EQ(m_server.Core().FindRoom(0), nullptr);
+}
+
+// Each sender's chat is relayed up to its share of a second, 8 lines and 512 bytes of messages;
+// the rest is dropped, so a flooder never fills a reader's queue. The next second the sender is
+// heard again; another sender's share is its own.
+TEST_F(ServerFlow, ChatPastTheSendersShareIsDroppedAndTheReadersKept) {
+    auto alice = EnterLobby("alice", 11);
+    auto bob = EnterLobby("bob", 12);
+    // The chat lines bob has heard from this nickname, once nWanted have come (or 2 s have passed)
+    // and then 200 ms more, for any line past them to arrive too.
+    auto heardFrom = [&](const std::string& strNick, int nWanted) {
+        auto count = [&] {
+            int n = 0;
+            std::size_t nStart = 0;
+            const std::string& all = bob->Transcript();
+            for (std::size_t nEnd = all.find('\n'); nEnd != std::string::npos;
+                 nEnd = all.find('\n', nStart)) {
+                const std::vector<std::string> t = Tokens(all.substr(nStart, nEnd - nStart));
+                n += t.size() > 4 && t[1] == "29696" && t[4] == strNick ? 1 : 0;
+                nStart = nEnd + 1;
+            }
+            return n;
+        };
+        for (int i = 0; i < 400 && count() < nWanted; ++i) (void)bob->Quiet();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (std::chrono::steady_clock::now() < end) (void)bob->Quiet();
+        return count();
+    };
+    for (int i = 0; i < 20; ++i) alice->Send("29696 3 0 NULL short" + std::to_string(i));
+    EXPECT_EQ(heardFrom("Alice", 8), 8);
+    bob->Send("29696 3 0 NULL mine");
+    EXPECT_EQ(heardFrom("Bob", 1), 1);
+    m_clock.AdvanceMs(999);
+    alice->Send("29696 3 0 NULL still");
+    EXPECT_EQ(heardFrom("Alice", 9), 8);
+    // Messages of 90 bytes: five make 450 bytes, a sixth would pass 512.
+    m_clock.AdvanceMs(1);
+    for (int i = 0; i < 8; ++i) alice->Send("29696 3 0 NULL " + std::string(89, 'a' + i) + "!");
+    EXPECT_EQ(heardFrom("Alice", 13), 13);
+    EXPECT_FALSE(bob->WaitClosed(50));
+    EXPECT_FALSE(alice->WaitClosed(50));
 }
 
 // The create request carries the form's player-count choice, an index: the room gets the limit
@@ -1028,6 +1071,37 @@ TEST_F(ServerFlow, ConnectionsWithoutTheirHelloOrIdleAfterItAreClosedAtTheLimit)
     EXPECT_EQ(m_server.Connections().size(), 1u);
     m_clock.AdvanceMs(1);
     EXPECT_TRUE(loggedAuth.WaitClosed());
+}
+
+// A wrong login is no activity: a connection that keeps guessing is closed at the hello limit
+// counted from its first login, and after its third wrong login at once, that refusal still sent;
+// what it sends after is not answered. A right password after a wrong one is a person's login.
+TEST_F(ServerFlow, WrongLoginsHoldNoConnectionAndEndItAfterAFew) {
+    const DWORD dwLimit = m_server.Core().Settings().dwHelloLimitMs;
+    CWireClient slow(m_server, AuthPort()), person(m_server, AuthPort());
+    const std::string wrong = "4352 0 alice guess NULL NULL 0 20";
+    slow.Send(wrong);
+    EXPECT_EQ(ResultOf(slow.NextOf(0x1100)), "70201");
+    person.Send(wrong);
+    EXPECT_EQ(ResultOf(person.NextOf(0x1100)), "70201");
+    m_clock.AdvanceMs(dwLimit - 1);
+    slow.Send(wrong);
+    EXPECT_EQ(ResultOf(slow.NextOf(0x1100)), "70201");
+    person.Send("4352 0 alice pw-alice NULL NULL 0 20");
+    EXPECT_EQ(ResultOf(person.NextOf(0x1100)), "1");
+    m_clock.AdvanceMs(1);
+    EXPECT_TRUE(slow.WaitClosed()) << "its second guess kept it open";
+    EXPECT_TRUE(person.Quiet());
+    EXPECT_TRUE(person.IsOpen());
+
+    CWireClient fast(m_server, AuthPort());
+    for (int i = 0; i < 3; ++i) {
+        fast.Send(wrong);
+        EXPECT_EQ(ResultOf(fast.NextOf(0x1100)), "70201") << i;
+    }
+    fast.Send("4352 0 alice pw-alice NULL NULL 0 20");
+    EXPECT_TRUE(fast.WaitClosed());
+    EXPECT_EQ(std::count(fast.Transcript().begin(), fast.Transcript().end(), '\n'), 4) << fast.Transcript();
 }
 
 // A new nickname (0x1101) renames only the account that logged in on the same connection.

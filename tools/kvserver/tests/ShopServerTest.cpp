@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "game/datakey/DataTableKey.h"
-#include "game/tables/DataScriptLine.h"
 #include "game/tables/ItemTable.h"
 #include "net/keys/SessionKeys.h"
-#include "tools/kvcontent/formats/ItemTableWriter.h"
-#include "tools/kvcontent/formats/KeyedLineWriter.h"
 #include "tools/kvserver/LineCodec.h"
 #include "tools/kvserver/ScriptedCore.h"
+#include "tools/kvserver/tests/DemoItemTable.h"
 
 #include <kv/testing/FakeClock.h>
 
@@ -30,27 +27,7 @@ std::string Rented(const char* szCode, const char* szExpiry) {
     return std::string(szCode) + "-1-1-" + szExpiry + "-0-0-0-0-0";
 }
 
-// The demo installation's item table as the client reads it: the bytes kvcontent writes into
-// Data/items.bin, through the client's own reader.
-std::unique_ptr<CItemTable> DemoItemTable() {
-    std::string bytes;
-    EXPECT_TRUE(
-        formats::WriteKeyedLines(formats::ItemTableLines(formats::DemoItemTable()), kDataTableKey, bytes));
-    auto pTable = std::make_unique<CItemTable>();
-    FILE* pFile = fmemopen(bytes.data(), bytes.size(), "rb");
-    if (pFile == nullptr) return pTable;
-    struct CLine {
-        char sz[kDataLineBytes];
-    };
-    const auto pLine = std::make_unique<CLine>();
-    if (ReadDataScriptLine(pFile, pLine->sz, kDataTableKey) != EDataLine::End &&
-        IsDataScriptHeader(pLine->sz)) {
-        pTable->ReadColumns(pFile, kDataTableKey);
-        pTable->ReadRows(pFile, kDataTableKey);
-    }
-    std::fclose(pFile);
-    return pTable;
-}
+using kvserver_test::DemoItemTable;
 
 class ShopServer : public ::testing::Test {
 protected:
@@ -110,12 +87,15 @@ TEST_F(ShopServer, RidozRentalsAndTheirRefusals) {
         {"30208 1110 DB01 1 -1 2", nCarbine15, Rented("DB01", "26032515")},  // 15 days
         {"30208 1110 DB01 1 -1 0", nCarbine3, Rented("DB01", "26032815")},   // and 3 more
         {"30208 1110 DJ01 8 -1 2", nRocket15, Rented("DB01", "26032815") + "," + Rented("DJ01", "26032515")},
-        {"30208 1110 DB01 1 -1 3", -1, "30208 97010"},  // a period the table gives no price
-        {"30208 1110 DB01 1 -1 5", -1, "30208 97010"},
-        {"30208 1110 DZ99 1 -1 0", -1, "30208 97010"},  // no such weapon
-        {"30208 1110 DB011 1 -1 0", -1, "30208 97010"},
-        {"30208 1110 CB01 1 -1 0", -1, "30208 97010"},
-        {"30208 1111 DB01 1 -1 0", -1, "30208 97010"},
+        // The refusals name their reason as the client's shop texts do: 97015 "not sold now",
+        // 97020 "does not exist", 97060 "the purchase failed".
+        {"30208 1110 DB01 1 -1 3", -1, "30208 97015"},  // a period the table gives no price
+        {"30208 1110 DB01 1 -1 5", -1, "30208 97015"},
+        {"30208 1110 DB01 1 -1 -1", -1, "30208 97015"},
+        {"30208 1110 DZ99 1 -1 0", -1, "30208 97020"},  // no such weapon
+        {"30208 1110 DB011 1 -1 0", -1, "30208 97020"},
+        {"30208 1110 CB01 1 -1 0", -1, "30208 97020"},  // not a weapon
+        {"30208 1111 DB01 1 -1 0", -1, "30208 97060"},
         {"30208 1110 DB01 1 -1", -1, ""},
     };
     for (const Case& c : cases) {
@@ -136,7 +116,22 @@ TEST_F(ShopServer, RidozRentalsAndTheirRefusals) {
     const int64_t nAffordable = nRidoz / nRocket15;
     for (int64_t i = 0; i < nAffordable; ++i)
         ASSERT_EQ(Ask("30208 1110 DJ01 8 -1 2").rfind("30208 1 1110 ", 0), 0u) << i;
-    EXPECT_EQ(Ask("30208 1110 DJ01 8 -1 2"), "30208 97040");
+    // 97010: the client's "not enough Ridoz".
+    EXPECT_EQ(Ask("30208 1110 DJ01 8 -1 2"), "30208 97010");
+}
+
+// A full inventory (50 entries, none of the code bought) refuses both purchases with the code
+// each answer's client table reads as "The inventory is full.", and nothing is taken.
+TEST_F(ShopServer, AFullInventoryRefusesBothPurchases) {
+    kvserver::Account* pAlice = m_scripted.Core().AccountNamed("alice");
+    std::string strFull;
+    for (int i = 0; i < 50; ++i) strFull += (i == 0 ? "" : ",") + Rented("DA01", "27123123");
+    pAlice->strInventory = strFull;
+    EXPECT_EQ(Ask("30208 1110 DB01 1 -1 0"), "30208 97050");
+    EXPECT_EQ(Ask("30720 1110 501 -1 -1 300 CB01"), "30720 1110 97070");
+    EXPECT_EQ(pAlice->strInventory, strFull);
+    EXPECT_EQ(pAlice->nRidoz, 20000);
+    EXPECT_EQ(pAlice->nCash, 3000);
 }
 
 // A rental whose hour has come leaves its position empty on the owner's next look, the slot that
@@ -192,17 +187,19 @@ TEST_F(ShopServer, CashOffersAndPurchases) {
     };
     const Case cases[] = {
         {"30720 1110 602 12 1 500 CD01", "30720 1110 1 2500 " + cd01 + " NULL 0 20000"},
-        {"30720 1110 602 12 1 5 CD01", "30720 1110 97010"},    // not the period's price
-        {"30720 1110 602 12 0 500 CD01", "30720 1110 97010"},  // another period's id
-        {"30720 1110 601 11 2 200 CD01", "30720 1110 97010"},  // a period the offer lacks
-        {"30720 1110 501 -1 -1 300 CD01", "30720 1110 97010"},
+        // 97015: the client's "not sold now".
+        {"30720 1110 602 12 1 5 CD01", "30720 1110 97015"},    // not the period's price
+        {"30720 1110 602 12 0 500 CD01", "30720 1110 97015"},  // another period's id
+        {"30720 1110 601 11 2 200 CD01", "30720 1110 97015"},  // a period the offer lacks
+        {"30720 1110 501 -1 -1 300 CD01", "30720 1110 97015"},
         {"30720 1110 501 -1 -1 300 CB01",
          "30720 1110 1 2200 " + cd01 + "," + Rented("CB01", "27031015") + " NULL 0 20000"},
     };
     for (const Case& c : cases) EXPECT_EQ(Ask(c.szRequest), c.answer) << c.szRequest;
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(Ask("30720 1110 602 12 1 500 CD01").rfind("30720 1110 1 ", 0), 0u) << i;
-    EXPECT_EQ(Ask("30720 1110 602 12 1 500 CD01"), "30720 1110 97040") << "200 Cash left";
+    // 97010: the client's "not enough" for a Cash purchase.
+    EXPECT_EQ(Ask("30720 1110 602 12 1 500 CD01"), "30720 1110 97010") << "200 Cash left";
 }
 
 // A used item is the account's own entry at the position sent, with the code sent; it leaves its
@@ -226,7 +223,7 @@ TEST_F(ShopServer, NameChangeAndRecordResetItemsAreUsedOnceFromTheirOwnPosition)
         {"30720 1111 0 0 DA01 x", "30720 1111 -1"},         // a weapon
         {"30720 1111 9 9 CB01 Newcomer", "30720 1111 -1"},  // no such position
         {"30720 1111 -1 -1 CB01 Newcomer", "30720 1111 -1"},
-        {"30720 1111 1 1 CB01 abc", "30720 1111 74100"},  // too short
+        {"30720 1111 1 1 CB01 abc", "30720 1111 -1"},  // too short: "cannot be used", not "too long"
         {"30720 1111 1 1 CB01 Seventeen17bytesX", "30720 1111 74100"},
         {"30720 1111 1 1 CB01 Bobby", "30720 1111 74030"},  // another account's
         {"30720 1111 1 1 CB01", ""},                        // no name at all: malformed

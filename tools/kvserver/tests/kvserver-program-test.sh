@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kvserver-program-test.sh KVSERVER: two copies on system-chosen ports run side by side, each
 # prints its port line, three demo logins with passwords of its own and the standing room, refuses
-# bad arguments, and stops cleanly on SIGTERM. Exits 1 when a check fails.
+# bad arguments, and stops cleanly on SIGTERM; a demo server sells from the demo installation
+# beside its folder and says what it sells. Exits 1 when a check fails.
 set -uo pipefail
 kvserver="$1"
 work="$(mktemp -d)"
@@ -68,6 +69,36 @@ status=$?
 [ $status -eq 1 ] || fail "--items without a file: exit $status, expected 1"
 grep -q '^kvserver: no item table in ' "$work/err" || fail "--items without a file: $(cat "$work/err")"
 [ -s "$work/out" ] && fail "--items without a file: printed $(cat "$work/out")"
+
+# A demo server sells the weapons of the demo installation beside its program's folder (as
+# build/bin/kvserver finds build/demo) without being told, and its last line at start says so;
+# without that installation the line says it sells none and why.
+# The first "shop: " line a copy of the program started with --demo in the folder $1 prints.
+shop_line() {
+    "$1/bin/kvserver" --demo >"$work/shop-out" 2>&1 &
+    local pid=$!
+    for _ in $(seq 50); do
+        grep -q '^shop: ' "$work/shop-out" && break
+        sleep 0.1
+    done
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    grep -m1 '^shop: ' "$work/shop-out"
+}
+if [ -f "${KV_TEST_DEMO_TREE:-}/Data/items.bin" ]; then
+    mkdir -p "$work/tree/bin"
+    cp "$kvserver" "$work/tree/bin/kvserver"
+    line="$(shop_line "$work/tree")"
+    [ "$line" = "shop: no weapon sold: no demo installation at $work/tree/demo/Data/items.bin (make run writes it; --items FILE names a table)" ] ||
+        fail "without a demo installation: $line"
+    ln -s "$KV_TEST_DEMO_TREE" "$work/tree/demo"
+    line="$(shop_line "$work/tree")"
+    [[ "$line" =~ ^shop:\ [1-9][0-9]*\ weapons\ from\ $work/tree/demo/Data/items.bin$ ]] ||
+        fail "with the demo installation beside it: $line"
+    grep -q '^demo room: ' "$work/shop-out" || fail "the demo server did not start: $(cat "$work/shop-out")"
+else
+    fail "no demo installation to sell from (KV_TEST_DEMO_TREE: ${KV_TEST_DEMO_TREE:-unset})"
+fi
 
 [ $failures -eq 0 ] || exit 1
 echo "kvserver program: all checks passed"
