@@ -20,7 +20,9 @@ struct FirstTwo {
             nSecond = nFace;
         }
     }
-    [[nodiscard]] std::int32_t OtherThan(std::int32_t nFace) const { return nFirst != nFace ? nFirst : nSecond; }
+    [[nodiscard]] std::int32_t OtherThan(std::int32_t nFace) const {
+        return nFirst != nFace ? nFirst : nSecond;
+    }
 };
 
 // An open-addressed table from a corner pair (lower index in the high half) to its first two faces.

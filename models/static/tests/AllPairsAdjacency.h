@@ -14,11 +14,14 @@ inline CFaceAdjacency AllPairsAdjacency(const MeshFace* pFaces, int nFaces) {
         const MeshFace& face = pFaces[i];
         const std::uint16_t edges[3][2] = {{face.a, face.b}, {face.b, face.c}, {face.c, face.a}};
         for (int e = 0; e < 3; ++e) {
-            std::int32_t& nEntry = table.m_Neighbours[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)];
+            std::int32_t& nEntry =
+                table.m_Neighbours[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)];
             for (int k = 0; k < nFaces; ++k) {
                 if (k == i) continue;
                 const MeshFace& other = pFaces[k];
-                auto holds = [&other](std::uint16_t v) { return other.a == v || other.b == v || other.c == v; };
+                auto holds = [&other](std::uint16_t v) {
+                    return other.a == v || other.b == v || other.c == v;
+                };
                 if (holds(edges[e][0]) && holds(edges[e][1])) {
                     nEntry = k;
                     break;

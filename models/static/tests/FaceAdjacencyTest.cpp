@@ -39,7 +39,8 @@ void ExpectSameAsSearch(CStandardMesh& mesh, const std::string& strName) {
     ASSERT_FALSE(mesh.m_Lods.empty()) << strName;
     ASSERT_EQ(mesh.BuildFaceAdjacency(), 1) << strName;
     const CMeshNode& first = *mesh.m_Lods.front();
-    EXPECT_EQ(FirstDifference(*mesh.m_pAdjacency, static_test::AllPairsAdjacency(first.m_pFaces, first.m_nFaceCount)),
+    EXPECT_EQ(FirstDifference(*mesh.m_pAdjacency,
+                              static_test::AllPairsAdjacency(first.m_pFaces, first.m_nFaceCount)),
               "")
         << strName;
     for (const auto& pNode : mesh.m_Lods)
@@ -118,7 +119,8 @@ std::vector<MeshFace> RandomFaces(int nFaces, int nVertices, int nBase, int nRep
             if (nHow == 3) face.b = face.c = face.a;
         } else if (nRepeatEvery == 0) {
             while (face.b == face.a) face.b = static_cast<std::uint16_t>(nBase + vertex(random));
-            while (face.c == face.a || face.c == face.b) face.c = static_cast<std::uint16_t>(nBase + vertex(random));
+            while (face.c == face.a || face.c == face.b)
+                face.c = static_cast<std::uint16_t>(nBase + vertex(random));
         }
     }
     return faces;
@@ -140,7 +142,8 @@ TEST(FaceAdjacency, TheIndexMatchesTheSearchOnGeneratedMeshes) {
         {"2,000 faces over 300 vertices", RandomFaces(2000, 300, 0, 0, 2)},
         {"1,500 faces at the top of the index range", RandomFaces(1500, 40, 65536 - 40, 0, 3)},
         {"1,000 faces over 12 vertices, one in five repeating a corner", RandomFaces(1000, 12, 0, 5, 4)},
-        {"1,000 faces over 500 vertices, one in three repeating a corner", RandomFaces(1000, 500, 65000, 3, 5)},
+        {"1,000 faces over 500 vertices, one in three repeating a corner",
+         RandomFaces(1000, 500, 65000, 3, 5)},
         {"one face", RandomFaces(1, 3, 0, 0, 6)},
         {"one face of one vertex", {MeshFace{}}},
     };
