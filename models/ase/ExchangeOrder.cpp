@@ -25,9 +25,16 @@ public:
     void Set(std::size_t i, std::int64_t nKey) {
         std::size_t n = m_nLeaves + i;
         m_Min[n] = nKey;
-        for (n /= 2; n > 0; n /= 2) m_Min[n] = std::min(m_Min[2 * n], m_Min[2 * n + 1]);
+        // Up to the first run whose smallest key stays what it was: those above it keep theirs.
+        for (n /= 2; n > 0; n /= 2) {
+            const std::int64_t nMin = std::min(m_Min[2 * n], m_Min[2 * n + 1]);
+            if (m_Min[n] == nMin) break;
+            m_Min[n] = nMin;
+        }
     }
 
+    // The smallest key of all positions.
+    [[nodiscard]] std::int64_t Smallest() const { return m_Min[1]; }
     // The first position above p whose key is below nBound, or -1.
     [[nodiscard]] std::int64_t FirstBelowAfter(std::size_t p, std::int64_t nBound) const {
         std::size_t n = m_nLeaves + p;
@@ -79,7 +86,9 @@ std::vector<std::int32_t> PairwiseExchangeOrder(const std::vector<std::int64_t>&
     CMinTree tree(at);
     for (std::size_t a = 0; a < n; ++a) {
         std::size_t p = a;
-        for (;;) {
+        // Only while an unsettled position holds a key below a's (a's own leaf is never below it:
+        // it keeps the key a started with): in the common case none does, and a stays.
+        while (tree.Smallest() < at[a]) {
             const std::int64_t b = tree.FirstBelowAfter(p, at[a]);
             if (b < 0) break;
             const auto nB = static_cast<std::size_t>(b);
