@@ -52,7 +52,8 @@ double ThreadSeconds() {
 // The soldier of the slot, armed with the weapon, standing on the ring and facing the crate.
 CChar* StandSoldier(int nSlot, int nWeapon) {
     auto pSoldier = std::make_unique<CChar>();
-    if (pSoldier->CreateModel(g_pGameApp, g_pCharTextureManager, g_pThirdPersonMesh[nSlot % 2]) != 1) return nullptr;
+    if (pSoldier->CreateModel(g_pGameApp, g_pCharTextureManager, g_pThirdPersonMesh[nSlot % 2]) != 1)
+        return nullptr;
     pSoldier->m_nSlot = static_cast<std::int16_t>(nSlot);
     pSoldier->SetBranch(0);
     (void)pSoldier->ShowWeapon(pSoldier->m_nWeapon, 0);
@@ -61,7 +62,8 @@ CChar* StandSoldier(int nSlot, int nWeapon) {
     pSoldier->m_nView = CChar::kViewThirdPerson;
     pSoldier->m_fSpawnProtect = 0.0f;
     const float fAngle = 6.2831853f * static_cast<float>(nSlot) / kSoldiers;
-    (void)pSoldier->SetPosition(kCrate.x + kRing * std::cos(fAngle), 0.0f, kCrate.z + kRing * std::sin(fAngle));
+    (void)pSoldier->SetPosition(kCrate.x + kRing * std::cos(fAngle), 0.0f,
+                                kCrate.z + kRing * std::sin(fAngle));
     const float fYaw = std::atan2(std::cos(fAngle), std::sin(fAngle)) * 57.29578f;
     pSoldier->m_fYaw = fYaw;
     pSoldier->SetModelRotation(0.0f, fYaw, 0.0f);
@@ -153,7 +155,8 @@ void BM_BattleFrame(benchmark::State& state) {
             }
             UpdatePasses(app);
             for (int n = 0; n < kSoldiers; ++n)
-                if (const CChar* q = CharData::GetChar(n); q != nullptr && q->m_nFlinchState >= 0) ++nFlinches;
+                if (const CChar* q = CharData::GetChar(n); q != nullptr && q->m_nFlinchState >= 0)
+                    ++nFlinches;
             const double fSpent = ThreadSeconds() - t0;
             fTotal += fSpent;
             if (fSpent > fWorst) fWorst = fSpent;
