@@ -42,6 +42,14 @@ bool CBoundBox::IntersectsSphere(const CSphere& sphere) const {
 
 bool CBoundBox::IntersectsSegment(float x0, float y0, float z0, float x1, float y1, float z1) const {
     if (ContainsPoint(x0, y0, z0) || ContainsPoint(x1, y1, z1)) return true;
+    // Both ends beyond one face: no meeting, whatever the distance test below would say. These
+    // comparisons come first because they are cheap; the answer is the same in either order.
+    if (x0 > max.x && x1 > max.x) return false;
+    if (y0 > max.y && y1 > max.y) return false;
+    if (z0 > max.z && z1 > max.z) return false;
+    if (x0 < min.x && x1 < min.x) return false;
+    if (y0 < min.y && y1 < min.y) return false;
+    if (z0 < min.z && z1 < min.z) return false;
 
     const CVector3 p0(x0, y0, z0);
     const CVector3 vDir = CVector3(x1, y1, z1).Subtract(p0);
@@ -57,13 +65,5 @@ bool CBoundBox::IntersectsSegment(float x0, float y0, float z0, float x1, float 
         const float fCos = std::clamp(s.Dot(vDir) / (fSLength * fDirLength), -1.0f, 1.0f);
         e = fSLength * FloatSin(std::acos(fCos));
     }
-    if (e > GetDiagonalLength()) return false;
-
-    if (x0 > max.x && x1 > max.x) return false;
-    if (y0 > max.y && y1 > max.y) return false;
-    if (z0 > max.z && z1 > max.z) return false;
-    if (x0 < min.x && x1 < min.x) return false;
-    if (y0 < min.y && y1 < min.y) return false;
-    if (z0 < min.z && z1 < min.z) return false;
-    return true;
+    return !(e > GetDiagonalLength());
 }

@@ -1,5 +1,9 @@
 #include "models/ase/AseReader.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 // A keyword's number is its position; the lookup takes the first equal entry.
 const char g_AseKeywords[kAseKeywordCount][64] = {
     "*3DSMAX_ASCIIEXPORT",                              // 0
@@ -140,3 +144,27 @@ const char g_AseKeywords[kAseKeywordCount][64] = {
     "*MESH_MAPPINGCHANNEL",                             // 135
     "*MAP_LIGHTMAP",                                    // 136
 };
+
+namespace {
+
+// The keywords' numbers ordered by their text, equal texts by number: a binary search finds the
+// first equal entry, as a scan from the start would.
+struct KeywordOrder {
+    std::array<int, kAseKeywordCount> order{};
+    KeywordOrder() {
+        for (int i = 0; i < kAseKeywordCount; ++i) order[static_cast<std::size_t>(i)] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [](int a, int b) { return std::strcmp(g_AseKeywords[a], g_AseKeywords[b]) < 0; });
+    }
+};
+
+}  // namespace
+
+int AseKeywordIndex(const char* szWord) {
+    static const KeywordOrder kOrder;  // made once, read-only afterwards
+    const auto it =
+        std::lower_bound(kOrder.order.begin(), kOrder.order.end(), szWord,
+                         [](int n, const char* sz) { return std::strcmp(g_AseKeywords[n], sz) < 0; });
+    if (it == kOrder.order.end() || std::strcmp(g_AseKeywords[*it], szWord) != 0) return -1;
+    return *it;
+}

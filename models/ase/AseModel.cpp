@@ -10,6 +10,7 @@
 
 #include "engine/file/DataAccess.h"
 #include "models/ase/AseReader.h"
+#include "models/ase/ExchangeOrder.h"
 
 CAseModel::CAseModel() = default;
 
@@ -133,23 +134,29 @@ bool CAseModel::SortFacesByMaterial(AseGeomObject* pObject, const AseMaterial* p
         flags[static_cast<std::size_t>(f)] =
             pSub != nullptr && pSub->m_szBitmap[0] != '\0' ? pSub->m_bAlphaBlendName : 0;
     }
-    // The exporter's pairwise order: faces without blending first, each kind by material id.
-    for (int a = 0; a < nFaces; ++a)
-        for (int b = a + 1; b < nFaces; ++b) {
-            const std::uint8_t fa = flags[static_cast<std::size_t>(a)],
-                               fb = flags[static_cast<std::size_t>(b)];
-            const bool bSwap =
-                (fa == fb && pObject->m_pFaces[b].materialId < pObject->m_pFaces[a].materialId) ||
-                (fa != 0 && fb == 0);
-            if (!bSwap) continue;
-            std::swap(pObject->m_pFaces[a], pObject->m_pFaces[b]);
-            std::swap(flags[static_cast<std::size_t>(a)], flags[static_cast<std::size_t>(b)]);
-            for (int c = 0; c < 2; ++c) {
-                std::uint16_t* pCorners = pObject->m_Channels[c].m_pFaceCorners;
-                if (pObject->m_bChannelPresent[c] == 0 || pCorners == nullptr) continue;
-                for (int k = 0; k < 3; ++k) std::swap(pCorners[a * 3 + k], pCorners[b * 3 + k]);
-            }
-        }
+    // The exporter's pairwise exchange order: faces without blending first, each kind by material
+    // id, equal faces where that sort's exchanges leave them.
+    std::vector<std::int64_t> keys(static_cast<std::size_t>(nFaces));
+    for (int f = 0; f < nFaces; ++f)
+        keys[static_cast<std::size_t>(f)] =
+            static_cast<std::int64_t>(flags[static_cast<std::size_t>(f)] != 0) << 32 |
+            (static_cast<std::int64_t>(pObject->m_pFaces[f].materialId) + 0x80000000LL);
+    const std::vector<std::int32_t> order = PairwiseExchangeOrder(keys);
+    {
+        const std::vector<MeshFace> faces(pObject->m_pFaces, pObject->m_pFaces + nFaces);
+        for (int f = 0; f < nFaces; ++f)
+            pObject->m_pFaces[f] = faces[static_cast<std::size_t>(order[static_cast<std::size_t>(f)])];
+    }
+    for (int c = 0; c < 2; ++c) {
+        std::uint16_t* pCorners = pObject->m_Channels[c].m_pFaceCorners;
+        if (pObject->m_bChannelPresent[c] == 0 || pCorners == nullptr) continue;
+        const std::vector<std::uint16_t> corners(pCorners, pCorners + 3 * static_cast<std::size_t>(nFaces));
+        for (int f = 0; f < nFaces; ++f)
+            for (int k = 0; k < 3; ++k)
+                pCorners[f * 3 + k] =
+                    corners[static_cast<std::size_t>(order[static_cast<std::size_t>(f)]) * 3 +
+                            static_cast<std::size_t>(k)];
+    }
     std::vector<std::int32_t> groups;
     for (int f = 0; f < nFaces; ++f) {
         if (f == 0 || pObject->m_pFaces[f].materialId != pObject->m_pFaces[f - 1].materialId) {

@@ -288,12 +288,7 @@ char* AseNextWord(char* szPos, char* szWord, bool* pClipped) {
 }
 
 void AseLookupKeyword(AseReader& reader) {
-    reader.keyword = -1;
-    for (int i = 0; i < kAseKeywordCount; ++i)
-        if (std::strcmp(reader.words[0], g_AseKeywords[i]) == 0) {
-            reader.keyword = i;
-            return;
-        }
+    reader.keyword = AseKeywordIndex(reader.words[0]);
 }
 
 bool AsePushBlock(AseReader& reader) {

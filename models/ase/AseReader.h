@@ -54,6 +54,9 @@ struct AseReader {
 
 // The keyword table: 137 entries of 64 bytes, numbered from 0.
 extern const char g_AseKeywords[kAseKeywordCount][64];
+// The number of the first keyword equal to szWord, or -1: a binary search over the keywords in
+// the order of their text.
+[[nodiscard]] int AseKeywordIndex(const char* szWord);
 
 // Word i of the current line, or "" beyond the line's words.
 const char* AseWord(const AseReader& reader, int i);

@@ -9,11 +9,10 @@
 #include "models/mesh/AseRecords.h"
 #include "models/mesh/DrawVertexSet.h"
 #include "models/mesh/MeshGeometry.h"
+#include "models/mesh/VertexWeld.h"
 
 namespace {
 
-constexpr float kWeldDistanceSquared = 0.0001f;
-constexpr float kWeldAngle = 0.0001f;
 constexpr float kUvTolerance = 0.0001f;
 
 bool FacesFit(const MeshFace* pFaces, std::int32_t nFaces, std::int32_t nVertices) {
@@ -45,18 +44,6 @@ std::uint16_t Corner(const MeshFace& face, int k) {
 
 void SetCorner(MeshFace& face, int k, std::uint16_t n) {
     (k == 0 ? face.a : (k == 1 ? face.b : face.c)) = n;
-}
-
-// Two vertices weld when their positions lie closer than 0.01 and their normals point the same
-// way within 0.0001 radians. The dot product is clamped first, so a dot that rounds past 1 still
-// counts as equal normals, and opposite normals never match.
-bool Welds(const MeshVertex& a, const MeshVertex& b) {
-    const float dx = a.position[0] - b.position[0];
-    const float dy = a.position[1] - b.position[1];
-    const float dz = a.position[2] - b.position[2];
-    if (!(dx * dx + dy * dy + dz * dz < kWeldDistanceSquared)) return false;
-    const float fDot = a.normal[0] * b.normal[0] + a.normal[1] * b.normal[1] + a.normal[2] * b.normal[2];
-    return std::acos(std::clamp(fDot, -1.0f, 1.0f)) < kWeldAngle;
 }
 
 struct ListedUv {
@@ -138,14 +125,9 @@ bool CMeshGeometry::FinishFromAse() {
     const auto nFaces = static_cast<std::size_t>(m_nFaceCount);
 
     // Weld: each vertex joins the first representative it matches, in order.
-    std::vector<std::uint16_t> newIndex(static_cast<std::size_t>(m_nVertexCount));
+    std::vector<std::uint16_t> newIndex;
     std::vector<std::int32_t> representatives;
-    for (std::int32_t d = 0; d < m_nVertexCount; ++d) {
-        std::size_t r = 0;
-        while (r < representatives.size() && !Welds(m_pVertices[representatives[r]], m_pVertices[d])) ++r;
-        if (r == representatives.size()) representatives.push_back(d);
-        newIndex[static_cast<std::size_t>(d)] = static_cast<std::uint16_t>(r);
-    }
+    WeldVertices(m_pVertices, m_nVertexCount, newIndex, representatives);
     std::unique_ptr<MeshFace[]> faces(new MeshFace[nFaces]);
     for (std::size_t f = 0; f < nFaces; ++f) {
         faces[f] = m_pFaces[f];

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+struct MeshFace;
+
 class CFaceAdjacency {
 public:
     explicit CFaceAdjacency(int nFaceCount)
@@ -15,3 +17,9 @@ public:
 
     std::vector<std::array<std::int32_t, 3>> m_Neighbours;  // one entry per face
 };
+
+// The table of nFaces faces (none for a null array or a count below 1): for each face and edge,
+// the lowest-numbered other face whose corners hold both corners of the edge (for an edge whose
+// two corners are one vertex, the lowest other face holding that vertex). Built through an index
+// of the faces by their corner pairs, in time linear in the faces.
+[[nodiscard]] CFaceAdjacency BuildFaceAdjacencyTable(const MeshFace* pFaces, int nFaces);

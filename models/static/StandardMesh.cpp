@@ -136,27 +136,6 @@ int CStandardMesh::BuildFaceAdjacency() {
     if (m_Lods.empty()) return -1;
     const CMeshNode& node = *m_Lods.front();
     const int nFaces = node.m_pFaces != nullptr ? node.m_nFaceCount : 0;
-    auto pTable = std::make_unique<CFaceAdjacency>(nFaces);
-    for (int i = 0; i < nFaces; ++i) {
-        const MeshFace& face = node.m_pFaces[i];
-        const std::uint16_t edges[3][2] = {{face.a, face.b}, {face.b, face.c}, {face.c, face.a}};
-        for (int e = 0; e < 3; ++e) {
-            std::int32_t& nEntry =
-                pTable->m_Neighbours[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)];
-            if (nEntry >= 0) continue;
-            for (int k = 0; k < nFaces; ++k) {
-                if (k == i) continue;
-                const MeshFace& other = node.m_pFaces[k];
-                auto holds = [&other](std::uint16_t v) {
-                    return other.a == v || other.b == v || other.c == v;
-                };
-                if (holds(edges[e][0]) && holds(edges[e][1])) {
-                    nEntry = k;
-                    break;
-                }
-            }
-        }
-    }
-    m_pAdjacency = std::move(pTable);
+    m_pAdjacency = std::make_unique<CFaceAdjacency>(BuildFaceAdjacencyTable(node.m_pFaces, nFaces));
     return 1;
 }

@@ -79,10 +79,6 @@ bool IsFiniteDecalVector(const CVector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool DecalRangesOverlap(std::int32_t a, std::int32_t na, std::int32_t b, std::int32_t nb) {
-    return a < b + nb && b < a + na;
-}
-
 // Stored mesh positions keep the up axis third; the world is y-up.
 CVector3 DecalWorldAxes(const float v[3]) {
     return {v[0], v[2], v[1]};
@@ -187,10 +183,7 @@ int ClipPolygonByPlane(const CVector3* pIn, int nIn, const CPlane& plane, CVecto
     return nOut;
 }
 
-CDecalManager::CDecalManager() {
-    // Live decals hold disjoint ranges of at least three vertices, so the ring bounds their number.
-    m_Decals.reserve(kMaxVertices / 3);
-}
+CDecalManager::CDecalManager() = default;
 
 CDecalManager::~CDecalManager() = default;
 
@@ -357,22 +350,12 @@ int CDecalManager::BuildOnFace(int nFace, const Square& square, const CSceneItem
     if (nFirst < 0) return -1;
     // An older decal whose range the new vertices overwrote would draw them: it goes now. The
     // decals written since the ring restarted lie before the new range.
-    const auto itOlder = m_Decals.begin() + static_cast<std::ptrdiff_t>(m_nBeforeRestart);
-    const auto itKept = std::remove_if(m_Decals.begin(), itOlder, [nFirst, n](const Decal& old) {
-        return DecalRangesOverlap(old.nFirstVertex, old.nVertexCount, nFirst, n);
-    });
-    m_nBeforeRestart -= static_cast<std::size_t>(itOlder - itKept);
-    m_Decals.erase(itKept, itOlder);
-    m_Decals.push_back(Decal{nFirst, n, square.nKind, square.fLife, &surface});
+    m_List.Add(Decal{nFirst, n, square.nKind, square.fLife, &surface});
     return 1;
 }
 
 int CDecalManager::WriteFan(const CVector3* pPoints, int nPoints, const Square& square) {
-    std::int32_t nFirst = m_Decals.empty() ? 0 : m_Decals.back().nFirstVertex + m_Decals.back().nVertexCount;
-    if (nFirst + nPoints > kMaxVertices) {
-        nFirst = 0;
-        m_nBeforeRestart = m_Decals.size();
-    }
+    const std::int32_t nFirst = m_List.Place(nPoints);
     BYTE* pData = nullptr;
     if (m_pVertexBuffer->Lock(static_cast<UINT>(nFirst * kVertexSize), static_cast<UINT>(nPoints * kVertexSize),
                               &pData, 0) != D3D_OK ||
@@ -393,16 +376,12 @@ int CDecalManager::WriteFan(const CVector3* pPoints, int nPoints, const Square& 
 }
 
 int CDecalManager::Update(float fFrameTime) {
-    for (Decal& decal : m_Decals) decal.fLife -= fFrameTime;
-    const auto expired = [](const Decal& decal) { return !(decal.fLife > 0.0f); };
-    const auto itOlder = m_Decals.begin() + static_cast<std::ptrdiff_t>(m_nBeforeRestart);
-    m_nBeforeRestart -= static_cast<std::size_t>(std::count_if(m_Decals.begin(), itOlder, expired));
-    std::erase_if(m_Decals, expired);
+    m_List.Age(fFrameTime);
     return 1;
 }
 
 int CDecalManager::Render(CRenderer* pRenderer) {
-    if (pRenderer == nullptr || m_pVertexBuffer == nullptr || m_Decals.empty()) return 0;
+    if (pRenderer == nullptr || m_pVertexBuffer == nullptr || m_List.Items().empty()) return 0;
     CRenderer& r = *pRenderer;
     // The picture reaches the draw through stage 0's second colour argument; the level's passes
     // leave it reading the texture, and a caller that did not gets its own value back.
@@ -430,7 +409,7 @@ int CDecalManager::Render(CRenderer* pRenderer) {
     const std::uint32_t dwAmbient = DecalByte(g_vGlobalAmbient.x) << 16 | DecalByte(g_vGlobalAmbient.y) << 8 |
                                     DecalByte(g_vGlobalAmbient.z);
     int nTriangles = 0;
-    for (const Decal& decal : m_Decals) {
+    for (const Decal& decal : m_List.Items()) {
         if (decal.fLife < 0.0f || decal.nVertexCount < 3) continue;
         if (decal.pSurface == nullptr || !SurfaceSeen(*decal.pSurface)) continue;
         (void)r.SetTexture(0, m_Kinds[decal.nKind].pTexture);
@@ -461,6 +440,5 @@ int CDecalManager::RestoreDeviceObjects(CRenderer* pRenderer) {
 }
 
 void CDecalManager::RemoveAll() {
-    m_Decals.clear();
-    m_nBeforeRestart = 0;
+    m_List.Clear();
 }

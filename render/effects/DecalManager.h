@@ -15,6 +15,7 @@
 
 #include "engine/math/Plane.h"
 #include "engine/math/Vector3.h"
+#include "render/effects/DecalList.h"
 
 class CBaseTexture;
 class CRenderer;
@@ -29,15 +30,6 @@ struct DecalKind {
     float fSize = 0.0f;                // largest half-size
     float fMinSize = 0.0f;             // smallest half-size
     float fMaxDistance = 2000.0f;      // the farthest from the eye at which one is added
-};
-
-// One live decal: one triangle fan in the ring, on one face of its surface.
-struct Decal {
-    std::int32_t nFirstVertex = 0;
-    std::int32_t nVertexCount = 0;
-    std::int32_t nKind = 0;
-    float fLife = 0.0f;
-    const CSceneItem* pSurface = nullptr;  // the scene tree's item: a standard mesh or a terrain cell
 };
 
 // A row of the kind table.
@@ -96,7 +88,7 @@ public:
     // Removes every decal and keeps the ring: the level's surfaces they point at are going.
     void RemoveAll();
 
-    [[nodiscard]] const std::vector<Decal>& Decals() const { return m_Decals; }
+    [[nodiscard]] const std::deque<Decal>& Decals() const { return m_List.Items(); }
     [[nodiscard]] CVertexBuffer* Buffer() const { return m_pVertexBuffer.get(); }
     [[nodiscard]] const DecalKind& Kind(int n) const { return m_Kinds[n]; }
     DecalKind m_Kinds[kKindCount];
@@ -121,10 +113,7 @@ private:
     [[nodiscard]] int WriteFan(const CVector3* pPoints, int nPoints, const Square& square);
 
     std::unique_ptr<CVertexBuffer> m_pVertexBuffer;
-    std::vector<Decal> m_Decals;        // in the order they were added
-    // How many decals at the front of the list the ring wrote before it last restarted at 0: only
-    // those can lie where the next vertices go.
-    std::size_t m_nBeforeRestart = 0;
+    CDecalList m_List{kMaxVertices};  // in the order they were added
     std::vector<std::uint8_t> m_Visited;  // per face of the surface being spread over
     std::vector<int> m_VisitedFaces;
     std::vector<Spread> m_Stack;

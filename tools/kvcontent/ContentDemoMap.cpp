@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/kvcontent/ContentRows.h"
+#include "tools/kvcontent/formats/AseWriter.h"
 #include "tools/kvcontent/formats/BannerPictureWriter.h"
 #include "tools/kvcontent/formats/MapFileWriter.h"
 #include "tools/kvcontent/formats/SpritePictureWriter.h"
@@ -400,6 +401,143 @@ void AddOneDemoMap(std::vector<CContentRow>& rows, const std::string& map, bool 
 }
 
 }  // namespace
+
+namespace {
+
+// The demo map laid out nCols x nRows times side by side (a copy per tile of its ground, placed
+// objects, vehicle spawns, lights, occlusion boxes and cables), for measuring how the level load
+// grows with a map. Not part of the installation.
+struct ScaledMap {
+    int nCols = 1, nRows = 1;
+    [[nodiscard]] float Side() const { return static_cast<float>(kDemoMapQuads) * kDemoMapQuadSize; }
+};
+
+// Lines that place something ("x/y/z" or "x y z" values of these keys) move with their tile.
+bool MovesWithTile(const std::string& key) {
+    static const char* const kKeys[] = {".Position", "Cable.Start", "Cable.End"};
+    for (const char* szKey : kKeys) {
+        const std::string k = szKey;
+        if (key.size() >= k.size() && key.compare(key.size() - k.size(), k.size(), k) == 0) return true;
+    }
+    return false;
+}
+
+std::string MovedPoint(const std::string& value, float dx, float dz) {
+    float x = 0, y = 0, z = 0;
+    char sep = '/';
+    if (std::sscanf(value.c_str(), "%f/%f/%f", &x, &y, &z) != 3) {
+        if (std::sscanf(value.c_str(), "%f %f %f", &x, &y, &z) != 3) return value;
+        sep = ' ';
+    }
+    return MapNumber(x + dx) + sep + MapNumber(y) + sep + MapNumber(z + dz);
+}
+
+// The lines once per tile, moved by the tile's offset; names get the tile's number.
+std::vector<MapFileLine> Tiled(const ScaledMap& scaled, const std::vector<MapFileLine>& lines) {
+    std::vector<MapFileLine> out;
+    for (int r = 0; r < scaled.nRows; ++r)
+        for (int c = 0; c < scaled.nCols; ++c) {
+            const float dx = static_cast<float>(c) * scaled.Side(),
+                        dz = static_cast<float>(r) * scaled.Side();
+            const int nTile = r * scaled.nCols + c;
+            for (MapFileLine line : lines) {
+                if (MovesWithTile(line.key)) line.value = MovedPoint(line.value, dx, dz);
+                const std::string suffix = ".Name";
+                const bool bName =
+                    line.key.size() > suffix.size() &&
+                    line.key.compare(line.key.size() - suffix.size(), suffix.size(), suffix) == 0;
+                // Models are named by their file; only the names of spawns, lights and the like change.
+                if (bName && nTile > 0 && line.key.rfind("StandardMesh", 0) != 0 &&
+                    line.key.rfind("TreeMesh", 0) != 0)
+                    line.value += "-" + std::to_string(nTile);
+                out.push_back(line);
+            }
+        }
+    return out;
+}
+
+std::vector<MapFileLine> ScaledInitLines(const ScaledMap& scaled) {
+    std::vector<MapFileLine> lines = InitLines();
+    const float fWidth = scaled.Side() * static_cast<float>(scaled.nCols);
+    const float fDepth = scaled.Side() * static_cast<float>(scaled.nRows);
+    for (MapFileLine& line : lines) {
+        if (line.key.empty())
+            line.value = "the demo map tiled " + std::to_string(scaled.nCols) + " x " +
+                         std::to_string(scaled.nRows) + " times";
+        // Column patches lie along z, row patches along x.
+        if (line.key == "Terrain.ColPatch") line.value = std::to_string(scaled.nRows);
+        if (line.key == "Terrain.RowPatch") line.value = std::to_string(scaled.nCols);
+        if (line.key == "Minimap.OffsetPos")
+            line.value = "0/0/0/" + MapNumber(fWidth) + "/0/" + MapNumber(fDepth);
+    }
+    return lines;
+}
+
+std::string ScaledMapText(const ScaledMap& scaled, const std::string& file, bool bFragment) {
+    if (file == "Init.dat") return formats::WriteMapFile(ScaledInitLines(scaled));
+    if (file == "ObjectSpawnTemplate.dat")
+        return formats::WriteMapFile(Tiled(scaled, ObjectSpawnLines(bFragment)));
+    if (file == "StaticObject.dat") return formats::WriteMapFile(Tiled(scaled, StaticObjectLines()));
+    if (file == "Occlusion.dat") return formats::WriteMapFile(Tiled(scaled, OcclusionLines()));
+    if (file == "Cable.dat") return formats::WriteMapFile(Tiled(scaled, CableLines()));
+    if (file == "Light.dat") return formats::WriteMapFile(Tiled(scaled, LightLines()));
+    return MapFileText(file, bFragment);  // control points, player spawns, decoration and sound as the demo's
+}
+
+}  // namespace
+
+std::string ScaledDemoMapFileText(const char* szFile, int nCols, int nRows, bool bFragmentSpawn) {
+    return ScaledMapText(ScaledMap{nCols, nRows}, szFile, bFragmentSpawn);
+}
+
+void AddScaledDemoMapRows(std::vector<CContentRow>& rows, const std::string& map, int nCols, int nRows,
+                          bool bFragment) {
+    const ScaledMap scaled{std::max(nCols, 1), std::max(nRows, 1)};
+    for (const std::string& file : DemoMapFiles())
+        AddMapRow(rows, map, file, EContentRole::MapFile,
+                  [scaled, file, bFragment] { return ScaledMapText(scaled, file, bFragment); });
+    const formats::TerrainGridDesc grid{scaled.nRows, scaled.nCols, kDemoMapQuads, kDemoMapQuads,
+                                        kDemoMapQuadSize};
+    AddMapRow(rows, map, "height.raw", EContentRole::TerrainHeights, [scaled, grid] {
+        // Each tile's ground is the demo map's, rim and all.
+        return formats::WriteHeightFile(grid, [scaled](float x, float z) {
+            const float fSide = scaled.Side();
+            const float fx = x >= fSide * static_cast<float>(scaled.nCols) ? fSide : std::fmod(x, fSide);
+            const float fz = z >= fSide * static_cast<float>(scaled.nRows) ? fSide : std::fmod(z, fSide);
+            return DemoMapHeight(fx, fz);
+        });
+    });
+    const std::size_t nQuads =
+        static_cast<std::size_t>(kDemoMapQuads * kDemoMapQuads * scaled.nCols * scaled.nRows);
+    for (const char* szMap : {"material.raw", "property.raw"})
+        AddMapRow(rows, map, szMap, EContentRole::QuadMap,
+                  [nQuads] { return formats::WriteQuadMap(std::vector<std::int32_t>(nQuads, 0)); });
+    AddMapRow(rows, map, "Textures\\Detail.dds", EContentRole::Texture, [] {
+        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
+            return (x + y) % 3 == 0 ? 0xFF8A8A8Au : 0xFF9C9C9Cu;
+        });
+    });
+    AddMapRow(rows, map, "Textures\\Minimap.dds", EContentRole::Texture,
+              [] { return Dds(256, &MinimapPixel); });
+    AddMapRow(rows, map, "Textures\\Env.dds", EContentRole::CubeTexture, [] { return EnvCube(); });
+    for (int i = 0; i < scaled.nRows; ++i)
+        for (int j = 0; j < scaled.nCols; ++j) {
+            char szName[64];
+            std::snprintf(szName, sizeof szName, "Textures\\tx0%dx0%d.dds", i, j);
+            AddMapRow(rows, map, szName, EContentRole::Texture, [] {
+                return Dds(32, [](std::uint32_t x, std::uint32_t y) {
+                    return (x * 7 + y * 3) % 11 == 0 ? 0xFF5DA04Au : 0xFF3F7F35u;
+                });
+            });
+        }
+    AddMapRow(rows, map, "MapName.dds", EContentRole::Texture,
+              [map] { return formats::WriteBannerPicture(map.c_str(), 256, 64, 34); });
+    rows.push_back(
+        {"StaticMesh", "SkyBox\\" + map + ".ase", "", EContentRole::AseExport, [](std::string& bytes) {
+             bytes = formats::WriteAse(formats::MakeDemoSkyAse());
+             return !bytes.empty();
+         }});
+}
 
 void AddDemoMapRows(std::vector<CContentRow>& rows) {
     // The stone spawn needs its physics file; without it the map could not load.

@@ -114,6 +114,15 @@ std::vector<std::string> DemoMapCheckedFiles();
 std::string DemoMapFileText(const char* szFile, bool bFragmentSpawn);
 // Whether the rows hold Data\Fragment_Stone.phy, which the stone spawn needs.
 bool DemoMapHasFragmentSpawn(const std::vector<CContentRow>& rows);
+// A larger map for measuring the level load, never part of the installation: the demo map laid out
+// nCols x nRows times side by side under the name map (its terrain a patch a tile, each tile with
+// the demo's placed objects, vehicle spawns, lights, occlusion boxes and cables moved onto it; the
+// control points, player spawns, decoration and sounds as the demo's), with its textures and a sky
+// box of its name. ScaledDemoMapFileText gives one of its description files, as the file-code
+// table lists them.
+void AddScaledDemoMapRows(std::vector<CContentRow>& rows, const std::string& map, int nCols, int nRows,
+                          bool bFragmentSpawn);
+std::string ScaledDemoMapFileText(const char* szFile, int nCols, int nRows, bool bFragmentSpawn);
 
 // A texture row in the pack szPack of the Texture folder (entry szName, "Sprite\x.dds") whose bytes
 // make() draws, with the sprite-picture writer (formats/SpritePictureWriter.h).

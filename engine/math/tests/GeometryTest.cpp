@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/math/BoundBox.h"
+#include "engine/math/FloatMath.h"
 #include "engine/math/Frustum.h"
 #include "engine/math/Plane.h"
 #include "engine/math/TriangleNormal.h"
@@ -182,6 +185,79 @@ TEST(BoundBox, SegmentTestIsConservativeNotExact) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(cube.IntersectsSegment(c.p0.x, c.p0.y, c.p0.z, c.p1.x, c.p1.y, c.p1.z), c.bHit) << c.szWhat;
+}
+
+// The segment test as it was before its face checks moved ahead of the distance test: the
+// reference the faster order must agree with everywhere.
+bool ScanOrderIntersectsSegment(const CBoundBox& box, float x0, float y0, float z0, float x1, float y1,
+                                float z1) {
+    if (box.ContainsPoint(x0, y0, z0) || box.ContainsPoint(x1, y1, z1)) return true;
+    const CVector3 p0(x0, y0, z0);
+    const CVector3 vDir = CVector3(x1, y1, z1).Subtract(p0);
+    const CVector3 vCenter = box.min.Add(box.max).Scale(0.5f);
+    const CVector3 s = vCenter.Subtract(p0).Scale(3.0f);
+    const float fDirLength = FloatSqrt(vDir.LengthSq());
+    const float fSLength = FloatSqrt(s.LengthSq());
+    float e = fSLength;
+    if (fDirLength != 0.0f && fSLength != 0.0f) {
+        const float fCos = std::clamp(s.Dot(vDir) / (fSLength * fDirLength), -1.0f, 1.0f);
+        e = fSLength * FloatSin(std::acos(fCos));
+    }
+    if (e > box.GetDiagonalLength()) return false;
+    if (x0 > box.max.x && x1 > box.max.x) return false;
+    if (y0 > box.max.y && y1 > box.max.y) return false;
+    if (z0 > box.max.z && z1 > box.max.z) return false;
+    if (x0 < box.min.x && x1 < box.min.x) return false;
+    if (y0 < box.min.y && y1 < box.min.y) return false;
+    if (z0 < box.min.z && z1 < box.min.z) return false;
+    return true;
+}
+
+TEST(BoundBox, SegmentTestAnswersAsTheDistanceFirstOrder) {
+    // Boxes of a unit's size, flat ones and a point box; segments of a shot's step length about
+    // them (most near a face or a corner, where the distance test and the face checks disagree),
+    // long ones across, zero-length ones, and ends that are not finite.
+    const CBoundBox boxes[] = {{{-40, 0, -80}, {40, 30, 80}},
+                               {{100, -5, 100}, {101, 5, 300}},
+                               {{-1, -1, -1}, {1, 1, 1}},
+                               {{5, 5, 5}, {5, 5, 5}}};
+    std::uint32_t nSeed = 12345u;
+    auto next = [&nSeed](float fLow, float fHigh) {
+        nSeed = nSeed * 1664525u + 1013904223u;
+        return fLow + (fHigh - fLow) * static_cast<float>(nSeed >> 8) / 16777216.0f;
+    };
+    int nTrue = 0, nFalse = 0, nDisagreeing = 0;
+    for (const CBoundBox& box : boxes) {
+        const CVector3 size = box.max.Subtract(box.min);
+        const float fReach = std::max({size.x, size.y, size.z, 4.0f});
+        for (int i = 0; i < 20000; ++i) {
+            const float fNear = fReach * 0.3f;
+            CVector3 p0(next(box.min.x - fNear, box.max.x + fNear),
+                        next(box.min.y - fNear, box.max.y + fNear),
+                        next(box.min.z - fNear, box.max.z + fNear));
+            const float fLength = i % 4 == 0 ? fReach * 4.0f : (i % 4 == 1 ? 0.0f : fReach * 0.5f);
+            CVector3 p1 = p0.Add(CVector3(next(-1, 1), next(-1, 1), next(-1, 1)).Scale(fLength));
+            if (i % 997 == 0) p1.x = std::nanf("");
+            if (i % 991 == 0) p0.y = INFINITY;
+            const bool bOld = ScanOrderIntersectsSegment(box, p0.x, p0.y, p0.z, p1.x, p1.y, p1.z);
+            const bool bNew = box.IntersectsSegment(p0.x, p0.y, p0.z, p1.x, p1.y, p1.z);
+            ASSERT_EQ(bNew, bOld) << "box (" << box.min.x << "," << box.min.y << "," << box.min.z << ")-("
+                                  << box.max.x << "," << box.max.y << "," << box.max.z << ") segment " << i
+                                  << " from " << p0.x << "," << p0.y << "," << p0.z << " to " << p1.x << ","
+                                  << p1.y << "," << p1.z;
+            (bOld ? nTrue : nFalse)++;
+            // Where the distance test alone would answer otherwise than the whole test.
+            const bool bSlabsOnly =
+                !((p0.x > box.max.x && p1.x > box.max.x) || (p0.y > box.max.y && p1.y > box.max.y) ||
+                  (p0.z > box.max.z && p1.z > box.max.z) || (p0.x < box.min.x && p1.x < box.min.x) ||
+                  (p0.y < box.min.y && p1.y < box.min.y) || (p0.z < box.min.z && p1.z < box.min.z));
+            if (bSlabsOnly != bOld) ++nDisagreeing;
+        }
+    }
+    // The table meets both answers and the segments the distance test turns away.
+    EXPECT_GT(nTrue, 5000);
+    EXPECT_GT(nFalse, 50000);
+    EXPECT_GT(nDisagreeing, 3000);
 }
 
 TEST(BoundBox, BoundariesCount) {

@@ -4,8 +4,10 @@
 #include <kv/testing/MemoryLimit.h>
 #include <kv/testing/TempInstallTree.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -538,6 +540,38 @@ TEST(AseReader, TwoThreadsLoadAtOnce) {
         ase_test::ExpectSameModel(modelA, expectA);
         ase_test::ExpectSameModel(modelB, expectB);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The keyword lookup by binary search against the scan of the table from its start.
+int ScanKeyword(const char* szWord) {
+    for (int i = 0; i < kAseKeywordCount; ++i)
+        if (std::strcmp(szWord, g_AseKeywords[i]) == 0) return i;
+    return -1;
+}
+
+TEST(AseKeyword, TheSearchFindsWhatTheScanFinds) {
+    std::vector<std::string> words;
+    for (int i = 0; i < kAseKeywordCount; ++i) {
+        const std::string keyword = g_AseKeywords[i];
+        words.push_back(keyword);
+        words.push_back(keyword + "_");                          // longer
+        words.push_back(keyword.substr(0, keyword.size() - 1));  // a prefix, often another keyword
+        std::string lower = keyword;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        words.push_back(lower);
+    }
+    for (const char* szOther : {"", "*", "{", "}", "0.5", "*ZZZZ", "\x7f", "*MESH_VERTEX_LIST"})
+        words.emplace_back(szOther);
+    int nFound = 0;
+    for (const std::string& word : words) {
+        EXPECT_EQ(AseKeywordIndex(word.c_str()), ScanKeyword(word.c_str())) << word;
+        nFound += ScanKeyword(word.c_str()) >= 0 ? 1 : 0;
+    }
+    EXPECT_GE(nFound, kAseKeywordCount);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ protected:
     }
 };
 
-int DrawnTriangles(const CMeshGeometry& g) {
+int PrefabDrawnTriangles(const CMeshGeometry& g) {
     int n = 0;
     for (int gi = 0; gi < g.m_nGroupCount; ++gi)
         for (int b = 0; b < g.m_pDrawGroups[gi].m_nBatchCount; ++b)
@@ -235,7 +235,7 @@ TEST_F(Prefab, BlendedMaterialDrawsTwiceAndNodesWithoutBoneUseThePlacement) {
     ASSERT_EQ(LoadBytes(prefab, formats::PrefabBytes(desc), &m_renderer), 1);
     EXPECT_EQ(prefab.m_Nodes[0]->m_pBone, nullptr);
     prefab.m_Transform.SetPosition(5, 6, 7);
-    EXPECT_EQ(RenderScene(prefab), 2 * DrawnTriangles(*prefab.m_Nodes[0]));
+    EXPECT_EQ(RenderScene(prefab), 2 * PrefabDrawnTriangles(*prefab.m_Nodes[0]));
     ASSERT_EQ(m_pLog->DrawCount(), 2u);
     EXPECT_EQ(m_pLog->Draw(0).type, D3DPT_TRIANGLELIST);
     EXPECT_EQ(m_pLog->StateAtDraw(0).state.rs[D3DRS_CULLMODE], 3u);  // the material's own
@@ -266,7 +266,7 @@ TEST_F(Prefab, NodeOnABoneIsDrawnThroughItsInverseBindAndBoneMatrix) {
     CPrefabMesh prefab;
     ASSERT_EQ(LoadBytes(prefab, formats::PrefabBytes(desc), &m_renderer), 1);
     ASSERT_EQ(prefab.Animate(), 1);
-    EXPECT_EQ(RenderScene(prefab), DrawnTriangles(*prefab.m_Nodes[0]));
+    EXPECT_EQ(RenderScene(prefab), PrefabDrawnTriangles(*prefab.m_Nodes[0]));
     // A vertex moves by the bone's 4 less its bind 1 along the authored z, which is drawn as y.
     const D3DMATRIX& world = m_pLog->StateAtDraw(0).state.world;
     EXPECT_FLOAT_EQ(world.m[3][1], 3.0f);

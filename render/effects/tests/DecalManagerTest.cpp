@@ -544,7 +544,7 @@ TEST_F(DecalManagerTest, TheRingRestartsAtZeroAndDropsTheDecalsItOverwrites) {
                                     1.0f),
                   1);
         // Until the ring restarts the decals lie in list order one after the other from 0.
-        const std::vector<Decal>& all = m_decals.Decals();
+        const auto& all = m_decals.Decals();
         for (std::size_t i = 1; i < all.size() && !bWrapped; ++i) {
             if (all[i].nFirstVertex == all[i - 1].nFirstVertex + all[i - 1].nVertexCount) continue;
             bWrapped = true;
@@ -558,7 +558,7 @@ TEST_F(DecalManagerTest, TheRingRestartsAtZeroAndDropsTheDecalsItOverwrites) {
         }
     }
     ASSERT_TRUE(bWrapped);
-    const std::vector<Decal>& decals = m_decals.Decals();
+    const auto& decals = m_decals.Decals();
     EXPECT_NE(decals.front().nFirstVertex, 0);  // the oldest decals at the start of the ring went
     EXPECT_GT(nMost, 0u);
     for (std::size_t i = 0; i < decals.size(); ++i) {
