@@ -61,7 +61,6 @@
 #include <cstring>
 #include <string>
 
-CDisplaySettings g_LobbyDisplaySettings;
 HINSTANCE g_hInstance = nullptr;
 
 namespace {
