@@ -100,12 +100,6 @@ int CLevelPanel::OnCommand(int nKind, int nId, int a, int b) {
     return CGUIWindow::OnCommand(nKind, nId, a, b);
 }
 
-int CLevelPanel::MoveWindow(int x, int y, int nWidth, int nHeight) {
-    const int nResult = CGUIWindow::MoveWindow(x, y, nWidth, nHeight);
-    UpdateWindowRect();
-    return nResult;
-}
-
 int CLevelPanel::SetState(int nState) {
     const int nResult = CGUIWindow::SetState(nState);
     if (nState == kStateShown) (void)GUI::RaiseWindow(this);

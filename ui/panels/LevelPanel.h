@@ -29,10 +29,6 @@ public:
     // focus, where its topmost style keeps it ahead of the screens activated later (the
     // equipment grid's outer frame hangs below its window over the bar).
     int SetState(int nState) override;
-    // The base's, and the rectangle that clicks are tested against follows at once: in front of
-    // the other screens, the bar must not take their clicks with the rectangle it was made with
-    // before its first drawing at its place.
-    int MoveWindow(int x, int y, int nWidth, int nHeight) override;
 
     // Creates the frame (borders 23 and 22, topmost, the rectangle (0, 0, 1024, 768), no parent,
     // id 40000) and loads its pictures; 0 when the frame is not created, else 1.

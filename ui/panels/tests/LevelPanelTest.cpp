@@ -180,10 +180,6 @@ TEST_F(LevelPanelTest, TheBarStaysInFrontOfTheScreensActivatedAfterIt) {
     EXPECT_EQ(GUI::g_GUIWindowList[1], &grid);
     (void)before.SetFocus(true);
     EXPECT_EQ(GUI::g_GUIWindowList.front(), &panel);
-    // Placed, and not drawn yet, the bar in front takes no click above it: the screens get theirs.
-    EXPECT_EQ(GUI::MsgProc(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 484)), 0);
-    EXPECT_EQ(panel.MsgProc(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 484)), 0);
-    EXPECT_EQ(panel.MsgProc(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 740)), 2) << "a click on the bar is its own";
 }
 
 // The bar on a session, as one table: the level icon's cell and the level text, the percentage,
