@@ -23,10 +23,6 @@ CLevelPanel g_LevelPanel;
 namespace {
 
 constexpr int kBorderWidth = 23, kBorderHeight = 22;
-// The bar stays ahead of the screens activated after it: the equipment grid's outer frame hangs
-// below its window over the bar, and a click into the grid would otherwise cover the nickname.
-// No lobby screen overlaps the bar itself.
-constexpr DWORD kPanelStyle = CGUIWindow::kStyleTopmost;
 constexpr int kDesignWidth = 1024, kDesignHeight = 768;
 constexpr int kAtlasSide = 512;
 constexpr int kOpaqueWhite = -1;
@@ -72,7 +68,7 @@ CLevelPanel::~CLevelPanel() = default;
 
 int CLevelPanel::Create(CRenderer* pDevice) {
     CRectangle rc(0, 0, kDesignWidth, kDesignHeight);
-    if (CreateFrame(kBorderWidth, kBorderHeight, "", kPanelStyle, &rc, nullptr, kId) == 0) return 0;
+    if (CreateFrame(kBorderWidth, kBorderHeight, "", 0, &rc, nullptr, kId) == 0) return 0;
     m_bCreated = true;
     (void)LoadTextures(pDevice);
     return 1;
@@ -98,12 +94,6 @@ int CLevelPanel::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int CLevelPanel::OnCommand(int nKind, int nId, int a, int b) {
     return CGUIWindow::OnCommand(nKind, nId, a, b);
-}
-
-int CLevelPanel::SetState(int nState) {
-    const int nResult = CGUIWindow::SetState(nState);
-    if (nState == kStateShown) (void)GUI::RaiseWindow(this);
-    return nResult;
 }
 
 int CLevelPanel::Render(CRenderer* pDevice) {

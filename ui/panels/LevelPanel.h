@@ -25,12 +25,8 @@ public:
     int Render(CRenderer* pDevice) override;
     // The base's.
     int OnCommand(int nKind, int nId, int a, int b) override;
-    // The base's; shown, the bar also comes to the front of the window list without taking the
-    // focus, where its topmost style keeps it ahead of the screens activated later (the
-    // equipment grid's outer frame hangs below its window over the bar).
-    int SetState(int nState) override;
 
-    // Creates the frame (borders 23 and 22, topmost, the rectangle (0, 0, 1024, 768), no parent,
+    // Creates the frame (borders 23 and 22, style 0, the rectangle (0, 0, 1024, 768), no parent,
     // id 40000) and loads its pictures; 0 when the frame is not created, else 1.
     using CGUIFrameWindow::Create;  // the base's overloads stay callable
     [[nodiscard]] int Create(CRenderer* pDevice);

@@ -140,7 +140,7 @@ TEST_F(LevelPanelTest, CreateMakesTheFrameSkinnedFromTex2AndLoadsItsPictures) {
     EXPECT_EQ(panel.GetID(), 40000);
     EXPECT_EQ(panel.GetBorderWidth(), 23);
     EXPECT_EQ(panel.GetBorderHeight(), 22);
-    EXPECT_EQ(panel.GetStyle(), 0x6u) << "topmost; the frame draws no background of its own";
+    EXPECT_EQ(panel.GetStyle(), 0x4u) << "style 0; the frame draws no background of its own";
     CRectangle rc;
     (void)panel.GetRect(&rc);
     EXPECT_EQ(rc.right - rc.left, 1024);
@@ -153,33 +153,6 @@ TEST_F(LevelPanelTest, CreateMakesTheFrameSkinnedFromTex2AndLoadsItsPictures) {
     EXPECT_FLOAT_EQ(pCorner->GetUV().m_fTopLeftV, 347.0f / 512.0f);
     EXPECT_EQ(panel.LoadTextures(&m_renderer), 1) << "all four pictures are loaded";
     EXPECT_EQ(GUI::g_GUIWindowList.size(), 1u);
-}
-
-// Shown, the bar stands in front of the screens opened before it, and a screen activated later
-// (as a click into the equipment grid activates it, whose outer frame hangs over the bar) stays
-// behind it: the bar is drawn after it.
-TEST_F(LevelPanelTest, TheBarStaysInFrontOfTheScreensActivatedAfterIt) {
-    const DWORD dwScreen = CGUIWindow::kStyleMouseTransparent | CGUIWindow::kStyleNoBackground;
-    CGUIWindow before;
-    CRectangle rcBefore(472, 59, 472 + 541, 59 + 659);
-    ASSERT_EQ(before.Create("", dwScreen, &rcBefore, nullptr, 1500), 1);
-    CLevelPanel panel;
-    ASSERT_EQ(panel.Create(&m_renderer), 1);
-    ASSERT_EQ(panel.MoveWindow(0, 723, 1024, 768), 1);
-    CGUIWindow grid;
-    CRectangle rcGrid(8, 59, 8 + 463, 59 + 661);
-    ASSERT_EQ(grid.Create("", dwScreen, &rcGrid, nullptr, 41000), 1);
-    (void)before.SetState(CGUIWindow::kStateShown);
-    (void)panel.SetState(CGUIWindow::kStateShown);
-    (void)grid.SetState(CGUIWindow::kStateShown);
-    ASSERT_EQ(GUI::g_GUIWindowList.size(), 3u);
-    EXPECT_EQ(GUI::g_GUIWindowList.front(), &panel);
-    EXPECT_FALSE(panel.IsFocused()) << "shown, the bar takes no focus";
-    (void)grid.SetFocus(true);
-    EXPECT_EQ(GUI::g_GUIWindowList.front(), &panel) << "the grid came in front of the bar";
-    EXPECT_EQ(GUI::g_GUIWindowList[1], &grid);
-    (void)before.SetFocus(true);
-    EXPECT_EQ(GUI::g_GUIWindowList.front(), &panel);
 }
 
 // The bar on a session, as one table: the level icon's cell and the level text, the percentage,
