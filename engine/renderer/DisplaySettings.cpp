@@ -9,6 +9,7 @@
 #include <cstring>
 
 CDisplaySettings g_DisplaySettings;
+CDisplaySettings g_LobbyDisplaySettings;
 
 namespace {
 

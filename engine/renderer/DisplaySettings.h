@@ -15,6 +15,10 @@ public:
 };
 
 extern CDisplaySettings g_DisplaySettings;
+// The fixed display mode of the lobby screens (1024 x 768, 32-bit colour, 24-bit depth, the
+// window-resize flag set, windowed), filled at start-up. The lobby's screens are laid out on it,
+// so the display returns to it whenever the game data are cleared (the end of a round, a logout).
+extern CDisplaySettings g_LobbyDisplaySettings;
 
 // Reads the file beside the executable; missing keys give 1024 × 768, 16-bit colour, 24-bit depth,
 // gamma 1.0 and full screen. ColorBit and DepthBit are clamped to 16..32; a non-zero Fullscreen

@@ -3,6 +3,7 @@
 // display settings' depths inside 16..32 and the full-screen flag 0 or 1. The value conversions
 // also see the raw text.
 #include "engine/file/DataFolders.h"
+#include "engine/renderer/DisplayModeCheck.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "game/options/GameOption.h"
 #include "game/options/OptionFile.h"
@@ -64,6 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Within(settings.m_nColorBit, 16, 32);
     Within(settings.m_nDepthBit, 16, 32);
     Within(settings.m_nFullscreen, 0, 1);
+    // Corrected, the settings are an offered mode (the test display takes them all) and a gamma
+    // of the options' range.
+    (void)CorrectDisplaySettings(&settings);
+    bool bOffered = false;
+    for (const CDisplayModeSize& m : kOfferedDisplayModes)
+        bOffered = bOffered || (m.nWidth == settings.m_nWidth && m.nHeight == settings.m_nHeight);
+    if (!bOffered) std::abort();
+    Within(settings.m_fGamma, 0.0f, 1.0f);
+    if (CorrectDisplaySettings(&settings)) std::abort();  // a second pass finds nothing to put right
 
     const std::string text = bytes.c_str();  // up to the first zero byte, as a value would be
     (void)options_detail::ParseOptionInt(text.c_str());

@@ -6,6 +6,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/file/DataFolders.h"
+#include "engine/renderer/DisplayModeCheck.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/script/Script.h"
 #include "engine/services/CharData.h"
@@ -60,7 +61,6 @@
 #include <cstring>
 #include <string>
 
-CDisplaySettings g_LobbyDisplaySettings;
 HINSTANCE g_hInstance = nullptr;
 
 namespace {
@@ -209,6 +209,15 @@ bool LoadDataTables() {
 bool OpenMainWindow(CStartupState& state, int nShowCmd) {
     SetCurrentDataFolder(kSystemFolder);
     (void)LoadDisplaySettings(&g_DisplaySettings);
+    // A mode or gamma the options never offer (a hand-edited file) would fail at the first round's
+    // display change; the corrected values are written back at exit.
+    if (CorrectDisplaySettings(&g_DisplaySettings)) {
+        char szLine[96];
+        std::snprintf(szLine, sizeof szLine, "display settings corrected to %d x %d, gamma %.2f",
+                      g_DisplaySettings.m_nWidth, g_DisplaySettings.m_nHeight,
+                      static_cast<double>(g_DisplaySettings.m_fGamma));
+        ClientLog(szLine);
+    }
     state.bDisplayRead = true;
     g_DisplaySettings.m_nUnused = 1;  // the framework may size the window when it runs windowed
     g_DisplaySettings.m_nFullscreen = 0;

@@ -7,9 +7,6 @@
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/renderer/Renderer.h"
 
-// The fixed display mode of the lobby screens (1024 x 768, 32-bit colour, 24-bit depth, the
-// window-resize flag set, windowed). Filled at start-up.
-extern CDisplaySettings g_LobbyDisplaySettings;
 // The instance handle start-up remembers (always null here).
 extern HINSTANCE g_hInstance;
 

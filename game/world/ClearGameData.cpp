@@ -97,15 +97,18 @@ void EmptyContainers() {
     EmptyFromLast(g_ObjectSpawns, plain);
 }
 
+// Back to the lobby's mode, which its screens are laid out on: the mode chosen in the options is
+// the rounds' (the loading screen switches to it), and a smaller one would leave the lobby's
+// controls out of the window with no way back to the options.
 void SwitchDisplayBack() {
     DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
-    mode.dmPelsWidth = static_cast<DWORD>(g_DisplaySettings.m_nWidth);
-    mode.dmPelsHeight = static_cast<DWORD>(g_DisplaySettings.m_nHeight);
-    mode.dmBitsPerPel = static_cast<DWORD>(g_DisplaySettings.m_nColorBit);
+    mode.dmPelsWidth = static_cast<DWORD>(g_LobbyDisplaySettings.m_nWidth);
+    mode.dmPelsHeight = static_cast<DWORD>(g_LobbyDisplaySettings.m_nHeight);
+    mode.dmBitsPerPel = static_cast<DWORD>(g_LobbyDisplaySettings.m_nColorBit);
     (void)ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
-    if (g_pGameApp != nullptr) (void)g_pGameApp->ApplyDisplaySettings(&g_DisplaySettings);
+    if (g_pGameApp != nullptr) (void)g_pGameApp->ApplyDisplaySettings(&g_LobbyDisplaySettings);
 }
 
 }  // namespace

@@ -214,9 +214,11 @@ void CUpdaterDlg::UpdateStatusText() {
             break;
         case kDownloading: {
             setLine(m_szLine1, std::string(GetStateText(kDownloading, 0)) + "[" + m_Progress.GetText().GetString() + "]");
+            // Before the first bytes arrive there is no speed yet: it reads as nothing moving.
+            const char* szSpeed = m_Transfer.m_szSpeed[0] ? m_Transfer.m_szSpeed : "0.00 B";
             line = std::string(GetStateText(kDownloading, 1)) + m_Transfer.GetDoneText() + " /" +
                    GetStateText(kDownloading, 2) + m_Transfer.GetTotalText() + GetStateText(kDownloading, 3) +
-                   m_Transfer.m_szSpeed + "," + GetStateText(kDownloading, 4) + m_Transfer.GetTimeLeftText() + "]";
+                   szSpeed + "," + GetStateText(kDownloading, 4) + m_Transfer.GetTimeLeftText() + "]";
             setLine(m_szLine2, line);
             char szProgress[96];
             std::snprintf(szProgress, sizeof szProgress, "%s%d / %s%d]", GetStateText(kDownloading, 5),

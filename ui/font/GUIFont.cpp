@@ -122,7 +122,11 @@ void CGUIFont::LayoutWrapped(const CRectangle& rect, const char* szText, DWORD d
             nLine = nAdvance = CharBytes(p);
         }
         std::memcpy(line, p, static_cast<size_t>(nLine));
-        line[nLine] = 0;
+        // The blanks a line breaks after are not part of its width (they would move it off centre).
+        int nShown = nLine;
+        if (nBreak > 0)
+            while (nShown > 0 && line[nShown - 1] == ' ') --nShown;
+        line[nShown] = 0;
         lineRect.left = AlignedLeft(rect, static_cast<float>(m_pFontData->GetTextWidth(line)) * fScale, dwFormat);
         if (dwFormat & kTextShadow) {
             QueueShadow(Moved(lineRect, -1, 0), line, dwFormat, fScale, z);
@@ -142,6 +146,10 @@ void CGUIFont::LayoutWrapped(const CRectangle& rect, const char* szText, DWORD d
 int CGUIFont::GetBreakIndex(const char* szText, int nLimit) const {
     if (!szText) return -1;
     int nSum = 0;
+    // The blank after which the current run of single-byte characters began a word; -1 when the
+    // run has none, or a two-byte character came after it (such text breaks where it overflows).
+    int nAfterBlank = -1;
+    bool bWord = false;  // a character other than a blank came before: a blank can end the line
     for (const char* p = szText; *p;) {
         if (*p == '\n') return static_cast<int>(p - szText);
         const auto lead = static_cast<unsigned char>(*p);
@@ -152,7 +160,21 @@ int CGUIFont::GetBreakIndex(const char* szText, int nLimit) const {
             nBytes = p[1] ? 2 : 1;
         }
         nSum += m_pFontData->GetGlyphWidth(nCode);
-        if (nSum > nLimit) return static_cast<int>(p - szText);
+        if (nSum > nLimit) {
+            if (lead & 0x80) return static_cast<int>(p - szText);
+            if (*p == ' ') {
+                // The blanks that overflow end the line: the next one starts at the next word.
+                while (*p == ' ') ++p;
+                return *p ? static_cast<int>(p - szText) : -1;
+            }
+            // A word is kept whole on the next line, unless it is the line's only word.
+            return nAfterBlank > 0 ? nAfterBlank : static_cast<int>(p - szText);
+        }
+        if (lead & 0x80)
+            nAfterBlank = -1;
+        else if (*p == ' ' && bWord)
+            nAfterBlank = static_cast<int>(p - szText) + 1;
+        bWord = bWord || *p != ' ';
         if (nBytes == 1 && (lead & 0x80)) break;  // a lead byte before the terminator ends the text
         p += nBytes;
     }

@@ -58,8 +58,10 @@ public:
     int DrawTextAt(float x, float y, const char* szText, DWORD dwFormat, float fScale, float z);
     // Lays the text out in the rectangle by the format and queues its draws; returns 1.
     int DrawText(const CRectangle& rect, const char* szText, DWORD dwFormat, float fScale, float z);
-    // The byte index of the first character at which the accumulated glyph width exceeds nLimit
-    // or which is a line feed; -1 when there is none. A byte with the high bit set starts a
+    // The byte index at which the text must break to fit nLimit, or of its first line feed; -1
+    // when the text fits. A single-byte word that would cross the limit moves whole to the next
+    // line (the index is just after the blank before it) unless it is the line's first word; a
+    // two-byte character breaks where the width is passed. A byte with the high bit set starts a
     // two-byte character.
     [[nodiscard]] int GetBreakIndex(const char* szText, int nLimit) const;
     // Ends the cache's batch (uploads what was laid out), draws every queued text in queue order

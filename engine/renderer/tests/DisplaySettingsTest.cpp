@@ -2,6 +2,7 @@
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/TempInstallTree.h>
 
+#include "engine/renderer/DisplayModeCheck.h"
 #include "engine/renderer/DisplaySettings.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <kv/base/LastError.h>
 #include <kv/crt/Stdio.h>
 
+#include <climits>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace {
@@ -89,4 +92,49 @@ TEST(DisplaySettings, AFileThatCannotBeWrittenIsAFailureWithItsReason) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(SaveDisplaySettings(&s), -1);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// Sizes and gammas the options never offer are put right; offered ones and the other fields stay.
+TEST(DisplaySettings, ImpossibleModesAndGammasBecomeTheNearestOfferedOnes) {
+    const float kNan = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* szWhat;
+        int w, h;
+        float gamma;
+        bool bChanged;
+        int wantW, wantH;
+        float wantGamma;
+    };
+    const Case cases[] = {
+        {"offered as it stands", 800, 600, 1.0f, false, 800, 600, 1.0f},
+        {"the largest offered", 1280, 1024, 0.5f, false, 1280, 1024, 0.5f},
+        {"gamma 0 is the slider's end", 1024, 768, 0.0f, false, 1024, 768, 0.0f},
+        {"width far too large, height negative", 99999, -1, kNan, true, 1280, 960, 1.0f},
+        {"near 1024 x 768", 1000, 700, 1.0f, true, 1024, 768, 1.0f},
+        {"a display mode the options lack", 1280, 720, 1.0f, true, 1280, 960, 1.0f},
+        {"nothing read", 0, 0, 1.0f, true, 640, 480, 1.0f},
+        {"the ends of int, without overflow", INT_MIN, INT_MAX, 1.0f, true, 640, 480, 1.0f},
+        {"gamma not a number", 1024, 768, kNan, true, 1024, 768, 1.0f},
+        {"gamma infinite", 1024, 768, -kInf, true, 1024, 768, 1.0f},
+        {"gamma below the slider", 1024, 768, -0.5f, true, 1024, 768, 1.0f},
+        {"gamma above the slider", 1024, 768, 1.5f, true, 1024, 768, 1.0f},
+    };
+    for (const Case& c : cases) {
+        CDisplaySettings s;
+        s.m_nWidth = c.w;
+        s.m_nHeight = c.h;
+        s.m_fGamma = c.gamma;
+        s.m_nColorBit = 24;
+        s.m_nDepthBit = 16;
+        s.m_nFullscreen = 1;
+        EXPECT_EQ(CorrectDisplaySettings(&s), c.bChanged) << c.szWhat;
+        EXPECT_EQ(s.m_nWidth, c.wantW) << c.szWhat;
+        EXPECT_EQ(s.m_nHeight, c.wantH) << c.szWhat;
+        EXPECT_FLOAT_EQ(s.m_fGamma, c.wantGamma) << c.szWhat;
+        EXPECT_EQ(s.m_nColorBit, 24) << c.szWhat;
+        EXPECT_EQ(s.m_nDepthBit, 16) << c.szWhat;
+        EXPECT_EQ(s.m_nFullscreen, 1) << c.szWhat;
+    }
+    EXPECT_FALSE(CorrectDisplaySettings(nullptr));
 }

@@ -186,6 +186,27 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
     ExpectNothingLeft();
 }
 
+// Display settings no display offers start as the nearest offered mode and gamma 1, and the
+// corrected values are what the file holds after the exit. The installation is set up already,
+// so the first start's automatic choice does not stand in for the file's values.
+TEST_F(ClientEntryTest, ImpossibleDisplaySettingsAreCorrectedAndWrittenBack) {
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(m_tree.WriteFile("System/Korvane.ini", "[Option]\r\nAutoSetUp=0\r\n"));
+    ASSERT_TRUE(m_tree.WriteFile("System/Engine.ini",
+                                 "[D3DMode]\r\nWidth=99999\r\nHeight=-1\r\nColorBit=32\r\nDepthBit=24\r\n"
+                                 "Gamma=nan\r\nFullscreen=0\r\n"));
+    EXPECT_EQ(Run("", false), 0);
+    EXPECT_TRUE(InOrder(m_strLog, {"display settings corrected to 1280 x 960, gamma 1.00", "main window opened",
+                                   "shut-down: display settings written"}))
+        << m_strLog;
+    std::string strIni;
+    ASSERT_TRUE(platform::testing::ReadBytes(m_tree.WindowsRoot() + "\\System\\Engine.ini", strIni));
+    EXPECT_NE(strIni.find("\r\nWidth=1280\r\nHeight=960\r\n"), std::string::npos) << strIni;
+    EXPECT_NE(strIni.find("\r\nGamma=1.000000\r\n"), std::string::npos) << strIni;
+    EXPECT_TRUE(boxes.Entries().empty());
+    ExpectNothingLeft();
+}
+
 TEST_F(ClientEntryTest, EveryRowOfTheScreenSetHasItsScreen) {
     ASSERT_EQ(Run("0 0"), 0);
     // No row is skipped and no placeholder stands in for a screen, so the set names none.

@@ -48,7 +48,7 @@ TEST(UpdaterStatus, EachWorkerMessageSetsTheStateAndTheLines) {
          {{WM_DOWNLOAD_BEGIN, 2048}},
          kPatchComplete,
          {},
-         {2, "* Downloading [0%]", "- Now 0.00 B / Total 2.00 KB [speed:, time left:0 sec]",
+         {2, "* Downloading [0%]", "- Now 0.00 B / Total 2.00 KB [speed:0.00 B, time left:0 sec]",
           "- Progressing [Now 1 / Total 2]"}},
         {"download advances",
          {{WM_DOWNLOAD_BEGIN, 2048}, {WM_DOWNLOAD_PROGRESS, 1024}},

@@ -12,7 +12,9 @@
 #include "patcher/updater/UpdaterDlg.h"
 
 #include <kv/mfc/CmdTarget.h>
+#include <kv/gdi/Gdi.h>
 #include <kv/mss/SndPlaySound.h>
+#include <kv/res/Resource.h>
 #include <kv/sdl/SdlBridge.h>
 #include <kv/testing/ImageWriter.h>
 #include <kv/testing/LoopbackHttpServer.h>
@@ -203,6 +205,55 @@ BOOL RecordWindowHoverPlay(LPCSTR lpszSound, UINT) {
 COLORREF WindowPixel(const std::vector<uint32_t>& argb, int cx, int x, int y) {
     const uint32_t p = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(cx) + static_cast<std::size_t>(x)];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+// A pixel of one of the program's bitmap resources.
+COLORREF ResourcePixel(int nId, int x, int y) {
+    HBITMAP hBitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(nId));
+    HDC hdc = CreateCompatibleDC(nullptr);
+    if (!hBitmap || !hdc) return CLR_INVALID;
+    HGDIOBJ hOld = SelectObject(hdc, hBitmap);
+    const COLORREF c = GetPixel(hdc, x, y);
+    SelectObject(hdc, hOld);
+    DeleteDC(hdc);
+    DeleteObject(hBitmap);
+    return c;
+}
+
+// During a slow download Stop shows in its place: Start, laid over it and hidden from the first,
+// is never painted there.
+TEST_F(UpdaterWindowTest, DuringADownloadStopShowsAndHiddenStartIsNotPainted) {
+    m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(1, 1, 1, 2, 0, 0))});
+    const std::string archive = WriteZip({StoredZipEntry("Data\\slow.dat", std::string(64 * 1024, 'x'))});
+    CHttpReply slow{200, "", archive};
+    slow.burstSizes = {4096};
+    slow.nBurstPauseMs = 200;
+    m_server.Serve("/PF_1_1.zip", slow);
+    CWatchedUpdaterDlg dlg;
+    COLORREF shown = CLR_INVALID;
+    bool bArchive = false;
+    int nProgress = 0;
+    dlg.m_watch = [&](CWatchedUpdaterDlg& d, UINT message, WPARAM wParam) {
+        if (message == WM_DOWNLOAD_BEGIN) bArchive = wParam == archive.size();
+        // Three pieces in, 400 ms of an idle queue have painted every shown window.
+        if (bArchive && message == WM_DOWNLOAD_PROGRESS && wParam >= 3 * 4096 && ++nProgress == 1) {
+            int cx = 0, cy = 0;
+            std::vector<uint32_t> argb;
+            if (platform::sdl::ReadWindowSurface(d.m_hWnd, cx, cy, argb) && cx == 500 && cy == 367)
+                shown = WindowPixel(argb, cx, 438, 338);
+            d.SendMessage(WM_CLOSE, 0, 0);
+        } else if ((message == WM_PATCH_DONE || message == WM_PATCH_FAILED) && nProgress == 0) {
+            d.SendMessage(WM_CLOSE, 0, 0);  // the run ended first: the test fails below
+        }
+    };
+    EXPECT_NE(dlg.DoModal(), -1);
+    ASSERT_GE(nProgress, 1) << "the download ended before it was looked at";
+    // Stop's picture (normal 150, focused 149) at (4, 2) of its 52 x 21, not Start's (157, 158).
+    const COLORREF stop[] = {ResourcePixel(150, 4, 2), ResourcePixel(149, 4, 2)};
+    const COLORREF start[] = {ResourcePixel(157, 4, 2), ResourcePixel(158, 4, 2)};
+    ASSERT_NE(stop[0], CLR_INVALID);
+    ASSERT_TRUE(start[0] != stop[0] && start[0] != stop[1]) << "the test cannot tell the buttons apart";
+    EXPECT_TRUE(shown == stop[0] || shown == stop[1]) << "not Stop's picture: " << std::hex << shown;
 }
 
 // The whole run in the window: patched to "* Completed ", the pointer over the buttons (one hover

@@ -67,6 +67,12 @@ void TrackKeyState(Queue& q, const MSG& m) {
     SetKey(q.keyState, static_cast<int>(m.wParam), down);
 }
 
+// A WM_PAINT is due to the window from this queue: a hidden window is never painted (showing it
+// again invalidates it whole).
+bool PaintDueLocked(const Window& w, const Queue& q) {
+    return w.queue.get() == &q && w.paintPending && w.visible && !w.destroying;
+}
+
 bool TakeLocked(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove) {
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!MatchesFilter(it->msg, hWnd, lo, hi)) continue;
@@ -96,8 +102,7 @@ bool TakeLocked(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove) {
     }
     if ((lo == 0 && hi == 0) || (WM_PAINT >= lo && WM_PAINT <= hi)) {
         for (auto& [id, w] : WindowSystem::Get().m_windows) {
-            if (w->queue.get() != &q || !w->paintPending || w->destroying || (hWnd && hWnd != w->hwnd))
-                continue;
+            if (!PaintDueLocked(*w, q) || (hWnd && hWnd != w->hwnd)) continue;
             *out = MSG{w->hwnd, WM_PAINT, 0, 0, MessageTime(), {}};
             if (remove) w->paintPending = false;  // one WM_PAINT per exposure, validated or not
             return true;
@@ -442,7 +447,7 @@ bool HasWakeInputLocked(const Queue& q, DWORD dwWakeMask) {
     if (q.quitPosted && (dwWakeMask & QS_POSTMESSAGE)) return true;
     if (dwWakeMask & QS_PAINT)
         for (const auto& [id, w] : WindowSystem::Get().m_windows)
-            if (w->queue.get() == &q && w->paintPending && !w->destroying) return true;
+            if (PaintDueLocked(*w, q)) return true;
     return false;
 }
 

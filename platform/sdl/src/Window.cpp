@@ -259,6 +259,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         w->style = w->minimized ? (w->style | WS_MINIMIZE) : (w->style & ~WS_MINIMIZE);
         w->style = show ? (w->style | WS_VISIBLE) : (w->style & ~WS_VISIBLE);
         if (show && !wasVisible) InvalidateAllLocked(sys, *w);
+        if (!show) {  // nothing waits to be painted while hidden; showing it again paints it whole
+            w->paintPending = false;
+            w->update = RECT{};
+            w->updateErase = false;
+        }
         if (!show && wasVisible && w->parent)  // what the child covered shows its parent again
             if (Window* p = sys.FindLocked(w->parent)) InvalidateLocked(sys, *p, w->rect, true);
     }

@@ -5,6 +5,7 @@
 #include <kv/gdi/Gdi.h>
 #include <kv/gdi/Paint.h>
 #include <kv/sdl/SdlBridge.h>
+#include <kv/win32/Handle.h>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,31 @@ TEST_F(PaintedDialog, InvalidatingOneChildRepaintsThatChildAlone) {
     PaintDialog::Drain();
     EXPECT_EQ(s_paintCount[dlg.m_dialog], 1);
     EXPECT_EQ(dlg.Shown(250, 150), kPaintDialogColor);
+}
+
+// A child laid over another and hidden before the first pump (as a dialog hides one of two
+// buttons in the same place) is not painted: the button beneath shows.
+TEST(WindowPaint, ChildHiddenBeforeThePumpReceivesNoPaint) {
+    PaintDialog::Reset();
+    PaintDialog dlg;
+    // B, made after A and so painted after it, moves onto A and is hidden at once.
+    ASSERT_TRUE(SetWindowPos(dlg.m_b, nullptr, 20, 20, 100, 50, SWP_NOZORDER));
+    EXPECT_TRUE(ShowWindow(dlg.m_b, SW_HIDE));
+    PaintDialog::Drain();
+    EXPECT_EQ(s_paintCount[dlg.m_b], 0) << "a hidden window receives no paint";
+    EXPECT_EQ(s_paintCount[dlg.m_a], 1);
+    EXPECT_EQ(dlg.Shown(30, 30), kPaintChildA);
+    EXPECT_EQ(dlg.Shown(250, 150), kPaintDialogColor) << "nothing of B where it was";
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, dlg.m_b, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_PAINT), WAIT_TIMEOUT)
+        << "no paint is due, so a wait for one does not wake";
+
+    // Shown again, it paints over A once, as on the first show.
+    ShowWindow(dlg.m_b, SW_SHOW);
+    PaintDialog::Drain();
+    EXPECT_EQ(s_paintCount[dlg.m_b], 1);
+    EXPECT_EQ(dlg.Shown(30, 30), kPaintChildB);
 }
 
 TEST_F(PaintedDialog, ResizedDialogRepaintsAllOverANewSurface) {

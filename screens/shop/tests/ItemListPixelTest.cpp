@@ -44,7 +44,9 @@ protected:
                      "Texture\\UI\\Temp\\LevelBar.dds", "Texture\\UI\\Temp\\SkinScroll.dds", "Data\\Dodum13.fnt",
                      "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt",
                      "Texture\\UI\\Temp\\Weapon01.dds", "Texture\\UI\\Temp\\Weapon02.dds",
-                     "Texture\\UI\\Temp\\Weapon03.dds", "Texture\\UI\\Temp\\VehicleIcon1.dds"}));
+                     "Texture\\UI\\Temp\\Weapon03.dds", "Texture\\UI\\Temp\\VehicleIcon1.dds",
+                     // The default skin's atlases: the list's scroll bar is drawn from them.
+                     "Texture\\UI\\Temp\\Window.dds", "Texture\\ui\\Button.dds"}));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
         const std::string script = "tex1 = 'UI\\\\Temp\\\\Interface.dds' tex5 = 'UI\\\\Temp\\\\RoomButtonsOff.dds' "
@@ -126,6 +128,15 @@ TEST_F(ItemListPixelTest, SearchTabGalleryAndCreateForm) {
     m_device.Save(search, "screens", "item-list.png");
     EXPECT_NE(PixelAt(search, kLeft + 170, kTop + 400), kClear);
     EXPECT_EQ(PixelAt(search, kLeft - 20, kTop + 300), kClear);
+    // The entries' scroll bar (298, 332, 319, ...) shows its skin: no untextured white column.
+    int nWhite = 0, nBar = 0;
+    for (int y = kTop + 360; y < kTop + 580; ++y)
+        for (int x = kLeft + 300; x < kLeft + 317; ++x) {
+            const std::uint32_t c = PixelAt(search, x, y);
+            nWhite += (c & 0xF0F0F0u) == 0xF0F0F0u ? 1 : 0;
+            ++nBar;
+        }
+    EXPECT_LT(nWhite, nBar / 10) << "the scroll bar is drawn without its picture";
     // The own item's picture in the own entry box: gone without the weapon pages, and without a
     // selected entry.
     const std::vector<CBaseTexture*> weapons = g_WeaponIconTextures;

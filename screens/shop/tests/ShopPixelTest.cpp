@@ -81,6 +81,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(m_device.Open(room_fakes::Renderer(), "KvShopPixel", kShopFrameSize, D3DFMT_D24S8));
     }
     void TearDown() override {
+        CRenderer& r = room_fakes::Renderer();
+        r.m_d3dsdBackBuffer.Width = 1024;
+        r.m_d3dsdBackBuffer.Height = 768;
         g_pShopDlg = nullptr;
         g_pThirdPersonMesh[0] = nullptr;
         delete g_pClientSession;
@@ -190,12 +193,17 @@ TEST_F(ShopPixelTest, CellIconsAndThePanelOverTheGeneratedIconPages) {
     EXPECT_NE(PixelAt(cash, nItemX, nItemY), PixelAt(cashBare, nItemX, nItemY)) << "the offer's icon";
 }
 
-// The shop as the lobby menu opens it: the equipment grid with its soldier at (8, 59) beside it, in
-// one frame. Neither screen's drawing leaks into the other's (the grid's preview changes the
-// transforms, the light, the depth test and the texture stage): each draws the same pixels alone
-// as beside the other. The frame is test-output/screens/shop-grid.png.
+// The shop as the lobby menu opens it: the equipment grid with its soldier beside it, in one frame.
+// The renderer's back buffer is the device's own 1024 x 1024, as the player's always is: the grid
+// lays itself out for it (a 1024-row screen counts as 960 rows, so sy = 1.25: the window at
+// (8, 74), 463 x 826) and its soldier stands in his place in it, while the shop keeps its pixels.
+// Neither screen's drawing leaks into the other's (the grid's preview changes the transforms, the
+// light, the depth test and the texture stage): each draws the same pixels alone as beside the
+// other. The frame is test-output/screens/shop-grid.png.
 TEST_F(ShopPixelTest, TheShopBesideTheEquipmentGrid) {
     CRenderer& r = room_fakes::Renderer();
+    r.m_d3dsdBackBuffer.Width = kShopFrameSize;  // TearDown puts the recorder's 1024 x 768 back
+    r.m_d3dsdBackBuffer.Height = kShopFrameSize;
     ASSERT_TRUE(equip_grid_test::LoadDemoTables());
     ASSERT_STREQ(RunScriptString("tex15 = 'UI\\\\Temp\\\\EquipFrame.dds' tex14 = 'UI\\\\Temp\\\\EquipList.dds' "
                                  "tex11 = 'UI\\\\Temp\\\\EquipRows.dds' tex32 = 'UI\\\\Temp\\\\ItemIcon1.dds' "
@@ -236,17 +244,29 @@ TEST_F(ShopPixelTest, TheShopBesideTheEquipmentGrid) {
         const std::vector<std::uint32_t> gridAlone = DrawFrame();
 
         // The grid's outer frame reaches 14 pixels past its window, over the shop's left edge.
-        constexpr int kGridX = 8, kGridY = 59, kGridRight = kGridX + CEquipGrid::kWidth, kGridFrameRight = 486;
+        constexpr float kSy = 960.0f / 768.0f;
+        const auto gridY = [](float f) { return 74 + static_cast<int>(f * kSy); };  // a layout row of the grid
+        constexpr int kGridX = 8, kGridRight = kGridX + CEquipGrid::kWidth, kGridFrameRight = 486;
+        const int kGridY = gridY(0), kGridBottom = gridY(CEquipGrid::kHeight);
         constexpr int kShopRight = kShopX + 541, kBottom = kShopY + 659;
-        EXPECT_EQ(m_device.ChangedIn(both, gridAlone, kGridX, kGridY, kGridRight, kGridY + CEquipGrid::kHeight), 0);
+        EXPECT_EQ(m_device.ChangedIn(both, gridAlone, kGridX, kGridY, kGridRight, kGridBottom), 0);
         EXPECT_EQ(m_device.ChangedIn(both, shopAlone, kGridFrameRight, kShopY, kShopRight, kBottom), 0);
+        // The tab strip's tile (18, 590, 426, 36) stands where sy puts it.
+        EXPECT_NE(PixelAt(gridAlone, kGridX + 20, gridY(593)), kShopClear);
+        EXPECT_EQ(PixelAt(gridAlone, kGridX + 20, gridY(593)), PixelAt(gridAlone, kGridX + 20 + 16, gridY(593)));
         // Both are there: the shop's frame, and the soldier in the preview area (30..234 x 86..584).
         EXPECT_GT(m_device.PaintedIn(both, kShopClear, kGridFrameRight, kShopY, kShopRight, kBottom), 500 * 600);
-        const std::uint32_t fill = PixelAt(both, kGridX + 40, kGridY + 100);
-        int nSoldier = 0;
-        for (int y = kGridY + 86; y < kGridY + 584; ++y)
-            for (int x = kGridX + 30; x < kGridX + 234; ++x) nSoldier += PixelAt(both, x, y) != fill ? 1 : 0;
-        EXPECT_GT(nSoldier, 50);
+        const std::uint32_t fill = PixelAt(both, kGridX + 40, gridY(100));
+        const auto soldierIn = [&](int y0, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = kGridX + 30; x < kGridX + 234; ++x) n += PixelAt(both, x, y) != fill ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(soldierIn(gridY(86), gridY(560)), 50);
+        // His feet stand on the layout's row 560 (y + 560 sy): the body below them, above the tab
+        // strip, shows only its fill (a soldier drawn for 768 rows on 1024 reaches into it).
+        EXPECT_EQ(soldierIn(gridY(566), gridY(586)), 0);
         // The selected icon and the first rating bar are drawn in the shared frame.
         EXPECT_GT(m_device.ChangedIn(both, bare, kShopX + 34, kShopY + 402, kShopX + 34 + 155, kShopY + 402 + 51), 100)
             << "the selected icon";

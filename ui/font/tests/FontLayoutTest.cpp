@@ -31,6 +31,7 @@ protected:
         std::vector<TestGlyph> glyphs;
         for (uint16_t c = 0x20; c <= 0x7E; ++c) glyphs.push_back({c, kLayoutGlyph, kLayoutHeight, 3});
         glyphs.push_back({'\n', kLayoutGlyph, kLayoutHeight, 3});  // a line feed must never be measured in
+        glyphs.push_back({0xB0A1, 2 * kLayoutGlyph, kLayoutHeight, 3});  // one two-byte character
         std::sort(glyphs.begin(), glyphs.end(), [](const TestGlyph& a, const TestGlyph& b) { return a.code < b.code; });
         ASSERT_TRUE(m_tree.WriteFile("Data/fixed.fnt", FontFileBytes(glyphs)));
         ASSERT_TRUE(m_tree.WriteFile("Data/none.fnt", FontFileBytes({})));
@@ -150,6 +151,46 @@ TEST_F(FontLayoutTest, ShadowCopiesComeFirstInTheShadowColour) {
         EXPECT_EQ(q[static_cast<size_t>(i)].color, 0xFF000000u);
     }
     EXPECT_EQ(q[4].color, 0xFFFFFFFFu);
+}
+
+// A single-byte word that would cross the width moves whole to the next line; a word longer than
+// the line, and two-byte text, break where the width is passed.
+TEST_F(FontLayoutTest, WrappedSingleByteTextBreaksBetweenWords) {
+    const std::string ga = "\xB0\xA1";  // 14 pixels wide
+    struct Row {
+        const char* name;
+        std::string text;
+        int limit;
+        int index;
+    };
+    const Row rows[] = {
+        {"after the blank before the word that overflows", "The other side", 42, 4},
+        {"a number is a word", "Buy for 250 Ridoz?", 70, 8},
+        {"blanks that overflow end the line", "abcdefghij   klm", 70, 13},
+        {"only blanks overflow: the text fits", "abcdefghij   ", 70, -1},
+        {"the last of several blanks", "ab   cdefghij", 70, 5},
+        {"one word longer than the line", "abcdefghijklm", 70, 10},
+        {"leading blanks are no break", "   abcdefghij", 70, 10},
+        {"a line feed before the width", "ab cd\nef", 70, 5},
+        {"an exact fit", "abc defghi", 70, -1},
+        {"two-byte text breaks where it overflows", ga + ga + " " + ga + ga + ga, 70, 9},
+        {"a two-byte character after the blank", "ab " + ga + ga + ga + ga, 70, 9},
+        {"a single-byte word after a two-byte one", ga + " abcdefgh", 70, 3},
+        {"a word begun by a two-byte character", "ab " + ga + "cdefghi", 70, 10},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(m_pFont->GetBreakIndex(row.text.c_str(), row.limit), row.index) << row.name;
+
+    // Laid out: no word is cut, the blanks a line ends with are left off its width, and the
+    // next line starts with its word.
+    (void)m_pFont->DrawText(CRectangle(0, 0, 70, 200), "The other side closed the connection.", 0x20, 1.0f, 0.0f);
+    const auto q = TakeQueue(*m_pFont);
+    std::vector<std::string> lines;
+    for (const auto& d : q) lines.push_back(d.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"The other", "side", "closed the", "connection", "."}));
+    ASSERT_EQ(q.size(), 5u);
+    EXPECT_EQ(q[0].rect.left, 3) << "centred by its nine glyphs, not ten";
+    EXPECT_EQ(q[1].rect.left, 21);
 }
 
 TEST_F(FontLayoutTest, DegenerateTextsAndFontsEnd) {
