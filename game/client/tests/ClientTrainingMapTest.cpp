@@ -159,10 +159,23 @@ struct FrameArea {
     float x0, x1, y0, y1;
 };
 
-// Pixels of the arms' colour in an area of a frame: the generated arms texture is yellow (red and
-// green alike, blue well below them) and stays so under the map's sun.
+// The sleeves are in the colour of team A's soldiers, a strong blue (blue well above red and
+// green), and stay so under the map's sun.
+bool SleeveColoured(int r, int g, int b) {
+    return b > 90 && b > r + 60 && b > g + 30;
+}
+// The bare hands' skin, and the carbine's own colours: its black metal (dark and grey) and the
+// dark brown of its grip, fore-end and stock.
+bool HandOrWeaponColoured(int r, int g, int b) {
+    const bool bSkin = r > 150 && r > g + 20 && g > b + 20;
+    const bool bBlack = r < 100 && g < 100 && b < 100 && std::abs(r - g) < 14 && std::abs(g - b) < 14;
+    const bool bBrown = r > 50 && r < 150 && r * 100 > g * 135 && g * 10 > b * 16;
+    return bSkin || bBlack || bBrown;
+}
+
+// Pixels of an area of a frame whose colour the test calls the part's.
 std::size_t CountArmsColouredPixels(const std::vector<std::uint32_t>& frame, UINT nWidth, UINT nHeight,
-                                    const FrameArea& area) {
+                                    const FrameArea& area, bool (*coloured)(int, int, int)) {
     const auto x0 = static_cast<UINT>(area.x0 * static_cast<float>(nWidth));
     const auto x1 = static_cast<UINT>(area.x1 * static_cast<float>(nWidth));
     const auto y0 = static_cast<UINT>(area.y0 * static_cast<float>(nHeight));
@@ -171,10 +184,9 @@ std::size_t CountArmsColouredPixels(const std::vector<std::uint32_t>& frame, UIN
     for (UINT y = y0; y < y1 && y < nHeight; ++y)
         for (UINT x = x0; x < x1 && x < nWidth; ++x) {
             const std::uint32_t c = frame[static_cast<std::size_t>(y) * nWidth + x];
-            const int r = static_cast<int>((c >> 16) & 0xFF);
-            const int g = static_cast<int>((c >> 8) & 0xFF);
-            const int b = static_cast<int>(c & 0xFF);
-            if (g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7) ++n;
+            if (coloured(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                         static_cast<int>(c & 0xFF)))
+                ++n;
         }
     return n;
 }
@@ -239,19 +251,22 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     EXPECT_GT(nGrass, nGround / 2) << "the ground is not the grass's green (" << nWhite << " of " << nGround
                                    << " near white)";
 
-    // The own soldier's forearms come up from both lower corners and its weapon is held in the
-    // middle below the centre; none of that colour there once the first-person model is left out.
+    // The own soldier's forearms come up from both lower corners in his team's colour and his
+    // hands hold the weapon, in its own colours, in the middle below the centre; none of those
+    // colours there once the first-person model is left out.
     struct ArmsPart {
         const char* szName;
         FrameArea area;
+        bool (*coloured)(int, int, int);
     };
-    const ArmsPart parts[] = {{"the arms and weapon", {0.0f, 1.0f, 0.5f, 1.0f}},
-                              {"the left forearm", {0.0f, 0.35f, 0.75f, 1.0f}},
-                              {"the right forearm", {0.65f, 1.0f, 0.75f, 1.0f}},
-                              {"the hands and weapon", {0.45f, 0.55f, 0.5f, 1.0f}}};
+    const ArmsPart parts[] = {{"the arms", {0.0f, 1.0f, 0.5f, 1.0f}, SleeveColoured},
+                              {"the left forearm", {0.0f, 0.35f, 0.75f, 1.0f}, SleeveColoured},
+                              {"the right forearm", {0.65f, 1.0f, 0.75f, 1.0f}, SleeveColoured},
+                              {"the hands and weapon", {0.45f, 0.6f, 0.62f, 1.0f}, HandOrWeaponColoured}};
     for (const ArmsPart& part : parts) {
-        const std::size_t nArms = CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight, part.area);
-        const std::size_t nBare = CountArmsColouredPixels(s.bareFrame, s.nWidth, s.nHeight, part.area);
+        const std::size_t nArms = CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight, part.area, part.coloured);
+        const std::size_t nBare =
+            CountArmsColouredPixels(s.bareFrame, s.nWidth, s.nHeight, part.area, part.coloured);
         const float fPixels = (part.area.x1 - part.area.x0) * (part.area.y1 - part.area.y0) *
                               static_cast<float>(s.frame.size());
         EXPECT_GT(static_cast<float>(nArms), 0.05f * fPixels) << part.szName << " do not show";
