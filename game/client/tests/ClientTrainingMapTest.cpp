@@ -5,7 +5,7 @@
 // the map from the soldier's eyes with its forearms and weapon. The frame is written to
 // test-output/level/client-training-frame.png for a person to look at; the markers of both control
 // points are in it. A scripted run with keys injected into the window walks the own soldier into
-// the demo ladder's rails and up it, and writes the view down from up it to
+// the demo ladder's rails and up it, and writes the view down from up it (without the arms) to
 // test-output/level/client-training-ladder.png. A name missing from the map list is logged and the
 // client stays at its start screen.
 #include "engine/camera/Camera.h"
@@ -165,12 +165,12 @@ bool SleeveColoured(int r, int g, int b) {
     return b > 90 && b > r + 60 && b > g + 30;
 }
 // The bare hands' skin, and the carbine's own colours: its black metal (dark and grey) and the
-// dark brown of its grip, fore-end and stock.
+// dark green of its grip, fore-end and stock.
 bool HandOrWeaponColoured(int r, int g, int b) {
     const bool bSkin = r > 150 && r > g + 20 && g > b + 20;
     const bool bBlack = r < 100 && g < 100 && b < 100 && std::abs(r - g) < 14 && std::abs(g - b) < 14;
-    const bool bBrown = r > 50 && r < 150 && r * 100 > g * 135 && g * 10 > b * 16;
-    return bSkin || bBlack || bBrown;
+    const bool bFurniture = g > 40 && g < 140 && g > r + 6 && g > b + 6 && std::abs(r - b) < 16;
+    return bSkin || bBlack || bFurniture;
 }
 
 // Pixels of an area of a frame whose colour the test calls the part's.
@@ -358,6 +358,7 @@ struct LadderRun {
     int nStepAtEnd = 0;  // the step the time ran out in
     std::int16_t nStanceAtTop = -1;
     std::unique_ptr<platform::testing::SdlEventInjector> pKeys;
+    CFirstPersonCharModel* pArms = nullptr;  // left out while the view down is drawn
     std::vector<std::uint32_t> frame;
     UINT nWidth = 0;
     UINT nHeight = 0;
@@ -404,6 +405,8 @@ void LadderRunClimbKey(LadderRun& s, bool bHeld) {
 void LadderRunEnd(LadderRun& s) {
     if (s.pKeys != nullptr && (GetAsyncKeyState('W') & static_cast<SHORT>(0x8000)) != 0) s.pKeys->KeyUp('W');
     s.pKeys.reset();
+    if (s.pArms != nullptr && g_pLocalChar != nullptr) g_pLocalChar->m_pFirstPersonModel = s.pArms;
+    s.pArms = nullptr;
     TrainingClose(s_training);
     s.nStep = 3;
 }
@@ -481,8 +484,12 @@ void LadderRunPoller() {
                               !bOnLadder || y + kLadderClimbSpeed * g_fFrameTime < fTop - kLadderTopMargin);
             return;
         }
-        // Up the ladder: W goes, the view turns steeply down, and he hangs there.
+        // Up the ladder: W goes, the view turns steeply down, and he hangs there. The view down is
+        // judged without the arms and the weapon held low in the middle, which would hide the
+        // rails or stand in for their grey.
         LadderRunClimbKey(s, false);
+        s.pArms = g_pLocalChar->m_pFirstPersonModel;
+        g_pLocalChar->m_pFirstPersonModel = nullptr;
         s.nStep = 5;
         s.nFrames = 0;
         return;
@@ -524,8 +531,8 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_GT(s.vEye.y, s.vTop.y + 20.0f) << "the view from the climber's eyes";
     ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
     WriteFrame("client-training-ladder.png", s.nWidth, s.nHeight, s.frame);
-    // Looking down from up the ladder, the ground fills the middle of the frame, between the HUD at
-    // the top and the arms at the bottom: most of it is the grass's green, not sky.
+    // Looking down from up the ladder (drawn without the arms), the ground fills the middle of the
+    // frame below the HUD at the top: most of it is the grass's green, not sky.
     ASSERT_GT(s.nWidth, 0u);
     int nGrass = 0, nSky = 0, nBand = 0;
     for (UINT y = s.nHeight * 35 / 100; y < s.nHeight * 60 / 100; ++y)
@@ -540,7 +547,7 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_GT(nGrass, nBand / 2) << "the ground does not show below the climber (" << nSky << " of " << nBand
                                  << " sky-blue)";
     EXPECT_LT(nSky, nBand / 10) << "sky where the ground should be";
-    // The ladder's grey rails and rungs run down from the middle of the frame between the arms.
+    // The ladder's grey rails and rungs run down from the middle of the frame.
     int nGrey = 0, nBox = 0;
     for (UINT y = s.nHeight * 55 / 100; y < s.nHeight * 68 / 100; ++y)
         for (UINT x = s.nWidth * 40 / 100; x < s.nWidth * 60 / 100; ++x) {

@@ -188,7 +188,7 @@ TEST_F(GlHandTools, TheHealingKitAndTheRepairToolAreSeenInTheRightHand) {
 }
 
 // What a person would call team A's blue sleeve, the hands' skin, the weapons' black metal, their
-// brown grips and stocks, and the olive of a grenade or a launcher, under the sun.
+// dark green grips and stocks, and the olive of a grenade or a launcher, under the sun.
 bool IsTeamBlue(std::uint32_t c) {
     const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
               b = static_cast<int>(c & 0xFF);
@@ -205,10 +205,10 @@ bool IsBlackMetal(std::uint32_t c) {
     const auto near = [](int a, int b) { return a - b < 14 && b - a < 14; };
     return r < 100 && g < 100 && b < 100 && r + g + b > 20 && near(r, g) && near(g, b);
 }
-bool IsBrown(std::uint32_t c) {
+bool IsFurniture(std::uint32_t c) {
     const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
               b = static_cast<int>(c & 0xFF);
-    return r > 50 && r < 150 && r * 100 > g * 135 && g * 10 > b * 16;
+    return g > 40 && g < 140 && g > r + 6 && g > b + 6 && r - b < 16 && b - r < 16;
 }
 bool IsOlive(std::uint32_t c) {
     const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
@@ -220,7 +220,7 @@ bool IsBrightSteel(std::uint32_t c) {
 }
 
 // The own soldier sees his sleeves in his team's colour, his bare hands, and the weapon he holds in
-// its own colours, each weapon its own: the carbine's black metal and brown stock and grip, the
+// its own colours, each weapon its own: the carbine's black metal and green stock and grip, the
 // scoped rifle's too, the knife's bright blade, the olive of the grenade and the launcher's tube.
 TEST_F(GlHandTools, TheSleevesTheHandsAndTheWeaponInHandShowTheirOwnColours) {
     const std::vector<std::uint32_t> bare = DrawHolding(nullptr, "first-person-empty-hands");
@@ -244,7 +244,7 @@ TEST_F(GlHandTools, TheSleevesTheHandsAndTheWeaponInHandShowTheirOwnColours) {
     EXPECT_GT(side(bare, false), nLowerHalf / 40) << "the left sleeve in the team's colour";
     EXPECT_GT(side(bare, true), nLowerHalf / 40) << "the right sleeve in the team's colour";
     EXPECT_GT(count(bare, IsSkin), nLowerHalf / 200) << "the hands";
-    EXPECT_LT(count(bare, IsBlackMetal) + count(bare, IsBrown) + count(bare, IsOlive), nLowerHalf / 400)
+    EXPECT_LT(count(bare, IsBlackMetal) + count(bare, IsFurniture) + count(bare, IsOlive), nLowerHalf / 400)
         << "no weapon's colours in empty hands";
 
     const struct {
@@ -252,8 +252,8 @@ TEST_F(GlHandTools, TheSleevesTheHandsAndTheWeaponInHandShowTheirOwnColours) {
         const char* szWhat;
         bool (*own)(std::uint32_t);
         bool (*second)(std::uint32_t);
-    } held[] = {{"DB01", "the carbine", IsBlackMetal, IsBrown},
-                {"DC01", "the scoped rifle", IsBlackMetal, IsBrown},
+    } held[] = {{"DB01", "the carbine", IsBlackMetal, IsFurniture},
+                {"DC01", "the scoped rifle", IsBlackMetal, IsFurniture},
                 {"DA01", "the knife", IsBrightSteel, IsBlackMetal},
                 {"DM01", "the grenade", IsOlive, IsSteel},
                 {"DJ01", "the launcher", IsOlive, IsBlackMetal}};
@@ -266,9 +266,9 @@ TEST_F(GlHandTools, TheSleevesTheHandsAndTheWeaponInHandShowTheirOwnColours) {
         EXPECT_GT(count(frame, weapon.second), count(bare, weapon.second) + nLowerHalf / 600) << weapon.szWhat;
         EXPECT_GT(side(frame, false) + side(frame, true), nLowerHalf / 40) << "the sleeves with " << weapon.szWhat;
     }
-    // Told apart: the knife's frame has none of the guns' brown, the carbine's none of the
+    // Told apart: the knife's frame has none of the guns' green furniture, the carbine's none of the
     // launcher's olive, and the rifle's scope and longer barrel change its picture from the carbine's.
-    EXPECT_LT(count(frames[2], IsBrown), nLowerHalf / 600) << "the knife";
+    EXPECT_LT(count(frames[2], IsFurniture), nLowerHalf / 600) << "the knife";
     EXPECT_LT(count(frames[0], IsOlive), nLowerHalf / 600) << "the carbine";
     int nDiffer = 0;
     for (std::size_t i = 0; i < nSide; ++i) nDiffer += frames[0][i] != frames[1][i] ? 1 : 0;

@@ -356,7 +356,7 @@ std::vector<BodyPart> HandToolParts(EDemoWeaponShape shape, Float3 grip) {
 }
 
 // The first-person atlases' quarters by what they colour: the arms' sleeve, skin and cuff; the
-// weapons' black metal, bright steel, brown polymer and olive drab.
+// weapons' black metal, bright steel, dark green polymer and olive drab.
 constexpr Cloth kSleeve = Cloth::Uniform;
 constexpr Cloth kCuff = Cloth::Helmet;
 constexpr Cloth kBlack = Cloth::Uniform;
@@ -401,7 +401,7 @@ std::vector<BodyPart> FirstPersonWeaponParts(const char* bone, EDemoWeaponShape 
                     {bone, {0, 64, -15.8f}, {0, 72, -15.8f}, 3.0f, 0.3f, kBlack},
                     {bone, {3, 62, -15.8f}, {3, 62, -11.5f}, 0.3f, 0.3f, kSteel}};
         case EDemoWeaponShape::Tool:
-            // The defuse kit: a black case with a brown grip and steel probes ahead.
+            // The defuse kit: a black case with a green grip and steel probes ahead.
             return {{bone, {1, 57, -17}, {1, 68, -17}, 2.6f, 1.8f, kBlack},
                     {bone, {1, 58, -17}, {1, 62, -17}, 2.8f, 2.0f, kPolymer},
                     {bone, {0, 68, -16.5f}, {0, 73, -16.2f}, 0.4f, 0.4f, kSteel},
@@ -561,7 +561,7 @@ std::uint32_t DemoGunTexel(std::uint32_t x, std::uint32_t y) {
     const bool bLower = y >= nHalf;
     std::uint32_t c = 0xFF34363Au;                  // black metal
     if (!bLower && bRight) c = 0xFF9CA4AEu;         // bright steel
-    if (bLower && !bRight) c = 0xFF5E3C1Eu;         // brown polymer
+    if (bLower && !bRight) c = 0xFF3C4A36u;         // dark green polymer
     if (bLower && bRight) c = 0xFF5C6834u;          // olive drab
     return soldier_body::Lit(c, soldier_body::AcrossShade(x, nHalf));
 }

@@ -68,7 +68,7 @@ enum class EDemoGunPart { Body, Magazine, Inner };
 
 // A first-person weapon node of the shape, rigid on the bone, in the first-person model's mesh
 // units, held in the hands at the arms' layout (see MakeFirstPersonChar): a carbine of black
-// metal with a brown grip, fore-end and stock and a steel barrel; a scoped rifle, longer, with its
+// metal with a dark green grip, fore-end and stock and a steel barrel; a scoped rifle, longer, with its
 // scope; a knife with a bright blade in the right hand; an olive grenade, launcher tube or
 // charge; the defuse kit a black case. Coloured from kDemoGunTexture, which no team shares.
 [[nodiscard]] MeshNodeDesc DemoFirstPersonWeaponNode(const CharMeshDesc& mesh, const std::string& name,
@@ -83,8 +83,9 @@ inline constexpr Float3 kDemoFirstPersonAim{-0.09f, 1.0f, 0.1f};
 [[nodiscard]] Float3 DemoFirstPersonGunOffset(Float3 straight);
 [[nodiscard]] Float3 DemoFirstPersonMuzzle();
 
-// The weapons' texture: a 16 x 16 atlas of four quarters, black metal, bright steel, brown
-// polymer and olive drab, each lit across as a rounded part is.
+// The weapons' texture: a 16 x 16 atlas of four quarters, black metal, bright steel, dark green
+// polymer (no brown: the crate's and the car's colours stay theirs) and olive drab, each lit across
+// as a rounded part is.
 inline constexpr const char* kDemoGunTexture = "kv_gun.dds";
 [[nodiscard]] std::uint32_t DemoGunTexel(std::uint32_t x, std::uint32_t y);
 
