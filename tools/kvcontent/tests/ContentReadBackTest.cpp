@@ -1398,18 +1398,24 @@ TEST_F(ContentReadBack, TheUiAtlasHoldsTheNameTagCellsInTheirOwnColours) {
     auto cell = [&](uint32_t u, uint32_t v) {
         return argb[std::size_t{(v + 11) * n / 512} * n + (u + 11) * n / 512];
     };
-    const uint32_t background = argb[0];
+    // Round the cells the atlas is the splash's first tile, a picture of many colours: the banner
+    // the cells hang on, just left of them, is none of theirs.
+    const uint32_t banner = cell(446, 229);
     const uint32_t rows[] = {229, 185, 207, 251, 273};  // class 0..4
     std::vector<uint32_t> seen;
     for (uint32_t v : rows) {
         const uint32_t c = cell(464, v);
-        EXPECT_NE(c, background) << "class row " << v;
+        EXPECT_NE(c, banner) << "class row " << v;
         EXPECT_EQ(c >> 24, 0xFFu);
         for (uint32_t other : seen) EXPECT_NE(c, other) << "class row " << v << " has its own colour";
         seen.push_back(c);
     }
-    EXPECT_NE(cell(489, 229), background) << "the marker";
-    EXPECT_EQ(cell(400, 229), background) << "left of the cells";
+    EXPECT_NE(cell(489, 229), banner) << "the marker";
+    for (uint32_t c : seen) EXPECT_NE(cell(400, 229), c) << "left of the cells";
+    std::vector<uint32_t> colours(argb);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 100)
+        << "the atlas round its cells is the splash's picture, not a flat colour";
 }
 
 TEST_F(ContentReadBack, EveryListEntryNamesAWaveThatDecodesToItsTone) {
