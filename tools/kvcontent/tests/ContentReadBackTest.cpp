@@ -2127,6 +2127,17 @@ TEST(ContentTextureIds, TheDisplaysItemPagesNameEveryDemoItemWhereTheDisplayCuts
                 return c != nPlate && c != cell.front() && (c & 0xFFu) >= 0xD0u;  // light letters
             });
             EXPECT_GT(nInk, 12) << "item " << n << ": its name is written on it";
+            if (k.bPicture) {
+                // The panel prints the vehicle's name plate (105 x 17) at (54, 143) of its picture:
+                // no letters of the picture's own there, which the plate would cut.
+                int nUnderPlate = 0;
+                for (int y = 143; y < k.nHeight; ++y)
+                    for (int x = 54; x < k.nWidth; ++x) {
+                        const uint32_t c = cell[static_cast<std::size_t>(y * k.nWidth + x)];
+                        nUnderPlate += c != nPlate && c != cell.front() && (c & 0xFFu) >= 0xD0u ? 1 : 0;
+                    }
+                EXPECT_EQ(nUnderPlate, 0) << "item " << n << ": letters under the name plate";
+            }
             EXPECT_NE(cell, previous) << "item " << n << " looks like the one before";
             previous = std::move(cell);
         }
