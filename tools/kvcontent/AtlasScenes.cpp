@@ -168,4 +168,79 @@ std::uint32_t StartUpTexel(std::uint32_t nColour, bool bKorean, unsigned nSide, 
     return c;
 }
 
+namespace {
+
+// Whether (x, y) lies within fRadius of the segment from (ax, ay) to (bx, by).
+bool NearSegment(double x, double y, double ax, double ay, double bx, double by, double fRadius) {
+    const double dx = bx - ax, dy = by - ay;
+    const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    const double ex = x - (ax + t * dx), ey = y - (ay + t * dy);
+    return ex * ex + ey * ey <= fRadius * fRadius;
+}
+
+// The soldier standing on the ridge, seen against the sky: helmet, head, body with its pack, legs
+// apart, and the rifle held across the chest pointing up and to the right.
+bool SoldierCovers(int sx, int sy) {
+    const double x = sx, y = sy;
+    const double hx = x - 250.0, hy = y - 426.0;
+    if (hx * hx + hy * hy < 21.0 * 21.0 && y < 432.0) return true;        // helmet
+    if (hx * hx + (hy - 12.0) * (hy - 12.0) < 15.0 * 15.0) return true;    // head
+    if (x >= 228 && x < 272 && y >= 446 && y < 540) return true;           // body
+    if (x >= 212 && x < 232 && y >= 452 && y < 520) return true;           // pack
+    if (NearSegment(x, y, 240, 536, 222, 626, 10.0)) return true;          // legs
+    if (NearSegment(x, y, 262, 536, 284, 626, 10.0)) return true;
+    if (NearSegment(x, y, 232, 512, 352, 440, 5.0)) return true;           // rifle
+    if (NearSegment(x, y, 262, 470, 300, 492, 8.0)) return true;           // arms
+    return NearSegment(x, y, 244, 470, 286, 500, 8.0);
+}
+
+// The car on the ridge to the right: its body, cabin and gun, and two round wheels.
+bool CarCovers(int sx, int sy) {
+    const double x = sx, y = sy;
+    if (x >= 720 && x < 900 && y >= 530 && y < 572) return true;
+    if (x >= 760 && x < 860 && y >= 500 && y < 532) return true;
+    if (NearSegment(x, y, 810, 500, 880, 476, 4.0)) return true;
+    for (const double cx : {752.0, 868.0}) {
+        const double dx = x - cx, dy = y - 574.0;
+        if (dx * dx + dy * dy < 24.0 * 24.0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint32_t SplashTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y) {
+    if (nSide == 0) return 0;
+    const int nIndex = std::clamp(nTile, 1, 4) - 1;
+    const int sx = nIndex % 2 * 512 + static_cast<int>((x + 0.5) * 512 / nSide);
+    const int sy = nIndex / 2 * 512 + static_cast<int>((y + 0.5) * 512 / nSide);
+    constexpr std::uint32_t kShape = 0xFF0C0E12u;
+    // The game's name in gold with a dark shadow, and the banner hanging under it.
+    const auto Name = [](int px, int py) { return PixelTextCovers("KORVANE", 152, 48, 720, 112, px, py, 16); };
+    if (Name(sx, sy)) return Blend(0xFFF8DC78u, 0xFFD8A040u, (sy - 48) / 112.0);
+    if (Name(sx - 6, sy - 6)) return 0xFF0A0C14u;
+    if (sx >= 452 && sx < 524 && sy >= 172 && sy < 316) {
+        const bool bEdge = sx < 456 || sx >= 520 || sy < 176 || sy >= 312;
+        return bEdge ? 0xFFD8B060u : Blend(0xFF6A2020u, 0xFF4A1414u, (sy - 172) / 144.0);
+    }
+    // The ridge in the front with the soldier and the car on it, and the word under them.
+    const double fRidge = 600.0 + 26.0 * std::sin(sx * 0.005 + 0.6) + 7.0 * std::sin(sx * 0.023);
+    if (PixelTextCovers("STARTING", 312, 680, 400, 40, sx, sy, 5)) return 0xFFE8E4D8u;
+    if (sy >= fRidge) return Blend(0xFF1A1C18u, 0xFF0A0B09u, (sy - fRidge) / 160.0);
+    if (SoldierCovers(sx, sy) || CarCovers(sx, sy)) return kShape;
+    // The far hills in the haze, and the sky from night at the top to the dawn over the hills,
+    // the sun half risen behind them.
+    const double fHills = 520.0 + 20.0 * std::sin(sx * 0.009 + 1.7) + 9.0 * std::sin(sx * 0.037);
+    if (sy >= fHills) return Blend(0xFF3C3850u, 0xFF2A2838u, (sy - fHills) / 80.0);
+    const double dx = sx - 640.0, dy = sy - 530.0;
+    const double fSun = std::sqrt(dx * dx + dy * dy);
+    if (fSun < 56.0) return 0xFFFFE8B0u;
+    std::uint32_t c = sy < 300 ? Blend(0xFF0C1630u, 0xFF3A4674u, sy / 300.0)
+                               : Blend(0xFF3A4674u, 0xFFF0A058u, (sy - 300) / 230.0);
+    if (fSun < 160.0) c = Blend(c, 0xFFFFD890u, (160.0 - fSun) / 180.0);
+    // A few stars high in the night.
+    if (sy < 200 && Hash(sx / 3, sy / 3, 7) > 0.996) c = Blend(c, 0xFFFFFFFFu, 0.8);
+    return c;
+}
+
 }  // namespace kvcontent

@@ -27,4 +27,11 @@ namespace kvcontent {
 [[nodiscard]] std::uint32_t StartUpTexel(std::uint32_t nColour, bool bKorean, unsigned nSide, unsigned x,
                                          unsigned y);
 
+// The start-up splash over the 1024 x 768 screen, drawn as four tiles of 512 x 512 (tile 1 at the
+// top left, 2 at the top right, 3 and 4 below, whose lower third lies off the screen): a soldier
+// with his rifle and a car on a ridge against the dawn, the game's name across the sky, and under
+// it a banner whose middle (screen columns 456 to 519, rows 175 to 305) holds tile 1's name-tag
+// cells, which the UI atlas keeps there. The texel (x, y) of tile nTile stored nSide a side.
+[[nodiscard]] std::uint32_t SplashTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y);
+
 }  // namespace kvcontent

@@ -360,10 +360,11 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     rows.push_back({nullptr, "Cland.jpg", "", EContentRole::Texture, ETextureFile::Jpeg, 0xFF8040C0u, 22, 2});
     for (int i = 1; i <= kUiTextureCount; ++i) {
         s_names.push_back(std::string(kUiTexturePrefix) + std::to_string(i) + ".dds");
-        // The first is the UI atlas the name tags cut their icons from.
+        // The start-up splash's tiles; the first is also the UI atlas the name tags cut their
+        // icons from.
         rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
                         ETextureFile::DdsA8R8G8B8Mips, 0xFF000000u | static_cast<uint32_t>(i * 0x305070), 21, 0,
-                        i == 1 ? ETexturePicture::UiAtlas : ETexturePicture::Flat});
+                        i == 1 ? ETexturePicture::UiAtlas : ETexturePicture::SplashTile});
     }
     // The main interface atlas: the tooltip's frame and the cells later windows cut from it.
     rows.push_back({"tex1", "UI\\Temp\\Interface.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
@@ -563,12 +564,12 @@ constexpr CNameTagCell kAtlasCells[] = {
     {464, 251, 0xFFE0C030u}, {464, 273, 0xFFA040D0u}, {489, 229, 0xFFFFF060u},
 };
 
-uint32_t AtlasTexel(uint32_t nColour, unsigned nSide, unsigned x, unsigned y) {
+uint32_t AtlasTexel(unsigned nSide, unsigned x, unsigned y) {
     const unsigned u = x * kAtlasSide / nSide, v = y * kAtlasSide / nSide;
     for (const CNameTagCell& c : kAtlasCells)
         if (u >= c.nColumn && u < c.nColumn + kAtlasCellSide && v >= c.nRow && v < c.nRow + kAtlasCellSide)
             return c.nColour;
-    return nColour;
+    return SplashTileTexel(1, nSide, x, y);
 }
 
 }  // namespace
@@ -665,6 +666,8 @@ constexpr unsigned kLoadingTileSide = 256;
 constexpr unsigned kLobbyTileSide = 512;
 // The start-up picture is shown 512 x 512; half that keeps the installation small.
 constexpr unsigned kStartUpSide = 256;
+// So are the splash's tiles (the UI atlas among them, whose cells stay 11 texels a side).
+constexpr unsigned kSplashTileSide = 256;
 
 // The tile number of a lobby backdrop's id: "tex23" is tile 1 ... "tex26" tile 4.
 int LobbyTileOf(const char* szId) {
@@ -720,6 +723,8 @@ unsigned TextureSideOf(const CTextureRow& item) {
     if (item.ePicture == ETexturePicture::LoadingTile) return kLoadingTileSide;
     if (item.ePicture == ETexturePicture::LobbyTile) return kLobbyTileSide;
     if (item.ePicture == ETexturePicture::StartUp) return kStartUpSide;
+    if (item.ePicture == ETexturePicture::UiAtlas || item.ePicture == ETexturePicture::SplashTile)
+        return kSplashTileSide;
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureSide(hud);
     if (item.ePicture == ETexturePicture::InterfaceAtlas) return InterfaceAtlasPicture().nSide;
@@ -736,7 +741,8 @@ unsigned TextureSideOf(const CTextureRow& item) {
 
 uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsigned y) {
     if (item.ePicture == ETexturePicture::SoftBlob) return BlobTexel(item.nColour, nSide, x, y);
-    if (item.ePicture == ETexturePicture::UiAtlas) return AtlasTexel(item.nColour, nSide, x, y);
+    if (item.ePicture == ETexturePicture::UiAtlas) return AtlasTexel(nSide, x, y);
+    if (item.ePicture == ETexturePicture::SplashTile) return SplashTileTexel(LoadingTileOf(item.szName), nSide, x, y);
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureTexel(hud, nSide, x, y, item.bKorean);
     ESkinAtlas skin{};

@@ -29,8 +29,8 @@ enum class ETextureFile {
 // What the texels show. Flat: every texel the row's colour. SoftBlob: a round blob of the row's
 // colour whose alpha falls from opaque in the middle to 0 at the rim, with every border texel 0
 // (for a projected shadow under clamped addressing); only with DdsA8R8G8B8Mips.
-// Flat: one colour. SoftBlob: a round soft spot. UiAtlas: the colour with the name tags' cells of
-// the 512-texel UI atlas (five class icons and the marker) in their own colours. The Hud kinds:
+// Flat: one colour. SoftBlob: a round soft spot. UiAtlas: the start-up splash's first tile with the
+// name tags' cells of the 512-texel UI atlas (five class icons and the marker) in their own colours. The Hud kinds:
 // the overlays' atlases at their own sides (HudPictures.h), transparent between their cells. The
 // Skin kinds: the default skin's three atlases (AtlasPictures.h). InterfaceAtlas: the main
 // interface atlas of texture id "tex1"; SkinScrollAtlas: the skinned scroll bar's atlas of texture
@@ -91,6 +91,8 @@ enum class ETexturePicture {
     LoadingTile,  // one of the loading screen's four tiles (its number the file name's last digit), the
                   // row's colour the map group's: a sky over hills and the word "LOADING" across the foot
     SpawnMapMark,  // a spawn map mark: a flag (the soldier's a person) in the row's colour on clear texels
+    SplashTile,    // one of the start-up splash's tiles 2 to 4 (its number the file name's last digit);
+                   // tile 1 is the UI atlas, which shows the splash's first tile round its cells
 };
 
 struct CTextureRow {

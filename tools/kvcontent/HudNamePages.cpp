@@ -55,14 +55,14 @@ bool InDisc(int u, int v, int cx, int cy, int r) {
     return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r;
 }
 
-// The vehicle panel's picture: a steel plate darkening downwards, the vehicle's number at the top,
-// a hull with its cabin on two wheels in the middle and its name at the foot.
-std::uint32_t PictureTexel(int nItem, const std::string& name, int left, int top, int u, int v) {
+// The vehicle panel's picture: a steel plate darkening downwards, the vehicle's number at the top
+// and a hull with its cabin on two wheels in the middle. Its name is not lettered on it: the panel
+// prints the name plate over the picture's foot.
+std::uint32_t PictureTexel(int nItem, int left, int top, int u, int v) {
     const int x = u - left, y = v - top;
     if (x == 0 || y == 0 || x == kPictureCellWidth - 1 || y == kPictureCellHeight - 1) return kPanelRim;
     const std::string number = std::to_string(nItem);
     if (PixelTextCovers(number, left + 4, top + 6, 30, 20, u, v)) return kInk;
-    if (PixelTextCovers(name, left + 2, top + 132, kPictureCellWidth - 4, 20, u, v)) return kInk;
     if (InDisc(x, y, 22, 104, 9) || InDisc(x, y, 61, 104, 9)) return kWheel;
     if ((x >= 10 && x <= 73 && y >= 78 && y <= 100) || (x >= 26 && x <= 56 && y >= 60 && y < 78)) return kHull;
     const auto shade = static_cast<std::uint32_t>(118 - y * 50 / kPictureCellHeight);
@@ -131,7 +131,7 @@ std::uint32_t ItemPageTexel(EItemPage page, int nPage, unsigned nSide, unsigned 
     const int nItem = ItemAt(page, nPage, u, v, &left, &top);
     if (nItem < 0) return kClear;
     const std::string& name = ItemPageNames(KindOf(page))[static_cast<std::size_t>(nItem)];
-    return page == EItemPage::VehiclePictures ? PictureTexel(nItem, name, left, top, u, v)
+    return page == EItemPage::VehiclePictures ? PictureTexel(nItem, left, top, u, v)
                                               : NameTexel(name, left, top, u, v);
 }
 

@@ -5,8 +5,8 @@
 //     120 names a page in cells of 105 x 17, four a row; cell m of page p holds the name of item
 //     (p - 1) * 120 + m, light letters on a dark plate, transparent where the kind has no item;
 //   picture pages ("UI/Temp/Equipment_b_0" + 1..9), 512: 18 vehicles a page in cells of 83 x 162,
-//     six a row; a steel panel with the vehicle's outline, its number at the top and its name at
-//     the foot.
+//     six a row; a steel panel with the vehicle's outline and its number at the top (the panel
+//     prints the name plate over its foot).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -172,11 +172,21 @@ bool Fire(std::uint32_t c) {
 // Left of the middle: the start-up picture's band beside the line under the game's name, in the
 // picture's own blue.
 constexpr CStoryArea kPictureMiddle{316, 368, 348, 400};
-bool PictureShown(const CStoryFrame& f) {
-    return Uniform(f, kPictureMiddle) && PercentWhere(f, kPictureMiddle, StartUpBlue) >= 90;
-}
+// The picture's frame in its own colour, inside its four corners.
+constexpr CStoryArea kPictureCorners[] = {
+    {259, 131, 267, 139}, {757, 131, 765, 139}, {259, 629, 267, 637}, {757, 629, 765, 637}};
 constexpr int kMenuLoginX = 100, kMenuLoginY = 478;  // the menu bar's login row
 constexpr CStoryArea kMenuLoginRow{45, 466, 160, 490};
+bool MenuBlue(std::uint32_t c);
+// The start-up picture by its own marks (the band under the game's name and the frame round it,
+// in the picture's blue) and by the menu bar's login row beside it, which the splash before it
+// does not have.
+bool PictureShown(const CStoryFrame& f) {
+    if (!Uniform(f, kPictureMiddle) || PercentWhere(f, kPictureMiddle, StartUpBlue) < 90) return false;
+    for (const CStoryArea& corner : kPictureCorners)
+        if (PercentWhere(f, corner, StartUpBlue) < 90) return false;
+    return PercentWhere(f, kMenuLoginRow, MenuBlue) > 90;
+}
 // The text of the notice window at rest in the top right corner (its left edge at 559).
 constexpr CStoryArea kSlideNoticeText{740, 60, 1010, 177};
 constexpr CStoryArea kLoginBody{430, 330, 795, 445};      // the login box's body

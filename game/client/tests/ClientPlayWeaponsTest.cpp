@@ -127,10 +127,10 @@ int AreaPixels(const PlayFrame& f, const PlayArea& a) {
     return CountWhere(f, a, [](std::uint32_t) { return true; });
 }
 
-// The generated arms texture's yellow (red and green alike, blue well below), under the map's sun.
+// Team A's sleeves, the blue of its soldiers (blue well above red and green), under the map's sun.
 bool ArmsColoured(std::uint32_t c) {
     const int r = Red(c), g = Green(c), b = Blue(c);
-    return g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7;
+    return b > 90 && b > r + 60 && b > g + 30;
 }
 
 bool Dark(std::uint32_t c) {

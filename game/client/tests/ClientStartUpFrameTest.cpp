@@ -2,8 +2,11 @@
 // frame with the interface (once the engine data are in) shows the start-up picture (the "tex30" series) in the image popup at (256, 128), 512 x 512
 // on the 1024 x 768 lobby screen; a switch to the Korean language reloads the interface's textures
 // from the Korean texture table, which names another start-up picture, and the next frame shows it.
-// Both frames are written to test-output/level/.
+// Both frames are written to test-output/level/. Before the engine data are in, the start-up
+// splash fills the screen: a picture, with the UI atlas's name-tag cells where they are cut from;
+// its frame goes to test-output/level/ and to the screen sheet.
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/ScreenSheet.h"
 
 #include "game/leveldata/FrameFlags.h"
 #include "game/loading/LoadingThread.h"
@@ -13,6 +16,7 @@
 
 #include <kv/win32/Input.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -66,6 +70,32 @@ void StartUpFramePoller() {
     s.korean = client_test::ReadClientBackBuffer(&w, &h);
     SwitchStartUpLanguage(1);  // back to English for the next test
     s.nStep = 3;
+    (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+}
+
+// The splash: a frame drawn while the engine data are still loading.
+struct SplashShot {
+    bool bDone = false;
+    int nFrames = 0;
+    float fLastTime = -1.0f;
+    std::vector<std::uint32_t> frame;
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+};
+SplashShot s_splashShot;
+
+void SplashFramePoller() {
+    SplashShot& s = s_splashShot;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.bDone) return;
+    if (g_bEngineDataLoaded.load() == 0 && g_pGameApp->m_fTime != s.fLastTime) {
+        s.fLastTime = g_pGameApp->m_fTime;
+        // The second frame: the first one drawn whole after the window came up.
+        if (++s.nFrames < 2) return;
+        s.frame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+    } else if (g_bEngineDataLoaded.load() == 0) {
+        return;
+    }
+    s.bDone = true;
     (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
 }
 
@@ -139,6 +169,49 @@ TEST_F(ClientStartUpFrameTest, TheFirstFrameShowsTheStartUpPictureAndALanguageSw
                             : 0;
     EXPECT_GT(nChanged, 60) << "the quit row's caption did not change with the language";
     EXPECT_LT(nChanged, 122 * 32 / 2) << "the quit row changed beyond its caption";
+}
+
+// The splash is a picture, not a test card: many colours, none of them covering much of the
+// screen, no flat quarter; the name tags' class icons and marker stay in the UI atlas's cells at
+// the middle of the top.
+TEST_F(ClientStartUpFrameTest, TheSplashBeforeTheEngineDataIsAPictureWithTheNameTagCellsInPlace) {
+    s_splashShot = SplashShot{};
+    int nResult = -1;
+    const std::string strLog = RunClient(&SplashFramePoller, &nResult);
+    EXPECT_EQ(nResult, 0);
+    SplashShot& s = s_splashShot;
+    ASSERT_FALSE(s.frame.empty()) << "no frame was drawn before the engine data were in\n" << strLog;
+    ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
+    WriteFrame("client-splash-frame.png", s.nWidth, s.nHeight, s.frame);
+    WriteFrame("00-splash.png", s.nWidth, s.nHeight, s.frame, client_test::kSheetFolder);
+
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t c : s.frame) colours.push_back(c | 0xFF000000u);
+    std::sort(colours.begin(), colours.end());
+    std::size_t nLargest = 0;
+    for (std::size_t i = 0; i < colours.size();) {
+        std::size_t j = i;
+        while (j < colours.size() && colours[j] == colours[i]) ++j;
+        nLargest = std::max(nLargest, j - i);
+        i = j;
+    }
+    const auto nDistinct = std::unique(colours.begin(), colours.end()) - colours.begin();
+    EXPECT_GT(nDistinct, 200) << "the splash holds a few flat colours";
+    EXPECT_LT(nLargest * 4, s.frame.size()) << "one colour covers a quarter of the splash";
+    // Each of the four tiles' parts of the screen is a part of the picture, not one colour.
+    for (int nTile = 0; nTile < 4; ++nTile) {
+        std::vector<std::uint32_t> quarter;
+        const int x0 = nTile % 2 * 512, y0 = nTile / 2 * 384;
+        for (int y = y0; y < y0 + 384; y += 4)
+            for (int x = x0; x < x0 + 512; x += 4) quarter.push_back(LobbyPixel(s.frame, s.nWidth, s.nHeight, x, y));
+        std::sort(quarter.begin(), quarter.end());
+        EXPECT_GT(std::unique(quarter.begin(), quarter.end()) - quarter.begin(), 20) << "tile " << nTile + 1;
+    }
+    // The class icon of row 229 (blue) and the marker (yellow) in their cells.
+    EXPECT_TRUE(IsNearColour(LobbyPixel(s.frame, s.nWidth, s.nHeight, 475, 240), 0xFF3070E0u))
+        << std::hex << LobbyPixel(s.frame, s.nWidth, s.nHeight, 475, 240);
+    EXPECT_TRUE(IsNearColour(LobbyPixel(s.frame, s.nWidth, s.nHeight, 500, 240), 0xFFFFF060u))
+        << std::hex << LobbyPixel(s.frame, s.nWidth, s.nHeight, 500, 240);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // the map from the soldier's eyes with its forearms and weapon. The frame is written to
 // test-output/level/client-training-frame.png for a person to look at; the markers of both control
 // points are in it. A scripted run with keys injected into the window walks the own soldier into
-// the demo ladder's rails and up it, and writes the view down from up it to
+// the demo ladder's rails and up it, and writes the view down from up it (without the arms) to
 // test-output/level/client-training-ladder.png. A name missing from the map list is logged and the
 // client stays at its start screen.
 #include "engine/camera/Camera.h"
@@ -159,10 +159,23 @@ struct FrameArea {
     float x0, x1, y0, y1;
 };
 
-// Pixels of the arms' colour in an area of a frame: the generated arms texture is yellow (red and
-// green alike, blue well below them) and stays so under the map's sun.
+// The sleeves are in the colour of team A's soldiers, a strong blue (blue well above red and
+// green), and stay so under the map's sun.
+bool SleeveColoured(int r, int g, int b) {
+    return b > 90 && b > r + 60 && b > g + 30;
+}
+// The bare hands' skin, and the carbine's own colours: its black metal (dark and grey) and the
+// dark green of its grip, fore-end and stock.
+bool HandOrWeaponColoured(int r, int g, int b) {
+    const bool bSkin = r > 150 && r > g + 20 && g > b + 20;
+    const bool bBlack = r < 100 && g < 100 && b < 100 && std::abs(r - g) < 14 && std::abs(g - b) < 14;
+    const bool bFurniture = g > 40 && g < 140 && g > r + 6 && g > b + 6 && std::abs(r - b) < 16;
+    return bSkin || bBlack || bFurniture;
+}
+
+// Pixels of an area of a frame whose colour the test calls the part's.
 std::size_t CountArmsColouredPixels(const std::vector<std::uint32_t>& frame, UINT nWidth, UINT nHeight,
-                                    const FrameArea& area) {
+                                    const FrameArea& area, bool (*coloured)(int, int, int)) {
     const auto x0 = static_cast<UINT>(area.x0 * static_cast<float>(nWidth));
     const auto x1 = static_cast<UINT>(area.x1 * static_cast<float>(nWidth));
     const auto y0 = static_cast<UINT>(area.y0 * static_cast<float>(nHeight));
@@ -171,10 +184,9 @@ std::size_t CountArmsColouredPixels(const std::vector<std::uint32_t>& frame, UIN
     for (UINT y = y0; y < y1 && y < nHeight; ++y)
         for (UINT x = x0; x < x1 && x < nWidth; ++x) {
             const std::uint32_t c = frame[static_cast<std::size_t>(y) * nWidth + x];
-            const int r = static_cast<int>((c >> 16) & 0xFF);
-            const int g = static_cast<int>((c >> 8) & 0xFF);
-            const int b = static_cast<int>(c & 0xFF);
-            if (g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7) ++n;
+            if (coloured(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                         static_cast<int>(c & 0xFF)))
+                ++n;
         }
     return n;
 }
@@ -239,19 +251,22 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     EXPECT_GT(nGrass, nGround / 2) << "the ground is not the grass's green (" << nWhite << " of " << nGround
                                    << " near white)";
 
-    // The own soldier's forearms come up from both lower corners and its weapon is held in the
-    // middle below the centre; none of that colour there once the first-person model is left out.
+    // The own soldier's forearms come up from both lower corners in his team's colour and his
+    // hands hold the weapon, in its own colours, in the middle below the centre; none of those
+    // colours there once the first-person model is left out.
     struct ArmsPart {
         const char* szName;
         FrameArea area;
+        bool (*coloured)(int, int, int);
     };
-    const ArmsPart parts[] = {{"the arms and weapon", {0.0f, 1.0f, 0.5f, 1.0f}},
-                              {"the left forearm", {0.0f, 0.35f, 0.75f, 1.0f}},
-                              {"the right forearm", {0.65f, 1.0f, 0.75f, 1.0f}},
-                              {"the hands and weapon", {0.45f, 0.55f, 0.5f, 1.0f}}};
+    const ArmsPart parts[] = {{"the arms", {0.0f, 1.0f, 0.5f, 1.0f}, SleeveColoured},
+                              {"the left forearm", {0.0f, 0.35f, 0.75f, 1.0f}, SleeveColoured},
+                              {"the right forearm", {0.65f, 1.0f, 0.75f, 1.0f}, SleeveColoured},
+                              {"the hands and weapon", {0.45f, 0.6f, 0.62f, 1.0f}, HandOrWeaponColoured}};
     for (const ArmsPart& part : parts) {
-        const std::size_t nArms = CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight, part.area);
-        const std::size_t nBare = CountArmsColouredPixels(s.bareFrame, s.nWidth, s.nHeight, part.area);
+        const std::size_t nArms = CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight, part.area, part.coloured);
+        const std::size_t nBare =
+            CountArmsColouredPixels(s.bareFrame, s.nWidth, s.nHeight, part.area, part.coloured);
         const float fPixels = (part.area.x1 - part.area.x0) * (part.area.y1 - part.area.y0) *
                               static_cast<float>(s.frame.size());
         EXPECT_GT(static_cast<float>(nArms), 0.05f * fPixels) << part.szName << " do not show";
@@ -343,6 +358,7 @@ struct LadderRun {
     int nStepAtEnd = 0;  // the step the time ran out in
     std::int16_t nStanceAtTop = -1;
     std::unique_ptr<platform::testing::SdlEventInjector> pKeys;
+    CFirstPersonCharModel* pArms = nullptr;  // left out while the view down is drawn
     std::vector<std::uint32_t> frame;
     UINT nWidth = 0;
     UINT nHeight = 0;
@@ -389,6 +405,8 @@ void LadderRunClimbKey(LadderRun& s, bool bHeld) {
 void LadderRunEnd(LadderRun& s) {
     if (s.pKeys != nullptr && (GetAsyncKeyState('W') & static_cast<SHORT>(0x8000)) != 0) s.pKeys->KeyUp('W');
     s.pKeys.reset();
+    if (s.pArms != nullptr && g_pLocalChar != nullptr) g_pLocalChar->m_pFirstPersonModel = s.pArms;
+    s.pArms = nullptr;
     TrainingClose(s_training);
     s.nStep = 3;
 }
@@ -466,8 +484,12 @@ void LadderRunPoller() {
                               !bOnLadder || y + kLadderClimbSpeed * g_fFrameTime < fTop - kLadderTopMargin);
             return;
         }
-        // Up the ladder: W goes, the view turns steeply down, and he hangs there.
+        // Up the ladder: W goes, the view turns steeply down, and he hangs there. The view down is
+        // judged without the arms and the weapon held low in the middle, which would hide the
+        // rails or stand in for their grey.
         LadderRunClimbKey(s, false);
+        s.pArms = g_pLocalChar->m_pFirstPersonModel;
+        g_pLocalChar->m_pFirstPersonModel = nullptr;
         s.nStep = 5;
         s.nFrames = 0;
         return;
@@ -509,8 +531,8 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_GT(s.vEye.y, s.vTop.y + 20.0f) << "the view from the climber's eyes";
     ASSERT_EQ(s.frame.size(), static_cast<size_t>(s.nWidth) * s.nHeight);
     WriteFrame("client-training-ladder.png", s.nWidth, s.nHeight, s.frame);
-    // Looking down from up the ladder, the ground fills the middle of the frame, between the HUD at
-    // the top and the arms at the bottom: most of it is the grass's green, not sky.
+    // Looking down from up the ladder (drawn without the arms), the ground fills the middle of the
+    // frame below the HUD at the top: most of it is the grass's green, not sky.
     ASSERT_GT(s.nWidth, 0u);
     int nGrass = 0, nSky = 0, nBand = 0;
     for (UINT y = s.nHeight * 35 / 100; y < s.nHeight * 60 / 100; ++y)
@@ -525,7 +547,7 @@ TEST_F(ClientTrainingMapTest, AScriptedRunWalksTheOwnSoldierIntoTheLadderAndUpIt
     EXPECT_GT(nGrass, nBand / 2) << "the ground does not show below the climber (" << nSky << " of " << nBand
                                  << " sky-blue)";
     EXPECT_LT(nSky, nBand / 10) << "sky where the ground should be";
-    // The ladder's grey rails and rungs run down from the middle of the frame between the arms.
+    // The ladder's grey rails and rungs run down from the middle of the frame.
     int nGrey = 0, nBox = 0;
     for (UINT y = s.nHeight * 55 / 100; y < s.nHeight * 68 / 100; ++y)
         for (UINT x = s.nWidth * 40 / 100; x < s.nWidth * 60 / 100; ++x) {

@@ -263,7 +263,7 @@ bool StartUpBlue(std::uint32_t c) {
 constexpr CArea kHeldWeapon{307, 422, 717, 768};
 bool ArmsColoured(std::uint32_t c) {
     const int r = Red(c), g = Green(c), b = Blue(c);
-    return g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7;
+    return b > 90 && b > r + 60 && b > g + 30;
 }
 
 bool GreenArms(std::uint32_t c) {
@@ -847,7 +847,7 @@ private:
         }
         for (CPlayer* p : players) {
             // The sky above the world, and the arms low in the middle in the team's colour: team
-            // A's yellow, team B's green.
+            // A's blue, team B's green.
             const auto arms = p == &m_a ? &ArmsColoured : &GreenArms;
             if (!WaitToSee(*p, "own soldier in the round", kStepLimit, [&](const CFrame& f) {
                     return CountWhere(f, kSkyBand, Sky) * 10 > AreaPixels(kSkyBand) * 7 &&

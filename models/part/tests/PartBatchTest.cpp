@@ -267,11 +267,12 @@ TEST_F(PartBatch, NodesFollowTheirBonesAndAttachmentsFollowTheParentInWorldSpace
     EXPECT_NEAR(world.m[3][1], 0.4f * k, 1e-4f);
     EXPECT_NEAR(world.m[3][2], 1.3f * k, 1e-4f);
     EXPECT_EQ(bone.m[1][2], 1.0f);  // the turn stays
-    // The skinned tyre follows the turned bone: its corner (-0.15, -0.4, -0.4) times the scale
-    // goes to y = 0.4 times it.
+    // The skinned tyre follows the turned bone: its tread's first corner (-0.15, 0.4, 0) times the
+    // scale, on top of the axle, goes to z = 0.4 times it, level with the axle.
     const PartSkinnedVertex* pSkinned = wheel.SkinnedVertices(0);
     ASSERT_NE(pSkinned, nullptr);
-    EXPECT_NEAR(pSkinned[0].position[1] - bone.m[3][1], 0.4f * k, 1e-4f);
+    EXPECT_NEAR(pSkinned[0].position[1] - bone.m[3][1], 0.0f, 1e-4f);
+    EXPECT_NEAR(pSkinned[0].position[2] - bone.m[3][2], 0.4f * k, 1e-4f);
     // A whole-matrix attachment replaces the turn; "None" ties to the parent's world matrix.
     CPartModelBatch whole(nullptr, 1000, 3000);
     (void)whole.AddModel(&body);
@@ -507,7 +508,7 @@ TEST_F(PartBatch, RenderHooksWrapEveryDrawOfTheModel) {
     auto mesh = MeshOf(formats::MakeDemoCarWheel());
     CHookedModel hooked(mesh.get());
     CPartModel plain(mesh.get());
-    CPartModelBatch batch(nullptr, 100, 300);
+    CPartModelBatch batch(nullptr, 400, 2000);
     (void)batch.SetModelVisible(static_cast<std::int16_t>(batch.AddModel(&plain)), 1);
     (void)batch.SetModelVisible(static_cast<std::int16_t>(batch.AddModel(&hooked)), 1);
     ASSERT_EQ(batch.CreateBuffers(&m_renderer), 1);

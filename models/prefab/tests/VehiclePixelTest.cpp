@@ -1,7 +1,7 @@
 // Real pixels (gl backend on llvmpipe, offscreen SDL): the demo car's body with its four wheels
-// attached through a part model batch, seen from below, before and after the front left wheel's
-// bone is turned by SetBoneMatrix: the turned tyre reaches past its square footprint, the others
-// stay. And the flag prefab at 0 s and 0.5 s: its cloth swings away from the far end of its rest
+// attached through a part model batch, seen from below and from the side, before and after the
+// front wheels' bones are turned by SetBoneMatrix: the tyres are round, and the turned one's hub
+// plate goes round with it. And the flag prefab at 0 s and 0.5 s: its cloth swings away from the far end of its rest
 // place. The frames are left in test-output/vehicle/ for review.
 #include <kv/d3d8/D3D8.h>
 #include <kv/d3dx8/D3DX8.h>
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -124,16 +125,45 @@ TEST_F(GlVehicle, TurnedWheelBoneShowsTheWheelTurned) {
     batch.m_nVertexCapacity = nVertices + 1000;
     batch.m_nIndexCapacity = nIndices + 1000;
     ASSERT_EQ(batch.CreateBuffers(&m_renderer), 1);
-    auto frame = [&](const char* szName) {
+    // From below, looking up, so the hull hides no wheel, the whole car or close to the front right
+    // wheel; and from the right, level with that wheel's axle and close, so its side shows whole
+    // (the car and the views times its scale).
+    const CVector3 frontRight(0.9f * k, 0.4f * k, 1.3f * k);
+    enum class EView { Below, BelowWheel, Side };
+    auto frame = [&](const char* szName, EView view) {
         batch.UpdateModels();
         EXPECT_EQ(batch.UpdateVertices(0), 1);
-        // From below, looking up, so the hull hides no wheel (the car and the view times its scale).
-        BeginFrame(CVector3(0, -10 * k, 0), CVector3(0, 0, 0), CVector3(0, 0, 1), k);
+        if (view == EView::Side)
+            BeginFrame(frontRight.Add(CVector3(10 * k, 0, 0)), frontRight, CVector3(0, 1, 0), 0.25f * k);
+        else if (view == EView::BelowWheel)
+            BeginFrame(frontRight.Add(CVector3(0, -10 * k, 0)), frontRight, CVector3(0, 0, 1), 0.25f * k);
+        else
+            BeginFrame(CVector3(0, -10 * k, 0), CVector3(0, 0, 0), CVector3(0, 0, 1), k);
         EXPECT_GT(batch.Render(&m_renderer, -1), 0);
         return EndFrame(szName);
     };
-    const std::vector<std::uint32_t> straight = frame("car_wheels_straight");
-    // The front left wheel turned by 45 degrees about its axle, as the physics turns it.
+    // From the side the wheel is round, turned or not: covered 0.3 from its axle all round, and
+    // not 0.47 away below the hull on the diagonals, where a square tyre's corners (0.57) reach.
+    auto expectRound = [&](const std::vector<std::uint32_t>& side) {
+        for (int nQuarter = 0; nQuarter < 4; ++nQuarter) {
+            const float fy = nQuarter < 2 ? -1.0f : 1.0f, fz = nQuarter % 2 == 0 ? -1.0f : 1.0f;
+            EXPECT_TRUE(Covered(side, frontRight.Add(CVector3(0, 0.21f * fy * k, 0.21f * fz * k))))
+                << "quarter " << nQuarter;
+            if (fy < 0.0f) {
+                EXPECT_FALSE(Covered(side, frontRight.Add(CVector3(0, -0.33f * k, 0.33f * fz * k))))
+                    << "quarter " << nQuarter << ": a corner of the tyre";
+            }
+        }
+    };
+    // The hub plate stands out beside the tyre, above its axle: seen from below it hides behind
+    // the tread's outline, and turned it reaches out beside the tread.
+    auto coveredCount = [](const std::vector<std::uint32_t>& frame) {
+        return std::count_if(frame.begin(), frame.end(), [](std::uint32_t c) { return (c & 0xFFFFFFu) != 0; });
+    };
+    expectRound(frame("car_wheel_side", EView::Side));
+    const auto nBelowStraight = coveredCount(frame("car_wheel_below", EView::BelowWheel));
+    const std::vector<std::uint32_t> straight = frame("car_wheels_straight", EView::Below);
+    // The front wheels turned by 45 degrees about their axles, as the physics turns them.
     CMatrix4 turn = CMatrix4::Identity();
     const float c = std::cos(0.785398f), s = std::sin(0.785398f);
     turn.m[1][1] = c;
@@ -141,21 +171,55 @@ TEST_F(GlVehicle, TurnedWheelBoneShowsTheWheelTurned) {
     turn.m[2][1] = -s;
     turn.m[2][2] = c;
     ASSERT_EQ(wheels[0]->SetBoneMatrix(0, turn), 1);
-    const std::vector<std::uint32_t> turned = frame("car_wheel_turned");
+    ASSERT_EQ(wheels[1]->SetBoneMatrix(0, turn), 1);
+    expectRound(frame("car_wheel_side_turned", EView::Side));
+    EXPECT_GT(coveredCount(frame("car_wheel_below_turned", EView::BelowWheel)), nBelowStraight + 5)
+        << "the turned wheel's hub plate";
+    const std::vector<std::uint32_t> turned = frame("car_wheel_turned", EView::Below);
     ASSERT_EQ(straight.size(), static_cast<std::size_t>(kSize * kSize));
-    // Both show the hull and every wheel's centre.
+    // Both show the hull and every wheel's centre from below.
     for (const CVector3& p : {CVector3(0, 0, 0), CVector3(-0.95f * k, 0, 1.3f * k),
                               CVector3(0.95f * k, 0, 1.3f * k), CVector3(-0.95f * k, 0, -1.3f * k)}) {
         EXPECT_TRUE(Covered(straight, p)) << p.x << " " << p.z;
         EXPECT_TRUE(Covered(turned, p)) << p.x << " " << p.z;
     }
-    // The turned tyre's corners reach 0.57 from its axle, the square one's 0.4; the hull ends at
-    // z = 2 and the wheel stands at z = 1.3 outside it (x = -0.95), all times the scale.
-    EXPECT_TRUE(Covered(turned, CVector3(-0.95f * k, 0, 1.82f * k)));
-    EXPECT_FALSE(Covered(straight, CVector3(-0.95f * k, 0, 1.82f * k)));
-    // The other front wheel is the same in both.
-    EXPECT_FALSE(Covered(straight, CVector3(0.95f * k, 0, 1.82f * k)));
-    EXPECT_FALSE(Covered(turned, CVector3(0.95f * k, 0, 1.82f * k)));
+}
+
+// The hull is a closed box wound to show its outside: seen from within (the view's near plane
+// inside it), its walls face away and are not drawn, so beside the seat, the dash and the glass
+// the view ahead shows nothing of it; an inside-out hull would show its front wall there, as it
+// shows its far walls through the missing near one from behind.
+TEST_F(GlVehicle, TheHullShowsItsOutsideOnly) {
+    constexpr float k = formats::kDemoCarScale;
+    auto bodyMesh = LoadPart(formats::MakeDemoCarBody());
+    CPartModel body(bodyMesh.get());
+    const formats::Matrix16 rest = formats::DemoCarBodyRest();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) body.m_WorldMatrix.m[r][c] = rest[static_cast<std::size_t>(r * 4 + c)];
+    CPartModelBatch batch(&m_renderer, 10000, 20000);
+    (void)batch.SetModelVisible(static_cast<std::int16_t>(batch.AddModel(&body)), 1);
+    int nVertices = 0;
+    int nIndices = 0;
+    batch.CountGeometry(&nVertices, &nIndices);
+    batch.m_nVertexCapacity = nVertices + 1000;
+    batch.m_nIndexCapacity = nIndices + 1000;
+    ASSERT_EQ(batch.CreateBuffers(&m_renderer), 1);
+    batch.UpdateModels();
+    EXPECT_EQ(batch.UpdateVertices(0), 1);
+    auto frame = [&](const char* szName, CVector3 eye, CVector3 at) {
+        BeginFrame(eye, at, CVector3(0, 1, 0), 0.25f * k);
+        EXPECT_GT(batch.Render(&m_renderer, -1), 0);
+        return EndFrame(szName);
+    };
+    // From behind, outside: the rear wall covers the hull's outline.
+    const std::vector<std::uint32_t> behind =
+        frame("car_hull_behind", CVector3(0, 0.8f * k, -10 * k), CVector3(0, 0.8f * k, 0));
+    const CVector3 lowLeft(-0.5f * k, 0.55f * k, 1.9f * k);
+    EXPECT_TRUE(Covered(behind, CVector3(-0.5f * k, 0.55f * k, -2.0f * k))) << "the rear wall";
+    // From within, by the seat, looking ahead: low on the left there is only the front wall.
+    const std::vector<std::uint32_t> within =
+        frame("car_hull_within", CVector3(0, 0.8f * k, -1.5f * k), CVector3(0, 0.8f * k, 0));
+    EXPECT_FALSE(Covered(within, lowLeft)) << "the front wall seen from within: the hull is inside out";
 }
 
 TEST_F(GlVehicle, FlagClothWavesBetweenFrames) {

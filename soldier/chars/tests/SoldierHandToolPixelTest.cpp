@@ -3,7 +3,8 @@
 // field of view, holding the healing kit and the repair tool of the demo branches. The kit is a
 // white case with a red cross and the tool a steel wrench, both in the right hand: their colours
 // fill part of the lower right of the frame and are not there with the carbine or with nothing
-// in his hands. The frames are left in test-output/char/ for review.
+// in his hands. His sleeves are in his team's colour, his hands bare, and every weapon he holds
+// shows in its own colours and shape. The frames are left in test-output/char/ for review.
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/Path.h>
 
@@ -184,6 +185,94 @@ TEST_F(GlHandTools, TheHealingKitAndTheRepairToolAreSeenInTheRightHand) {
     EXPECT_LT(LowerRight(bare, IsSteel), nQuarter / 400);
     EXPECT_LT(LowerRight(tool, IsWhite), nQuarter / 200);
     EXPECT_LT(LowerRight(tool, IsRed), nQuarter / 400);
+}
+
+// What a person would call team A's blue sleeve, the hands' skin, the weapons' black metal, their
+// dark green grips and stocks, and the olive of a grenade or a launcher, under the sun.
+bool IsTeamBlue(std::uint32_t c) {
+    const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    return b > 90 && b > r + 60 && b > g + 30;
+}
+bool IsSkin(std::uint32_t c) {
+    const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    return r > 150 && r > g + 20 && g > b + 20;
+}
+bool IsBlackMetal(std::uint32_t c) {
+    const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    const auto near = [](int a, int b) { return a - b < 14 && b - a < 14; };
+    return r < 100 && g < 100 && b < 100 && r + g + b > 20 && near(r, g) && near(g, b);
+}
+bool IsFurniture(std::uint32_t c) {
+    const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    return g > 40 && g < 140 && g > r + 6 && g > b + 6 && r - b < 16 && b - r < 16;
+}
+bool IsOlive(std::uint32_t c) {
+    const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    return g > 60 && g > r + 6 && r > b + 20;
+}
+bool IsBrightSteel(std::uint32_t c) {
+    return IsSteel(c) && (c & 0xFF) > 140;
+}
+
+// The own soldier sees his sleeves in his team's colour, his bare hands, and the weapon he holds in
+// its own colours, each weapon its own: the carbine's black metal and green stock and grip, the
+// scoped rifle's too, the knife's bright blade, the olive of the grenade and the launcher's tube.
+TEST_F(GlHandTools, TheSleevesTheHandsAndTheWeaponInHandShowTheirOwnColours) {
+    const std::vector<std::uint32_t> bare = DrawHolding(nullptr, "first-person-empty-hands");
+    const std::size_t nSide = static_cast<std::size_t>(kToolFrameSide) * kToolFrameSide;
+    ASSERT_EQ(bare.size(), nSide);
+    const int nLowerHalf = static_cast<int>(nSide / 2);
+    const auto count = [](const std::vector<std::uint32_t>& frame, bool (*is)(std::uint32_t)) {
+        int n = 0;
+        for (std::uint32_t c : frame) n += is(c) ? 1 : 0;
+        return n;
+    };
+    // Both forearms in the team's blue, and the hands' skin at their ends.
+    const auto side = [](const std::vector<std::uint32_t>& frame, bool bRight) {
+        int n = 0;
+        for (UINT y = kToolFrameSide / 2; y < kToolFrameSide; ++y)
+            for (UINT x = bRight ? kToolFrameSide * 2 / 3 : 0; x < (bRight ? kToolFrameSide : kToolFrameSide / 3);
+                 ++x)
+                n += IsTeamBlue(frame[static_cast<std::size_t>(y) * kToolFrameSide + x]) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(side(bare, false), nLowerHalf / 40) << "the left sleeve in the team's colour";
+    EXPECT_GT(side(bare, true), nLowerHalf / 40) << "the right sleeve in the team's colour";
+    EXPECT_GT(count(bare, IsSkin), nLowerHalf / 200) << "the hands";
+    EXPECT_LT(count(bare, IsBlackMetal) + count(bare, IsFurniture) + count(bare, IsOlive), nLowerHalf / 400)
+        << "no weapon's colours in empty hands";
+
+    const struct {
+        const char* szCode;
+        const char* szWhat;
+        bool (*own)(std::uint32_t);
+        bool (*second)(std::uint32_t);
+    } held[] = {{"DB01", "the carbine", IsBlackMetal, IsFurniture},
+                {"DC01", "the scoped rifle", IsBlackMetal, IsFurniture},
+                {"DA01", "the knife", IsBrightSteel, IsBlackMetal},
+                {"DM01", "the grenade", IsOlive, IsSteel},
+                {"DJ01", "the launcher", IsOlive, IsBlackMetal}};
+    std::vector<std::vector<std::uint32_t>> frames;
+    for (const auto& weapon : held) {
+        frames.push_back(DrawHolding(weapon.szCode, std::string("first-person-holds-") + weapon.szCode));
+        const std::vector<std::uint32_t>& frame = frames.back();
+        ASSERT_EQ(frame.size(), nSide);
+        EXPECT_GT(count(frame, weapon.own), count(bare, weapon.own) + nLowerHalf / 150) << weapon.szWhat;
+        EXPECT_GT(count(frame, weapon.second), count(bare, weapon.second) + nLowerHalf / 600) << weapon.szWhat;
+        EXPECT_GT(side(frame, false) + side(frame, true), nLowerHalf / 40) << "the sleeves with " << weapon.szWhat;
+    }
+    // Told apart: the knife's frame has none of the guns' green furniture, the carbine's none of the
+    // launcher's olive, and the rifle's scope and longer barrel change its picture from the carbine's.
+    EXPECT_LT(count(frames[2], IsFurniture), nLowerHalf / 600) << "the knife";
+    EXPECT_LT(count(frames[0], IsOlive), nLowerHalf / 600) << "the carbine";
+    int nDiffer = 0;
+    for (std::size_t i = 0; i < nSide; ++i) nDiffer += frames[0][i] != frames[1][i] ? 1 : 0;
+    EXPECT_GT(nDiffer, nLowerHalf / 100) << "the scoped rifle looks like the carbine";
 }
 
 // Seen from outside, from the front at about 2 m, the soldier holding the kit shows its white and

@@ -409,40 +409,19 @@ DemoWeaponNodeShapes ThirdPersonWeaponShapes() {
     return shapes;
 }
 
-// The first-person body of a weapon of the shape: half extents, the length along y.
-Float3 FirstPersonBodyHalf(EDemoWeaponShape shape, float fSize) {
-    switch (shape) {
-        case EDemoWeaponShape::Knife:
-            return {0.01f * fSize, 0.12f * fSize, 0.03f * fSize};
-        case EDemoWeaponShape::LongGun:
-            return {0.025f * fSize, 0.26f * fSize, 0.03f * fSize};
-        case EDemoWeaponShape::Grenade:
-            return {0.035f * fSize, 0.035f * fSize, 0.035f * fSize};
-        case EDemoWeaponShape::Launcher:
-            return {0.05f * fSize, 0.3f * fSize, 0.05f * fSize};
-        case EDemoWeaponShape::Charge:
-            return {0.05f * fSize, 0.035f * fSize, 0.025f * fSize};
-        case EDemoWeaponShape::Tool:
-        case EDemoWeaponShape::MedKit:
-        case EDemoWeaponShape::Wrench:
-            return {0.025f * fSize, 0.06f * fSize, 0.025f * fSize};
-        case EDemoWeaponShape::Gun:
-            break;
-    }
-    return {0.025f * fSize, 0.2f * fSize, 0.03f * fSize};
-}
-
 // Each demo weapon's nodes on the bone and its links, for one of the two models; lengths times
-// fSize. Both weapons point along y; the first-person one's parts stay within the gun's length.
-// In first person, where the weapon fills the lower middle of the view, each weapon's body is a
-// box of the demo item's shape at the bone (a long one for a gun, a thin blade for a knife, a small
-// round one for a grenade) and its other parts small boxes on it.
+// fSize. Both weapons point along y. In first person, where the weapon fills the lower middle of
+// the view, each weapon's body is built in the demo item's shape and its own colours (see
+// DemoFirstPersonWeaponNode), its magazine under it and its other parts inside it; in third person
+// they are small boxes that ShapeDemoSoldierWeapons shapes.
 void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bone, Float3 at,
                     const MaterialRecordDesc& material, float fSize, Float3 kitGrip = {}, Float3 wrenchGrip = {},
                     float fToolSize = 1.0f) {
     const float fStep = (bFirstPerson ? 0.005f : 0.02f) * fSize;
-    const Float3 flashAt = bFirstPerson ? Float3{0, 0.21f * fSize, 0} : Float3{0, 0.5f * fSize, 0};
-    const Float3 outAt = Float3{0, 0.2f * fSize, 0.05f * fSize};
+    // The first-person muzzle is the end of the carbine's barrel, its shells leave above the grip.
+    const Float3 flashAt = bFirstPerson ? DemoFirstPersonMuzzle() : Float3{0, 0.5f * fSize, 0};
+    const Float3 outAt =
+        bFirstPerson ? DemoFirstPersonGunOffset({1.5f, -2.0f, 2.0f}) : Float3{0, 0.2f * fSize, 0.05f * fSize};
     for (const DemoWeaponParts& weapon : DemoWeapons()) {
         const EDemoWeaponShape shape = DemoWeaponShapeOfNumber(weapon.number);
         for (const char* node : bFirstPerson ? weapon.firstPersonNodes : weapon.thirdPersonNodes) {
@@ -459,9 +438,12 @@ void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bo
                 }
                 continue;
             }
-            if (bFirstPerson && !HasNode(mesh, node) && IsFirstPersonBody(weapon, node)) {
-                const Float3 half = FirstPersonBodyHalf(shape, fSize);
-                mesh.nodes.push_back(RigidBox(node, bone, at, half, material));
+            // In first person each part is drawn in the weapon's own colours, not the arms'.
+            if (bFirstPerson) {
+                if (!HasNode(mesh, node))
+                    mesh.nodes.push_back(DemoFirstPersonWeaponNode(
+                        mesh, node, bone, shape,
+                        IsFirstPersonBody(weapon, node) ? EDemoGunPart::Body : DemoGunPartOf(node)));
                 continue;
             }
             AddBoxOnce(mesh, node, bone, at, 0.02f * fSize, material, fStep);
@@ -750,15 +732,16 @@ CharMeshDesc MakeFirstPersonChar(const std::string& texture) {
     mesh.channelCount = 0;
     // Mesh units (z up, as the model turns it to the world's y up): the placement draws them at 0.15
     // of a game unit from a point just below the eye, x to the right and y ahead. The elbows sit below the
-    // frame, 6 units ahead (the near plane is at 5), and the hands meet the gun 10 units ahead in the frame's
-    // lower half.
+    // frame's lower corners, 6 units ahead (the near plane is at 5); the gun is held low on the right,
+    // pointing towards the middle of the view, the right hand at its grip 8 units ahead and the left
+    // hand under its fore-end 12 units ahead.
     const std::vector<Float3> world =
         AddBones(mesh, {{"Bone_root", "", 0, {0, 0, 0}},
-                        {"Bone_L_arm", "Bone_root", 0, {-20.0f, 40.0f, -30.0f}},
-                        {"Bone_L_hand", "Bone_L_arm", 0, {13.0f, 27.0f, 12.0f}},
-                        {"Bone_R_arm", "Bone_root", 0, {20.0f, 40.0f, -30.0f}},
-                        {"Bone_R_hand", "Bone_R_arm", 0, {-13.0f, 27.0f, 12.0f}},
-                        {"Bone_m134_gun", "Bone_root", 0, {0, 70.0f, -14.0f}}});
+                        {"Bone_L_arm", "Bone_root", 0, {-30.0f, 40.0f, -30.0f}},
+                        {"Bone_L_hand", "Bone_L_arm", 0, {34.9f, 42.0f, 16.2f}},
+                        {"Bone_R_arm", "Bone_root", 0, {26.0f, 38.0f, -30.0f}},
+                        {"Bone_R_hand", "Bone_R_arm", 0, {-18.7f, 18.0f, 13.6f}},
+                        {"Bone_m134_gun", "Bone_root", 0, {6.0f, 70.0f, -11.0f}}});
     auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
     MeshNodeDesc arms;
     arms.name = "Arms";
@@ -873,26 +856,6 @@ CharMeshDesc MakeThirdPersonSoldier(const std::string& texture) {
 
 namespace {
 
-// A skinned node of the first-person arms: the forearm from the elbow bone to the hand bone and
-// the hand a little beyond it, both along the forearm.
-MeshNodeDesc ForearmNode(const CharMeshDesc& mesh, const std::vector<Float3>& world, const std::string& name,
-                         const char* szArm, const char* szHand, const MaterialRecordDesc& material) {
-    const Float3 elbow = world[static_cast<std::size_t>(BoneIndex(mesh, szArm))];
-    const Float3 hand = world[static_cast<std::size_t>(BoneIndex(mesh, szHand))];
-    const Float3 d{hand[0] - elbow[0], hand[1] - elbow[1], hand[2] - elbow[2]};
-    const float fLength = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    const float fReach = fLength > 0.0f ? 8.0f / fLength : 0.0f;
-    MeshNodeDesc node;
-    node.name = name;
-    node.parentName = "NULL";
-    AddLimb(node.geometry, mesh, world, szArm, szHand, hand, 4.0f);
-    AddLimb(node.geometry, mesh, world, szHand, "",
-            {hand[0] + d[0] * fReach, hand[1] + d[1] * fReach, hand[2] + d[2] * fReach}, 3.5f);
-    FinishBlock(node.geometry);
-    node.material = material;
-    return node;
-}
-
 // The arms' bones ("Bone_...") on the upper-body channel and the body's ("Bip01_...") on the
 // lower one: the soldier takes the shot, the end of a reload and the end of a weapon change from
 // the arms' upper-body channel.
@@ -991,10 +954,10 @@ CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
     // Sized as the arms are (see MakeFirstPersonChar): hands of about a game unit. The game shows
     // only the hand nodes and the held weapon's, so the two hand nodes carry the forearms.
     constexpr float kArmsSize = 100.0f;
-    AddBoxOnce(mesh, "hand_01", "Bone_R_hand", at("Bone_R_hand"), 0.03f * kArmsSize, material, 0.0f);
-    mesh.nodes.push_back(ForearmNode(mesh, world, "hand_l", "Bone_L_arm", "Bone_L_hand", material));
-    mesh.nodes.push_back(ForearmNode(mesh, world, "hand_r", "Bone_R_arm", "Bone_R_hand", material));
-    AddBoxOnce(mesh, "finger", "Bone_R_hand", at("Bone_R_hand"), 0.015f * kArmsSize, material, 0.0f);
+    mesh.nodes.push_back(DemoFirstPersonFingerNode(mesh, "hand_01", "Bone_R_hand", true, texture));
+    mesh.nodes.push_back(DemoFirstPersonArmNode(mesh, "hand_l", "Bone_L_arm", "Bone_L_hand", texture));
+    mesh.nodes.push_back(DemoFirstPersonArmNode(mesh, "hand_r", "Bone_R_arm", "Bone_R_hand", texture));
+    mesh.nodes.push_back(DemoFirstPersonFingerNode(mesh, "finger", "Bone_R_hand", false, texture));
     // The hand tools at their true size (a skeleton unit of the 40-unit soldier in mesh units at the
     // placement's 0.15), in the lower right of the view: the kit lifted by its grip right of the
     // right hand, so that its case and cross are seen whole; the wrench rising from the hand.

@@ -1,7 +1,9 @@
 #include "tools/kvcontent/formats/PartMeshWriter.h"
 
+#include <array>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/PhysicsFileWriter.h"
@@ -73,7 +75,7 @@ void SkinRigidly(GeometryBlockDesc& block, const std::string& bone, std::int32_t
 
 namespace {
 
-void AppendBlockBoxTo(GeometryBlockDesc& block, Float3 centre, Float3 half) {
+void AppendBlockBoxTo(GeometryBlockDesc& block, Float3 centre, Float3 half, bool bBothWays = false) {
     const GeometryBlockDesc box = MakeBoxBlock(centre, half, true);
     const auto nBase = static_cast<std::uint16_t>(block.vertices.size());
     block.vertices.insert(block.vertices.end(), box.vertices.begin(), box.vertices.end());
@@ -83,7 +85,61 @@ void AppendBlockBoxTo(GeometryBlockDesc& block, Float3 centre, Float3 half) {
         face.c = static_cast<std::uint16_t>(face.c + nBase);
         block.faces.push_back(face);
         block.faceNormals.push_back({0, 0, 1});
+        if (!bBothWays) continue;
+        std::swap(face.b, face.c);
+        block.faces.push_back(face);
+        block.faceNormals.push_back({0, 0, 1});
     }
+}
+
+// A wheel: a round tyre of nSides faces about the x axis through the origin, fHalfWidth to either
+// side, with its two side discs. Every face is there wound both ways: a wheel is drawn through
+// the matrix its unit gives it, which may turn it as a mirror does, and it shows from outside
+// either way (its inner faces stay hidden behind the outer ones).
+GeometryBlockDesc MakeTyreBlock(float fHalfWidth, float fRadius, int nSides) {
+    GeometryBlockDesc block;
+    const auto vertex = [&block](Float3 p, Float3 n) {
+        MeshVertexDesc v;
+        v.position = p;
+        v.normal = n;
+        block.vertices.push_back(v);
+        return static_cast<std::uint16_t>(block.vertices.size() - 1);
+    };
+    const auto face = [&block](std::uint16_t a, std::uint16_t b, std::uint16_t c, Float3 outwards) {
+        const Float3& p = block.vertices[a].position;
+        const Float3& q = block.vertices[b].position;
+        const Float3& r = block.vertices[c].position;
+        const Float3 u{q[0] - p[0], q[1] - p[1], q[2] - p[2]}, w{r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+        const Float3 n{u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        const bool bClockwise = n[0] * outwards[0] + n[1] * outwards[1] + n[2] * outwards[2] < 0.0f;
+        block.faces.push_back({a, bClockwise ? b : c, bClockwise ? c : b, 0, 0, -1, 0});
+        block.faces.push_back({a, bClockwise ? c : b, bClockwise ? b : c, 0, 0, -1, 0});
+        block.faceNormals.push_back({0, 0, 1});
+        block.faceNormals.push_back({0, 0, 1});
+    };
+    std::vector<std::array<std::uint16_t, 2>> tread;  // each step's two tread corners (-x, +x)
+    std::vector<std::array<std::uint16_t, 2>> rim;    // and the side discs' rims
+    for (int i = 0; i < nSides; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(nSides);
+        const float y = fRadius * std::cos(a), z = fRadius * std::sin(a);
+        const Float3 radial{0.0f, std::cos(a), std::sin(a)};
+        tread.push_back({vertex({-fHalfWidth, y, z}, radial), vertex({fHalfWidth, y, z}, radial)});
+        rim.push_back({vertex({-fHalfWidth, y, z}, {-1, 0, 0}), vertex({fHalfWidth, y, z}, {1, 0, 0})});
+    }
+    const std::uint16_t hubs[2] = {vertex({-fHalfWidth, 0, 0}, {-1, 0, 0}), vertex({fHalfWidth, 0, 0}, {1, 0, 0})};
+    for (int i = 0; i < nSides; ++i) {
+        const auto& t0 = tread[static_cast<std::size_t>(i)];
+        const auto& t1 = tread[static_cast<std::size_t>((i + 1) % nSides)];
+        const float a = 6.2831853f * (static_cast<float>(i) + 0.5f) / static_cast<float>(nSides);
+        const Float3 out{0.0f, std::cos(a), std::sin(a)};
+        face(t0[0], t1[0], t1[1], out);
+        face(t0[0], t1[1], t0[1], out);
+        for (int k = 0; k < 2; ++k)
+            face(hubs[k], rim[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)],
+                 rim[static_cast<std::size_t>((i + 1) % nSides)][static_cast<std::size_t>(k)],
+                 {k == 0 ? -1.0f : 1.0f, 0, 0});
+    }
+    return block;
 }
 
 // Channel 0 (one UV vertex per vertex), one material group and strips over the faces.
@@ -108,9 +164,12 @@ GeometryBlockDesc MakeBoxBlock(Float3 centre, Float3 half, bool bLists) {
         v.normal = {(k & 1) ? 0.577f : -0.577f, (k & 2) ? 0.577f : -0.577f, (k & 4) ? 0.577f : -0.577f};
         block.vertices.push_back(v);
     }
-    static const std::uint16_t kFaces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6},
-                                                {0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3},
-                                                {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    // Each face wound clockwise seen from outside (in the mesh's right-handed axes), as the part
+    // models' drawing shows a face: wound the other way the box is drawn inside out, its near
+    // faces culled and the far ones seen from within.
+    static const std::uint16_t kFaces[12][3] = {{0, 3, 2}, {0, 1, 3}, {4, 7, 5}, {4, 6, 7},
+                                                {0, 5, 1}, {0, 4, 5}, {2, 7, 6}, {2, 3, 7},
+                                                {0, 6, 4}, {0, 2, 6}, {1, 7, 3}, {1, 5, 7}};
     for (const auto& f : kFaces) {
         block.faces.push_back({f[0], f[1], f[2], 0, 0, -1, 0});
         block.faceNormals.push_back({0, 0, 1});
@@ -483,9 +542,9 @@ PartMeshDesc MakeDemoCarWheel() {
     mesh.bones.push_back(TranslatedBone("Wheel", "", {0, 0, 0}, {0, 0, 0}));
     MeshNodeDesc tyre;
     tyre.name = "CAR_Demo_Wheel_Tyre";
-    tyre.geometry = MakeBoxBlock({0, 0, 0}, {0.15f, 0.4f, 0.4f});
+    tyre.geometry = MakeTyreBlock(0.15f, 0.4f, kDemoCarTyreSides);
     // The hub plate sits off the axle, so a turn of the wheel moves it.
-    AppendBlockBoxTo(tyre.geometry, {0.17f, 0.2f, 0.0f}, {0.02f, 0.12f, 0.12f});
+    AppendBlockBoxTo(tyre.geometry, {0.19f, 0.2f, 0.0f}, {0.03f, 0.12f, 0.12f}, true);
     FinishBlock(tyre.geometry, false);
     SkinRigidly(tyre.geometry, "Wheel", 0, {0, 0, 0});
     tyre.material = Textured("Tyre", "kv_car_wheel.dds");

@@ -100,6 +100,8 @@ inline constexpr const char* kDemoCarSteeringBone = "Steer";
 // "CAR_Demo_Wheel.pkf": bone "Wheel" at the origin and a tyre skinned rigidly to it, with a
 // lighter hub plate on one side so a turn shows.
 [[nodiscard]] PartMeshDesc MakeDemoCarWheel();
+// The faces round the demo car's tyre (radius 0.4, 0.3 wide, its axle along x, times the scale).
+inline constexpr int kDemoCarTyreSides = 16;
 // "1st_CAR_Demo_Body.pkf", stored in the body's frame as the body is: the cockpit: a dashboard for seat 0, a
 // steering wheel on bone "Steer", and a roof frame for seats 0 and 1.
 [[nodiscard]] PartMeshDesc MakeDemoCarCockpit();

@@ -1,5 +1,6 @@
 #include "tools/kvcontent/formats/SoldierBodyWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -354,6 +355,122 @@ std::vector<BodyPart> HandToolParts(EDemoWeaponShape shape, Float3 grip) {
     return {};
 }
 
+// The first-person atlases' quarters by what they colour: the arms' sleeve, skin and cuff; the
+// weapons' black metal, bright steel, dark green polymer and olive drab.
+constexpr Cloth kSleeve = Cloth::Uniform;
+constexpr Cloth kCuff = Cloth::Helmet;
+constexpr Cloth kBlack = Cloth::Uniform;
+constexpr Cloth kSteel = Cloth::Skin;
+constexpr Cloth kPolymer = Cloth::Dark;
+constexpr Cloth kOlive = Cloth::Helmet;
+
+// Where FirstPersonWeaponParts puts the gun's bone, and how far ahead its carbine's muzzle is.
+constexpr Float3 kFirstPersonStraightBone{0.0f, 70.0f, -14.0f};
+constexpr float kFirstPersonMuzzleY = 104.0f;
+
+Float3 Along(Float3 p, Float3 d, float f) {
+    return Plus(p, Scaled(d, f));
+}
+
+// The first-person weapon's parts in mesh units as if held straight ahead with the gun's bone at
+// (0, 70, -14); DemoFirstPersonGunOffset turns them to the aim the arms hold the weapon at.
+std::vector<BodyPart> FirstPersonWeaponParts(const char* bone, EDemoWeaponShape shape) {
+    switch (shape) {
+        case EDemoWeaponShape::Knife:
+            // Held in the right hand at the grip, the flat of the blade up, pointing ahead.
+            return {{bone, {1, 60, -15.6f}, {1, 69, -14.8f}, 1.0f, 1.4f, kBlack},
+                    {bone, {1, 69, -14.8f}, {1, 70, -14.7f}, 2.6f, 1.8f, kSteel},
+                    {bone, {1, 70, -14.7f}, {1, 98, -12.4f}, 2.0f, 0.4f, kSteel},
+                    {bone, {1, 98, -12.4f}, {1, 104, -11.9f}, 1.0f, 0.35f, kSteel}};
+        case EDemoWeaponShape::Grenade:
+            // Upright in the right hand, the fuse and its lever on top, the ring to the left.
+            return {{bone, {1, 66, -17.0f}, {1, 66, -9.0f}, 3.2f, 3.2f, kOlive},
+                    {bone, {1, 66, -9.0f}, {1, 66, -7.4f}, 1.1f, 1.1f, kSteel},
+                    {bone, {4.2f, 65, -8.0f}, {4.2f, 65, -14.0f}, 0.4f, 0.8f, kSteel},
+                    {bone, {-0.6f, 66, -7.8f}, {-2.2f, 66, -7.8f}, 0.3f, 1.2f, kSteel}};
+        case EDemoWeaponShape::Launcher:
+            // A wide tube over the right shoulder, its grip in the right hand and a sight on top.
+            return {{bone, {4, 46, -9.5f}, {4, 108, -9.5f}, 3.4f, 3.4f, kOlive},
+                    {bone, {4, 108, -9.5f}, {4, 113, -9.5f}, 3.9f, 3.9f, kBlack},
+                    {bone, {4, 46, -9.5f}, {4, 50, -9.5f}, 3.8f, 3.8f, kBlack},
+                    {bone, {4, 60, -6.1f}, {4, 60, -3.8f}, 0.6f, 1.2f, kBlack},
+                    {bone, {4, 58, -12.9f}, {3, 56, -19.0f}, 1.0f, 1.6f, kBlack}};
+        case EDemoWeaponShape::Charge:
+            // A flat olive block in the hands, its black timer panel and a steel antenna.
+            return {{bone, {0, 60, -18}, {0, 76, -18}, 5.0f, 2.2f, kOlive},
+                    {bone, {0, 64, -15.8f}, {0, 72, -15.8f}, 3.0f, 0.3f, kBlack},
+                    {bone, {3, 62, -15.8f}, {3, 62, -11.5f}, 0.3f, 0.3f, kSteel}};
+        case EDemoWeaponShape::Tool:
+            // The defuse kit: a black case with a green grip and steel probes ahead.
+            return {{bone, {1, 57, -17}, {1, 68, -17}, 2.6f, 1.8f, kBlack},
+                    {bone, {1, 58, -17}, {1, 62, -17}, 2.8f, 2.0f, kPolymer},
+                    {bone, {0, 68, -16.5f}, {0, 73, -16.2f}, 0.4f, 0.4f, kSteel},
+                    {bone, {2, 68, -16.5f}, {2, 73, -16.2f}, 0.4f, 0.4f, kSteel}};
+        case EDemoWeaponShape::LongGun:
+            // The carbine's build, longer, with a scope on its top.
+            return {{bone, {0, 40, -14.8f}, {0, 52, -14.2f}, 1.6f, 2.8f, kPolymer},
+                    {bone, {0, 52, -14}, {0, 80, -14}, 2.0f, 2.6f, kBlack},
+                    {bone, {0, 56, -16.4f}, {0, 54, -22}, 1.1f, 1.7f, kPolymer},
+                    {bone, {0, 76, -14.3f}, {0, 94, -14.3f}, 2.2f, 2.2f, kPolymer},
+                    {bone, {0, 94, -13.6f}, {0, 118, -13.6f}, 0.6f, 0.6f, kSteel},
+                    {bone, {0, 63, -11.6f}, {0, 69, -11.6f}, 0.7f, 0.6f, kBlack},
+                    {bone, {0, 55, -9.4f}, {0, 77, -9.4f}, 1.4f, 1.4f, kBlack},
+                    {bone, {0, 77, -9.4f}, {0, 79, -9.4f}, 1.8f, 1.8f, kBlack},
+                    {bone, {0, 79, -9.4f}, {0, 79.3f, -9.4f}, 1.5f, 1.5f, kSteel}};
+        case EDemoWeaponShape::MedKit:
+        case EDemoWeaponShape::Wrench:
+        case EDemoWeaponShape::Gun:
+            break;
+    }
+    // The carbine: stock, receiver with its rail, pistol grip, fore-end, barrel and front sight.
+    return {{bone, {0, 44, -14.6f}, {0, 52, -14.2f}, 1.5f, 2.4f, kPolymer},
+            {bone, {0, 52, -14}, {0, 78, -14}, 2.0f, 2.6f, kBlack},
+            {bone, {0, 56, -16.4f}, {0, 54, -22}, 1.1f, 1.7f, kPolymer},
+            {bone, {0, 74, -14.4f}, {0, 90, -14.4f}, 2.4f, 2.4f, kPolymer},
+            {bone, {0, 90, -13.6f}, {0, kFirstPersonMuzzleY, -13.6f}, 0.7f, 0.7f, kSteel},
+            {bone, {0, 56, -11.4f}, {0, 66, -11.4f}, 0.8f, 0.9f, kBlack},
+            {bone, {0, 100, -12.9f}, {0, 100, -10.8f}, 0.35f, 0.3f, kBlack}};
+}
+
+std::vector<BodyPart> FirstPersonMagazineParts(const char* bone, EDemoWeaponShape shape) {
+    if (shape == EDemoWeaponShape::Gun || shape == EDemoWeaponShape::LongGun)
+        return {{bone, {0, 66, -16.5f}, {0, 68.5f, -25}, 1.2f, 2.2f, kBlack}};
+    return {};
+}
+
+// A speck inside the weapon's first part, where no one sees it.
+std::vector<BodyPart> FirstPersonInnerParts(const char* bone, EDemoWeaponShape shape) {
+    const std::vector<BodyPart> body = FirstPersonWeaponParts(bone, shape);
+    if (body.empty()) return {};
+    const Float3 mid = Scaled(Plus(body[0].a, body[0].b), 0.5f);
+    return {{bone, Plus(mid, {0, -0.2f, 0}), Plus(mid, {0, 0.2f, 0}), 0.2f, 0.2f, kBlack}};
+}
+
+MaterialRecordDesc FirstPersonMaterial(const char* szName, const std::string& texture) {
+    MaterialRecordDesc material;
+    material.enabled = 1;
+    material.name = szName;
+    material.textureName = texture;
+    return material;
+}
+
+// The colour c scaled by f (each channel clamped), opaque.
+std::uint32_t Lit(std::uint32_t c, float f) {
+    std::uint32_t out = 0xFF000000u;
+    for (int k = 0; k < 3; ++k) {
+        const float v = static_cast<float>((c >> (8 * k)) & 0xFFu) * f;
+        out |= static_cast<std::uint32_t>(std::min(255.0f, std::max(0.0f, v))) << (8 * k);
+    }
+    return out;
+}
+
+// How bright a rounded part is across its width (x within its quarter of nHalf texels): darker at
+// both edges, brightest in the middle, as a limb or barrel lit from above looks.
+float AcrossShade(std::uint32_t x, std::uint32_t nHalf) {
+    const float t = (static_cast<float>(x % nHalf) + 0.5f) / static_cast<float>(nHalf);
+    return 0.62f + 0.34f * std::sin(3.14159265f * t);
+}
+
 }  // namespace soldier_body
 
 bool IsDemoHandTool(EDemoWeaponShape shape) {
@@ -368,6 +485,99 @@ MeshNodeDesc DemoHandToolNode(const CharMeshDesc& mesh, const std::string& name,
     material.textureName = kDemoHandToolTexture;
     return soldier_body::PartsNode(name, parent, mesh, soldier_body::HandToolParts(shape, grip), material, fSize,
                                    false);
+}
+
+Float3 DemoFirstPersonGunOffset(Float3 straight) {
+    using namespace soldier_body;
+    const Float3 ahead = Unit(kDemoFirstPersonAim);
+    const Float3 right = Unit(Cross(ahead, {0.0f, 0.0f, 1.0f}));
+    const Float3 up = Cross(right, ahead);
+    // A little larger than true, so that the weapon reads at a glance beside the forearms.
+    constexpr float kLarger = 1.2f;
+    return Scaled(Plus(Plus(Scaled(right, straight[0]), Scaled(ahead, straight[1])), Scaled(up, straight[2])),
+                  kLarger);
+}
+
+Float3 DemoFirstPersonMuzzle() {
+    using namespace soldier_body;
+    return DemoFirstPersonGunOffset(Sub({0.0f, kFirstPersonMuzzleY, -13.6f}, kFirstPersonStraightBone));
+}
+
+MeshNodeDesc DemoFirstPersonArmNode(const CharMeshDesc& mesh, const std::string& name, const std::string& arm,
+                                   const std::string& hand, const std::string& texture) {
+    using namespace soldier_body;
+    int nArm = -1, nHand = -1;
+    const Float3 elbow = BoneBindPosition(mesh, arm, &nArm);
+    const Float3 wrist = BoneBindPosition(mesh, hand, &nHand);
+    const Float3 d = Unit(Sub(wrist, elbow));
+    const std::vector<BodyPart> parts = {
+        {arm.c_str(), Along(elbow, d, -2.0f), Along(wrist, d, -2.5f), 4.4f, 4.0f, kSleeve},
+        {hand.c_str(), Along(wrist, d, -2.5f), Along(wrist, d, 0.5f), 4.8f, 4.4f, kCuff},
+        {hand.c_str(), Along(wrist, d, 0.5f), Along(wrist, d, 6.0f), 2.7f, 2.0f, Cloth::Skin},
+        {hand.c_str(), Along(wrist, d, 5.0f), Along(wrist, d, 8.5f), 2.5f, 2.6f, Cloth::Skin}};
+    return PartsNode(name, "NULL", mesh, parts, FirstPersonMaterial("Arms", texture), 1.0f, true);
+}
+
+MeshNodeDesc DemoFirstPersonFingerNode(const CharMeshDesc& mesh, const std::string& name, const std::string& hand,
+                                       bool bThumb, const std::string& texture) {
+    using namespace soldier_body;
+    int nHand = -1;
+    const Float3 wrist = BoneBindPosition(mesh, hand, &nHand);
+    const std::vector<BodyPart> parts =
+        bThumb ? std::vector<BodyPart>{{hand.c_str(), Plus(wrist, {-1.0f, 3.0f, 2.2f}),
+                                        Plus(wrist, {-2.6f, 7.5f, 3.0f}), 0.9f, 0.9f, Cloth::Skin}}
+               : std::vector<BodyPart>{{hand.c_str(), Plus(wrist, {-2.0f, 5.5f, -1.5f}),
+                                        Plus(wrist, {-4.5f, 7.0f, -2.0f}), 0.8f, 0.8f, Cloth::Skin}};
+    return PartsNode(name, "NULL", mesh, parts, FirstPersonMaterial("Arms", texture), 1.0f, true);
+}
+
+EDemoGunPart DemoGunPartOf(const std::string& node) {
+    if (node.find("_mag") != std::string::npos || node.find("_100") != std::string::npos ||
+        node.find("drum") != std::string::npos)
+        return EDemoGunPart::Magazine;
+    return EDemoGunPart::Inner;
+}
+
+MeshNodeDesc DemoFirstPersonWeaponNode(const CharMeshDesc& mesh, const std::string& name, const std::string& bone,
+                                       EDemoWeaponShape shape, EDemoGunPart part) {
+    using namespace soldier_body;
+    std::vector<BodyPart> parts;
+    if (part == EDemoGunPart::Body) parts = FirstPersonWeaponParts(bone.c_str(), shape);
+    if (part == EDemoGunPart::Magazine) parts = FirstPersonMagazineParts(bone.c_str(), shape);
+    if (parts.empty()) parts = FirstPersonInnerParts(bone.c_str(), shape);
+    // Turned to the aim the arms hold it at, about the gun's bone.
+    int nBone = -1;
+    const Float3 at = BoneBindPosition(mesh, bone, &nBone);
+    for (BodyPart& p : parts) {
+        p.a = Plus(at, DemoFirstPersonGunOffset(Sub(p.a, kFirstPersonStraightBone)));
+        p.b = Plus(at, DemoFirstPersonGunOffset(Sub(p.b, kFirstPersonStraightBone)));
+    }
+    return PartsNode(name, bone, mesh, parts, FirstPersonMaterial("Weapon", kDemoGunTexture), 1.0f, false);
+}
+
+std::uint32_t DemoGunTexel(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t nHalf = kDemoArmsTextureSide / 2;
+    const bool bRight = x >= nHalf;
+    const bool bLower = y >= nHalf;
+    std::uint32_t c = 0xFF34363Au;                  // black metal
+    if (!bLower && bRight) c = 0xFF9CA4AEu;         // bright steel
+    if (bLower && !bRight) c = 0xFF3C4A36u;         // dark green polymer
+    if (bLower && bRight) c = 0xFF5C6834u;          // olive drab
+    return soldier_body::Lit(c, soldier_body::AcrossShade(x, nHalf));
+}
+
+std::uint32_t DemoArmsTexel(std::uint32_t dwTeamColour, std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t nHalf = kDemoArmsTextureSide / 2;
+    const bool bRight = x >= nHalf;
+    const bool bLower = y >= nHalf;
+    std::uint32_t c = dwTeamColour;                                          // the sleeve
+    if (!bLower && bRight) c = 0xFFC48C68u;                                  // skin
+    if (bLower && !bRight) c = 0xFF2E2E2Au;                                  // a glove
+    if (bLower && bRight) c = soldier_body::Lit(dwTeamColour, 0.55f);                      // the cuff, darker
+    float f = soldier_body::AcrossShade(x, nHalf);
+    // The cloth's twill: two threads of every four a little darker, each row one step along.
+    if ((!bRight || bLower) && ((x + y) & 3u) >= 2u) f *= 0.9f;
+    return soldier_body::Lit(c, f);
 }
 
 std::uint32_t DemoHandToolTexel(std::uint32_t x, std::uint32_t y) {

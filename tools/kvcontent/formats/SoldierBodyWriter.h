@@ -48,6 +48,53 @@ void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize, const DemoWeaponNo
 inline constexpr const char* kDemoHandToolTexture = "kv_kit.dds";
 [[nodiscard]] std::uint32_t DemoHandToolTexel(std::uint32_t x, std::uint32_t y);
 
+// The first-person arms as the own soldier sees them, in the first-person model's mesh units (x
+// right, y ahead, z up): a sleeve in the team's colour from the elbow bone szArm to the wrist at
+// the hand bone szHand with a cuff, and the bare hand beyond it, closed round the weapon; the
+// sleeve skinned to szArm, the cuff and hand to szHand. Coloured from the team's arms atlas
+// (texture, see DemoArmsTexel).
+[[nodiscard]] MeshNodeDesc DemoFirstPersonArmNode(const CharMeshDesc& mesh, const std::string& name,
+                                                  const std::string& arm, const std::string& hand,
+                                                  const std::string& texture);
+// The right hand's thumb (bThumb) or trigger finger, in skin, at the hand bone.
+[[nodiscard]] MeshNodeDesc DemoFirstPersonFingerNode(const CharMeshDesc& mesh, const std::string& name,
+                                                     const std::string& hand, bool bThumb,
+                                                     const std::string& texture);
+
+// What a first-person weapon node is: the weapon's body, its magazine, or a small part that sits
+// inside the body (a trigger, a bolt).
+enum class EDemoGunPart { Body, Magazine, Inner };
+[[nodiscard]] EDemoGunPart DemoGunPartOf(const std::string& node);
+
+// A first-person weapon node of the shape, rigid on the bone, in the first-person model's mesh
+// units, held in the hands at the arms' layout (see MakeFirstPersonChar): a carbine of black
+// metal with a dark green grip, fore-end and stock and a steel barrel; a scoped rifle, longer, with its
+// scope; a knife with a bright blade in the right hand; an olive grenade, launcher tube or
+// charge; the defuse kit a black case. Coloured from kDemoGunTexture, which no team shares.
+[[nodiscard]] MeshNodeDesc DemoFirstPersonWeaponNode(const CharMeshDesc& mesh, const std::string& name,
+                                                     const std::string& bone, EDemoWeaponShape shape,
+                                                     EDemoGunPart part);
+
+// The way the first-person weapons point (mesh units: x right, y ahead, z up): held low on the
+// right, they point ahead and a little up and to the left, towards the middle of the view.
+inline constexpr Float3 kDemoFirstPersonAim{-0.09f, 1.0f, 0.1f};
+// A point given as if the weapon pointed straight ahead (y) turned to kDemoFirstPersonAim about
+// the gun's bone; and the carbine's muzzle from the gun's bone.
+[[nodiscard]] Float3 DemoFirstPersonGunOffset(Float3 straight);
+[[nodiscard]] Float3 DemoFirstPersonMuzzle();
+
+// The weapons' texture: a 16 x 16 atlas of four quarters, black metal, bright steel, dark green
+// polymer (no brown: the crate's and the car's colours stay theirs) and olive drab, each lit across
+// as a rounded part is.
+inline constexpr const char* kDemoGunTexture = "kv_gun.dds";
+[[nodiscard]] std::uint32_t DemoGunTexel(std::uint32_t x, std::uint32_t y);
+
+// The arms' texture of a team: a 16 x 16 atlas of four quarters, the sleeve in the team colour
+// woven in a twill, skin, a dark glove and the cuff (the team colour dulled), each lit across as a
+// rounded limb is.
+[[nodiscard]] std::uint32_t DemoArmsTexel(std::uint32_t dwTeamColour, std::uint32_t x, std::uint32_t y);
+inline constexpr std::uint32_t kDemoArmsTextureSide = 16;
+
 // The team texture: an 8 x 8 atlas of four quarters (uniform in the team colour, skin, boots and
 // weapons, helmet), each a check of two shades.
 [[nodiscard]] std::uint32_t DemoSoldierTexel(std::uint32_t dwTeamColour, std::uint32_t x, std::uint32_t y);

@@ -1,5 +1,6 @@
 #include "tools/kvcontent/formats/StaticMeshWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -432,6 +433,15 @@ SmfDesc MakeDemoRampSmf(const std::string& name, float fDegrees) {
     return smf;
 }
 
+float DemoSkyV(const Vec3& direction) {
+    const float fLength =
+        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    if (fLength <= 0.0f) return 1.0f;
+    // How high above the horizon, 0 at it (and below it) to 1 straight up.
+    const float fHeight = std::clamp(std::asin(direction[1] / fLength) / 1.5707963f, 0.0f, 1.0f);
+    return kDemoSkyZenithV + (1.0f - kDemoSkyZenithV) * (1.0f - fHeight);
+}
+
 AseSceneDesc MakeDemoSkyAse() {
     AseSceneDesc scene;
     // One object over a two-part material: the box in the sky part, the band in the blended one.
@@ -458,13 +468,33 @@ AseSceneDesc MakeDemoSkyAse() {
         object.faces.push_back({nBase, nBase + 2, nBase + 1, t.materialId});
         object.textureFaces.push_back({nBase, nBase + 2, nBase + 1});
     };
+    // The box's six sides, each in kDemoSkyCells x kDemoSkyCells squares facing the inside, every
+    // corner's v from how high it stands above the horizon seen from the middle: the sky's colour
+    // depends on the height of the view alone, with no seam along the box's edges and no corner
+    // seen looking up.
     const float s = 1000.0f;
-    for (const WorldTriangle& w : BoxTriangles({-s, -s, -s}, {s, s, s})) {
-        TexturedTriangle t;
-        t.corners = {w[0], w[2], w[1]};                                                 // turned inwards
-        for (int j = 0; j < 3; ++j) t.uv[j] = {0.5f, (s - t.corners[j][1]) / (2 * s)};  // top of the map up
-        add(t);
-    }
+    const auto corner = [s](int nAxis, float fSign, int i, int j) {
+        Vec3 p{};
+        p[static_cast<std::size_t>(nAxis)] = fSign * s;
+        p[static_cast<std::size_t>((nAxis + 1) % 3)] = -s + 2.0f * s * static_cast<float>(i) / kDemoSkyCells;
+        p[static_cast<std::size_t>((nAxis + 2) % 3)] = -s + 2.0f * s * static_cast<float>(j) / kDemoSkyCells;
+        return p;
+    };
+    for (int nAxis = 0; nAxis < 3; ++nAxis)
+        for (const float fSign : {-1.0f, 1.0f})
+            for (int i = 0; i < kDemoSkyCells; ++i)
+                for (int j = 0; j < kDemoSkyCells; ++j) {
+                    const Vec3 a = corner(nAxis, fSign, i, j), b = corner(nAxis, fSign, i + 1, j),
+                               c = corner(nAxis, fSign, i + 1, j + 1), d = corner(nAxis, fSign, i, j + 1);
+                    Vec3 beyond{};  // a point outside the side, which the triangles turn away from
+                    beyond[static_cast<std::size_t>(nAxis)] = fSign * 3.0f * s;
+                    for (const WorldTriangle& w : {WorldTriangle{a, b, c}, WorldTriangle{a, c, d}}) {
+                        TexturedTriangle t;
+                        t.corners = w;
+                        for (std::size_t k = 0; k < 3; ++k) t.uv[k] = {0.5f, DemoSkyV(w[k])};
+                        add(Outward(t, beyond));
+                    }
+                }
     // The cloud band: four quads around the camera, high up, facing the inside.
     const float r = 900.0f, y0 = 150.0f, y1 = 400.0f;
     const Vec3 corners[4] = {{-r, 0, -r}, {r, 0, -r}, {r, 0, r}, {-r, 0, r}};

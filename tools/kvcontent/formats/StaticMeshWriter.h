@@ -101,6 +101,12 @@ inline constexpr float kDemoCablePoleHeight = 72.0f;
 [[nodiscard]] SmfDesc MakeDemoStepSmf();
 [[nodiscard]] SmfDesc MakeDemoRampSmf(const std::string& name, float fDegrees);
 // The sky box: an inward-facing box with the sky gradient and a cloud band in an "AB" material.
+// The box's sides are cut in kDemoSkyCells squares a side; each corner's v is DemoSkyV of its
+// direction from the middle (the texture's rows from kDemoSkyZenithV hold the sky from straight up
+// down to the horizon; the rows above it the clouds, which the band shows).
 [[nodiscard]] AseSceneDesc MakeDemoSkyAse();
+inline constexpr int kDemoSkyCells = 8;
+inline constexpr float kDemoSkyZenithV = 0.3f;
+[[nodiscard]] float DemoSkyV(const Vec3& direction);
 
 }  // namespace formats

@@ -13,10 +13,12 @@
 #include "tools/kvcontent/KoreanCaptions.h"
 #include "tools/kvcontent/PixelText.h"
 #include "tools/kvcontent/SharedContentTree.h"
+#include "tools/kvcontent/formats/AseWriter.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "tools/kvcontent/formats/FileOutput.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/PartMeshWriter.h"
+#include "tools/kvcontent/formats/StaticMeshWriter.h"
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -1398,18 +1400,120 @@ TEST_F(ContentReadBack, TheUiAtlasHoldsTheNameTagCellsInTheirOwnColours) {
     auto cell = [&](uint32_t u, uint32_t v) {
         return argb[std::size_t{(v + 11) * n / 512} * n + (u + 11) * n / 512];
     };
-    const uint32_t background = argb[0];
+    // Round the cells the atlas is the splash's first tile, a picture of many colours: the banner
+    // the cells hang on, just left of them, is none of theirs.
+    const uint32_t banner = cell(446, 229);
     const uint32_t rows[] = {229, 185, 207, 251, 273};  // class 0..4
     std::vector<uint32_t> seen;
     for (uint32_t v : rows) {
         const uint32_t c = cell(464, v);
-        EXPECT_NE(c, background) << "class row " << v;
+        EXPECT_NE(c, banner) << "class row " << v;
         EXPECT_EQ(c >> 24, 0xFFu);
         for (uint32_t other : seen) EXPECT_NE(c, other) << "class row " << v << " has its own colour";
         seen.push_back(c);
     }
-    EXPECT_NE(cell(489, 229), background) << "the marker";
-    EXPECT_EQ(cell(400, 229), background) << "left of the cells";
+    EXPECT_NE(cell(489, 229), banner) << "the marker";
+    for (uint32_t c : seen) EXPECT_NE(cell(400, 229), c) << "left of the cells";
+    std::vector<uint32_t> colours(argb);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 100)
+        << "the atlas round its cells is the splash's picture, not a flat colour";
+}
+
+// The sky as a player sees it from the middle of its box: the colour a view ray meets (the box's
+// texture coordinate where the ray leaves it, the generated sky texture read there as the filter
+// reads it) depends on how high the view looks alone: the same all round at one height, towards
+// the box's corners as towards its sides, and growing lighter from straight up down to the
+// horizon, without bands.
+TEST_F(ContentReadBack, TheSkyIsColouredByTheHeightOfTheViewAlone) {
+    SetCurrentDataFolder(kTextureFolder);
+    std::string bytes;
+    ASSERT_TRUE(ReadLikeALoader("kv_sky.dds", false, bytes));
+    platform::d3dx::CImage image;
+    std::string strWhy;
+    ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                              "kv_sky.dds", image, strWhy),
+              1)
+        << strWhy;
+    const platform::d3dx::CImageLevel& level = image.levels.at(0);
+    const uint32_t n = level.nWidth;
+    std::vector<uint32_t> argb(std::size_t{n} * level.nHeight);
+    ASSERT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, n, level.nHeight,
+                                            argb.data()));
+    // The texture read at v in the middle column, between its two nearest rows.
+    const auto texel = [&](float v) {
+        const float fRow = std::clamp(v * static_cast<float>(level.nHeight) - 0.5f, 0.0f,
+                                      static_cast<float>(level.nHeight - 1));
+        const auto r0 = static_cast<uint32_t>(fRow);
+        const uint32_t r1 = std::min(r0 + 1, level.nHeight - 1);
+        const float t = fRow - static_cast<float>(r0);
+        std::array<float, 3> c{};
+        for (int k = 0; k < 3; ++k) {
+            const auto channel = [&](uint32_t row) {
+                return static_cast<float>((argb[std::size_t{row} * n + n / 2] >> (16 - 8 * k)) & 0xFFu);
+            };
+            c[static_cast<std::size_t>(k)] = channel(r0) * (1.0f - t) + channel(r1) * t;
+        }
+        return c;
+    };
+    const formats::AseSceneDesc scene = formats::MakeDemoSkyAse();
+    ASSERT_EQ(scene.objects.size(), 1u);
+    const formats::AseObjectDesc& sky = scene.objects[0];
+    // The texture coordinate v where a ray from the middle along the world direction (y up) leaves
+    // the box (its sub-material 0): the export keeps y and z swapped and v turned over.
+    const auto seen = [&](float fHeading, float fHeight) {
+        const std::array<float, 3> d{std::cos(fHeight) * std::sin(fHeading), std::cos(fHeight) * std::cos(fHeading),
+                                     std::sin(fHeight)};  // export axes: x, z, y
+        float fBest = 1e30f, fV = -1.0f;
+        for (std::size_t f = 0; f < sky.faces.size(); ++f) {
+            if (sky.faces[f].materialId != 0) continue;
+            const int idx[3] = {sky.faces[f].a, sky.faces[f].b, sky.faces[f].c};
+            const auto& p0 = sky.vertices[static_cast<std::size_t>(idx[0])];
+            const auto& p1 = sky.vertices[static_cast<std::size_t>(idx[1])];
+            const auto& p2 = sky.vertices[static_cast<std::size_t>(idx[2])];
+            const std::array<float, 3> e1{p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+            const std::array<float, 3> e2{p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+            const std::array<float, 3> h{d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2],
+                                         d[0] * e2[1] - d[1] * e2[0]};
+            const float a = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
+            if (std::fabs(a) < 1e-9f) continue;
+            const std::array<float, 3> q0{-p0[0], -p0[1], -p0[2]};
+            const float u = (q0[0] * h[0] + q0[1] * h[1] + q0[2] * h[2]) / a;
+            if (u < -1e-5f || u > 1.0f + 1e-5f) continue;
+            const std::array<float, 3> q{q0[1] * e1[2] - q0[2] * e1[1], q0[2] * e1[0] - q0[0] * e1[2],
+                                         q0[0] * e1[1] - q0[1] * e1[0]};
+            const float w = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) / a;
+            if (w < -1e-5f || u + w > 1.0f + 1e-5f) continue;
+            const float fT = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / a;
+            if (fT <= 0.0f || fT >= fBest) continue;
+            fBest = fT;
+            const auto& tf = sky.textureFaces[f];
+            const float v0 = 1.0f - sky.textureVertices[static_cast<std::size_t>(tf[0])][1];
+            const float v1 = 1.0f - sky.textureVertices[static_cast<std::size_t>(tf[1])][1];
+            const float v2 = 1.0f - sky.textureVertices[static_cast<std::size_t>(tf[2])][1];
+            fV = v0 * (1.0f - u - w) + v1 * u + v2 * w;
+        }
+        return fV;
+    };
+    constexpr float kDegree = 0.0174533f;
+    for (const float fHeight : {5.0f, 20.0f, 35.3f, 50.0f, 70.0f, 86.0f}) {
+        const std::array<float, 3> first = texel(seen(0.0f, fHeight * kDegree));
+        for (const float fHeading : {20.0f, 45.0f, 70.0f, 135.0f, 225.0f, 300.0f}) {
+            const float fV = seen(fHeading * kDegree, fHeight * kDegree);
+            ASSERT_GE(fV, 0.0f) << "no side of the box at " << fHeading << ", " << fHeight;
+            const std::array<float, 3> c = texel(fV);
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(c[k], first[k], 6.0f)
+                    << "height " << fHeight << ": heading " << fHeading << " differs from straight ahead";
+        }
+    }
+    float fLast = -1.0f;
+    for (float fHeight = 88.0f; fHeight > 0.0f; fHeight -= 4.0f) {
+        const std::array<float, 3> c = texel(seen(45.0f * kDegree, fHeight * kDegree));
+        const float fLight = c[0] + c[1] + c[2];
+        EXPECT_GE(fLight, fLast - 1.0f) << "a darker band at height " << fHeight;
+        fLast = fLight;
+    }
 }
 
 TEST_F(ContentReadBack, EveryListEntryNamesAWaveThatDecodesToItsTone) {
@@ -2121,6 +2225,17 @@ TEST(ContentTextureIds, TheDisplaysItemPagesNameEveryDemoItemWhereTheDisplayCuts
                 return c != nPlate && c != cell.front() && (c & 0xFFu) >= 0xD0u;  // light letters
             });
             EXPECT_GT(nInk, 12) << "item " << n << ": its name is written on it";
+            if (k.bPicture) {
+                // The panel prints the vehicle's name plate (105 x 17) at (54, 143) of its picture:
+                // no letters of the picture's own there, which the plate would cut.
+                int nUnderPlate = 0;
+                for (int y = 143; y < k.nHeight; ++y)
+                    for (int x = 54; x < k.nWidth; ++x) {
+                        const uint32_t c = cell[static_cast<std::size_t>(y * k.nWidth + x)];
+                        nUnderPlate += c != nPlate && c != cell.front() && (c & 0xFFu) >= 0xD0u ? 1 : 0;
+                    }
+                EXPECT_EQ(nUnderPlate, 0) << "item " << n << ": letters under the name plate";
+            }
             EXPECT_NE(cell, previous) << "item " << n << " looks like the one before";
             previous = std::move(cell);
         }
