@@ -4,7 +4,7 @@
 // the respawn timing, the round's go that came while the level was still loading, the item codes
 // that expired and the shop's copy of the inventory text. Plain data, one per session; main thread
 // only.
-#include "net/commands/GameCommand.h"
+#include "net/packet/GameCommandRecord.h"
 #include "net/packet/TextPacket.h"
 
 #include <kv/base/Win32Types.h>
