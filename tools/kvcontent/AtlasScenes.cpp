@@ -238,8 +238,8 @@ std::uint32_t SplashTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y)
     std::uint32_t c = sy < 300 ? Blend(0xFF0C1630u, 0xFF3A4674u, sy / 300.0)
                                : Blend(0xFF3A4674u, 0xFFF0A058u, (sy - 300) / 230.0);
     if (fSun < 160.0) c = Blend(c, 0xFFFFD890u, (160.0 - fSun) / 180.0);
-    // A few stars high in the night.
-    if (sy < 200 && Hash(sx / 3, sy / 3, 7) > 0.996) c = Blend(c, 0xFFFFFFFFu, 0.8);
+    // A few stars high in the night, pale blue in the dawn rather than white.
+    if (sy < 200 && Hash(sx / 3, sy / 3, 7) > 0.996) c = Blend(c, 0xFFB8C8F0u, 0.8);
     return c;
 }
 

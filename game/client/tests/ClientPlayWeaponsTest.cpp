@@ -62,8 +62,8 @@ constexpr PlayArea kWeaponName{110.0f / 1024, 211.0f / 1024, 660.0f / 768, 685.0
 // Left of the middle of the screen: the start-up picture's band beside the line under the game's
 // name, in the picture's own blue while it is shown.
 constexpr PlayArea kPictureMiddle{316.0f / 1024, 348.0f / 1024, 368.0f / 768, 400.0f / 768};
-// The hands and the weapon, low in the middle.
-constexpr PlayArea kHeldWeapon{0.3f, 0.7f, 0.55f, 1.0f};
+// The hands and the weapon, low on the right of the middle.
+constexpr PlayArea kHeldWeapon{0.4f, 0.9f, 0.55f, 1.0f};
 // What the soldier aims at: the middle of the view, around the crosshair.
 constexpr PlayArea kAimed{0.4f, 0.6f, 0.3f, 0.6f};
 // The world in view, above the weapon held low in the middle.
@@ -73,7 +73,7 @@ constexpr PlayArea kWholeView{0.0f, 1.0f, 0.1f, 0.55f};
 // and from 369 down, below the car parked at the right of the view: the light on its wheels can
 // change between two looks while the soldier stands still (its first lit frames come late on a
 // slow machine), which read as the bar still in view.
-constexpr PlayArea kWeaponBarSlots{0.9f, 0.99f, 0.48f, 0.84f};
+constexpr PlayArea kWeaponBarSlots{0.9f, 0.99f, 0.48f, 0.66f};
 // The upper stroke of the crosshair (at 512, 356 to 366 of the 1024 x 768 screen), hidden while the
 // round's opening turns the view.
 constexpr PlayArea kCrosshairStroke{512.0f / 1024, 513.0f / 1024, 357.0f / 768, 365.0f / 768};

@@ -252,8 +252,8 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
                                    << " near white)";
 
     // The own soldier's forearms come up from both lower corners in his team's colour and his
-    // hands hold the weapon, in its own colours, in the middle below the centre; none of those
-    // colours there once the first-person model is left out.
+    // hands hold the weapon, in its own colours, in the lower right; none of those colours there
+    // once the first-person model is left out.
     struct ArmsPart {
         const char* szName;
         FrameArea area;
@@ -262,7 +262,7 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     const ArmsPart parts[] = {{"the arms", {0.0f, 1.0f, 0.5f, 1.0f}, SleeveColoured},
                               {"the left forearm", {0.0f, 0.35f, 0.75f, 1.0f}, SleeveColoured},
                               {"the right forearm", {0.65f, 1.0f, 0.75f, 1.0f}, SleeveColoured},
-                              {"the hands and weapon", {0.45f, 0.6f, 0.62f, 1.0f}, HandOrWeaponColoured}};
+                              {"the hands and weapon", {0.66f, 0.92f, 0.66f, 0.92f}, HandOrWeaponColoured}};
     for (const ArmsPart& part : parts) {
         const std::size_t nArms = CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight, part.area, part.coloured);
         const std::size_t nBare =

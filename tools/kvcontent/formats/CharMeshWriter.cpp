@@ -733,15 +733,16 @@ CharMeshDesc MakeFirstPersonChar(const std::string& texture) {
     // Mesh units (z up, as the model turns it to the world's y up): the placement draws them at 0.15
     // of a game unit from a point just below the eye, x to the right and y ahead. The elbows sit below the
     // frame's lower corners, 6 units ahead (the near plane is at 5); the gun is held low on the right,
-    // pointing towards the middle of the view, the right hand at its grip 8 units ahead and the left
-    // hand under its fore-end 12 units ahead.
+    // pointing ahead, the right hand at its grip 8 units ahead and the left hand under its fore-end
+    // 12 units ahead, all of them clear of the middle just below the crosshair, where the display
+    // writes its warnings.
     const std::vector<Float3> world =
         AddBones(mesh, {{"Bone_root", "", 0, {0, 0, 0}},
                         {"Bone_L_arm", "Bone_root", 0, {-30.0f, 40.0f, -30.0f}},
-                        {"Bone_L_hand", "Bone_L_arm", 0, {34.9f, 42.0f, 16.2f}},
-                        {"Bone_R_arm", "Bone_root", 0, {26.0f, 38.0f, -30.0f}},
+                        {"Bone_L_hand", "Bone_L_arm", 0, {46.9f, 42.0f, 10.2f}},
+                        {"Bone_R_arm", "Bone_root", 0, {38.0f, 38.0f, -36.0f}},
                         {"Bone_R_hand", "Bone_R_arm", 0, {-18.7f, 18.0f, 13.6f}},
-                        {"Bone_m134_gun", "Bone_root", 0, {6.0f, 70.0f, -11.0f}}});
+                        {"Bone_m134_gun", "Bone_root", 0, {18.0f, 70.0f, -17.0f}}});
     auto at = [&](const char* name) { return world[static_cast<std::size_t>(BoneIndex(mesh, name))]; };
     MeshNodeDesc arms;
     arms.name = "Arms";

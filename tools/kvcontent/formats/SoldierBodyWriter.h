@@ -76,8 +76,8 @@ enum class EDemoGunPart { Body, Magazine, Inner };
                                                      EDemoGunPart part);
 
 // The way the first-person weapons point (mesh units: x right, y ahead, z up): held low on the
-// right, they point ahead and a little up and to the left, towards the middle of the view.
-inline constexpr Float3 kDemoFirstPersonAim{-0.09f, 1.0f, 0.1f};
+// right, they point ahead, a touch up and to the left.
+inline constexpr Float3 kDemoFirstPersonAim{-0.04f, 1.0f, 0.05f};
 // A point given as if the weapon pointed straight ahead (y) turned to kDemoFirstPersonAim about
 // the gun's bone; and the carbine's muzzle from the gun's bone.
 [[nodiscard]] Float3 DemoFirstPersonGunOffset(Float3 straight);
