@@ -30,10 +30,10 @@ std::vector<std::int32_t> ScanOrder(std::vector<std::int64_t> keys) {
 }
 
 std::vector<std::int64_t> RandomKeys(std::size_t n, int nDistinct, unsigned nSeed) {
-    std::mt19937 random(nSeed);
+    std::mt19937 rng(nSeed);
     std::uniform_int_distribution<int> pick(0, nDistinct - 1);
     std::vector<std::int64_t> keys(n);
-    for (std::int64_t& k : keys) k = static_cast<std::int64_t>(pick(random)) * 7 - 20;
+    for (std::int64_t& k : keys) k = static_cast<std::int64_t>(pick(rng)) * 7 - 20;
     return keys;
 }
 
@@ -89,7 +89,7 @@ void ScanSortFaces(AseGeomObject& object, const AseMaterial* pMaterial) {
 // nFaces faces drawn at random over five material ids (0 to 4) with their own corners in both
 // channels; ids past the material's list take its last entry.
 void FillObject(AseGeomObject& object, int nFaces, unsigned nSeed) {
-    std::mt19937 random(nSeed);
+    std::mt19937 rng(nSeed);
     std::uniform_int_distribution<int> id(0, 4), corner(0, 999);
     object.m_nFaceCount = nFaces;
     object.m_pFaces = new MeshFace[static_cast<std::size_t>(nFaces)];
@@ -98,13 +98,13 @@ void FillObject(AseGeomObject& object, int nFaces, unsigned nSeed) {
         object.m_Channels[c].m_pFaceCorners = new std::uint16_t[3 * static_cast<std::size_t>(nFaces)];
     }
     for (int f = 0; f < nFaces; ++f) {
-        object.m_pFaces[f].a = static_cast<std::uint16_t>(corner(random));
-        object.m_pFaces[f].b = static_cast<std::uint16_t>(corner(random));
+        object.m_pFaces[f].a = static_cast<std::uint16_t>(corner(rng));
+        object.m_pFaces[f].b = static_cast<std::uint16_t>(corner(rng));
         object.m_pFaces[f].c = static_cast<std::uint16_t>(f);
-        object.m_pFaces[f].materialId = id(random);
+        object.m_pFaces[f].materialId = id(rng);
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < 3; ++k)
-                object.m_Channels[c].m_pFaceCorners[f * 3 + k] = static_cast<std::uint16_t>(corner(random));
+                object.m_Channels[c].m_pFaceCorners[f * 3 + k] = static_cast<std::uint16_t>(corner(rng));
     }
 }
 

@@ -89,21 +89,21 @@ TEST(VertexWeld, TheGridMatchesTheScanOnEveryDemoExport) {
 }
 
 TEST(VertexWeld, TheGridMatchesTheScanOnGeneratedClouds) {
-    std::mt19937 random(11);
+    std::mt19937 rng(11);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     // Points along a line 0.006 apart, shuffled: each welds with its neighbours only.
     std::vector<MeshVertex> chain;
     for (int i = 0; i < 400; ++i)
         chain.push_back(Vertex(0.013f + 0.006f * static_cast<float>(i % 100), -0.02f, 0.0f));
-    std::shuffle(chain.begin(), chain.end(), random);
+    std::shuffle(chain.begin(), chain.end(), rng);
     // Clusters around cell borders (multiples of 0.02), jittered by up to the weld distance, with
     // normals turned by about the weld angle.
     std::vector<MeshVertex> borders;
     for (int i = 0; i < 3000; ++i) {
         const float fBase = 0.02f * static_cast<float>(i % 7) - 0.06f;
-        const float fTurn = 0.0001f * unit(random);
-        borders.push_back(Vertex(fBase + 0.008f * unit(random), fBase + 0.008f * unit(random),
-                                 -fBase + 0.008f * unit(random), std::sin(fTurn), std::cos(fTurn), 0.0f));
+        const float fTurn = 0.0001f * unit(rng);
+        borders.push_back(Vertex(fBase + 0.008f * unit(rng), fBase + 0.008f * unit(rng),
+                                 -fBase + 0.008f * unit(rng), std::sin(fTurn), std::cos(fTurn), 0.0f));
     }
     // A terrain-like grid exported with every corner repeated for each of its faces, some flipped.
     std::vector<MeshVertex> repeated;

@@ -103,24 +103,24 @@ TEST(FaceAdjacency, TheIndexMatchesTheSearchOnEveryDemoMesh) {
 // nFaces faces over nVertices vertices numbered from nBase, drawn from the seed; about one face in
 // nRepeatEvery repeats a corner (0: none does).
 std::vector<MeshFace> RandomFaces(int nFaces, int nVertices, int nBase, int nRepeatEvery, unsigned nSeed) {
-    std::mt19937 random(nSeed);
+    std::mt19937 rng(nSeed);
     std::uniform_int_distribution<int> vertex(0, nVertices - 1);
     std::uniform_int_distribution<int> pick(0, nRepeatEvery > 0 ? nRepeatEvery - 1 : 0);
     std::vector<MeshFace> faces(static_cast<std::size_t>(nFaces));
     for (MeshFace& face : faces) {
-        face.a = static_cast<std::uint16_t>(nBase + vertex(random));
-        face.b = static_cast<std::uint16_t>(nBase + vertex(random));
-        face.c = static_cast<std::uint16_t>(nBase + vertex(random));
-        if (nRepeatEvery > 0 && pick(random) == 0) {
-            const int nHow = vertex(random) % 4;  // b = a, c = b, a = c, or all three one vertex
+        face.a = static_cast<std::uint16_t>(nBase + vertex(rng));
+        face.b = static_cast<std::uint16_t>(nBase + vertex(rng));
+        face.c = static_cast<std::uint16_t>(nBase + vertex(rng));
+        if (nRepeatEvery > 0 && pick(rng) == 0) {
+            const int nHow = vertex(rng) % 4;  // b = a, c = b, a = c, or all three one vertex
             if (nHow == 0) face.b = face.a;
             if (nHow == 1) face.c = face.b;
             if (nHow == 2) face.a = face.c;
             if (nHow == 3) face.b = face.c = face.a;
         } else if (nRepeatEvery == 0) {
-            while (face.b == face.a) face.b = static_cast<std::uint16_t>(nBase + vertex(random));
+            while (face.b == face.a) face.b = static_cast<std::uint16_t>(nBase + vertex(rng));
             while (face.c == face.a || face.c == face.b)
-                face.c = static_cast<std::uint16_t>(nBase + vertex(random));
+                face.c = static_cast<std::uint16_t>(nBase + vertex(rng));
         }
     }
     return faces;

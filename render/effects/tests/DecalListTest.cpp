@@ -73,24 +73,24 @@ TEST(DecalList, KeepsTheDecalsTheWalkOverTheOlderOnesKept) {
         unsigned nSeed;
     };
     for (const Row& row : {Row{60, 9, 1}, Row{200, 9, 2}, Row{97, 5, 3}, Row{1000, 9, 4}, Row{24, 9, 5}}) {
-        std::mt19937 random(row.nSeed);
+        std::mt19937 rng(row.nSeed);
         std::uniform_int_distribution<int> points(3, row.nMaxPoints), percent(0, 99);
         std::uniform_real_distribution<float> life(0.5f, 10.0f), frame(0.0f, 0.6f);
         CDecalList ours(row.nRing);
         CWalkedList walked(row.nRing);
         int nKind = 0;
         for (int nStep = 0; nStep < 20000; ++nStep) {
-            const int nChance = percent(random);
+            const int nChance = percent(rng);
             if (nChance < 80) {
-                const int n = points(random);
+                const int n = points(rng);
                 const std::int32_t nFirst = ours.Place(n);
                 ASSERT_EQ(nFirst, walked.Place(n)) << "step " << nStep;
                 if (nChance < 3) continue;  // the ring could not be locked: no decal
-                const Decal decal{nFirst, n, nKind++, life(random), nullptr};
+                const Decal decal{nFirst, n, nKind++, life(rng), nullptr};
                 ours.Add(decal);
                 walked.Add(decal);
             } else if (nChance < 99) {
-                const float fFrame = frame(random);
+                const float fFrame = frame(rng);
                 ours.Age(fFrame);
                 walked.Age(fFrame);
             } else {
