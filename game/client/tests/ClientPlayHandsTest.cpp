@@ -51,8 +51,8 @@ constexpr Area kUnitsDigit{157.0f / 1024, 180.0f / 1024, 685.0f / 768, 715.0f / 
 // Left of the middle of the screen: the start-up picture's band beside the line under the game's
 // name, in the picture's own blue while it is shown.
 constexpr Area kPictureMiddle{316.0f / 1024, 348.0f / 1024, 368.0f / 768, 400.0f / 768};
-// The hands and the weapon, low in the middle.
-constexpr Area kHeldWeapon{0.3f, 0.7f, 0.55f, 1.0f};
+// The hands and the weapon, low on the right of the middle.
+constexpr Area kHeldWeapon{0.4f, 0.9f, 0.55f, 1.0f};
 // The upper stroke of the crosshair, hidden while the round's opening turns the view.
 constexpr Area kCrosshairStroke{512.0f / 1024, 513.0f / 1024, 357.0f / 768, 365.0f / 768};
 
@@ -100,10 +100,10 @@ int AreaPixels(const Frame& f, const Area& a) {
     return CountWhere(f, a, [](std::uint32_t) { return true; });
 }
 
-// The generated arms texture's yellow (red and green alike, blue well below), under the map's sun.
+// Team A's sleeves, the blue of its soldiers (blue well above red and green), under the map's sun.
 bool ArmsColoured(std::uint32_t c) {
     const int r = Red(c), g = Green(c), b = Blue(c);
-    return g > 60 && r * 100 >= g * 85 && r * 100 <= g * 125 && b * 10 < g * 7;
+    return b > 90 && b > r + 60 && b > g + 30;
 }
 
 // The English start-up picture's own blue (0x305878), not the lobby's light sky behind it.

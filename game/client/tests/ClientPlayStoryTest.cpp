@@ -252,15 +252,17 @@ bool TitleBlue(std::uint32_t c) {
     return Blue(c) > 140 && Blue(c) > Red(c) + 50;
 }
 
-// The crate's planks: brown, red well above blue, and blue at more than 0.29 of red, where the
-// car's orange paint stays at a quarter.
+// The crate's planks: brown, red well above blue, and blue between 0.29 and 0.46 of red, where the
+// car's orange paint stays at a quarter and the bare hands of the first-person view come to more
+// than a half.
 bool CratePlanks(std::uint32_t c) {
     return Red(c) > 90 && Red(c) > Green(c) + 25 && Green(c) > Blue(c) + 10 && Red(c) > Blue(c) + 50 &&
-           Blue(c) * 100 >= Red(c) * 29;
+           Blue(c) * 100 >= Red(c) * 29 && Blue(c) * 100 <= Red(c) * 46;
 }
-// The crate's wood in light or shade: brown, blue above 0.29 of red as in the planks.
+// The crate's wood in light or shade: brown, blue between 0.29 and 0.46 of red as in the planks.
 bool CrateWood(std::uint32_t c) {
-    return Red(c) > 40 && Red(c) > Green(c) + 12 && Green(c) > Blue(c) + 5 && Blue(c) * 100 >= Red(c) * 29;
+    return Red(c) > 40 && Red(c) > Green(c) + 12 && Green(c) > Blue(c) + 5 && Blue(c) * 100 >= Red(c) * 29 &&
+           Blue(c) * 100 <= Red(c) * 46;
 }
 // The car's orange paint: blue at about a quarter of red (the crate's brown has more), green at two
 // thirds to three quarters of it (the bomb sites' yellow stripes have more).
