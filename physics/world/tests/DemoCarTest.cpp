@@ -174,7 +174,7 @@ TEST_F(DemoCarDrop, ASoldierWalkingIntoTheCarStopsAtItsHull) {
     ASSERT_TRUE(p->GetBodyWorldPose(&vCar, nullptr));
     vCar = vCar.Scale(1.0f / 0.05f);
     // The hull's size (rigid-body units: across, up, along), as the car's file gives its body.
-    const auto& hull = formats::DemoCarPartSet().meshes[0].geoms[0].size;
+    const formats::PhyVec3 hull = formats::DemoCarPartSet().meshes[0].geoms[0].size;
     const float fHalfWidth = hull[0] * 0.5f / 0.05f;
     const float fHalfLength = hull[2] * 0.5f / 0.05f;
     constexpr float kProbeRadius = 8.0f;
