@@ -7,6 +7,7 @@
 #include "engine/services/GameGlobals.h"
 #include "net/session/ClientSession.h"
 #include "screens/lobby/RoomLobbyHeaders.h"
+#include "ui/panels/GameTimerPanel.h"
 #include "ui/toolkit/ImageList.h"
 #include "ui/toolkit/WindowManager.h"
 
@@ -225,12 +226,16 @@ int CRoomLobbyDlg::Create(CRenderer* pDevice) {
     LoadSlotTextures(pDevice);
     // The round clock (drawn in this screen's frame) cuts its plates and digits from "tex13"
     // through the image list, which this screen starts.
+    CImageList::GetInstance()->Initialize(pDevice, g_hMainWnd);
+    LoadClockImage();
+    return 1;
+}
+
+void CRoomLobbyDlg::LoadClockImage() {
     CImageList* pImages = CImageList::GetInstance();
-    pImages->Initialize(pDevice, g_hMainWnd);
     SetCurrentDataFolder(kTextureFolderIndex);
     pImages->LoadImage(GetScriptString("tex13").c_str(), kAtlas, kAtlas);
     SetCurrentDataFolder(kRootFolderIndex);
-    return 1;
 }
 
 void CRoomLobbyDlg::LoadTooltips() {
@@ -286,6 +291,11 @@ void CRoomLobbyDlg::LoadTextures(CRenderer* pDevice) {
     LoadPicture(m_SelectionMarker, pDevice, kSelectionMarkerPart.picture);
     SetModeLayout(0);
     LoadSlotTextures(pDevice);
+    // A language switch names the clock's atlas with that language's captions for "tex13": the
+    // image list gets it beside the first one, and the clock draws from it from the next frame on,
+    // whether it was drawn before the switch or not.
+    LoadClockImage();
+    CGameTimerPanel::GetInstance()->ForgetImage();
     LoadTooltips();
     LoadTexts();
 }

@@ -161,6 +161,8 @@ private:
     // Loads "tex4" and "UI/Temp/Level.dds" through the interface's texture manager (from the
     // Texture folder) and gives the thread its root folder back.
     void LoadSlotTextures(CRenderer* pDevice);
+    // Loads the image of "tex13" into the image list (from the Texture folder), once per name.
+    void LoadClockImage();
     void LoadTooltips();
     // The texts the frame draws, looked up at creation and at each texture reload.
     void LoadTexts();

@@ -19,6 +19,7 @@
 #include "net/session/ClientSession.h"
 #include "screens/shop/EquipGridPaint.h"
 #include "ui/font/GUIText.h"
+#include "ui/panels/LevelPanel.h"
 
 using equip_grid::CGridPen;
 using equip_grid::Piece;
@@ -50,6 +51,9 @@ constexpr CFramePiece kOuterFrame[] = {
     {40, -6, 390, 47, 502, 192, 1, 47},   {40, 631, 390, 47, 502, 240, 1, 47},
 };
 
+// The outer frame's last layout row: its lower edge (631 + 47) hangs 17 rows below the window.
+constexpr float kOuterFrameEnd = 678.0f;
+
 constexpr CFramePiece kPanelFrame[] = {
     {0, 0, 47, 47, 457, 0, 47, 47},       {416, 0, 47, 47, 457, 96, 47, 47},   {0, 47, 47, 567, 457, 47, 47, 1},
     {416, 47, 47, 567, 457, 143, 47, 1},  {0, 614, 47, 47, 457, 48, 47, 47},   {416, 614, 47, 47, 457, 144, 47, 47},
@@ -68,6 +72,22 @@ int Scaled(float f, float s) {
 
 CRectangle ScaledRect(float l, float t, float r, float b, float sx, float sy) {
     return CRectangle(Scaled(l, sx), Scaled(t, sy), Scaled(r, sx), Scaled(b, sy));
+}
+
+// The layout row at which the outer frame ends. In the lobby its lower edge, which hangs below the
+// window, lies over the level bar at the bottom of the screen. Before a click the bar is drawn
+// after the grid and covers it; a click brings the grid forward, and the edge would then cover the
+// player's nickname. So while the bar is shown and its top falls within that edge, the frame ends
+// at the bar's top: the same picture whichever of the two is in front.
+float OuterFrameEnd(float x, float y, float sx, float sy) {
+    if (!g_LevelPanel.IsCreated() || g_LevelPanel.IsVisible() == 0 || sy <= 0.0f) return kOuterFrameEnd;
+    CRectangle rcBar;
+    (void)g_LevelPanel.GetRect(&rcBar);
+    const float fLeft = x - 7.0f * sx, fRight = x + 477.0f * sx;  // the frame's columns
+    if (static_cast<float>(rcBar.right) <= fLeft || static_cast<float>(rcBar.left) >= fRight) return kOuterFrameEnd;
+    const float fBarRow = (static_cast<float>(rcBar.top) - y) / sy;
+    return fBarRow >= static_cast<float>(CEquipGrid::kHeight) && fBarRow < kOuterFrameEnd ? fBarRow
+                                                                                            : kOuterFrameEnd;
 }
 
 }  // namespace
@@ -151,7 +171,14 @@ int CEquipGrid::Render(CRenderer* pDevice) {
 }
 
 int CEquipGrid::DrawFrame(CRenderer* pDevice, float x, float y, float sx, float sy) {
-    DrawPieces(CGridPen{pDevice, x, y, sx, sy}, kOuterFrame);
+    const CGridPen pen{pDevice, x, y, sx, sy};
+    const float fEnd = OuterFrameEnd(x, y, sx, sy);
+    for (const CFramePiece& p : kOuterFrame) {
+        if (p.dy >= fEnd) continue;
+        // A piece cut at the end keeps the part of its picture above the cut.
+        const float dh = std::min(p.dh, fEnd - p.dy);
+        Piece(pen, p.dx, p.dy, p.dw, dh, p.u, p.v, p.uw, p.vh * dh / p.dh);
+    }
     return 1;
 }
 

@@ -212,8 +212,11 @@ bool CarCovers(int sx, int sy) {
 std::uint32_t SplashTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y) {
     if (nSide == 0) return 0;
     const int nIndex = std::clamp(nTile, 1, 4) - 1;
-    const int sx = nIndex % 2 * 512 + static_cast<int>((x + 0.5) * 512 / nSide);
-    const int sy = nIndex / 2 * 512 + static_cast<int>((y + 0.5) * 512 / nSide);
+    return SplashPlanTexel(nIndex % 2 * 512 + static_cast<int>((x + 0.5) * 512 / nSide),
+                           nIndex / 2 * 512 + static_cast<int>((y + 0.5) * 512 / nSide));
+}
+
+std::uint32_t SplashPlanTexel(int sx, int sy) {
     constexpr std::uint32_t kShape = 0xFF0C0E12u;
     // The game's name in gold with a dark shadow, and the banner hanging under it.
     const auto Name = [](int px, int py) { return PixelTextCovers("KORVANE", 152, 48, 720, 112, px, py, 16); };

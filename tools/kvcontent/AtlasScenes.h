@@ -33,5 +33,10 @@ namespace kvcontent {
 // it a banner whose middle (screen columns 456 to 519, rows 175 to 305) holds tile 1's name-tag
 // cells, which the UI atlas keeps there. The texel (x, y) of tile nTile stored nSide a side.
 [[nodiscard]] std::uint32_t SplashTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y);
+// The splash's picture at (sx, sy) of its 1024 x 1024 plan, the screen's pixels at the top: the
+// name lies in rows 48 to 160, the banner in rows 172 to 316, the soldier (columns 212 to 352)
+// and the car (720 to 900) in rows 405 to 626, the sun at (640, 530), the ridge about row 600 and
+// the word under them from row 680. Other pictures show pieces of the landscape.
+[[nodiscard]] std::uint32_t SplashPlanTexel(int sx, int sy);
 
 }  // namespace kvcontent

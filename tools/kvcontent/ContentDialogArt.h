@@ -1,8 +1,7 @@
 #pragma once
-// The patch dialogs' pictures, the updater's hover sound and the icons (kvcontent --dialog-art):
-// each picture shows its resource id drawn into it, so a picture in the wrong place shows at once.
-// The programs embed them at build time. The two programs use the same ids for different pictures,
-// so each has a set of its own.
+// The patch dialogs' pictures, the updater's hover sound and the icons (kvcontent --dialog-art),
+// drawn by PatchDialogPictures. The programs embed them at build time. The two programs use the
+// same ids for different pictures, so each has a set of its own.
 #include "tools/kvcontent/ContentPatchSet.h"
 
 #include <string>

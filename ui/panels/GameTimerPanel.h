@@ -62,6 +62,10 @@ public:
     [[nodiscard]] int GetFramePictureCount() const { return m_nFramePictures; }
     [[nodiscard]] const CClockPicture& GetFramePicture(int n) const { return m_Frame[n]; }
 
+    // Forgets the file name of "tex13" the pictures were drawn from: the next frame looks it up
+    // again. A language switch names another atlas, with the captions in that language.
+    void ForgetImage() { m_szImage[0] = '\0'; }
+
     [[nodiscard]] bool IsActive() const { return m_nActive != 0; }
     [[nodiscard]] unsigned GetRemaining() const { return m_nRemaining; }
     [[nodiscard]] float GetHours() const { return m_fHours; }

@@ -7,6 +7,8 @@
 // options show the chosen mode, the quit box asks), the login row opens the login again and the
 // help row its picture. Each step waits for what the player would see on the frame or what the
 // server received, bounded, and fails naming the step. Every step's frame goes to test-output/play/display-mode/.
+// A second story takes the options' language page the same way: Korean chosen before the login,
+// the channel's lists show the round clock's plates (frames in test-output/play/language/).
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
@@ -157,7 +159,8 @@ struct CState {
     CFrame before;
     std::deque<int> typing;  // characters still to type, one a frame
     std::vector<std::pair<std::string, CFrame>> shots;
-    int nItemY = -1;  // where the chosen mode's line of the dropped list was seen
+    int nItemY = -1;  // where the chosen mode's (or language's) line of the dropped list was seen
+    int nTabX = -1;   // where the language tab's caption was seen
 };
 CState s_state;
 const client_test::CFrameTextReader* s_pText = nullptr;
@@ -393,6 +396,120 @@ TEST_F(ClientDisplayModeStoryTest, PlayASmallerModeChosenInTheOptionsLeavesTheLo
                       std::to_string(s_state.shots.back().second.nHeight);
     EXPECT_TRUE(s_state.strFailedStep.empty())
         << "the story stopped at the step \"" << s_state.strFailedStep << "\" on a frame of " << strLastSize << "\n"
+        << strLog;
+    EXPECT_EQ(s_state.nStep, s_state.steps.size());
+    s_pText = nullptr;
+}
+
+// The options' language tab in the strip of tabs, its box (40, 120, 180, 220) on that page.
+constexpr int kTabStripTop = kOptionsY + 40, kTabStripBottom = kOptionsY + 70;
+constexpr int kLanguageRight = kOptionsX + 180;
+
+// The share of [x0, x1) x [y0, y1) in the dark blue of the round clock's plates (the sky behind
+// them is light).
+double ClockBlueShare(const CFrame& f, int x0, int y0, int x1, int y1) {
+    if (!f.LobbySized()) return 0.0;
+    int nBlue = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t c = f.At(x, y);
+            const int r = static_cast<int>((c >> 16) & 0xFFu), g = static_cast<int>((c >> 8) & 0xFFu),
+                      b = static_cast<int>(c & 0xFFu);
+            nBlue += b > r + 40 && g < 0x70 ? 1 : 0;
+        }
+    return static_cast<double>(nBlue) / ((x1 - x0) * (y1 - y0));
+}
+
+// A player who picks Korean in the options before logging in finds the room list of the channel
+// with the round clock's plates over it, as an English player does: the clock's caption plate
+// (196, 5) 361 x 66 and its digits' plate (557, 5) 185 x 66 once the server has told the time left.
+TEST_F(ClientDisplayModeStoryTest, PlayKoreanChosenInTheOptionsBeforeTheLoginShowsTheRoomListsClock) {
+    const client_test::CFrameTextReader reader(m_tree.NativePath("Data"));
+    ASSERT_GT(reader.Fonts(), 0);
+    s_pText = &reader;
+    const std::string strPassword = m_servers.Password();
+    std::vector<CStep>& s = s_state.steps;
+    s.push_back({"start-up-picture", [](const CFrame& f, const CFrame&) { return StartUpShown(f); },
+                 [] { Press(VK_ESCAPE); }});
+    s.push_back({"menu", [](const CFrame& f, const CFrame&) { return f.LobbySized() && !StartUpShown(f); },
+                 [] { ClickAt(kMenuX, kMenuOptionsY); }});
+    // The options on their display page; the player finds the language tab by its caption.
+    s.push_back({"options",
+                 [](const CFrame& f, const CFrame&) {
+                     if (!OptionsShown(f) || s_pText == nullptr) return false;
+                     const RECT strip = {kOptionsX, kTabStripTop, kOptionsX + 450, kTabStripBottom};
+                     const client_test::CFrameTextMatch m = s_pText->Find(f.px, f.nWidth, f.nHeight, "Language", &strip);
+                     s_state.nTabX = m.bFound ? m.x + m.nWidth / 2 : -1;
+                     return m.bFound;
+                 },
+                 [] { ClickAt(s_state.nTabX, (kTabStripTop + kTabStripBottom) / 2); }});
+    s.push_back({"language-page",
+                 [](const CFrame& f, const CFrame&) {
+                     return Shows(f, "English", kFieldLeft, kFieldTop, kLanguageRight, kFieldBottom);
+                 },
+                 [] { ClickAt(kLanguageRight - 10, kFieldTop + 13); }});
+    s.push_back({"languages",
+                 [](const CFrame& f, const CFrame&) {
+                     for (int y = kFieldBottom; y + 16 <= kListBottom; y += 2)
+                         if (Shows(f, "Korean", kFieldLeft, y, kLanguageRight, y + 16)) {
+                             s_state.nItemY = y + 8;
+                             return true;
+                         }
+                     return false;
+                 },
+                 [] { ClickAt(kFieldLeft + 40, s_state.nItemY); }});
+    s.push_back({"language-chosen",
+                 [](const CFrame& f, const CFrame&) {
+                     return Shows(f, "Korean", kFieldLeft, kFieldTop, kLanguageRight, kFieldBottom);
+                 },
+                 [] { ClickAt(kOptionsCloseX, kOptionsCloseY); }});
+    // Closed, the options take the language: the lobby behind them is the Korean one.
+    s.push_back({"options-closed",
+                 [](const CFrame& f, const CFrame& b) {
+                     return Changed(f, b, kOptionsX, kOptionsY, kOptionsX + 450, kOptionsY + 605) > 0.3;
+                 },
+                 [] { ClickAt(kMenuX, kMenuLoginY); }});
+    s.push_back({"login",
+                 [](const CFrame& f, const CFrame& b) { return Changed(f, b, kLoginX0, kLoginY0, kLoginX1, kLoginY1) > 0.3; },
+                 [strPassword] { Type("demo1\t" + strPassword + "\r"); }});
+    s.push_back({"server-list",
+                 [this](const CFrame& f, const CFrame& b) {
+                     return Server().nAuthLogins == 1 && Changed(f, b, kServerListX + 25, kServerListY + 150,
+                                                                 kServerListX + 366, kServerListY + 196) > 0.3;
+                 },
+                 [] { ClickAt(kServerListX + 195, kServerListY + 173); }});
+    s.push_back({"channels",
+                 [](const CFrame& f, const CFrame& b) {
+                     return Changed(f, b, kServerListX + 28, kServerListY + 152, kServerListX + 315,
+                                    kServerListY + 431) > 0.3;
+                 },
+                 [] { ClickAt(kServerListX + 415, kServerListY + 291); }});
+    s.push_back({"channel-chosen",
+                 [](const CFrame& f, const CFrame& b) {
+                     return Changed(f, b, kServerListX + 69, kServerListY + 561, kServerListX + 196,
+                                    kServerListY + 589) > 0.3;
+                 },
+                 [] { ClickAt(kServerListX + 132, kServerListY + 575); }});
+    s.push_back({"lists",
+                 [this](const CFrame& f, const CFrame& b) {
+                     return Server().nLobbyChannel == 2 && Changed(f, b, 209, 59, 1015, 700) > 0.3;
+                 },
+                 nullptr});
+    // The server's ping answer tells the time left: both plates stand over the lists.
+    s.push_back({"clock",
+                 [](const CFrame& f, const CFrame&) {
+                     return ClockBlueShare(f, 196, 5, 557, 71) > 0.4 && ClockBlueShare(f, 557, 5, 742, 71) > 0.4;
+                 },
+                 nullptr});
+
+    int nResult = -1;
+    ClearFrames("play/language");
+    const std::string strLog = RunClient(&Poller, &nResult, kDriverLimit, "0");
+    for (const auto& [strName, frame] : s_state.shots)
+        if (frame.Whole()) WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.px, "play/language");
+    EXPECT_EQ(nResult, 0);
+    EXPECT_TRUE(s_state.strFailedStep.empty())
+        << "the story stopped at the step \"" << s_state.strFailedStep << "\"\n"
         << strLog;
     EXPECT_EQ(s_state.nStep, s_state.steps.size());
     s_pText = nullptr;

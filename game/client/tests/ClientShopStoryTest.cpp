@@ -748,6 +748,13 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
                  },
                  nullptr});
     Play();
+    // The level bar's nickname reads whole on the shop's frames, before the first click into the
+    // grid and after it (a click brings the grid forward, and its outer frame hangs below it).
+    for (const char* szStep : {"shop", "grid-list", "grid-scrolled", "equipped", "inventory-closed"}) {
+        const CStoryFrame* pFrame = Shot(szStep);
+        EXPECT_TRUE(pFrame != nullptr && StoryShows(*pFrame, "Demo1", 0, 723, 260, kStoryScreenHeight))
+            << szStep << ": the level bar's nickname is covered";
+    }
     s_pStoryText = nullptr;
     // The shop's first frame shows the five period bullets: the demo weapon's three priced periods
     // offered, the first of them chosen, the two without a price shown as not offered.

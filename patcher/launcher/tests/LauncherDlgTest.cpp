@@ -5,11 +5,12 @@
 #include "patcher/common/ExeDirectory.h"
 #include "patcher/common/PatchErrors.h"
 #include "patcher/common/PatchMessages.h"
+#include "patcher/common/PatchUrl.h"
 #include "patcher/launcher/LauncherApp.h"
 #include "patcher/launcher/LauncherDlg.h"
-#include "patcher/common/PatchUrl.h"
 #include "patcher/testing/PatchVersionTexts.h"
 #include "patcher/testing/ProbeLines.h"
+#include "patcher/testing/WindowWords.h"
 #include "patcher/testing/ZipWriter.h"
 
 #include <kv/fs/CurrentDir.h>
@@ -246,7 +247,8 @@ TEST_F(LauncherStartTest, AFailedRunStartsNothingAndAMissingUpdaterIsSaidOnce) {
 
 // The launcher in its own window under the offscreen driver, run by DoModal against a loopback
 // HTTPS patch server: it fetches "updater.zip", records the new Updater number, starts the
-// updater once with "0 0" and closes. The window as it stood when the run ended is kept as a PNG.
+// updater once with "0 0" and closes. The window as it stood when the run ended, under the
+// program's title and with the cancel button's word, is kept as a PNG.
 class CWatchedLauncherDlg : public CLauncherDlg {
 public:
     std::function<void(CWatchedLauncherDlg&, UINT)> m_watch;  // before the dialog's own handling
@@ -269,6 +271,7 @@ TEST_F(LauncherStartTest, ARunInItsWindowUpdatesTheUpdaterStartsItAndCloses) {
 
     CWatchedLauncherDlg dlg;
     std::string statusAtDone;
+    std::vector<std::string> titleWords, cancelWords;
     int nMessagesAfterDone = 0;
     bool bDone = false;
     dlg.m_watch = [&](CWatchedLauncherDlg& d, UINT message) {
@@ -284,6 +287,8 @@ TEST_F(LauncherStartTest, ARunInItsWindowUpdatesTheUpdaterStartsItAndCloses) {
         ASSERT_TRUE(platform::sdl::ReadWindowSurface(d.m_hWnd, cx, cy, argb));
         EXPECT_EQ(cx, 400);
         EXPECT_EQ(cy, 100);
+        titleWords = patcher::testing::ReadLightWords(argb, cx, {1, 1, 399, 50});
+        cancelWords = patcher::testing::ReadLightWords(argb, cx, {334, 68, 386, 89});
         const stdfs::path dir = stdfs::current_path() / "test-output" / "patcher";
         stdfs::create_directories(dir);
         const std::string png = kvcontent::WritePng(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), argb, false);
@@ -295,6 +300,8 @@ TEST_F(LauncherStartTest, ARunInItsWindowUpdatesTheUpdaterStartsItAndCloses) {
     EXPECT_TRUE(bDone);
     EXPECT_EQ(statusAtDone.rfind("Extract : ", 0), 0u) << statusAtDone;
     EXPECT_STREQ(dlg.m_szStatus, "Complete!");
+    EXPECT_EQ(titleWords, (std::vector<std::string>{"KORVANE", "LAUNCHER"}));
+    EXPECT_EQ(cancelWords, std::vector<std::string>{"CANCEL"});
     EXPECT_EQ(nMessagesAfterDone, 0) << "the posted start reached a closed dialog";
     EXPECT_TRUE(dlg.m_Thread.m_bIdle);
     EXPECT_EQ(dlg.m_nErrorCode.load(), kPatchComplete);

@@ -8,6 +8,7 @@
 #include "patcher/common/PatchUrl.h"
 #include "patcher/testing/PatchVersionTexts.h"
 #include "patcher/testing/ProbeLines.h"
+#include "patcher/testing/WindowWords.h"
 #include "patcher/testing/ZipWriter.h"
 #include "patcher/updater/UpdaterDlg.h"
 
@@ -33,12 +34,14 @@
 namespace {
 
 namespace stdfs = std::filesystem;
+using patcher::testing::CWordArea;
 using patcher::testing::DeflatedZipEntry;
 using patcher::testing::LocalVersionText;
 using patcher::testing::Numbers;
+using patcher::testing::ReadLightWords;
 using patcher::testing::ServerVersionText;
-using patcher::testing::WriteZip;
 using patcher::testing::StoredZipEntry;
+using patcher::testing::WriteZip;
 using platform::testing::CHttpReply;
 using platform::testing::LoopbackHttpServer;
 
@@ -207,6 +210,12 @@ COLORREF WindowPixel(const std::vector<uint32_t>& argb, int cx, int x, int y) {
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
+// Where the window shows Stop and Start (one over the other), the words of its title bar, and the
+// picture under the title bar, which carries no light writing.
+constexpr CWordArea kButtonArea{434, 336, 486, 357};
+constexpr CWordArea kTitleArea{1, 1, 360, 29};
+constexpr CWordArea kPictureArea{1, 30, 499, 220};
+
 // A pixel of one of the program's bitmap resources.
 COLORREF ResourcePixel(int nId, int x, int y) {
     HBITMAP hBitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(nId));
@@ -220,8 +229,8 @@ COLORREF ResourcePixel(int nId, int x, int y) {
     return c;
 }
 
-// During a slow download Stop shows in its place: Start, laid over it and hidden from the first,
-// is never painted there.
+// During a slow download Stop shows in its place with its word: Start, laid over it and hidden
+// from the first, is never painted there.
 TEST_F(UpdaterWindowTest, DuringADownloadStopShowsAndHiddenStartIsNotPainted) {
     m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(1, 1, 1, 2, 0, 0))});
     const std::string archive = WriteZip({StoredZipEntry("Data\\slow.dat", std::string(64 * 1024, 'x'))});
@@ -231,6 +240,7 @@ TEST_F(UpdaterWindowTest, DuringADownloadStopShowsAndHiddenStartIsNotPainted) {
     m_server.Serve("/PF_1_1.zip", slow);
     CWatchedUpdaterDlg dlg;
     COLORREF shown = CLR_INVALID;
+    std::vector<std::string> shownWords;
     bool bArchive = false;
     int nProgress = 0;
     dlg.m_watch = [&](CWatchedUpdaterDlg& d, UINT message, WPARAM wParam) {
@@ -239,8 +249,10 @@ TEST_F(UpdaterWindowTest, DuringADownloadStopShowsAndHiddenStartIsNotPainted) {
         if (bArchive && message == WM_DOWNLOAD_PROGRESS && wParam >= 3 * 4096 && ++nProgress == 1) {
             int cx = 0, cy = 0;
             std::vector<uint32_t> argb;
-            if (platform::sdl::ReadWindowSurface(d.m_hWnd, cx, cy, argb) && cx == 500 && cy == 367)
+            if (platform::sdl::ReadWindowSurface(d.m_hWnd, cx, cy, argb) && cx == 500 && cy == 367) {
                 shown = WindowPixel(argb, cx, 438, 338);
+                shownWords = ReadLightWords(argb, cx, kButtonArea);
+            }
             d.SendMessage(WM_CLOSE, 0, 0);
         } else if ((message == WM_PATCH_DONE || message == WM_PATCH_FAILED) && nProgress == 0) {
             d.SendMessage(WM_CLOSE, 0, 0);  // the run ended first: the test fails below
@@ -254,11 +266,14 @@ TEST_F(UpdaterWindowTest, DuringADownloadStopShowsAndHiddenStartIsNotPainted) {
     ASSERT_NE(stop[0], CLR_INVALID);
     ASSERT_TRUE(start[0] != stop[0] && start[0] != stop[1]) << "the test cannot tell the buttons apart";
     EXPECT_TRUE(shown == stop[0] || shown == stop[1]) << "not Stop's picture: " << std::hex << shown;
+    // Its square and its word, which tell it from Start without its colour.
+    EXPECT_EQ(shownWords, (std::vector<std::string>{"?", "STOP"}));
 }
 
-// The whole run in the window: patched to "* Completed ", the pointer over the buttons (one hover
-// sound per entry into a shown button), Enter and Escape ignored, the window kept as a PNG, and a
-// click on Start runs the client with "0 0" from the root and ends the dialog.
+// The whole run in the window: patched to "* Completed " under the program's title, the pointer
+// over the buttons (one hover sound per entry into a shown button), Enter and Escape ignored, the
+// window kept as a PNG, and a click on Start, which reads START after its triangle, runs the client
+// with "0 0" from the root and ends the dialog.
 TEST_F(UpdaterWindowTest, APatchedInstallationOffersStartAndItsClickRunsTheClient) {
     ASSERT_TRUE(m_probe.Install(stdfs::perms::owner_all));
     m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(1, 1, 1, 2, 0, 0))});
@@ -269,6 +284,7 @@ TEST_F(UpdaterWindowTest, APatchedInstallationOffersStartAndItsClickRunsTheClien
     std::vector<std::size_t> playsAfter;
     std::string line1;
     COLORREF startPixel = CLR_INVALID;
+    std::vector<std::string> startWords, titleWords, pictureWords;
     bool bSaved = false;
     bool bReachedClick = false;
     const auto moveTo = [](int x, int y) {
@@ -282,8 +298,9 @@ TEST_F(UpdaterWindowTest, APatchedInstallationOffersStartAndItsClickRunsTheClien
         std::vector<uint32_t> argb;
         ASSERT_TRUE(platform::sdl::ReadWindowSurface(d.m_hWnd, cx, cy, argb));
         const auto look = [](COLORREF c, COLORREF hover, COLORREF rest) { return c == hover ? 'h' : c == rest ? 'r' : '?'; };
-        looks.push_back({look(WindowPixel(argb, cx, 479, 8), RGB(0xC0, 0x40, 0x40), RGB(0x80, 0x28, 0x28)),
-                         look(WindowPixel(argb, cx, 459, 8), RGB(0x40, 0x58, 0x90), RGB(0x60, 0x80, 0xC0))});
+        looks.push_back(
+            {look(WindowPixel(argb, cx, 479, 8), ResourcePixel(151, 1, 1), ResourcePixel(152, 1, 1)),
+             look(WindowPixel(argb, cx, 459, 8), ResourcePixel(156, 1, 1), ResourcePixel(155, 1, 1))});
     };
     dlg.m_steps = {
         [&](CWatchedUpdaterDlg& d) {
@@ -293,7 +310,10 @@ TEST_F(UpdaterWindowTest, APatchedInstallationOffersStartAndItsClickRunsTheClien
             ASSERT_TRUE(platform::sdl::ReadWindowSurface(d.m_hWnd, cx, cy, argb));
             ASSERT_EQ(cx, 500);
             ASSERT_EQ(cy, 367);
-            startPixel = WindowPixel(argb, cx, 438, 338);  // inside Start's picture, off its digits
+            startPixel = WindowPixel(argb, cx, 438, 338);  // inside Start's picture, off its word
+            startWords = ReadLightWords(argb, cx, kButtonArea);
+            titleWords = ReadLightWords(argb, cx, kTitleArea);
+            pictureWords = ReadLightWords(argb, cx, kPictureArea);
             const stdfs::path dir = stdfs::current_path() / "test-output" / "patcher";
             stdfs::create_directories(dir);
             const std::string png = kvcontent::WritePng(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy), argb, false);
@@ -329,8 +349,12 @@ TEST_F(UpdaterWindowTest, APatchedInstallationOffersStartAndItsClickRunsTheClien
     platform::mss::SetSndPlaySoundHookForTests(nullptr);
     EXPECT_EQ(line1, "* Completed ");
     EXPECT_TRUE(bSaved);
-    // Start's normal or focused picture (157, 158) in place of Stop's (150, 149).
-    EXPECT_TRUE(startPixel == RGB(0x40, 0xB0, 0x40) || startPixel == RGB(0x70, 0xE0, 0x70)) << std::hex << startPixel;
+    // Start's normal or focused picture (157, 158) in place of Stop's (150, 149), with its word.
+    EXPECT_TRUE(startPixel == ResourcePixel(157, 4, 2) || startPixel == ResourcePixel(158, 4, 2))
+        << std::hex << startPixel;
+    EXPECT_EQ(startWords, (std::vector<std::string>{"?", "START"}));
+    EXPECT_EQ(titleWords, (std::vector<std::string>{"KORVANE", "UPDATER"}));
+    EXPECT_EQ(pictureWords, std::vector<std::string>{}) << "writing over the picture";
     EXPECT_EQ(playsAfter, (std::vector<std::size_t>{1, 1, 2, 2, 3}));
     // From exit straight onto minimise both keep their hover looks until the background.
     EXPECT_EQ(looks, (std::vector<std::string>{"hr", "hr", "hh", "rr", "rr"}));

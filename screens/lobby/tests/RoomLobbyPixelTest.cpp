@@ -25,6 +25,7 @@
 #include "screens/lobby/RoomLobbyDlg.h"
 #include "tools/kvcontent/ContentTree.h"
 #include "ui/font/GUIText.h"
+#include "ui/panels/GameTimerPanel.h"
 #include "ui/panels/tests/fakes/PanelServicesFake.h"
 #include "ui/toolkit/ImageList.h"
 #include "ui/toolkit/WindowManager.h"
@@ -45,6 +46,7 @@ protected:
         const std::set<std::string> wanted = {
             "Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\LevelBar.dds", "Texture\\UI\\Temp\\Level.dds",
             "Texture\\UI\\Temp\\RoomHold.dds",  "Texture\\UI\\Temp\\Window.dds", "Data\\Dodum13.fnt",              "Data\\Dodum13_b.fnt",
+            "Texture\\UI\\Temp\\RoundClock.dds", "Texture\\UI\\Temp\\RoundClockKor.dds",
             "Data\\HYHeadLineM13.fnt",          "Data\\MS PGothic13.fnt"};
         int nWritten = 0;
         for (const kvcontent::CContentRow& row : kvcontent::BuildContentTree()) {
@@ -78,6 +80,7 @@ protected:
         ResetAllSlots(nullptr);
         (void)m_renderer.SetTexture(0, nullptr);
         CImageList::DestroyInstance();
+        CGameTimerPanel::DestroyInstance();
         (void)GUI::Shutdown();
         // The fonts hold textures of this device: made again from a tree without font files, they are gone.
         for (const char* szFont : {"Dodum13.fnt", "Dodum13_b.fnt", "HYHeadLineM13.fnt", "MS PGothic13.fnt"})
@@ -194,6 +197,52 @@ TEST_F(RoomLobbyPixelTest, AChatLineAndAReadySlot) {
         }
     EXPECT_GT(nWhite, 20);
     EXPECT_GT(nYellow, 20);
+}
+
+// The round clock over the lobby's lists draws its plates from the atlas that "tex13" names, whose
+// captions ("TIME LEFT") are in the interface's language. A switch of the language in the options
+// names the other language's atlas and reloads every screen's textures: the clock then shows the
+// new plates, whether it comes up only after the switch (the player switched before entering a
+// channel) or was running before it.
+TEST_F(RoomLobbyPixelTest, AfterALanguageSwitchTheClockShowsThatLanguagesPlates) {
+    ASSERT_STREQ(RunScriptString("tex13 = 'UI\\\\Temp\\\\RoundClock.dds'"), "::PROCESS SUCCESS");
+    CGameTimerPanel::DestroyInstance();
+    CImageList::DestroyInstance();
+    ASSERT_NO_FATAL_FAILURE(ShowLobby(8, 0, 0));
+    // The switch as the options make it: the table names the other atlas, then the reload.
+    const auto switchTo = [this](const char* szScript) {
+        ASSERT_STREQ(RunScriptString(szScript), "::PROCESS SUCCESS");
+        m_lobby.LoadTextures(&m_renderer);
+    };
+    const char* const szKorean = "tex13 = 'UI\\\\Temp\\\\RoundClockKor.dds'";
+    const char* const szEnglish = "tex13 = 'UI\\\\Temp\\\\RoundClock.dds'";
+    // The clock's two plates: (196, 5) 361 x 66 with the caption, (557, 5) 185 x 66 with the digits.
+    constexpr int kLeft = 196, kTop = 5, kRight = 557 + 185, kBottom = 5 + 66, kCaptionRight = 557;
+    const auto changed = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x1) {
+        int n = 0;
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = kLeft; x < x1; ++x) n += PixelAt(a, x, y) != PixelAt(b, x, y) ? 1 : 0;
+        return n;
+    };
+
+    // Switched before the clock runs: the frame without it, then with it.
+    ASSERT_NO_FATAL_FAILURE(switchTo(szKorean));
+    const std::vector<std::uint32_t> noClock = KeepSecondFrame("room-lobby-no-clock.png");
+    CGameTimerPanel::GetInstance()->SetRemaining(3 * 3600);
+    const std::vector<std::uint32_t> korean = KeepSecondFrame("room-lobby-clock-korean.png");
+    EXPECT_GT(changed(korean, noClock, kRight), 361 * 66 / 2) << "no clock after the switch";
+
+    ASSERT_NO_FATAL_FAILURE(switchTo(szEnglish));
+    const std::vector<std::uint32_t> english = KeepSecondFrame("room-lobby-clock-english.png");
+    EXPECT_GT(changed(english, noClock, kRight), 361 * 66 / 2) << "no clock after the switch back";
+    EXPECT_GT(changed(english, korean, kCaptionRight), 100) << "the caption stays in the other language";
+    // The digits' plate carries no caption: the same in both languages.
+    EXPECT_EQ(changed(english, korean, kRight) - changed(english, korean, kCaptionRight), 0);
+
+    // Running, the clock follows a switch again.
+    ASSERT_NO_FATAL_FAILURE(switchTo(szKorean));
+    EXPECT_EQ(changed(KeepSecondFrame("room-lobby-clock-korean-again.png"), korean, kRight), 0)
+        << "the running clock keeps the caption of the language before the switch";
 }
 
 }  // namespace

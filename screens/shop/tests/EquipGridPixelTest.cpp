@@ -36,6 +36,7 @@
 #include "soldier/chars/models/CharModel.h"
 #include "tools/kvcontent/formats/CharMeshWriter.h"
 #include "ui/manager/UIRows.h"
+#include "ui/panels/LevelPanel.h"
 #include "ui/toolkit/WindowManager.h"
 #include "ui/toolkit/tests/ScreenPixels.h"
 #include "ui/toolkit/tests/ToolkitTestSupport.h"
@@ -147,6 +148,61 @@ TEST_F(EquipGridPixelTest, GridWithTheTurningSoldier) {
     EXPECT_EQ(grid.InvalidateDeviceObjects(), 1);
     EXPECT_EQ(grid.RestoreDeviceObjects(&r), 1);
     EXPECT_EQ(PreviewArea(DrawFrame()), before);
+    (void)grid.SetState(CGUIWindow::kStateHidden);
+}
+
+// In the lobby the grid's outer frame hangs below its window over the level bar at the bottom of the
+// screen. The bar, made before the grid, is drawn after it; a click on a slot brings the grid in
+// front of the bar, and the bar with the player's nickname must still read as it does without the
+// grid, while the frame stays drawn down to the bar.
+TEST_F(EquipGridPixelTest, TheLevelBarReadsWholeOnceAClickBringsTheGridForward) {
+    CRenderer& r = room_fakes::Renderer();
+    // The lobby's own 1024 x 768 (TearDown puts the square size back); no soldier in the preview,
+    // whose projection would follow the device's 1024 rows.
+    r.m_d3dsdBackBuffer.Height = 768;
+    g_pThirdPersonMesh[0] = nullptr;
+    ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
+        m_tree, {"Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\LevelBar.dds",
+                 "Texture\\UI\\Temp\\Level.dds", "Texture\\UI\\Temp\\15.dds"}));
+    ASSERT_STREQ(RunScriptString("tex1 = 'UI\\\\Temp\\\\Interface.dds' tex2 = 'UI\\\\Temp\\\\LevelBar.dds'"),
+                 "::PROCESS SUCCESS");
+    std::snprintf(g_pClientSession->ownSlot.profile.nickname, sizeof g_pClientSession->ownSlot.profile.nickname,
+                  "%s", "Demo1");
+
+    // The bar as the UI manager makes and places it, then the grid.
+    ASSERT_EQ(g_LevelPanel.Create(&r), 1);
+    ASSERT_EQ(g_LevelPanel.MoveWindow(0, 723, 1024, 768), 1);
+    ASSERT_EQ(g_LevelPanel.SetState(CGUIWindow::kStateShown), 1);
+    struct CBarHidden {
+        ~CBarHidden() { (void)g_LevelPanel.SetState(CGUIWindow::kStateHidden); }
+    } barHidden;  // the program's other cases draw the grid without it
+    CEquipGrid grid;
+    ASSERT_EQ(grid.Create(&r), 1);
+    g_fFrameTime = 0.0f;
+    const std::vector<std::uint32_t> barAlone = DrawFrame();
+    ASSERT_GT(m_device.PaintedIn(barAlone, kGridClear, 0, 723, 1024, 768), 20000) << "the bar fills the bottom";
+    ASSERT_EQ(grid.SetState(CGUIWindow::kStateShown), 1);
+    const std::vector<std::uint32_t> beforeClick = DrawFrame();
+    ASSERT_EQ(GUI::g_GUIWindowList.front(), &g_LevelPanel);
+
+    // The player clicks the first slot: the grid comes to the front and its list opens.
+    EXPECT_EQ(GUI::MsgProc(m_device.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, toolkit_test::MouseAt(8 + 342, 59 + 113)),
+              2);
+    ASSERT_EQ(GUI::g_GUIWindowList.front(), &grid) << "the click did not bring the grid forward";
+    EXPECT_EQ(grid.GetSelectedSlot(), 0);
+    const std::vector<std::uint32_t> afterClick = DrawFrame();
+    m_device.Save(afterClick, "screens", "equip-grid-level-bar.png");
+
+    // The bar, its nickname with it, as without the grid, before and after the click.
+    EXPECT_EQ(m_device.ChangedIn(beforeClick, barAlone, 0, 723, 1024, 768), 0);
+    EXPECT_EQ(m_device.ChangedIn(afterClick, barAlone, 0, 723, 1024, 768), 0) << "the grid covers the level bar";
+    // The frame's lower edge still shows between the window (bottom 720) and the bar, across the
+    // frame's width from its left corner (x 1) to its right one (x 485).
+    for (const int x : {1, 30, 240, 470, 484})
+        for (const int y : {720, 722}) {
+            EXPECT_NE(PixelAt(afterClick, x, y), kGridClear) << x << ", " << y;
+            EXPECT_EQ(PixelAt(afterClick, x, y), PixelAt(beforeClick, x, y)) << x << ", " << y;
+        }
     (void)grid.SetState(CGUIWindow::kStateHidden);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/script/Script.h"
 #include "patcher/common/PatchVersion.h"
 #include "patcher/common/ZipReader.h"
+#include "patcher/testing/WindowWords.h"
 
 #include <kv/crt/Stdio.h>
 #include <kv/fs/CurrentDir.h>
@@ -337,6 +338,58 @@ TEST_F(ContentWriter, TheDialogArtOfEachProgramHasItsIdsAndSizes) {
     }
     std::string out, err;
     EXPECT_EQ(kvcontent::Run({"--dialog-art", "client", Native("other-art")}, out, err), 2);
+}
+
+// The patch dialogs' buttons read as a player reads them in each look the dialogs load: stop and
+// start their words after a square and a triangle, cancel its word; each look differs from its
+// twin, and the small title bar buttons show one mark each and no word.
+TEST_F(ContentWriter, TheDialogButtonsShowTheirWordsInEveryLook) {
+    std::string out, err;
+    ASSERT_EQ(kvcontent::Run({"--dialog-art", Native("updater-art")}, out, err), 0) << err;
+    ASSERT_EQ(kvcontent::Run({"--dialog-art", "launcher", Native("launcher-art")}, out, err), 0) << err;
+    const std::map<std::string, std::string> updater = ReadTree(Native("updater-art")),
+                                             launcher = ReadTree(Native("launcher-art"));
+    // The pixels of a 24-bit bottom-up picture, 0xFFRRGGBB rows from the top.
+    const auto pixels = [](const std::string& bmp, int& cx) {
+        const auto field = [&bmp](std::size_t i) {
+            return static_cast<int>(static_cast<unsigned char>(bmp.at(i)) |
+                                    static_cast<unsigned char>(bmp.at(i + 1)) << 8);
+        };
+        cx = field(18);
+        const int cy = field(22), nOffset = field(10), nStride = (cx * 3 + 3) & ~3;
+        std::vector<uint32_t> argb(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy));
+        for (int y = 0; y < cy; ++y)
+            for (int x = 0; x < cx; ++x) {
+                const std::size_t at = static_cast<std::size_t>(nOffset + (cy - 1 - y) * nStride + x * 3);
+                argb[static_cast<std::size_t>(y * cx + x)] =
+                    0xFF000000u | static_cast<uint32_t>(static_cast<unsigned char>(bmp.at(at + 2))) << 16 |
+                    static_cast<uint32_t>(static_cast<unsigned char>(bmp.at(at + 1))) << 8 |
+                    static_cast<unsigned char>(bmp.at(at));
+            }
+        return argb;
+    };
+    const struct {
+        const std::map<std::string, std::string>* files;
+        const char* szName;
+        const char* szTwin;  // the same button's other look
+        std::vector<std::string> words;
+    } rows[] = {
+        {&updater, "150.bmp", "149.bmp", {"?", "STOP"}},  {&updater, "149.bmp", "150.bmp", {"?", "STOP"}},
+        {&updater, "157.bmp", "158.bmp", {"?", "START"}}, {&updater, "158.bmp", "157.bmp", {"?", "START"}},
+        {&updater, "152.bmp", "151.bmp", {"?"}},          {&updater, "151.bmp", "152.bmp", {"?"}},
+        {&updater, "155.bmp", "156.bmp", {"?"}},          {&updater, "156.bmp", "155.bmp", {"?"}},
+        {&updater, "153.bmp", "154.bmp", {"?"}},          {&updater, "154.bmp", "153.bmp", {"?"}},
+        {&launcher, "150.bmp", "151.bmp", {"CANCEL"}},    {&launcher, "151.bmp", "150.bmp", {"CANCEL"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.files == &updater ? "updater " : "launcher ") + row.szName);
+        ASSERT_EQ(row.files->count(row.szName), 1u);
+        int cx = 0;
+        const std::vector<uint32_t> argb = pixels(row.files->at(row.szName), cx);
+        const int cy = static_cast<int>(argb.size()) / cx;
+        EXPECT_EQ(patcher::testing::ReadLightWords(argb, cx, {0, 0, cx, cy}), row.words);
+        EXPECT_NE(row.files->at(row.szName), row.files->at(row.szTwin)) << "both looks alike";
+    }
 }
 
 TEST_F(ContentWriter, RefusesAFolderItCannotWrite) {
