@@ -238,6 +238,14 @@ TEST_F(UpdaterWindowTest, DuringADownloadStopShowsAndHiddenStartIsNotPainted) {
     slow.burstSizes = {4096};
     slow.nBurstPauseMs = 200;
     m_server.Serve("/PF_1_1.zip", slow);
+    // Stop's picture (normal 150, focused 149) at (4, 2) of its 52 x 21, not Start's (157, 158).
+    const COLORREF stop[] = {ResourcePixel(150, 4, 2), ResourcePixel(149, 4, 2)};
+    const COLORREF start[] = {ResourcePixel(157, 4, 2), ResourcePixel(158, 4, 2)};
+    ASSERT_NE(stop[0], CLR_INVALID);
+    ASSERT_TRUE(start[0] != stop[0] && start[0] != stop[1]) << "the test cannot tell the buttons apart";
+    const auto isButton = [&](COLORREF c) {
+        return c == stop[0] || c == stop[1] || c == start[0] || c == start[1];
+    };
     CWatchedUpdaterDlg dlg;
     COLORREF shown = CLR_INVALID;
     std::vector<std::string> shownWords;
@@ -245,26 +253,23 @@ TEST_F(UpdaterWindowTest, DuringADownloadStopShowsAndHiddenStartIsNotPainted) {
     int nProgress = 0;
     dlg.m_watch = [&](CWatchedUpdaterDlg& d, UINT message, WPARAM wParam) {
         if (message == WM_DOWNLOAD_BEGIN) bArchive = wParam == archive.size();
-        // Three pieces in, 400 ms of an idle queue have painted every shown window.
-        if (bArchive && message == WM_DOWNLOAD_PROGRESS && wParam >= 3 * 4096 && ++nProgress == 1) {
+        // From three pieces in, the button's place is looked at after each piece until one of the
+        // two pictures stands there: on a busy machine the pieces may come before the first paint.
+        if (bArchive && message == WM_DOWNLOAD_PROGRESS && wParam >= 3 * 4096 && !isButton(shown)) {
+            ++nProgress;
             int cx = 0, cy = 0;
             std::vector<uint32_t> argb;
             if (platform::sdl::ReadWindowSurface(d.m_hWnd, cx, cy, argb) && cx == 500 && cy == 367) {
                 shown = WindowPixel(argb, cx, 438, 338);
                 shownWords = ReadLightWords(argb, cx, kButtonArea);
             }
-            d.SendMessage(WM_CLOSE, 0, 0);
+            if (isButton(shown) || wParam + 4096 >= archive.size()) d.SendMessage(WM_CLOSE, 0, 0);
         } else if ((message == WM_PATCH_DONE || message == WM_PATCH_FAILED) && nProgress == 0) {
             d.SendMessage(WM_CLOSE, 0, 0);  // the run ended first: the test fails below
         }
     };
     EXPECT_NE(dlg.DoModal(), -1);
     ASSERT_GE(nProgress, 1) << "the download ended before it was looked at";
-    // Stop's picture (normal 150, focused 149) at (4, 2) of its 52 x 21, not Start's (157, 158).
-    const COLORREF stop[] = {ResourcePixel(150, 4, 2), ResourcePixel(149, 4, 2)};
-    const COLORREF start[] = {ResourcePixel(157, 4, 2), ResourcePixel(158, 4, 2)};
-    ASSERT_NE(stop[0], CLR_INVALID);
-    ASSERT_TRUE(start[0] != stop[0] && start[0] != stop[1]) << "the test cannot tell the buttons apart";
     EXPECT_TRUE(shown == stop[0] || shown == stop[1]) << "not Stop's picture: " << std::hex << shown;
     // Its square and its word, which tell it from Start without its colour.
     EXPECT_EQ(shownWords, (std::vector<std::string>{"?", "STOP"}));

@@ -389,6 +389,13 @@ void ChatFlood() {
         ++nHeard;
     EXPECT_GT(nHeard, 0u);
     EXPECT_LT(nHeard, 100u) << "of " << 16 * chunk.size() / line.size() << " lines";
+    // The server reads the whole flood before it can see the flooder leave; its answer to a ping
+    // sent after the flood says it has, so the next login of this account is not refused as a
+    // second one while the flood is still being read (a slow, checked build takes seconds).
+    flooder.lobby->Send("25600 1234");
+    std::string pong;
+    for (int i = 0; i < 30 && pong.empty(); ++i) pong = flooder.lobby->NextOf(0x6400);
+    EXPECT_NE(pong, "") << "the flooder's ping after the flood was never answered";
 }
 
 // demo1 asks for demo2's nickname on its own authenticated connection, in its letters or others':
