@@ -91,6 +91,8 @@ constexpr CCaptionText kCaptions[] = {
     {"SCORE BOARD", "점수판"},
     {"SIDE A", "A측"},
     {"SIDE B", "B측"},
+    {"ATTACK", "공격"},
+    {"DEFENCE", "방어"},
     {"ROUND", "라운드"},
     {"CHANNEL 1", "채널 1"},
     {"CHANNEL 2", "채널 2"},
