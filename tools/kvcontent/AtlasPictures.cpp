@@ -727,6 +727,9 @@ constexpr std::array<CAtlasCell, 15> kRoomMoreMapCells = MakeMoreMapCells();
 // rating background.
 // The body and the list header are frames transparent inside: the controls made after them lie
 // under them.
+constexpr CAtlasCell RatingLabel(int nBarTop, const char* szName) {
+    return {237 + 3, 340 + nBarTop - 4, 70, 14, kInfoCard, L::Label, 0, 0, I::None, szName, 0xFF2A2A2Au};
+}
 constexpr CAtlasCell kRoomHoldCells[] = {
     {429, 79, 37, 13, 0xFF9A6A10u, L::Raised, 0, 0, I::None, "HOLD"},
     {337, 0, 127, 22, 0xFF304838u, L::Numbered, 10, 0, I::None, "SHOP"},
@@ -744,7 +747,11 @@ constexpr CAtlasCell kRoomHoldCells[] = {
     // periods, the description and the ratings in black and the balance in crimson. The card's
     // outline starts on the row above the right edge's piece, so no dark line runs down that edge.
     {0, 441, 63, 25, kWellTint, L::Well, 23},           {0, 466, 63, 38, kInfoCard, L::Flat, 23},
-    {288, 131, 184, 207, kInfoCard, L::Flat, 24},       {237, 340, 249, 90, kInfoCard, L::Flat, 25},
+    {288, 131, 184, 207, kInfoCard, L::Flat, 24},
+    // The rating background: left of each of the four bars (drawn 76 texels in, 10, 32, 54 and 77
+    // down) the rating's name, dark on the card.
+    RatingLabel(10, "POWER"), RatingLabel(32, "ACCURACY"), RatingLabel(54, "RANGE"), RatingLabel(77, "RATE"),
+    {237, 340, 249, 90, kInfoCard, L::Flat, 25},
 };
 // "tex15": the equipment grid's frame. The branch strips (one per current branch: the five
 // classes' buttons with the current one pressed), the body line and foot, the slot rows (normal,
@@ -754,22 +761,17 @@ constexpr CAtlasCell kRoomHoldCells[] = {
 // The names of the five classes (the equipment branches) where the pictures name them.
 constexpr const char* kClassNames[5] = {"CLASS 1", "CLASS 2", "CLASS 3", "CLASS 4", "CLASS 5"};
 constexpr int kClassStrips = 5;
-constexpr std::array<CAtlasCell, kClassStrips * kClassStrips> MakeClassStripCells() {
-    std::array<CAtlasCell, kClassStrips * kClassStrips> cells{};
+// Each button's caption keeps a margin of 12 texels each side, so the side by side buttons' names
+// stand apart.
+constexpr std::array<CAtlasCell, 2 * kClassStrips * kClassStrips> MakeClassStripCells() {
+    std::array<CAtlasCell, 2 * kClassStrips * kClassStrips> cells{};
     std::size_t n = 0;
     for (int nCurrent = 0; nCurrent < kClassStrips; ++nCurrent)
         for (int k = 0; k < kClassStrips; ++k) {
             const bool bPressed = k == nCurrent;
-            cells[n++] = {2 + 89 * k,
-                          225 - 56 * nCurrent + 2,
-                          87,
-                          51,
-                          bPressed ? kPressed : kNormal,
-                          bPressed ? L::Sunken : L::Raised,
-                          0,
-                          0,
-                          I::None,
-                          kClassNames[k]};
+            const int x = 2 + 89 * k, y = 225 - 56 * nCurrent + 2;
+            cells[n++] = {x + 12, y, 87 - 24, 51, 0x00000000u, L::Label, 0, 0, I::None, kClassNames[k]};
+            cells[n++] = {x, y, 87, 51, bPressed ? kPressed : kNormal, bPressed ? L::Sunken : L::Raised, 0};
         }
     return cells;
 }
