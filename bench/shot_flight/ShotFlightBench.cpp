@@ -27,6 +27,7 @@
 #include "soldier/chars/ShotManager.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/models/CharModel.h"
+#include "soldier/chars/tests/ShotEffectsRecorder.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
 
 // The game world's managers, which the bench has none of.
@@ -95,6 +96,7 @@ void BM_ShotFlight(benchmark::State& state) {
         state.PauseTiming();
         shots.m_Shots = fired;
         shots.m_nCount = kShots;
+        shot_record::Reset();  // this frame's effects only: the record would grow with every run
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(shots.Update(kFrame));

@@ -522,12 +522,21 @@ int CCharModelBase::CalcBoundingBox(CBoundBox* pOut) const {
     return 1;
 }
 
+bool CCharModelBase::HitSphere(CVector3* pCentre, float* pRadius) const {
+    if (m_pMesh == nullptr) return false;
+    const CVector4 c4 = m_WorldMatrix.Transform(m_pMesh->m_vSphereCentre);
+    *pCentre = CVector3(c4.x, c4.y, c4.z);
+    *pRadius = m_pMesh->m_fSphereRadius * m_vScale.x;
+    return true;
+}
+
 int CCharModelBase::HitTest(CVector3 vStart, CVector3 vEnd, CVector3* pHitPoint, int* pHitBone) const {
     if (m_pMesh == nullptr) return -1;
     CVector3 d = vEnd.Subtract(vStart);
-    const CVector4 c4 = m_WorldMatrix.Transform(m_pMesh->m_vSphereCentre);
-    const float r = m_pMesh->m_fSphereRadius * m_vScale.x;
-    CVector3 v = CVector3(c4.x, c4.y, c4.z).Subtract(vStart);
+    CVector3 c;
+    float r = 0.0f;
+    (void)HitSphere(&c, &r);
+    CVector3 v = c.Subtract(vStart);
     const float t = v.Dot(d);
     if (t >= 0.0f) {
         const float fLengthSq = d.LengthSq();

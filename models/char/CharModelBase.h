@@ -87,6 +87,9 @@ public:
     // bone written; only the bone for a segment wholly inside a box), 0 none (nothing written),
     // -1 without mesh.
     int HitTest(CVector3 vStart, CVector3 vEnd, CVector3* pHitPoint, int* pHitBone) const;
+    // The bounding sphere HitTest turns a segment away with: its world centre and its radius (the
+    // mesh's radius times the x scale, as the test squares it). false, nothing written, without mesh.
+    bool HitSphere(CVector3* pCentre, float* pRadius) const;
 
     CMatrix4 m_WorldMatrix;
     CVector3 m_vScale{1.0f, 1.0f, 1.0f};  // only x is read, by the shot test

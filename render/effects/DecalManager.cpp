@@ -110,19 +110,6 @@ const CTerrainPatch* DecalPatchOf(const CSceneItem& surface) {
     return pPatch != nullptr && pPatch->heights != nullptr ? pPatch : nullptr;
 }
 
-// The faces a decal may spread over on the surface: the first node's faces of a standard mesh, the
-// patch's triangles of a terrain cell; 0 for any other surface.
-int DecalFaceCount(const CSceneItem& surface) {
-    if (surface.kind == CSceneItem::kKindStandardMesh) {
-        const CStandardMesh* pMesh = nullptr;
-        const CMeshNode* pNode = FirstCollisionNode(surface, &pMesh);
-        return pNode != nullptr ? std::max(pNode->m_nFaceCount, 0) : 0;
-    }
-    if (surface.kind == CSceneItem::kKindTerrainCell && DecalPatchOf(surface) != nullptr)
-        return 2 * surface.terrain->quadsX * surface.terrain->quadsZ;
-    return 0;
-}
-
 bool SurfaceSeen(const CSceneItem& surface) {
     if (surface.kind == CSceneItem::kKindStandardMesh)
         return static_cast<const CStandardMeshObject*>(surface.owner)->m_nVisible != 0;
@@ -259,13 +246,31 @@ int CDecalManager::AddDecal(const CVector3& vPosition, const CVector3& vNormal, 
 }
 
 void CDecalManager::Build(int nFace, const Square& square, const CSceneItem& surface) {
-    const int nFaces = DecalFaceCount(surface);
+    // The faces a decal may spread over: the first node's faces of a standard mesh, the patch's
+    // triangles of a terrain cell; none on any other surface.
+    SpreadSurface spread;
+    spread.pItem = &surface;
+    if (surface.kind == CSceneItem::kKindStandardMesh) {
+        spread.pNode = FirstCollisionNode(surface, &spread.pMesh);
+        if (spread.pNode == nullptr) return;
+        spread.nFaces = std::max(spread.pNode->m_nFaceCount, 0);
+    } else if (surface.kind == CSceneItem::kKindTerrainCell) {
+        spread.pPatch = DecalPatchOf(surface);
+        if (spread.pPatch == nullptr) return;
+        spread.nFaces = 2 * surface.terrain->quadsX * surface.terrain->quadsZ;
+    }
+    const int nFaces = spread.nFaces;
     if (nFace < 0 || nFace >= nFaces) return;
-    m_Visited.assign(static_cast<std::size_t>(nFaces), 0);
+    if (m_VisitStamps.size() < static_cast<std::size_t>(nFaces))
+        m_VisitStamps.resize(static_cast<std::size_t>(nFaces), 0);
+    if (++m_nVisitStamp == 0) {  // the stamps went round: every old mark must go
+        std::fill(m_VisitStamps.begin(), m_VisitStamps.end(), 0u);
+        m_nVisitStamp = 1;
+    }
     m_Stack.clear();
     Spread first{nFace, {-1, -1, -1}, 0};
-    if (BuildOnFace(nFace, square, surface, first.neighbours) < 0) return;
-    m_Visited[static_cast<std::size_t>(nFace)] = 1;
+    if (BuildOnFace(nFace, square, spread, first.neighbours) < 0) return;
+    m_VisitStamps[static_cast<std::size_t>(nFace)] = m_nVisitStamp;
     m_Stack.push_back(first);
     // Depth first over the neighbours in table order, each face built at most once.
     while (!m_Stack.empty()) {
@@ -275,21 +280,22 @@ void CDecalManager::Build(int nFace, const Square& square, const CSceneItem& sur
             continue;
         }
         const int n = top.neighbours[top.nNext++];
-        if (n < 0 || n >= nFaces || m_Visited[static_cast<std::size_t>(n)] != 0) continue;
+        if (n < 0 || n >= nFaces || m_VisitStamps[static_cast<std::size_t>(n)] == m_nVisitStamp) continue;
         Spread next{n, {-1, -1, -1}, 0};
-        if (BuildOnFace(n, square, surface, next.neighbours) < 0) continue;
-        m_Visited[static_cast<std::size_t>(n)] = 1;
+        if (BuildOnFace(n, square, spread, next.neighbours) < 0) continue;
+        m_VisitStamps[static_cast<std::size_t>(n)] = m_nVisitStamp;
         m_Stack.push_back(next);
     }
 }
 
-int CDecalManager::BuildOnFace(int nFace, const Square& square, const CSceneItem& surface, int neighbours[3]) {
+int CDecalManager::BuildOnFace(int nFace, const Square& square, const SpreadSurface& spread,
+                              int neighbours[3]) {
     CVector3 a[kMaxPolygonPoints];
     CVector3 b[kMaxPolygonPoints];
-    if (surface.kind == CSceneItem::kKindStandardMesh) {
-        const CStandardMesh* pMesh = nullptr;
-        const CMeshNode* pNode = FirstCollisionNode(surface, &pMesh);
-        if (pNode == nullptr || nFace < 0 || nFace >= pNode->m_nFaceCount) return -1;
+    const CSceneItem& surface = *spread.pItem;
+    if (spread.pNode != nullptr) {
+        const CMeshNode* pNode = spread.pNode;
+        if (nFace < 0 || nFace >= pNode->m_nFaceCount) return -1;
         const MeshFace& face = pNode->m_pFaces[nFace];
         const std::uint16_t corners[3] = {face.a, face.b, face.c};
         const CMatrix4& world = static_cast<const CStandardMeshObject*>(surface.owner)->m_Transform.world;
@@ -298,16 +304,15 @@ int CDecalManager::BuildOnFace(int nFace, const Square& square, const CSceneItem
             const CVector4 p = world.Transform(DecalWorldAxes(pNode->m_pVertices[corners[i]].position));
             a[i] = CVector3(p.x, p.y, p.z);
         }
-        const CFaceAdjacency* pAdjacency = pMesh->m_pAdjacency.get();
+        const CFaceAdjacency* pAdjacency = spread.pMesh->m_pAdjacency.get();
         for (int e = 0; e < 3; ++e)
             neighbours[e] = pAdjacency != nullptr && nFace < pAdjacency->GetFaceCount()
                                 ? pAdjacency->m_Neighbours[static_cast<std::size_t>(nFace)][static_cast<std::size_t>(e)]
                                 : -1;
-    } else if (surface.kind == CSceneItem::kKindTerrainCell) {
-        const CTerrainPatch* pPatch = DecalPatchOf(surface);
-        if (pPatch == nullptr) return -1;
+    } else if (spread.pPatch != nullptr) {
+        const CTerrainPatch* pPatch = spread.pPatch;
         const int w = surface.terrain->quadsX;
-        const int nFaces = 2 * w * surface.terrain->quadsZ;
+        const int nFaces = spread.nFaces;
         if (nFace < 0 || nFace >= nFaces) return -1;
         const int nQuad = nFace / 2;
         const int col = nQuad % w, row = nQuad / w;

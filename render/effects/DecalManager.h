@@ -18,7 +18,10 @@
 #include "render/effects/DecalList.h"
 
 class CBaseTexture;
+class CMeshNode;
 class CRenderer;
+class CStandardMesh;
+class CTerrainPatch;
 class CTextureManager;
 class CVertexBuffer;
 struct CSceneItem;
@@ -107,14 +110,25 @@ private:
         int nNext;
     };
     void CreateBuffer(CRenderer* pRenderer);
+    // What the spreading reads of its surface, found once a decal.
+    struct SpreadSurface {
+        const CSceneItem* pItem = nullptr;
+        const CMeshNode* pNode = nullptr;  // a standard mesh's first node, with its mesh
+        const CStandardMesh* pMesh = nullptr;
+        const CTerrainPatch* pPatch = nullptr;  // a terrain cell's patch
+        int nFaces = 0;
+    };
     // Builds the decal on one face; -1 when nothing was built there. Fills the face's neighbours.
-    int BuildOnFace(int nFace, const Square& square, const CSceneItem& surface, int neighbours[3]);
+    int BuildOnFace(int nFace, const Square& square, const SpreadSurface& surface, int neighbours[3]);
     void Build(int nFace, const Square& square, const CSceneItem& surface);
     [[nodiscard]] int WriteFan(const CVector3* pPoints, int nPoints, const Square& square);
 
     std::unique_ptr<CVertexBuffer> m_pVertexBuffer;
     CDecalList m_List{kMaxVertices};  // in the order they were added
-    std::vector<std::uint8_t> m_Visited;  // per face of the surface being spread over
+    // Per face of the surface being spread over: the face was visited by the decal whose stamp it
+    // holds, so the marks need no clearing between decals.
+    std::vector<std::uint32_t> m_VisitStamps;
+    std::uint32_t m_nVisitStamp = 0;
     std::vector<int> m_VisitedFaces;
     std::vector<Spread> m_Stack;
 };

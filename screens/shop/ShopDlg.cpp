@@ -219,9 +219,11 @@ void CShopDlg::CreateDecoration(CRenderer* pDevice) {
 void CShopDlg::CreateInfoPanel(CRenderer* pDevice) {
     CRectangle rc = RectOf(kStaticRect);
     (void)m_Static.Create("", kStaticStyle, &rc, this, 0, pDevice);
+    // The rating bars' background (their names) is made before the panel's frame: a window made
+    // earlier lies in front, and the frame's centre piece would cover it whole.
+    CreatePicture(m_RatingBack, this, kRatingBack, pDevice);
     for (int n = 0; n < kInfoFrameParts; ++n) CreatePiece(m_InfoFrame[n], this, kInfoFrame[n], pDevice);
     CreatePicture(m_InfoPicture, this, kInfoPicture, pDevice);
-    CreatePicture(m_RatingBack, this, kRatingBack, pDevice);
     CreateButton(m_Buy, this, kBuyLook, RectOf(kBuyLook.rc), kBuyId, pDevice);
 }
 

@@ -91,10 +91,13 @@ const ItemData* CShotManager::WeaponItemOf(int nKind, int nWeaponIndex) {
     return nullptr;
 }
 
+char CShotManager::LetterOf(const ItemData* pItem) {
+    return pItem == nullptr || pItem->Code[0] == '\0' ? '\0' : pItem->Code[1];
+}
+
 ShotWeapon CShotManager::WeaponOf(const ItemData* pItem) {
     ShotWeapon weapon;
-    if (pItem == nullptr || pItem->Code[0] == '\0') return weapon;
-    weapon.cLetter = pItem->Code[1];
+    weapon.cLetter = LetterOf(pItem);
     if (weapon.cLetter != '\0') weapon.nSubType = std::atoi(pItem->Code + 2);
     return weapon;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "soldier/chars/ShotEvent.h"
+#include "soldier/chars/ShotTargets.h"
 
 class CBaseTexture;
 class CFractalSmokeEffect;
@@ -138,6 +139,8 @@ public:
     [[nodiscard]] static const ItemData* WeaponItemOf(int nKind, int nWeaponIndex);
     // The letter and sub-type of an item's code ('\0' and 0 for a null item or an empty code).
     [[nodiscard]] static ShotWeapon WeaponOf(const ItemData* pItem);
+    // The letter alone, without reading the sub-type's digits.
+    [[nodiscard]] static char LetterOf(const ItemData* pItem);
     // Which trail a shot of this kind and letter carries (whether it got one depends on the pools
     // and, for thrown weapons, on the team).
     [[nodiscard]] static EShotTrail TrailKindOf(int nKind, char cLetter);
@@ -165,6 +168,9 @@ public:
 private:
     // One step of Update's flight for every shot.
     void FlyStep(float fFrameTime);
+    // The soldiers and units the steps are tested against, gathered once a step and again after
+    // anything that may change them.
+    CShotTargets m_Targets;
     // The mesh placed by world (scale, rotation and translation) and drawn with its own states held
     // by the raised render-state lock.
     void DrawMeshLocked(CRenderer* pRenderer, CPrefabMesh* pMesh, const CMatrix4& world);

@@ -135,11 +135,19 @@ bool IsDisabledLook(const CAtlasCell& c) {
 
 std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v);
 
+// The first channel's signpost: its boards are the room list's channel tabs pressed (the tabs'
+// cells at (9, 9), (9, 110) and (9, 178), 171 wide, 99, 66 and 66 high), each inset in its cell,
+// so that the night shows round a picked tab as it does round the boards in the picture.
+constexpr CSignBoard kChannelBoards[] = {{13, 12, 163, 93}, {13, 113, 163, 60}, {13, 181, 163, 60}};
+
 // The texel (u, v) of the cell, in texels from its top left.
 std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
     if (c.eLook == EAtlasLook::MapView)
         return MapViewTexel(c.nNumber, c.szCaption, c.nWidth, c.nHeight, u, v);
     if (c.eLook == EAtlasLook::Smoke) return SmokeTexel(c.nNumber, c.nWidth, c.nHeight, u, v);
+    if (c.eLook == EAtlasLook::ChannelBoard)
+        return ChannelBoardTexel(kChannelBoards, static_cast<int>(std::size(kChannelBoards)), c.nWidth, c.nHeight, u,
+                                 v);
     const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
     if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
     const bool bMarked = c.eIcon != EAtlasIcon::None || c.szCaption != nullptr;
@@ -185,6 +193,7 @@ std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v) {
         case EAtlasLook::Label:
         case EAtlasLook::MapView:
         case EAtlasLook::Smoke:
+        case EAtlasLook::ChannelBoard:
             return c.nTint;
     }
     return c.nTint;
@@ -544,16 +553,22 @@ constexpr CAtlasCell kServerHeaderCells[] = {
 // The room list's tabs follow the channel pictures: in "tex34" the channel tabs' normal looks
 // (pressed ones lie inside the first channel picture), the toggle faces (normal, disabled, hover
 // downwards) and the chat scope tabs (normal, hover); in "tex35" the channel tabs' hover and
-// disabled looks. The channel tabs' pressed looks lie in the first channel picture's left column,
-// so that picture shows the three tabs stacked (the first, its own, the tallest), each caption
-// sized to its tab.
+// disabled looks. The channel tabs' pressed looks lie in the first channel picture's left column:
+// there the picture is a signpost at night, its three boards the tabs, each caption white on the
+// board's blue and sized to it, so a picked tab is a lit sign among the plain ones.
+// A board's caption, kept clear of its white rim, in its middle and the same size on every board.
+constexpr CAtlasCell BoardCaption(const CSignBoard& b, const char* szCaption) {
+    const int nHeight = std::min(b.nHeight - 8, 52);
+    return {b.x + 10, b.y + (b.nHeight - nHeight) / 2, b.nWidth - 20, nHeight, 0x00000000u, L::Label, 0, 0, I::None,
+            szCaption};
+}
 constexpr CAtlasCell kServerChannelCells[] = {
-    {9, 9, 171, 99, 0xFF1C50A8u, L::Sunken, 0, 0, I::None, "CHANNEL 1"},
-    {9, 110, 171, 66, 0xFF1C50A8u, L::Sunken, 0, 0, I::None, "CHANNEL 2"},
-    {9, 178, 171, 66, 0xFF1C50A8u, L::Sunken, 0, 0, I::None, "CHANNEL 3"},
-    // Beside the tabs the first channel's number, large, so the picture reads as its channel's.
+    BoardCaption(kChannelBoards[0], "CHANNEL 1"),
+    BoardCaption(kChannelBoards[1], "CHANNEL 2"),
+    BoardCaption(kChannelBoards[2], "CHANNEL 3"),
+    // Beside the signpost the first channel's number, large, so the picture reads as its channel's.
     {186, 20, 92, 210, 0x00000000u, L::Label, 0, 0, I::None, "1"},
-    {0, 0, 287, 279, 0xFF2060A0u, L::Raised, 0},
+    {0, 0, 287, 279, 0xFF2060A0u, L::ChannelBoard, 0},
     {288, 0, 193, 279, 0xFF20A060u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
     {0, 312, 171, 99, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
     {0, 412, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
@@ -712,6 +727,9 @@ constexpr std::array<CAtlasCell, 15> kRoomMoreMapCells = MakeMoreMapCells();
 // rating background.
 // The body and the list header are frames transparent inside: the controls made after them lie
 // under them.
+constexpr CAtlasCell RatingLabel(int nBarTop, const char* szName) {
+    return {237 + 3, 340 + nBarTop - 4, 70, 14, kInfoCard, L::Label, 0, 0, I::None, szName, 0xFF2A2A2Au};
+}
 constexpr CAtlasCell kRoomHoldCells[] = {
     {429, 79, 37, 13, 0xFF9A6A10u, L::Raised, 0, 0, I::None, "HOLD"},
     {337, 0, 127, 22, 0xFF304838u, L::Numbered, 10, 0, I::None, "SHOP"},
@@ -729,7 +747,11 @@ constexpr CAtlasCell kRoomHoldCells[] = {
     // periods, the description and the ratings in black and the balance in crimson. The card's
     // outline starts on the row above the right edge's piece, so no dark line runs down that edge.
     {0, 441, 63, 25, kWellTint, L::Well, 23},           {0, 466, 63, 38, kInfoCard, L::Flat, 23},
-    {288, 131, 184, 207, kInfoCard, L::Flat, 24},       {237, 340, 249, 90, kInfoCard, L::Flat, 25},
+    {288, 131, 184, 207, kInfoCard, L::Flat, 24},
+    // The rating background: left of each of the four bars (drawn 76 texels in, 10, 32, 54 and 77
+    // down) the rating's name, dark on the card.
+    RatingLabel(10, "POWER"), RatingLabel(32, "ACCURACY"), RatingLabel(54, "RANGE"), RatingLabel(77, "RATE"),
+    {237, 340, 249, 90, kInfoCard, L::Flat, 25},
 };
 // "tex15": the equipment grid's frame. The branch strips (one per current branch: the five
 // classes' buttons with the current one pressed), the body line and foot, the slot rows (normal,
@@ -739,22 +761,17 @@ constexpr CAtlasCell kRoomHoldCells[] = {
 // The names of the five classes (the equipment branches) where the pictures name them.
 constexpr const char* kClassNames[5] = {"CLASS 1", "CLASS 2", "CLASS 3", "CLASS 4", "CLASS 5"};
 constexpr int kClassStrips = 5;
-constexpr std::array<CAtlasCell, kClassStrips * kClassStrips> MakeClassStripCells() {
-    std::array<CAtlasCell, kClassStrips * kClassStrips> cells{};
+// Each button's caption keeps a margin of 12 texels each side, so the side by side buttons' names
+// stand apart.
+constexpr std::array<CAtlasCell, 2 * kClassStrips * kClassStrips> MakeClassStripCells() {
+    std::array<CAtlasCell, 2 * kClassStrips * kClassStrips> cells{};
     std::size_t n = 0;
     for (int nCurrent = 0; nCurrent < kClassStrips; ++nCurrent)
         for (int k = 0; k < kClassStrips; ++k) {
             const bool bPressed = k == nCurrent;
-            cells[n++] = {2 + 89 * k,
-                          225 - 56 * nCurrent + 2,
-                          87,
-                          51,
-                          bPressed ? kPressed : kNormal,
-                          bPressed ? L::Sunken : L::Raised,
-                          0,
-                          0,
-                          I::None,
-                          kClassNames[k]};
+            const int x = 2 + 89 * k, y = 225 - 56 * nCurrent + 2;
+            cells[n++] = {x + 12, y, 87 - 24, 51, 0x00000000u, L::Label, 0, 0, I::None, kClassNames[k]};
+            cells[n++] = {x, y, 87, 51, bPressed ? kPressed : kNormal, bPressed ? L::Sunken : L::Raised, 0};
         }
     return cells;
 }
@@ -911,9 +928,14 @@ constexpr CAtlasCell kReadyPanelCells[] = {
     {0, 170, 345, 67, 0xFF40A040u, L::Raised, 0, 0, I::None, "VICTORY"},
     {0, 280, 345, 67, 0xFFA04040u, L::Raised, 0, 0, I::None, "DEFEAT"},
     {0, 347, 345, 60, 0xFF3A64A0u, L::Raised, 0, 0, I::None, "SCORE BOARD"},
-    // The side marks: the roster draws the one at (167, 412) over side A's list on the left.
-    {0, 412, 166, 85, 0xFFA06040u, L::Raised, 0, 0, I::None, "SIDE B"},
-    {167, 412, 166, 85, 0xFF4060A0u, L::Raised, 0, 0, I::None, "SIDE A"},
+    // The side marks: the one at (167, 412) stands over the list of the side that attacks (side 0),
+    // the one at (0, 412) over the side that defends; both windows draw the image over team B's list
+    // when the local player's team plays the side of its own number, so the words name the role,
+    // not the team. The score board's bar crosses the marks' rows 22 to 36: the word is centred below them.
+    {0, 412 + 24, 166, 61, 0x00000000u, L::Label, 0, 0, I::None, "DEFENCE"},
+    {167, 412 + 24, 166, 61, 0x00000000u, L::Label, 0, 0, I::None, "ATTACK"},
+    {0, 412, 166, 85, 0xFF48705Cu, L::Raised, 0},
+    {167, 412, 166, 85, 0xFFA86A30u, L::Raised, 0},
     {0, 80, 241, 17, 0xFF506070u, L::Raised, 0},
     {0, 100, 241, 27, 0xFF384858u, L::Sunken, 0},
     {0, 0, 448, 17, kHeadTint, L::Raised, 0},

@@ -31,6 +31,7 @@ enum class EAtlasLook {
     Label,   // the tint without an outline (transparent with alpha 0), for a caption or an icon
     MapView,     // a map seen from above (map nNumber) with its name, the caption, along the top
     Smoke,       // smoke frame nNumber over clear texels
+    ChannelBoard,  // the first channel's picture: a signpost whose boards are the channel tabs' pressed looks
 };
 
 struct CAtlasCell {

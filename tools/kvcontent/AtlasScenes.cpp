@@ -246,4 +246,31 @@ std::uint32_t SplashPlanTexel(int sx, int sy) {
     return c;
 }
 
+std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWidth, int nHeight, int u, int v) {
+    if (u <= 0 || v <= 0 || u >= nWidth - 1 || v >= nHeight - 1) return 0xFF0C1C34u;  // the outline
+    // The boards: a white rim two texels wide round the enamel, a little lighter at the top.
+    for (int i = 0; i < nBoards; ++i) {
+        const CSignBoard& b = pBoards[i];
+        const int bu = u - b.x, bv = v - b.y;
+        if (bu < 0 || bv < 0 || bu >= b.nWidth || bv >= b.nHeight) continue;
+        // The corners rounded off: the night shows there.
+        const int cu = std::min(bu, b.nWidth - 1 - bu), cv = std::min(bv, b.nHeight - 1 - bv);
+        if (cu + cv < 3) break;
+        if (cu == 0 || cv == 0) return 0xFF0C1C34u;
+        if (cu <= 2 || cv <= 2) return 0xFFE8ECF0u;
+        return Blend(0xFF2A62BCu, 0xFF1A4698u, static_cast<double>(bv) / b.nHeight);
+    }
+    // The post, steel grey, behind the boards, down into the ground.
+    const int nPost = nWidth * 3 / 10;
+    if (u >= nPost - 4 && u < nPost + 4) return u < nPost - 1 ? 0xFF9AA6BCu : 0xFF6A7690u;
+    // Two ranges of hills, the nearer darker, under a night sky lightening towards them, with stars.
+    const double fFar = nHeight * 0.74 + 9.0 * std::sin(u * 0.045 + 0.7) + 4.0 * std::sin(u * 0.13);
+    const double fNear = nHeight * 0.86 + 7.0 * std::sin(u * 0.03 + 2.1) + 3.0 * std::sin(u * 0.11 + 1.0);
+    if (v >= fNear) return Blend(0xFF24488Au, 0xFF1C3C7Cu, (v - fNear) / 40.0);
+    if (v >= fFar) return Blend(0xFF3A62A8u, 0xFF2E5698u, (v - fFar) / 30.0);
+    const std::uint32_t c = Blend(0xFF143C8Cu, 0xFF5C8ED4u, v / fFar);
+    if (Hash(u, v, 41) > 0.994 && v < fFar - 20) return Blend(c, 0xFFD8E4FFu, 0.7);
+    return c;
+}
+
 }  // namespace kvcontent

@@ -39,4 +39,14 @@ namespace kvcontent {
 // the word under them from row 680. Other pictures show pieces of the landscape.
 [[nodiscard]] std::uint32_t SplashPlanTexel(int sx, int sy);
 
+// The first channel's picture, nWidth x nHeight: a blue night over blue hills and, in its left
+// column, a signpost whose boards are the rectangles of the boards table (x, y, width, height in
+// the picture), enamel blue with a white rim: the boards' captions are laid over them apart. The
+// texel (u, v).
+struct CSignBoard {
+    int x, y, nWidth, nHeight;
+};
+[[nodiscard]] std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWidth, int nHeight, int u,
+                                              int v);
+
 }  // namespace kvcontent

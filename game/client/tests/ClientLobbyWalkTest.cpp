@@ -400,6 +400,36 @@ double WalkRedShare(const CWalkShot& shot, int l, int t, int r, int b) {
     return nAll > 0 ? static_cast<double>(nRed) / nAll : 0.0;
 }
 
+// How many of the frame's pixels in (l, t)-(r, b) pass the test.
+int WalkCountWhere(const CWalkShot& shot, int l, int t, int r, int b, bool (*pTest)(int nR, int nG, int nB)) {
+    int n = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) {
+            const std::uint32_t c = shot.px[static_cast<std::size_t>(y) * shot.nWidth + x];
+            n += pTest(static_cast<int>((c >> 16) & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
+                       static_cast<int>(c & 0xFFu))
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+// The mean brightness (red + green + blue) of the frame's pixels in (l, t)-(r, b).
+double WalkMeanBrightness(const CWalkShot& shot, int l, int t, int r, int b) {
+    double fSum = 0.0;
+    int nAll = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x, ++nAll) {
+            const std::uint32_t c = shot.px[static_cast<std::size_t>(y) * shot.nWidth + x];
+            fSum += static_cast<double>(((c >> 16) & 0xFFu) + ((c >> 8) & 0xFFu) + (c & 0xFFu));
+        }
+    return nAll > 0 ? fSum / nAll : 0.0;
+}
+
+bool WalkLightInk(int nR, int nG, int nB) {
+    return nR > 200 && nG > 200 && nB > 200;
+}
+
 // The share of the frame's pixels in (l, t)-(r, b) that are the dark blue of the round clock's
 // plates while time is left (the sky behind them is light).
 double WalkClockBlueShare(const CWalkShot& shot, int l, int t, int r, int b) {
@@ -1150,6 +1180,50 @@ TEST_F(ClientLobbyWalkTest, InARoundTheServersBoardAndResultLinesShowTheirWindow
     EXPECT_EQ(m_nResultEarned, 100);
     EXPECT_EQ(m_nResultFinal, 1);
     EXPECT_EQ(m_nResultWinningTeam, 1);
+    // The board's two side marks (166 x 85 at (125, 65) and (726, 65)) carry their words whole:
+    // the bar drawn after them (rows 87 to 101, x 254 to 765) crosses both, so their light
+    // letters lie below it and none in its rows.
+    const CWalkShot* pBoard = WalkShotNamed("walk-7-score-board");
+    ASSERT_NE(pBoard, nullptr);
+    ASSERT_EQ(pBoard->nWidth, 1024u);
+    ASSERT_EQ(pBoard->nHeight, 768u);
+    for (const int x0 : {125, 726}) {
+        EXPECT_EQ(WalkCountWhere(*pBoard, x0 + 2, 87, x0 + 164, 102, &WalkLightInk), 0)
+            << "the bar crosses the letters of the side mark at x " << x0;
+        EXPECT_GT(WalkCountWhere(*pBoard, x0 + 2, 102, x0 + 164, 148, &WalkLightInk), 60)
+            << "no word on the side mark at x " << x0;
+    }
+}
+
+// The channel page's first picture is a picture of its own, not three stacked buttons: the room
+// list's channel tabs take their pressed looks from its left column (the same atlas area), so
+// there it shows a signpost at night whose three boards are those tabs. The sky lightens down
+// towards the hills beside the boards, and the post shows between them. In the room list the
+// picked tab is such a board: its white name on the board's blue.
+TEST_F(ClientLobbyWalkTest, TheFirstChannelsPictureIsASignpostWhoseBoardsAreTheRoomListsTabs) {
+    AddStepsToTheLists();
+    Walk();
+    ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+    const CWalkShot* pChannels = WalkShotNamed("walk-2-channels");
+    ASSERT_NE(pChannels, nullptr);
+    ASSERT_EQ(pChannels->nWidth, 1024u);
+    ASSERT_EQ(pChannels->nHeight, 768u);
+    constexpr int kPictureX = 275, kPictureY = 211;  // the first channel's picture, 287 x 279
+    const double fHigh = WalkMeanBrightness(*pChannels, kPictureX + 3, kPictureY + 20, kPictureX + 10, kPictureY + 40);
+    const double fLow = WalkMeanBrightness(*pChannels, kPictureX + 3, kPictureY + 170, kPictureX + 10, kPictureY + 190);
+    EXPECT_GT(fLow, fHigh + 60.0) << "no sky lightening towards the hills beside the boards";
+    const int nPost = WalkCountWhere(*pChannels, kPictureX + 83, kPictureY + 106, kPictureX + 89, kPictureY + 112,
+                                     [](int nR, int nG, int nB) { return nR > 90 && nG > 100 && nB - nR < 50; });
+    EXPECT_EQ(nPost, 6 * 6) << "no post between the first two boards";
+    // The room list with the second channel picked: its tab (22, 242)-(193, 308) is the board.
+    const CWalkShot* pLists = WalkShotNamed("walk-3-lists");
+    ASSERT_NE(pLists, nullptr);
+    const int nTab = 171 * 66;
+    const int nBoard = WalkCountWhere(*pLists, 22, 242, 193, 308,
+                                      [](int nR, int, int nB) { return nB > 120 && nB > nR + 80; });
+    const int nInk = WalkCountWhere(*pLists, 22, 242, 193, 308, &WalkLightInk);
+    EXPECT_GT(nBoard, nTab / 2) << "the picked tab is not the board's blue";
+    EXPECT_GT(nInk, nTab / 15) << "the picked tab's name does not stand out on its board";
 }
 
 // From the room list through the menu bar to the grid, and from its first tab to the inventory

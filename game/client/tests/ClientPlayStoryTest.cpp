@@ -219,6 +219,7 @@ constexpr int kSpawnButtonX = 480 + 444, kSpawnButtonY = 55 + 623;  // the spawn
 // The weapon panel: the name of the weapon in hand and the magazine count below it.
 constexpr CStoryArea kWeaponName{110, 660, 211, 685};
 constexpr CStoryArea kMagazineDigits{105, 680, 182, 716};
+constexpr CStoryArea kRoundCounts{105, 686, 250, 714};  // the loaded count, the slash and the reserve
 constexpr CStoryArea kVehiclePanel{40, 410, 245, 470};  // the ridden vehicle's panel above the weapon's
 constexpr CStoryArea kCloseAhead{262, 384, 762, 740};   // the ground just ahead of the soldier's feet
 constexpr CStoryArea kWorldView{0, 100, 1024, 640};     // the world between the HUD's top and its panels
@@ -549,7 +550,7 @@ struct CStoryState {
     int nFireBefore = 0;  // the world's share of fire colours before the explosion, in tenths of a percent
     StoryClock::time_point lastCharge;  // when the servers last set off a charge on the crate
     // Frames the player remembers to compare later ones with.
-    CStoryFrame knife, beforeFire, afterFire, reloaded, parked, planted;
+    CStoryFrame knife, beforeFire, afterFire, reloaded, rifle, parked, planted;
     bool bBlastSeen = false;  // a look caught the bomb's blast over the site
     CStoryFrame previous;         // the frame of the look before the last
     bool bEscapePressed = false;  // Escape went to the start-up picture while it showed
@@ -1278,10 +1279,26 @@ protected:
                      },
                      [] { StoryPress('3'); }, std::chrono::seconds(20)});
         // 3: the third slot's rifle comes into his hands.
-        s.push_back(
-            {"weapon-changed",
-             [](const CStoryFrame& f) { return CountChanged(s_story.reloaded, f, kWeaponName, 40) > 40; },
-             nullptr, std::chrono::seconds(20)});
+        s.push_back({"weapon-changed",
+                     [](const CStoryFrame& f) {
+                         if (CountChanged(s_story.reloaded, f, kWeaponName, 40) <= 40) return false;
+                         s_story.rifle = f;
+                         return true;
+                     },
+                     [] { StoryPress('4'); }, std::chrono::seconds(20)});
+        // 4: the repair tool, which has no rounds: the panel names it and shows no counts, where
+        // the rifle's stood. 3 takes the rifle again.
+        const auto countInk = [](std::uint32_t c) { return Red(c) > 150 && Green(c) > 150; };
+        s.push_back({"repair-tool",
+                     [countInk](const CStoryFrame& f) {
+                         return CountChanged(s_story.rifle, f, kWeaponName, 40) > 40 &&
+                                PercentWhere(s_story.rifle, kRoundCounts, countInk) >= 3 &&
+                                PercentWhere(f, kRoundCounts, countInk) == 0;
+                     },
+                     [] { StoryPress('3'); }, std::chrono::seconds(20)});
+        s.push_back({"rifle-again",
+                     [](const CStoryFrame& f) { return CountChanged(s_story.rifle, f, kWeaponName, 40) <= 8; },
+                     nullptr, std::chrono::seconds(20)});
     }
 
     // The car: he turns to it, walks up to it, gets in with F while it is under the crosshair,

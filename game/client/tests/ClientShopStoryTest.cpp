@@ -52,7 +52,7 @@ constexpr int kStoryShopX = 472, kStoryShopY = 59;
 // user does not own and the grid's first slot takes.
 constexpr int kStoryCell = 3;
 constexpr const char* kStoryWeaponCode = "DG01";
-constexpr const char* kStoryWeaponName = "ScopedRifle";
+constexpr const char* kStoryWeaponName = "Scoped rifle";
 constexpr int kStoryPeriods = 5;
 constexpr int kStoryPeriod = 1;  // 7 days
 // The bullets' faces in the demo art: offered, chosen, not offered.
@@ -61,11 +61,11 @@ constexpr std::uint32_t kStoryBulletOffered = 0x808080u, kStoryBulletChosen = 0x
 constexpr std::int64_t kStoryPrice = 250;  // the demo table's second price
 // The shop's Cash tab (106 x 46 at (120, 32) of it) and the English name of its first offer.
 constexpr int kStoryCashTabX = kStoryShopX + 173, kStoryCashTabY = kStoryShopY + 55;
-constexpr const char* kStoryCashName = "NameChange";
+constexpr const char* kStoryCashName = "Name change";
 // The boxes (430 x 195) in the middle of the screen: OK beside Cancel (83, 158, 210, 186).
 constexpr int kStoryBoxX = (kStoryScreenWidth - 430) / 2, kStoryBoxY = (kStoryScreenHeight - 195) / 2;
 // The confirmation names the weapon, the period and the price the purchase takes.
-constexpr const char* kStoryQuestion = "ScopedRifle(7 days/250 Ridoz)";
+constexpr const char* kStoryQuestion = "Scoped rifle(7 days/250 Ridoz) Rent this weapon?";
 // The shop's message box stands over the shop's middle.
 constexpr int kStoryMessageX = 397, kStoryMessageY = 292;
 
@@ -81,7 +81,7 @@ constexpr int StoryGridRowY(int nVisibleRow) {
 constexpr int kStoryGridScroll = 4;
 // The grid's remove question, after the name of the item it asks about.
 constexpr const char* kStoryRemoveQuestion = "will be taken off. Go on?";
-constexpr const char* kStoryBasicItemName = "DefaultKnife";  // the first slot's item before the weapon
+constexpr const char* kStoryBasicItemName = "Field knife";  // the first slot's item before the weapon
 constexpr int kStoryGridRow = 3;
 
 // The room list's create and the room lobby's start (59 x 48 at (113, 29) and (24, 29) of the
@@ -755,12 +755,50 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
         EXPECT_TRUE(pFrame != nullptr && StoryShows(*pFrame, "Demo1", 0, 723, 260, kStoryScreenHeight))
             << szStep << ": the level bar's nickname is covered";
     }
-    s_pStoryText = nullptr;
     // The shop's first frame shows the five period bullets: the demo weapon's three priced periods
     // offered, the first of them chosen, the two without a price shown as not offered.
     const CStoryFrame* pShop = Shot("shop");
     ASSERT_NE(pShop, nullptr);
     EXPECT_EQ(StoryBullets(*pShop), "*oo--");
+    // Its list speaks a player's words: the items' names and their kinds, no code names, no
+    // numbered kinds. The cells (236 x 82, two a row from (28, 117) of the shop) list the table's
+    // weapons in order: knife, defuse kit, carbine, scoped rifle, field knife, field sniper.
+    const auto cellShows = [pShop](int i, const char* szText) {
+        const int x = StoryShopCellX(i) - 118, y = StoryShopCellY(i) - 41;
+        return StoryShows(*pShop, szText, x, y, x + 236, y + 82);
+    };
+    EXPECT_TRUE(cellShows(0, "Knife")) << "the first cell names no kind";
+    EXPECT_TRUE(cellShows(3, "Scoped rifle"));
+    EXPECT_TRUE(cellShows(4, "Field knife"));
+    EXPECT_TRUE(cellShows(5, "Field sniper"));
+    EXPECT_TRUE(cellShows(5, "Marksman rifle")) << "the field sniper's kind runs into its name";
+    for (const char* szCode : {"Item type", "Default", "ScopedRifle", "DefuseKit"})
+        for (int i = 0; i < 6; ++i) EXPECT_FALSE(cellShows(i, szCode)) << "cell " << i << " shows " << szCode;
+    // The rating bars' background names its four bars in dark letters left of them (the bars
+    // begin 76 pixels into the picture at (47, 514) of the shop).
+    int nLabelInk = 0;
+    for (int y = kStoryShopY + 514 + 4; y < kStoryShopY + 514 + 88; ++y)
+        for (int x = kStoryShopX + 47 + 3; x < kStoryShopX + 47 + 73; ++x) {
+            const std::uint32_t c = pShop->At(x, y);
+            nLabelInk += ((c >> 16) & 0xFFu) < 0x60 && ((c >> 8) & 0xFFu) < 0x60 && (c & 0xFFu) < 0x60 ? 1 : 0;
+        }
+    EXPECT_GT(nLabelInk, 150) << "the rating bars have no labels";
+    // The grid's five class buttons (87 x 51, 89 apart from (20, 92)) keep their names off their
+    // edges, so two names never run together.
+    int nEdgeInk = 0;
+    for (int k = 0; k < 5; ++k)
+        for (int y = 100; y < 136; ++y)
+            for (const int x0 : {20 + 89 * k + 2, 20 + 89 * k + 87 - 10})
+                for (int x = x0; x < x0 + 8; ++x) {
+                    const std::uint32_t c = pShop->At(x, y);
+                    nEdgeInk += ((c >> 16) & 0xFFu) > 0xC0 && ((c >> 8) & 0xFFu) > 0xC0 && (c & 0xFFu) > 0xC0 ? 1 : 0;
+                }
+    EXPECT_EQ(nEdgeInk, 0) << "the class buttons' names reach their edges";
+    // The room's box gives the player limit in one reading: "Max. players 24".
+    const CStoryFrame* pRoom = Shot("room");
+    ASSERT_NE(pRoom, nullptr);
+    EXPECT_TRUE(StoryShows(*pRoom, "Max. players 24", 810, 152, 990, 176));
+    s_pStoryText = nullptr;
     // The round started with the weapon in the first slot, the money down by the price and no more.
     const CStoryAccount end = m_servers.Account();
     EXPECT_EQ(StoryEquippedSlot(end), 0) << end.equipment[0];

@@ -750,7 +750,7 @@ TEST_F(XServerPlayTest, PlayTwoPlayersStartedAsTheDocsSayAndBuyAWeapon) {
     ClickAt(kShopX + 28 + 118, kShopY + 117 + 84 + 41);
     ASSERT_TRUE(WaitFor(
         "p1-weapon",
-        [&](const CFrame& f) { return Shows(f, "Carbine", info) && !Shows(f, "CarbineB", info); },
+        [&](const CFrame& f) { return Shows(f, "Carbine", info) && !Shows(f, "carbine", info); },
         "the carbine in the information panel"));
     // The period bullets (10 x 10 at (335, 433 + 17 k) of the shop), each line with its price at
     // its right: the second, 7 days.
@@ -810,7 +810,7 @@ TEST_F(XServerPlayTest, PlayTwoPlayersStartedAsTheDocsSayAndBuyAWeapon) {
         for (int k = 0; k < 6; ++k) {
             const int x = 200 + 37 + 137 * (k % 3), y = 50 + 125 + 103 * (k / 3);
             const CRect slot{x - 10, y, x + 146, y + 102 + 30};
-            if (Shows(f, "Carbine", slot) && !Shows(f, "CarbineB", slot)) return true;
+            if (Shows(f, "Carbine", slot) && !Shows(f, "carbine", slot)) return true;
         }
         return false;
     };

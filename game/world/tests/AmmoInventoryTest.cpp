@@ -58,7 +58,7 @@ TEST_F(AmmoInventoryTest, RefillKeepsMinesAndChargesOnlyWhenAsked) {
     ASSERT_EQ(ammo.Build(g_ItemTable), 1);
     const int16_t nMine = g_ItemTable.FindItem("DL01")->Index;
     const int16_t nC4 = g_ItemTable.FindItem("DP04")->Index;
-    const int16_t nRifle = g_ItemTable.FindItem("DR01")->Index;
+    const int16_t nRifle = g_ItemTable.FindItem("DF01")->Index;
     for (int16_t n : {nMine, nC4, nRifle}) {
         ammo.Get(n)->SetClip(0);
         ammo.Get(n)->SpareMagazines = 0;

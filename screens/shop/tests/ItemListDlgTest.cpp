@@ -128,7 +128,7 @@ TEST_F(ItemListDlgTest, CategorySubCategoryAndItemBoxesChain) {
     EXPECT_EQ(Lines(1), "Knives|Carbines|Marksman rifles|Type D|Flame throwers|Rifles|Scoped rifles");
     EXPECT_EQ(Lines(2), "");
     Choose(1, 6);  // type letter G: the scoped rifles with the list flag, not the others
-    EXPECT_EQ(Lines(2), "ScopedRifle|ScoutRifle");
+    EXPECT_EQ(Lines(2), "Scoped rifle|Scout rifle");
     EXPECT_EQ(m_screen.FindChosenItem(), nullptr);  // no line chosen yet
     Choose(2, 1);
     ASSERT_NE(m_screen.FindChosenItem(), nullptr);
@@ -205,7 +205,7 @@ TEST_F(ItemListDlgTest, AnswerNeedsASelectionAndAnOwnItem) {
     EXPECT_EQ(m_join.m_nEntryNumber, 77u);
     EXPECT_EQ(m_join.m_nEntryIndex, 6);
     EXPECT_STREQ(m_join.m_szItemCode, "DG03");
-    EXPECT_EQ(std::string(m_join.m_szQuestion), GetScriptString("m288") + "'18_ScoutRifle'");
+    EXPECT_EQ(std::string(m_join.m_szQuestion), GetScriptString("m288") + "'18_Scout rifle'");
     EXPECT_EQ(std::string(m_join.m_szSecondLine),
               GetScriptString("m289") + "120 " + GetScriptString("m288_1"));
 }

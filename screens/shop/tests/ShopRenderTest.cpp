@@ -447,7 +447,7 @@ TEST_F(ShopCashRenderTest, OffersWithAndWithoutPeriods) {
     }
     EXPECT_EQ(TextOrNone(L - 75, T + 432), "1200 Cash");
     EXPECT_EQ(TextOrNone(L + 354, T + 449), "(none)");
-    EXPECT_EQ(TextOrNone(L + 46, T + 372), bKorean ? platform::Ansi(u8"02_닉네임변경권") : "02_NameChange");
+    EXPECT_EQ(TextOrNone(L + 46, T + 372), bKorean ? platform::Ansi(u8"1x 닉네임변경권") : "1x Name change");
     EXPECT_EQ(TextOrNone(L + 48, T + 520), "About the pass");
     EXPECT_EQ(TextOrNone(L + 319, T + 565), "m947_1");
     EXPECT_EQ(TextOrNone(L + 228, T + 565), "4200 Cash");
@@ -460,7 +460,7 @@ TEST_F(ShopCashRenderTest, OffersWithAndWithoutPeriods) {
     // (a Korean name drawn in another code page is unreadable); no weapon lines there.
     CRectangle rc;
     (void)m_pShop->GetCell(1).GetWindowRect(&rc);
-    EXPECT_EQ(TextOrNone(rc.left + 46, rc.top), bKorean ? platform::Ansi(u8"01_슬롯확장권") : "01_SlotPass");
+    EXPECT_EQ(TextOrNone(rc.left + 46, rc.top), bKorean ? platform::Ansi(u8"1x 슬롯확장권") : "1x Slot pass");
     EXPECT_EQ(TextAt(rc.left + 130, rc.top + 5), nullptr);
     EXPECT_FALSE(Wrote("m715"));
 

@@ -298,21 +298,23 @@ ItemTableText DemoItemTable() {
     table.columns[4] = {"Cars",   "Boats",  "Type C", "Type D", "Type E",      "Fixed guns", "Type G",
                         "Type H", "Type I", "Type J", "Tanks",  "Helicopters", "Artillery"};
 
-    table.rows[0] = {MakeItemRow(Ansi(u8"01_전투모"), "01_CombatCap", "AA01"),
-                     MakeItemRow(Ansi(u8"02_방탄복"), "02_BodyArmor", "AB01")};
-    table.rows[1] = {MakeItemRow(Ansi(u8"01_구급상자"), "01_FirstAidKit", "BA01"),
+    table.rows[0] = {MakeItemRow(Ansi(u8"01_전투모"), "01_Combat cap", "AA01"),
+                     MakeItemRow(Ansi(u8"02_방탄복"), "02_Body armour", "AB01")};
+    table.rows[1] = {MakeItemRow(Ansi(u8"01_구급상자"), "01_First aid kit", "BA01"),
                      MakeItemRow(Ansi(u8"02_쌍안경"), "02_Binoculars", "BC01")};
+    // The Cash tab and the expiry notice show these names whole, the inventory from their fourth
+    // character on: each begins with "1x " (one of it), so both read.
     // The inventory's use button takes the items of usage value 2: CB01 opens the nickname box,
     // CB03 is used at once; CB02 (last, so the other rows keep their index numbers) is not usable.
-    table.rows[2] = {MakeItemRow(Ansi(u8"01_슬롯확장권"), "01_SlotPass", "CA01"),
-                     UsableItemRow(Ansi(u8"02_닉네임변경권"), "02_NameChange", "CB01"),
-                     UsableItemRow(Ansi(u8"03_전적초기화"), "03_RecordReset", "CB03"),
+    table.rows[2] = {MakeItemRow(Ansi(u8"1x 슬롯확장권"), "1x Slot pass", "CA01"),
+                     UsableItemRow(Ansi(u8"1x 닉네임변경권"), "1x Name change", "CB01"),
+                     UsableItemRow(Ansi(u8"1x 전적초기화"), "1x Record reset", "CB03"),
                      // The account's bonus items: CD raises the first bonus rate, CE the second.
-                     MakeItemRow(Ansi(u8"04_보너스A30"), "04_BonusA30", "CD01"),
-                     MakeItemRow(Ansi(u8"05_보너스A20"), "05_BonusA20", "CD02"),
-                     MakeItemRow(Ansi(u8"06_보너스B20"), "06_BonusB20", "CE01"),
-                     MakeItemRow(Ansi(u8"07_보너스B30"), "07_BonusB30", "CE02"),
-                     MakeItemRow(Ansi(u8"08_포인트부스터"), "08_PointBoost", "CB02")};
+                     MakeItemRow(Ansi(u8"1x 보너스 A +30"), "1x Bonus A +30", "CD01"),
+                     MakeItemRow(Ansi(u8"1x 보너스 A +20"), "1x Bonus A +20", "CD02"),
+                     MakeItemRow(Ansi(u8"1x 보너스 B +20"), "1x Bonus B +20", "CE01"),
+                     MakeItemRow(Ansi(u8"1x 보너스 B +30"), "1x Bonus B +30", "CE02"),
+                     MakeItemRow(Ansi(u8"1x 포인트부스터"), "1x Point boost", "CB02")};
     // The carbine lists four prices but takes three. Each weapon is what its type letter makes it:
     // A knives, B carbines, C marksman rifles, E a flame thrower, F a rifle, G scoped rifles (4 and 5
     // work a bolt), I a shotgun, J and K launchers, L a mine, M and N fragmentation grenades, O1 a
@@ -327,48 +329,49 @@ ItemTableText DemoItemTable() {
     // 51 and 52, the tool 53, and spare knives fill the numbers between the weapons and them but
     // 49, the bomb an attacker takes up with F in a bomb round.
     table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 1, -1),
-                     Weapon(u8"26_해체키트", "26_DefuseKit", "DW01", 0, 0),
+                     Weapon(u8"26_해체키트", "26_Defuse kit", "DW01", 0, 0),
                      Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
-                     Weapon(u8"04_조준경소총", "04_ScopedRifle", "DG01", 12, 3),
+                     Weapon(u8"04_조준경소총", "04_Scoped rifle", "DG01", 12, 3),
                      // The built-in default equipment of the five branches.
-                     Weapon(u8"05_기본대검", "05_DefaultKnife", "DA02", 1, -1),
-                     Weapon(u8"06_기본저격총", "06_DefaultMarksman", "DC02", 5, 4),
-                     Weapon(u8"07_기본소총", "07_DefaultRifle", "DF01", 30, 4),
-                     Weapon(u8"08_기본볼트소총", "08_DefaultBoltRifle", "DG05", 5, 4),
-                     Weapon(u8"09_기본로켓", "09_DefaultRocket", "DJ01", 1, 2),
-                     Weapon(u8"10_기본지뢰", "10_DefaultMine", "DL01", 1, 1),
-                     Weapon(u8"11_기본수류탄", "11_DefaultGrenade", "DN01", 1, 2),
+                     Weapon(u8"05_야전 대검", "05_Field knife", "DA02", 1, -1),
+                     Weapon(u8"06_야전 저격총", "06_Field sniper", "DC02", 5, 4),
+                     Weapon(u8"07_야전 소총", "07_Field rifle", "DF01", 30, 4),
+                     Weapon(u8"08_야전 볼트소총", "08_Bolt-action", "DG05", 5, 4),
+                     Weapon(u8"09_로켓", "09_Rocket", "DJ01", 1, 2),
+                     Weapon(u8"10_지뢰", "10_Mine", "DL01", 1, 1),
+                     Weapon(u8"11_수류탄", "11_Grenade", "DN01", 1, 2),
                      SpareWeapon(11, "DA"), SpareWeapon(12, "DA"),
                      Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
                      // The type letters the hit rules name that no weapon above has: a flame thrower (E), a
                      // shotgun (I) and a smoke grenade (O1).
-                     Weapon(u8"15_화염방사기", "15_FlameThrower", "DE01", 50, 2),
+                     Weapon(u8"15_화염방사기", "15_Flamethrower", "DE01", 50, 2),
                      Weapon(u8"16_산탄총", "16_Shotgun", "DI01", 5, 3),
-                     Weapon(u8"17_연막탄", "17_SmokeGrenade", "DO01", 6, 3),
+                     Weapon(u8"17_연막탄", "17_Smoke grenade", "DO01", 6, 3),
                      // A scoped rifle whose code's fourth character is '3' (its scope has one zoom step) and
                      // a fragmentation grenade, the one thrown type letter (M) the weapon tests name that no
                      // row above has.
-                     Weapon(u8"18_정찰소총", "18_ScoutRifle", "DG03", 10, 4),
-                     Weapon(u8"19_세열수류탄", "19_FragGrenade", "DM01", 1, 2),
+                     Weapon(u8"18_정찰소총", "18_Scout rifle", "DG03", 10, 4),
+                     Weapon(u8"19_세열수류탄", "19_Frag grenade", "DM01", 1, 2),
                      // The firing families' rows the weapons above lack: a bolt-action rifle (G4), two
                      // carbines whose second fire event differs (B4 works a bolt, B5 fires again), a rotary
                      // gun (T2), a guided launcher (K1) and a flash grenade (O2); the defuse kit (W) is
                      // number 1 above, and the marksman rifle last.
-                     Weapon(u8"20_볼트소총", "20_BoltRifle", "DG04", 5, 4),
-                     Weapon(u8"21_B4카빈", "21_CarbineB4", "DB04", 30, 4),
-                     Weapon(u8"22_B5카빈", "22_CarbineB5", "DB05", 30, 4),
-                     Weapon(u8"23_개틀링", "23_RotaryGun", "DT02", 200, 2),
-                     Weapon(u8"24_유도로켓", "24_GuidedRocket", "DK01", 1, 3),
-                     Weapon(u8"25_섬광탄", "25_FlashGrenade", "DO02", 1, 2),
+                     Weapon(u8"20_볼트소총", "20_Bolt rifle", "DG04", 5, 4),
+                     Weapon(u8"21_볼트 카빈", "21_Bolt carbine", "DB04", 30, 4),
+                     Weapon(u8"22_점사 카빈", "22_Burst carbine", "DB05", 30, 4),
+                     Weapon(u8"23_개틀링", "23_Rotary gun", "DT02", 200, 2),
+                     Weapon(u8"24_유도로켓", "24_Guided rocket", "DK01", 1, 3),
+                     Weapon(u8"25_섬광탄", "25_Flashbang", "DO02", 1, 2),
                      Weapon(u8"03_저격소총", "03_Marksman", "DC01", 5, 6)};
     while (table.rows[3].size() < kDemoBombRow)
         table.rows[3].push_back(SpareWeapon(static_cast<int>(table.rows[3].size()), "DA"));
     table.rows[3].push_back(Weapon(u8"27_폭탄", "27_Bomb", "DP05", 1, 1));
     table.rows[3].back().blocks[2][0] = "F";  // taken up in the round, never sold
-    table.rows[3].push_back(Weapon(u8"12_기본구급킷", "12_DefaultMedKit", "DQ01", 8, 4));
+    table.rows[3].push_back(Weapon(u8"12_구급킷", "12_Medical kit", "DQ01", 8, 4));
     table.rows[3].push_back(SpareWeapon(2, "DQ"));
     table.rows[3].push_back(SpareWeapon(3, "DQ"));
-    table.rows[3].push_back(Weapon(u8"13_기본수리도구", "13_DefaultRepairTool", "DR01", 30, 4));
+    // The repair tool, like a knife, holds one use and endless spares: it has no rounds to show.
+    table.rows[3].push_back(Weapon(u8"13_수리 도구", "13_Repair tool", "DR01", 1, -1));
     table.rows[3][kDemoCarbineRow].blocks[2][3] = "100,200,300,400";
     // The carbine every branch carries first shoots far and fast enough for its traces to be seen;
     // its recoil, accuracy and kick recovery stay the shared ones.
