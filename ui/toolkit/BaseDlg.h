@@ -75,8 +75,9 @@ public:
     // ends in this frame (nothing is drawn then). g_fUIAlpha is 1.0 afterwards on every path.
     int Render(CRenderer* pDevice) override;
     int SetFocus(bool bFocus) override;
-    // 5: fades in and shows at once (1). 0: fades out, the screen stays shown and takes messages
-    // until the fade ends in Render (0). Any other value changes nothing (0).
+    // 5: fades in and shows at once (1). 0: fades out, the screen stays shown until the fade ends in
+    // Render (0); the window manager offers it no new input meanwhile (IsFadingOut). Any other value
+    // changes nothing (0).
     int SetState(int nState) override;
     // The base's; 0.
     int OnCommand(int nKind, int nId, int a, int b) override;
@@ -101,6 +102,8 @@ public:
     // The title piece kTitleLeft, kTitleMiddle or kTitleRight; null for another index.
     [[nodiscard]] CGUIWindow* GetTitlePiece(int nIndex);
     [[nodiscard]] int GetFadeMode() const { return m_nFadeMode; }
+    // Hidden with its fade and still drawn until the fade ends.
+    [[nodiscard]] bool IsFadingOut() const { return m_nState == kStateShown && m_nFadeMode == kFadeOut; }
     [[nodiscard]] float GetFadeTime() const { return m_fFadeTime; }
     [[nodiscard]] bool IsDragging() const { return m_nDragging != 0; }
     [[nodiscard]] const CSkinElement& GetFrameSkin() const { return m_FrameSkin; }

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "game/services/IMEInput.h"
+#include "ui/toolkit/BaseDlg.h"
 #include "ui/toolkit/GUIThread.h"
 #include "ui/toolkit/GUIWindow.h"
 #include "ui/toolkit/ImageList.h"
@@ -22,6 +23,16 @@ namespace {
 std::vector<CGUIWindow*>& MakeWindowList() {
     static auto* pList = new std::vector<CGUIWindow*>();
     return *pList;
+}
+
+// A screen hidden with its fade (CBaseDlg::SetState(0)) that is still drawn while it fades.
+bool IsFadingOut(CGUIWindow& window) {
+    const auto* pScreen = dynamic_cast<const CBaseDlg*>(&window);
+    return pScreen != nullptr && pScreen->IsFadingOut();
+}
+
+bool IsButtonRelease(UINT msg) {
+    return msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP;
 }
 
 }  // namespace
@@ -123,6 +134,14 @@ int GUI::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     for (std::size_t i = 0; i < front.Size(); ++i) {
         CGUIWindow* pWindow = front[i];
         if (!toolkit::IsListed(g_GUIWindowList, i, pWindow)) continue;
+        if (IsFadingOut(*pWindow)) {
+            // The player has left this screen: what he presses or types now is meant for the screen
+            // that replaced it, which often lies behind it while it fades. Only a button's release
+            // still reaches it, so that a press or a drag begun on it ends; the release goes on to
+            // the windows behind as well, where the press may have been taken.
+            if (IsButtonRelease(msg)) (void)pWindow->MsgProc(msg, wParam, lParam);
+            continue;
+        }
         if (pWindow->MsgProc(msg, wParam, lParam) == 2) return 2;
     }
     return 0;

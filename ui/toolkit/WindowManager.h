@@ -57,7 +57,9 @@ int RaiseWindow(CGUIWindow* pWindow);
 // Dispatches one window message: the text input object sees it first and consumes the eight
 // input-method messages (WM_INPUTLANGCHANGE, WM_IME_*) for a window handle that is not null; it
 // takes WM_CHAR into its edit text without consuming it. Then the top-level windows front to back
-// until one returns 2. Returns 2 when consumed, else 0. Any wParam and lParam are safe.
+// until one returns 2; a screen fading out after it was hidden is skipped, but for the mouse
+// buttons' releases, which it gets without ending the walk. Returns 2 when consumed, else 0. Any
+// wParam and lParam are safe.
 int MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Appends every shown top-level window, front to back, to out; returns the front-most of them or
 // null (then nothing was appended).

@@ -583,7 +583,6 @@ bool PanelSteel(std::uint32_t c) {
 constexpr int kSpawnAX = 728, kSpawnAY = 442;
 constexpr int kTeamBX = 633, kTeamBY = 165;                  // its header
 constexpr int kCreateOkX = 479 + 63, kCreateOkY = 478 + 14;  // the create form's OK (479, 478, 127 x 28)
-constexpr std::chrono::seconds kFormAnswerLimit{5};  // a form's OK until the servers hear it
 // The title the create form offers, which the room takes.
 constexpr const char* kRoomTitle = "Into the battle!";
 // The authentication server's login line (0x1100).
@@ -730,21 +729,14 @@ private:
     bool MakeARoom(CPlayer& p) {
         if (!ClickAndSee(p, kCreateX, kButtonBarY, kMiddle, "create form")) return false;
         Shoot(p, "create");
-        const auto ownRoom = [&] {
-            const kvserver::LobbyUser u = m_servers.Player("demo1");
-            if (u.nRoom < 0) return false;
-            m_nRoom = u.nRoom;
-            return m_servers.RoomCopy(u.nRoom).nMaster == u.nSlot;
-        };
         p.Click(kCreateOkX, kCreateOkY);
-        // Where the form still stands a while later and the servers heard of no room, the player
-        // clicks its OK again, as he would, up to three times in all.
-        for (int nClicks = 1; nClicks < 3 && !ServersHold(kFormAnswerLimit, ownRoom); ++nClicks) {
-            const CFrame f = p.Look();
-            if (!f.Valid() || !Shows(f, "CREATE")) break;
-            p.Click(kCreateOkX, kCreateOkY);
-        }
-        if (!WaitForServers(p, "own room", kStepLimit, ownRoom)) return false;
+        if (!WaitForServers(p, "own room", kStepLimit, [&] {
+                const kvserver::LobbyUser u = m_servers.Player("demo1");
+                if (u.nRoom < 0) return false;
+                m_nRoom = u.nRoom;
+                return m_servers.RoomCopy(u.nRoom).nMaster == u.nSlot;
+            }))
+            return false;
         (void)p.Look();
         Shoot(p, "room");
         return true;

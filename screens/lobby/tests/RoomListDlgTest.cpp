@@ -39,6 +39,7 @@
 namespace {
 
 constexpr int kLeft = 209, kTop = 59;  // where the UI manager puts the screen
+constexpr int kCreateFormLeft = 396, kCreateFormTop = 270;  // and the create form
 constexpr const char* kRoomListTextIds[] = {
     "m168", "m169", "m170", "m171", "m172", "m173", "m174", "m175", "m176", "m177", "m178", "m179",
     "m180", "m181", "m181_3", "m182", "m183", "m184", "m184_1", "m184_2", "m185", "m186", "m187", "m189",
@@ -446,6 +447,27 @@ TEST_F(RoomListDlgTest, ClicksReachTheControlsInsideTheFrames) {
     for (UINT msg : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}) Dispatch(msg, 0, row);
     ASSERT_EQ(console.GetLineCount(), 1) << "the join went to the missing session";
     EXPECT_STREQ(console.GetLine(0), "JoinRoom Packet Send Fail!");
+}
+
+// The player clicks Create and, as soon as the form shows, its OK: the list still fades out in front
+// of the form, and the click is the form's all the same (without a session nothing is sent, and the
+// form goes).
+TEST_F(RoomListDlgTest, TheCreateFormsOkTakesItsClickWhileTheListStillFadesOut) {
+    CCreateRoomDlg create;
+    ASSERT_EQ(create.Create(&m_renderer), 1);
+    ASSERT_EQ(UI::MoveWindowTo(&create, kCreateFormLeft, kCreateFormTop), 1);
+    create.SetStateImmediate(CGUIWindow::kStateHidden);
+    g_pCreateRoomDlg = &create;
+    const LPARAM createButton = toolkit_test::MouseAt(kLeft + 113 + 30, kTop + 29 + 24);
+    for (UINT msg : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) Dispatch(msg, 0, createButton);
+    ASSERT_EQ(create.GetState(), CGUIWindow::kStateShown);
+
+    const LPARAM ok = toolkit_test::MouseAt(kCreateFormLeft + 83 + 63, kCreateFormTop + 208 + 14);
+    Dispatch(WM_MOUSEMOVE, 0, ok);
+    Dispatch(WM_LBUTTONDOWN, 0, ok);
+    ASSERT_TRUE(m_screen.IsFadingOut()) << "the press came while the list still faded out";
+    Dispatch(WM_LBUTTONUP, 0, ok);
+    EXPECT_TRUE(create.IsFadingOut()) << "the form's OK ran";
 }
 
 // Requests that cannot go out (no connection, no session) say so on the console and change

@@ -151,7 +151,8 @@ TEST_F(BaseDlgTest, TheFadeRunsByFrameTimeAndEndsWithTheScreenHidden) {
     EXPECT_NEAR(FadeInAlpha(0.15), 1.0 - std::cos(0.5 * kBaseDlgQuarterTurn), 1e-7) << "the curve at 0.15 s";
 }
 
-// While it fades out the screen still consumes the mouse inside it; once hidden it does not.
+// Asked itself while it fades out, the screen still consumes the mouse inside it; once hidden it
+// does not. (The window manager no longer asks it: see the next case.)
 TEST_F(BaseDlgTest, AFadingOutScreenTakesClicksUntilItIsHidden) {
     CBaseDlg dlg;
     ASSERT_NO_FATAL_FAILURE(MakeScreen(dlg, 0x80));
@@ -165,6 +166,71 @@ TEST_F(BaseDlgTest, AFadingOutScreenTakesClicksUntilItIsHidden) {
     }
     EXPECT_EQ(nDrawn, 5) << "0.3 s of 0.05 s frames";
     EXPECT_EQ(dlg.MsgProc(WM_MOUSEMOVE, 0, MouseAt(300, 300)), 1);
+}
+
+// A screen that notes the messages the window manager offered it and its controls' clicks.
+class CCommandScreen : public CBaseDlg {
+public:
+    int MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        m_offered.push_back(msg);
+        return CBaseDlg::MsgProc(msg, wParam, lParam);
+    }
+    int OnCommand(int nKind, int nId, int a, int b) override {
+        if (nKind == kCommandClicked) m_clicked.push_back(nId);
+        return CBaseDlg::OnCommand(nKind, nId, a, b);
+    }
+    std::vector<UINT> m_offered;
+    std::vector<int> m_clicked;
+};
+
+// The screen the player leaves fades out in front of the one that replaces it. What he presses or
+// types meanwhile is for the new screen: its button, where the two overlap, takes the click, and the
+// fading screen is not offered the press nor the key. A press begun on the fading screen before it
+// was left still ends with its release there.
+TEST_F(BaseDlgTest, AScreenFadingOutLeavesNewInputToTheScreenBehindIt) {
+    using toolkit_test::MakeWindow;
+    CCommandScreen left, next;  // both at (100, 100, 500, 400); the first made is in front
+    ASSERT_NO_FATAL_FAILURE(MakeScreen(left, 0x40));
+    ASSERT_NO_FATAL_FAILURE(MakeScreen(next, 0x40));
+    CGUIButton leftButton, nextButton;
+    ASSERT_NO_FATAL_FAILURE(MakeWindow(leftButton, 20, 250, 120, 280, 0, &left, CBaseDlg::kCancelId));
+    ASSERT_NO_FATAL_FAILURE(MakeWindow(nextButton, 200, 250, 300, 280, 0, &next, CBaseDlg::kOkId));
+    left.SetStateImmediate(5);
+    next.SetStateImmediate(5);
+    ASSERT_EQ(GUI::g_GUIWindowList, (std::vector<CGUIWindow*>{&left, &next}));
+    const auto frame = [&] {
+        (void)RenderScreen(next);
+        return RenderScreen(left);
+    };
+    (void)frame();
+
+    // Pressed on the screen in front; the screen is left (an answer came) before the release.
+    EXPECT_EQ(GUI::MsgProc(nullptr, WM_LBUTTONDOWN, 0, MouseAt(170, 365)), 2);
+    (void)left.SetState(0);
+    ASSERT_NE(frame(), 3);
+    ASSERT_TRUE(left.IsFadingOut());
+    EXPECT_EQ(GUI::MsgProc(nullptr, WM_LBUTTONUP, 0, MouseAt(170, 365)), 0);
+    EXPECT_EQ(left.m_clicked, std::vector<int>{CBaseDlg::kCancelId}) << "the press begun on it ended there";
+
+    // A click and Enter while it fades: the screen behind takes them.
+    left.m_offered.clear();
+    ASSERT_NE(frame(), 3);
+    EXPECT_EQ(GUI::MsgProc(nullptr, WM_MOUSEMOVE, 0, MouseAt(350, 365)), 2);
+    EXPECT_EQ(GUI::MsgProc(nullptr, WM_LBUTTONDOWN, 0, MouseAt(350, 365)), 2);
+    ASSERT_NE(frame(), 3);
+    ASSERT_TRUE(left.IsFadingOut()) << "the click came within the fade";
+    (void)GUI::MsgProc(nullptr, WM_LBUTTONUP, 0, MouseAt(350, 365));
+    (void)GUI::MsgProc(nullptr, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(next.m_clicked, std::vector<int>{CBaseDlg::kOkId});
+    EXPECT_EQ(left.m_clicked, std::vector<int>{CBaseDlg::kCancelId}) << "nothing more on the fading screen";
+    EXPECT_EQ(left.m_offered, std::vector<UINT>{WM_LBUTTONUP}) << "of the new input only the release";
+    EXPECT_EQ(next.m_offered.back(), static_cast<UINT>(WM_KEYDOWN));
+
+    // Once the fade has ended the screen is hidden, as before.
+    int nFrames = 0;
+    while (frame() != 3) ASSERT_LT(++nFrames, 10) << "the fade-out never ended";
+    EXPECT_FALSE(left.IsFadingOut());
+    EXPECT_EQ(left.GetState(), CGUIWindow::kStateHidden);
 }
 
 // Frame times from a stopped or stepped clock: the alpha stays within 0 to 1, never NaN, and a
