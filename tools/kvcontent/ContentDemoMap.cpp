@@ -83,11 +83,15 @@ std::vector<MapFileLine> InitLines() {
 
 std::vector<MapFileLine> ControlPointLines() {
     // One point for each team in opposite corners, a neutral one on the eastern hills nobody holds
-    // yet (team -1), and the first team's forward point on its side of the middle.
+    // yet (team -1), and the first team's forward point on its side of the middle. The two home
+    // points take a minute to capture, not the usual ten seconds: the second team has no other
+    // point to come back at, and a raider passing through its spawn does not take it at once.
     return {{"ControlPoint.Name", "CP-1"}, {"ControlPoint.Position", "256/0/256"},
             {"ControlPoint.Team", "0"},    {"ControlPoint.Radius", "200"},
+            {"ControlPoint.Time", "60"},
             {"ControlPoint.Name", "CP-2"}, {"ControlPoint.Position", "768/0/768"},
             {"ControlPoint.Team", "1"},    {"ControlPoint.Radius", "200"},
+            {"ControlPoint.Time", "60"},
             {"ControlPoint.Name", "CP-3"}, {"ControlPoint.Position", "768/0/512"},
             {"ControlPoint.Team", "-1"},   {"ControlPoint.Radius", "150"},
             {"ControlPoint.Name", "CP-4"}, {"ControlPoint.Position", "640/0/256"},
