@@ -26,6 +26,7 @@
 #include <kv/testing/WaitFactor.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
+#include <kv/win32/Time.h>
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,19 @@ public:
             }
         });
         return out;
+    }
+    // How long the soldier of the room's slot still takes no hits after his return, in
+    // milliseconds (0 once that has passed).
+    int ProtectionLeftMs(int nRoom, std::size_t nSlot) {
+        int nLeft = 0;
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            const kvserver::Room* p = server.Core().FindRoom(nRoom);
+            if (p == nullptr || nSlot >= p->slots.size()) return;
+            const std::uint32_t dwUntil = p->slots[nSlot].dwProtectedUntilMs;
+            const auto nDelta = static_cast<std::int32_t>(dwUntil - timeGetTime());
+            nLeft = dwUntil != 0 && nDelta > 0 ? nDelta : 0;
+        });
+        return nLeft;
     }
     // A copy of room nNumber; nNumber -1 in it when there is none.
     kvserver::Room RoomCopy(int nNumber) {
@@ -1251,6 +1265,11 @@ private:
         // The kill lists' red before the kill, in the last frames each player saw.
         m_nKillListRed[0] = CountWhere(m_a.Last(), kKillList, KillListRed);
         m_nKillListRed[1] = CountWhere(m_b.Last(), kKillList, KillListRed);
+        // A soldier just back is protected for a few seconds (his tint shows it): A holds his fire
+        // until it has run out, or he would empty his magazines into him and be left with the knife.
+        if (!WaitForServers(m_a, "B no longer protected", kStepLimit,
+                            [&] { return m_servers.ProtectionLeftMs(m_nRoom, nB) == 0; }))
+            return false;
         m_a.Trigger(true);
         const bool bKilled = WaitForServers(m_a, nth == 1 ? "B killed" : "B killed again", kStepLimit, [&] {
             const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
