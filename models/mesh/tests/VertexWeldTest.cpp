@@ -6,18 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "models/ase/AseModel.h"
+#include "models/ase/tests/DemoExports.h"
 #include "models/mesh/VertexWeld.h"
 #include "tools/kvcontent/formats/AseWriter.h"
-#include "tools/kvcontent/formats/DemoAirWaterUnits.h"
-#include "tools/kvcontent/formats/PartMeshWriter.h"
-#include "tools/kvcontent/formats/StaticMeshWriter.h"
 
 namespace {
 
@@ -55,28 +52,13 @@ MeshVertex Vertex(float x, float y, float z, float nx = 0, float ny = 1, float n
 }
 
 TEST(VertexWeld, TheGridMatchesTheScanOnEveryDemoExport) {
-    const std::pair<std::string, formats::AseSceneDesc> exports[] = {
-        {"sky", formats::MakeDemoSkyAse()},
-        {"box", formats::MakeDemoBoxAse()},
-        {"bone chain", formats::MakeDemoBoneChainAse()},
-        {"mine", formats::MakeExplosiveAse("Land_Mine", 2, 2, 1, "mine.bmp")},
-        {"shell", formats::MakeShellAse(3, "shell.bmp")},
-        {"shot", formats::MakeShotMeshAse("miss_01", 0.5f, 4, "shot.bmp")},
-        {"car", formats::MakeDemoCarInfoAse()},
-        {"rotor", formats::MakeDemoRotorAse()},
-        {"plane", formats::MakeDemoPlaneInfoAse()},
-        {"helicopter", formats::MakeDemoHeliInfoAse()},
-        {"boat", formats::MakeDemoBoatInfoAse()},
-    };
+    // The demo mesh exports and the bone chain.
+    std::vector<std::pair<std::string, formats::AseSceneDesc>> exports = ase_test::DemoMeshExports();
+    exports.insert(exports.begin() + 2, {"bone chain", formats::MakeDemoBoneChainAse()});
     int nObjects = 0;
     for (const auto& [strName, scene] : exports) {
-        std::string text = formats::WriteAse(scene);
-        FILE* pFile = fmemopen(text.data(), text.size(), "r");
-        ASSERT_NE(pFile, nullptr);
         CAseModel model;
-        const int nParsed = model.LoadStream(pFile, "demo.ase");
-        std::fclose(pFile);
-        ASSERT_EQ(nParsed, 1) << strName;
+        ASSERT_EQ(ase_test::ParseExport(scene, model), 1) << strName;
         for (const auto& pObject : model.m_Objects) {
             if (pObject->m_nVertexCount <= 0) continue;
             ExpectSameWeld(

@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "models/ase/AseModel.h"
+#include "models/ase/tests/DemoExports.h"
 #include "models/static/FaceAdjacency.h"
 #include "models/static/StandardMesh.h"
 #include "models/static/tests/AllPairsAdjacency.h"
 #include "models/static/tests/EdgeHashAdjacency.h"
-#include "tools/kvcontent/formats/AseWriter.h"
-#include "tools/kvcontent/formats/DemoAirWaterUnits.h"
-#include "tools/kvcontent/formats/PartMeshWriter.h"
 #include "tools/kvcontent/formats/StaticMeshWriter.h"
 
 namespace {
@@ -73,26 +71,9 @@ TEST(FaceAdjacency, TheIndexMatchesTheSearchOnEveryDemoMesh) {
         ASSERT_EQ(nLoaded, 1) << strName;
         ExpectSameAsSearch(mesh, strName);
     }
-    const std::vector<std::pair<std::string, formats::AseSceneDesc>> exports = {
-        {"sky", formats::MakeDemoSkyAse()},
-        {"box", formats::MakeDemoBoxAse()},
-        {"mine", formats::MakeExplosiveAse("Land_Mine", 2, 2, 1, "mine.bmp")},
-        {"shell", formats::MakeShellAse(3, "shell.bmp")},
-        {"shot", formats::MakeShotMeshAse("miss_01", 0.5f, 4, "shot.bmp")},
-        {"car", formats::MakeDemoCarInfoAse()},
-        {"rotor", formats::MakeDemoRotorAse()},
-        {"plane", formats::MakeDemoPlaneInfoAse()},
-        {"helicopter", formats::MakeDemoHeliInfoAse()},
-        {"boat", formats::MakeDemoBoatInfoAse()},
-    };
-    for (const auto& [strName, scene] : exports) {
-        std::string text = formats::WriteAse(scene);
-        FILE* pFile = fmemopen(text.data(), text.size(), "r");
-        ASSERT_NE(pFile, nullptr);
+    for (const auto& [strName, scene] : ase_test::DemoMeshExports()) {
         CAseModel model;
-        const int nParsed = model.LoadStream(pFile, "demo.ase");
-        std::fclose(pFile);
-        ASSERT_EQ(nParsed, 1) << strName;
+        ASSERT_EQ(ase_test::ParseExport(scene, model), 1) << strName;
         CStandardMesh mesh;
         ASSERT_EQ(mesh.BuildFromAse(&model, nullptr, nullptr, 0), 1) << strName;
         if (mesh.m_Lods.empty()) continue;  // faceless or hull-only exports give no table
