@@ -57,6 +57,17 @@ bool OptionsShown(const CStepFrame& f) {
            StepShows(f, "Resolution", kOptionsX + 30, kOptionsY + 96, kOptionsX + 200, kOptionsY + 116);
 }
 
+// Whether the box's dropped list shows the text on one of its lines, between the field's left and
+// nRight; the line's middle is kept for the click.
+bool DroppedListShows(const CStepFrame& f, const char* szText, int nRight) {
+    for (int y = kFieldBottom; y + 16 <= kListBottom; y += 2)
+        if (StepShows(f, szText, kFieldLeft, y, nRight, y + 16)) {
+            StepStory().nFoundY = y + 8;
+            return true;
+        }
+    return false;
+}
+
 class ClientDisplayModeStoryTest : public client_test::CLobbyStoryTest {};
 
 TEST_F(ClientDisplayModeStoryTest, PlayASmallerModeChosenInTheOptionsLeavesTheLobbyWholeAfterALogout) {
@@ -70,16 +81,10 @@ TEST_F(ClientDisplayModeStoryTest, PlayASmallerModeChosenInTheOptionsLeavesTheLo
                  },
                  [] { StepClick(kFieldRight - 10, kFieldTop + 13); }});
     // The box's list drops below it; the player finds the smaller mode's line and clicks it.
-    s.push_back({"modes",
-                 [](const CStepFrame& f, const CStepFrame&) {
-                     for (int y = kFieldBottom; y + 16 <= kListBottom; y += 2)
-                         if (StepShows(f, kChosenMode, kFieldLeft, y, kFieldRight, y + 16)) {
-                             StepStory().nFoundY = y + 8;
-                             return true;
-                         }
-                     return false;
-                 },
-                 [] { StepClick(kFieldLeft + 40, StepStory().nFoundY); }});
+    s.push_back(
+        {"modes",
+         [](const CStepFrame& f, const CStepFrame&) { return DroppedListShows(f, kChosenMode, kFieldRight); },
+         [] { StepClick(kFieldLeft + 40, StepStory().nFoundY); }});
     s.push_back({"mode-chosen",
                  [](const CStepFrame& f, const CStepFrame&) {
                      return StepShows(f, kChosenMode, kFieldLeft, kFieldTop, kFieldRight, kFieldBottom);
@@ -194,16 +199,10 @@ TEST_F(ClientDisplayModeStoryTest, PlayKoreanChosenInTheOptionsBeforeTheLoginSho
                      return StepShows(f, "English", kFieldLeft, kFieldTop, kLanguageRight, kFieldBottom);
                  },
                  [] { StepClick(kLanguageRight - 10, kFieldTop + 13); }});
-    s.push_back({"languages",
-                 [](const CStepFrame& f, const CStepFrame&) {
-                     for (int y = kFieldBottom; y + 16 <= kListBottom; y += 2)
-                         if (StepShows(f, "Korean", kFieldLeft, y, kLanguageRight, y + 16)) {
-                             StepStory().nFoundY = y + 8;
-                             return true;
-                         }
-                     return false;
-                 },
-                 [] { StepClick(kFieldLeft + 40, StepStory().nFoundY); }});
+    s.push_back(
+        {"languages",
+         [](const CStepFrame& f, const CStepFrame&) { return DroppedListShows(f, "Korean", kLanguageRight); },
+         [] { StepClick(kFieldLeft + 40, StepStory().nFoundY); }});
     s.push_back({"language-chosen",
                  [](const CStepFrame& f, const CStepFrame&) {
                      return StepShows(f, "Korean", kFieldLeft, kFieldTop, kLanguageRight, kFieldBottom);
