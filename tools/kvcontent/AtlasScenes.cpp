@@ -1,5 +1,6 @@
 #include "tools/kvcontent/AtlasScenes.h"
 
+#include "tools/kvcontent/ColourBlend.h"
 #include "tools/kvcontent/KoreanCaptions.h"
 #include "tools/kvcontent/PixelText.h"
 
@@ -10,17 +11,6 @@ namespace kvcontent {
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFF4F4ECu;
-
-// The colour a fraction t of the way from a to b, opaque.
-std::uint32_t Blend(std::uint32_t a, std::uint32_t b, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    std::uint32_t out = 0xFF000000u;
-    for (int nShift = 0; nShift <= 16; nShift += 8) {
-        const double ca = (a >> nShift) & 0xFFu, cb = (b >> nShift) & 0xFFu;
-        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << nShift;
-    }
-    return out;
-}
 
 // A repeatable value in 0 .. 1 for the integer point and seed. The mixing wraps, so it is done on
 // unsigned values (the same bits a wrapping signed product would give).
@@ -60,7 +50,7 @@ std::uint32_t MapViewTexel(int nSeed, const char* szName, int nWidth, int nHeigh
     const double fCoast = nHeight * 0.78 + 6.0 * std::sin(u * 0.07 + s) + 3.0 * std::sin(u * 0.23 + 2 * s);
     const bool bCoast = nSeed % 2 == 1;
     const double fWaterEdge = bCoast ? v - fCoast : 4.5 - std::abs(u - fRiver);
-    if (fWaterEdge > 0) return fWaterEdge < 1.5 ? Blend(pal.nWater, kWhite, 0.35) : pal.nWater;
+    if (fWaterEdge > 0) return fWaterEdge < 1.5 ? BlendColour(pal.nWater, kWhite, 0.35) : pal.nWater;
     // A road across, bending gently, and the village around where it meets the middle.
     const double fRoad = nHeight * (0.45 + 0.2 * Hash(nSeed, 2, 7)) + 8.0 * std::sin(u * 0.045 + s);
     if (std::abs(v - fRoad) < 1.3) return pal.nRoad;
@@ -70,13 +60,14 @@ std::uint32_t MapViewTexel(int nSeed, const char* szName, int nWidth, int nHeigh
         const int bx = (u + 100) / 9, by = (v + 100) / 9;
         const int iu = (u + 100) % 9, iv = (v + 100) % 9;
         if (Hash(bx, by, nSeed) < 0.55 && iu >= 2 && iu <= 7 && iv >= 2 && iv <= 7)
-            return iu == 2 || iv == 2 ? Blend(pal.nRoof, kWhite, 0.3) : pal.nRoof;
+            return iu == 2 || iv == 2 ? BlendColour(pal.nRoof, kWhite, 0.3) : pal.nRoof;
     }
     // The ground: two shades in soft patches, with dark dots of trees.
     const double fPatch =
         std::sin(u * 0.08 + s) + std::sin(v * 0.11 + 2 * s) + std::sin((u + v) * 0.05 + s * 3);
-    std::uint32_t c = Blend(pal.nGround, pal.nGroundOther, 0.5 + fPatch / 3.0 > 0.55 ? 0.8 : 0.15);
-    if (Hash(u / 3, v / 3, nSeed + 11) < 0.08 && u % 3 != 2 && v % 3 != 2) c = Blend(c, 0xFF000000u, 0.35);
+    std::uint32_t c = BlendColour(pal.nGround, pal.nGroundOther, 0.5 + fPatch / 3.0 > 0.55 ? 0.8 : 0.15);
+    if (Hash(u / 3, v / 3, nSeed + 11) < 0.08 && u % 3 != 2 && v % 3 != 2)
+        c = BlendColour(c, 0xFF000000u, 0.35);
     return c;
 }
 
@@ -124,12 +115,12 @@ std::uint32_t LobbyTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y) 
     // Two ranges of hills and the ground below them.
     const double fFar = 470.0 + 22.0 * std::sin(sx * 0.009 + 0.5) + 9.0 * std::sin(sx * 0.031);
     const double fNear = 560.0 + 30.0 * std::sin(sx * 0.006 + 2.0) + 8.0 * std::sin(sx * 0.027 + 1.0);
-    if (sy >= fNear) return Blend(0xFF5E7E48u, 0xFF4A6A36u, (sy - fNear) / 200.0);
-    if (sy >= fFar) return Blend(0xFF7C94A0u, 0xFF6C8890u, (sy - fFar) / 90.0);
+    if (sy >= fNear) return BlendColour(0xFF5E7E48u, 0xFF4A6A36u, (sy - fNear) / 200.0);
+    if (sy >= fFar) return BlendColour(0xFF7C94A0u, 0xFF6C8890u, (sy - fFar) / 90.0);
     // A light sky, a little paler towards the hills, with long thin clouds.
-    std::uint32_t c = Blend(0xFF8CB2D8u, 0xFFA4C4E2u, sy / 480.0);
+    std::uint32_t c = BlendColour(0xFF8CB2D8u, 0xFFA4C4E2u, sy / 480.0);
     const double fCloud = std::sin(sx * 0.004 + sy * 0.05) * std::sin(sx * 0.011 + 1.3);
-    if (sy % 60 < 10 && fCloud > 0.25) c = Blend(c, 0xFFFFFFFFu, 0.12);
+    if (sy % 60 < 10 && fCloud > 0.25) c = BlendColour(c, 0xFFFFFFFFu, 0.12);
     return c;
 }
 
@@ -156,15 +147,15 @@ std::uint32_t StartUpTexel(std::uint32_t nColour, bool bKorean, unsigned nSide, 
     // Two ranges of hills against the evening, the near one darkest, and the ground below.
     const double fFar = 350.0 + 18.0 * std::sin(sx * 0.013 + 0.7) + 7.0 * std::sin(sx * 0.041);
     const double fNear = 395.0 + 26.0 * std::sin(sx * 0.008 + 2.2) + 6.0 * std::sin(sx * 0.033 + 1.0);
-    if (sy >= fNear) return Blend(0xFF1E2A22u, 0xFF10160Fu, (sy - fNear) / 110.0);
-    if (sy >= fFar) return Blend(0xFF34403Eu, 0xFF2A3432u, (sy - fFar) / 45.0);
+    if (sy >= fNear) return BlendColour(0xFF1E2A22u, 0xFF10160Fu, (sy - fNear) / 110.0);
+    if (sy >= fFar) return BlendColour(0xFF34403Eu, 0xFF2A3432u, (sy - fFar) / 45.0);
     // The sun low over the far hills, and the sky from night blue at the top to amber above them.
     const double dx = sx - 330.0, dy = sy - 352.0;
     const double fSun = std::sqrt(dx * dx + dy * dy);
     if (fSun < 30.0) return 0xFFF8D890u;
-    std::uint32_t c = sy < 200 ? Blend(0xFF182848u, 0xFF4A5478u, sy / 200.0)
-                               : Blend(0xFF4A5478u, 0xFFE0A060u, (sy - 200) / 150.0);
-    if (fSun < 70.0) c = Blend(c, 0xFFF8D890u, (70.0 - fSun) / 80.0);
+    std::uint32_t c = sy < 200 ? BlendColour(0xFF182848u, 0xFF4A5478u, sy / 200.0)
+                               : BlendColour(0xFF4A5478u, 0xFFE0A060u, (sy - 200) / 150.0);
+    if (fSun < 70.0) c = BlendColour(c, 0xFFF8D890u, (70.0 - fSun) / 80.0);
     return c;
 }
 
@@ -220,29 +211,29 @@ std::uint32_t SplashPlanTexel(int sx, int sy) {
     constexpr std::uint32_t kShape = 0xFF0C0E12u;
     // The game's name in gold with a dark shadow, and the banner hanging under it.
     const auto Name = [](int px, int py) { return PixelTextCovers("KORVANE", 152, 48, 720, 112, px, py, 16); };
-    if (Name(sx, sy)) return Blend(0xFFF8DC78u, 0xFFD8A040u, (sy - 48) / 112.0);
+    if (Name(sx, sy)) return BlendColour(0xFFF8DC78u, 0xFFD8A040u, (sy - 48) / 112.0);
     if (Name(sx - 6, sy - 6)) return 0xFF0A0C14u;
     if (sx >= 452 && sx < 524 && sy >= 172 && sy < 316) {
         const bool bEdge = sx < 456 || sx >= 520 || sy < 176 || sy >= 312;
-        return bEdge ? 0xFFD8B060u : Blend(0xFF6A2020u, 0xFF4A1414u, (sy - 172) / 144.0);
+        return bEdge ? 0xFFD8B060u : BlendColour(0xFF6A2020u, 0xFF4A1414u, (sy - 172) / 144.0);
     }
     // The ridge in the front with the soldier and the car on it, and the word under them.
     const double fRidge = 600.0 + 26.0 * std::sin(sx * 0.005 + 0.6) + 7.0 * std::sin(sx * 0.023);
     if (PixelTextCovers("STARTING", 312, 680, 400, 40, sx, sy, 5)) return 0xFFE8E4D8u;
-    if (sy >= fRidge) return Blend(0xFF1A1C18u, 0xFF0A0B09u, (sy - fRidge) / 160.0);
+    if (sy >= fRidge) return BlendColour(0xFF1A1C18u, 0xFF0A0B09u, (sy - fRidge) / 160.0);
     if (SoldierCovers(sx, sy) || CarCovers(sx, sy)) return kShape;
     // The far hills in the haze, and the sky from night at the top to the dawn over the hills,
     // the sun half risen behind them.
     const double fHills = 520.0 + 20.0 * std::sin(sx * 0.009 + 1.7) + 9.0 * std::sin(sx * 0.037);
-    if (sy >= fHills) return Blend(0xFF3C3850u, 0xFF2A2838u, (sy - fHills) / 80.0);
+    if (sy >= fHills) return BlendColour(0xFF3C3850u, 0xFF2A2838u, (sy - fHills) / 80.0);
     const double dx = sx - 640.0, dy = sy - 530.0;
     const double fSun = std::sqrt(dx * dx + dy * dy);
     if (fSun < 56.0) return 0xFFFFE8B0u;
-    std::uint32_t c = sy < 300 ? Blend(0xFF0C1630u, 0xFF3A4674u, sy / 300.0)
-                               : Blend(0xFF3A4674u, 0xFFF0A058u, (sy - 300) / 230.0);
-    if (fSun < 160.0) c = Blend(c, 0xFFFFD890u, (160.0 - fSun) / 180.0);
+    std::uint32_t c = sy < 300 ? BlendColour(0xFF0C1630u, 0xFF3A4674u, sy / 300.0)
+                               : BlendColour(0xFF3A4674u, 0xFFF0A058u, (sy - 300) / 230.0);
+    if (fSun < 160.0) c = BlendColour(c, 0xFFFFD890u, (160.0 - fSun) / 180.0);
     // A few stars high in the night, pale blue in the dawn rather than white.
-    if (sy < 200 && Hash(sx / 3, sy / 3, 7) > 0.996) c = Blend(c, 0xFFB8C8F0u, 0.8);
+    if (sy < 200 && Hash(sx / 3, sy / 3, 7) > 0.996) c = BlendColour(c, 0xFFB8C8F0u, 0.8);
     return c;
 }
 
@@ -258,7 +249,7 @@ std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWid
         if (cu + cv < 3) break;
         if (cu == 0 || cv == 0) return 0xFF0C1C34u;
         if (cu <= 2 || cv <= 2) return 0xFFE8ECF0u;
-        return Blend(0xFF2A62BCu, 0xFF1A4698u, static_cast<double>(bv) / b.nHeight);
+        return BlendColour(0xFF2A62BCu, 0xFF1A4698u, static_cast<double>(bv) / b.nHeight);
     }
     // The post, steel grey, behind the boards, down into the ground.
     const int nPost = nWidth * 3 / 10;
@@ -266,10 +257,10 @@ std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWid
     // Two ranges of hills, the nearer darker, under a night sky lightening towards them, with stars.
     const double fFar = nHeight * 0.74 + 9.0 * std::sin(u * 0.045 + 0.7) + 4.0 * std::sin(u * 0.13);
     const double fNear = nHeight * 0.86 + 7.0 * std::sin(u * 0.03 + 2.1) + 3.0 * std::sin(u * 0.11 + 1.0);
-    if (v >= fNear) return Blend(0xFF24488Au, 0xFF1C3C7Cu, (v - fNear) / 40.0);
-    if (v >= fFar) return Blend(0xFF3A62A8u, 0xFF2E5698u, (v - fFar) / 30.0);
-    const std::uint32_t c = Blend(0xFF143C8Cu, 0xFF5C8ED4u, v / fFar);
-    if (Hash(u, v, 41) > 0.994 && v < fFar - 20) return Blend(c, 0xFFD8E4FFu, 0.7);
+    if (v >= fNear) return BlendColour(0xFF24488Au, 0xFF1C3C7Cu, (v - fNear) / 40.0);
+    if (v >= fFar) return BlendColour(0xFF3A62A8u, 0xFF2E5698u, (v - fFar) / 30.0);
+    const std::uint32_t c = BlendColour(0xFF143C8Cu, 0xFF5C8ED4u, v / fFar);
+    if (Hash(u, v, 41) > 0.994 && v < fFar - 20) return BlendColour(c, 0xFFD8E4FFu, 0.7);
     return c;
 }
 

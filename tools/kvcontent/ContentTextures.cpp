@@ -3,6 +3,7 @@
 #include <kv/testing/ImageWriter.h>
 #include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/AtlasScenes.h"
+#include "tools/kvcontent/ColourBlend.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/HudNamePages.h"
 #include "tools/kvcontent/HudPictures.h"
@@ -688,30 +689,22 @@ int LoadingTileOf(const char* szName) {
                : 1;
 }
 
-uint32_t Mix(uint32_t a, uint32_t b, double t) {
-    uint32_t out = 0xFF000000u;
-    for (int nShift = 0; nShift <= 16; nShift += 8) {
-        const double ca = (a >> nShift) & 0xFFu, cb = (b >> nShift) & 0xFFu;
-        out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * std::clamp(t, 0.0, 1.0))) << nShift;
-    }
-    return out;
-}
-
 uint32_t LoadingTileTexel(uint32_t nColour, int nTile, unsigned nSide, unsigned x, unsigned y) {
     // The texel's place on the screen.
     const int sx =
         (nTile - 1) % 2 * kScreenTileWidth + static_cast<int>((x + 0.5) * kScreenTileWidth / nSide);
     const int sy =
         (nTile - 1) / 2 * kScreenTileHeight + static_cast<int>((y + 0.5) * kScreenTileHeight / nSide);
-    const uint32_t nSky = Mix(nColour, 0xFFFFFFFFu, 0.55), nGround = Mix(nColour, 0xFF000000u, 0.7);
+    const uint32_t nSky = BlendColour(nColour, 0xFFFFFFFFu, 0.55);
+    const uint32_t nGround = BlendColour(nColour, 0xFF000000u, 0.7);
     // Two ranges of hills, the far one lighter.
     const double fFar = 430.0 + 28.0 * std::sin(sx * 0.011) + 14.0 * std::sin(sx * 0.037 + 1.0);
     const double fNear = 500.0 + 36.0 * std::sin(sx * 0.006 + 2.0) + 10.0 * std::sin(sx * 0.029);
-    uint32_t c = Mix(nSky, nColour, sy / 520.0);
-    if (sy >= fFar) c = Mix(nColour, 0xFF000000u, 0.35);
-    if (sy >= fNear) c = Mix(nGround, 0xFF000000u, (sy - fNear) / 400.0);
+    uint32_t c = BlendColour(nSky, nColour, sy / 520.0);
+    if (sy >= fFar) c = BlendColour(nColour, 0xFF000000u, 0.35);
+    if (sy >= fNear) c = BlendColour(nGround, 0xFF000000u, (sy - fNear) / 400.0);
     // The word across the foot, over a darker band that the status line below it reads on.
-    if (sy >= 560 && sy < 664) c = Mix(c, 0xFF000000u, 0.5);
+    if (sy >= 560 && sy < 664) c = BlendColour(c, 0xFF000000u, 0.5);
     if (PixelTextCovers("LOADING", 0, 570, 1024, 56, sx, sy, 8)) return 0xFFF4F4ECu;
     return c;
 }

@@ -1,6 +1,7 @@
 #include "tools/kvcontent/PatchDialogPictures.h"
 
 #include "tools/kvcontent/AtlasScenes.h"
+#include "tools/kvcontent/ColourBlend.h"
 #include "tools/kvcontent/PixelText.h"
 
 #include <algorithm>
@@ -18,21 +19,10 @@ constexpr std::uint32_t kDlgBody = 0xFF22282Eu;     // the dialogs' lower part
 constexpr std::uint32_t kDlgPanel = 0xFF1B1B1Bu;    // what the status lines paint behind their text
 constexpr std::uint32_t kDlgPanelEdge = 0xFF4A5662u;
 
-// The colour a fraction t of the way from a to b, opaque.
-std::uint32_t DlgBlend(std::uint32_t a, std::uint32_t b, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    std::uint32_t out = 0xFF000000u;
-    for (int nShift = 0; nShift <= 16; nShift += 8) {
-        const double ca = (a >> nShift) & 0xFFu, cb = (b >> nShift) & 0xFFu;
-        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << nShift;
-    }
-    return out;
-}
-
 // The colour's channels scaled by nPercent (above 100 towards white), opaque.
 std::uint32_t DlgShade(std::uint32_t c, int nPercent) {
-    return nPercent <= 100 ? DlgBlend(0xFF000000u, c, nPercent / 100.0)
-                           : DlgBlend(c, 0xFFFFFFFFu, (nPercent - 100) / 100.0);
+    return nPercent <= 100 ? BlendColour(0xFF000000u, c, nPercent / 100.0)
+                           : BlendColour(c, 0xFFFFFFFFu, (nPercent - 100) / 100.0);
 }
 
 // A word in the 5 x 7 capitals, one texel a glyph texel, with its top left at (x0, y0).
@@ -73,7 +63,7 @@ std::uint32_t DlgButtonFace(std::uint32_t tint, bool bPressed, int w, int h, int
     const bool bLight = u == 1 || v == 1, bDark = u == w - 2 || v == h - 2;
     if (bLight && !bDark) return DlgShade(tint, bPressed ? 60 : 160);
     if (bDark && !bLight) return DlgShade(tint, bPressed ? 160 : 60);
-    return DlgBlend(DlgShade(tint, 112), DlgShade(tint, 88), static_cast<double>(v) / std::max(h - 1, 1));
+    return BlendColour(DlgShade(tint, 112), DlgShade(tint, 88), static_cast<double>(v) / std::max(h - 1, 1));
 }
 
 // A push button: its mark and word in the middle (one texel down and right when pressed), each
@@ -158,12 +148,12 @@ std::uint32_t DlgUpdaterBackground(int w, int h, int u, int v) {
         if (const std::uint32_t c = DlgTitleTexel("KORVANE UPDATER", 12, 8, u, v)) return c;
         if (v == 1) return 0xFF7CA4D8u;
         if (v == 29) return 0xFF101820u;
-        return DlgBlend(0xFF4C7CBCu, 0xFF24447Au, (v - 2) / 26.0);
+        return BlendColour(0xFF4C7CBCu, 0xFF24447Au, (v - 2) / 26.0);
     }
     if (v < 220) {
         const int bu = u - 1, bv = v - 30;
         if (PixelTextCovers("KORVANE", 300, 20, 190, 40, bu, bv, 4))
-            return DlgBlend(0xFFF8DC78u, 0xFFD8A040u, (bv - 26) / 28.0);
+            return BlendColour(0xFFF8DC78u, 0xFFD8A040u, (bv - 26) / 28.0);
         if (PixelTextCovers("KORVANE", 300, 20, 190, 40, bu - 3, bv - 3, 4)) return 0xFF0A0C14u;
         return DlgLandscape(150.0, 372.0, 1.6, bu, bv);
     }
@@ -173,7 +163,7 @@ std::uint32_t DlgUpdaterBackground(int w, int h, int u, int v) {
         return u == 14 || v == 225 || u == 475 || v == 290 ? kDlgPanelEdge : kDlgPanel;
     if (DlgWithin(57, 297, 478, 318, u, v)) return DlgSlot(57, 297, 478, 318, 0xFF404040u, u, v);
     if (DlgWithin(429, 331, 491, 362, u, v)) return DlgSlot(429, 331, 491, 362, 0xFF161A1Eu, u, v);
-    return DlgBlend(kDlgBody, 0xFF1A1F24u, (v - 222) / 145.0);
+    return BlendColour(kDlgBody, 0xFF1A1F24u, (v - 222) / 145.0);
 }
 
 // The launcher: the sun rising over the far hills with the program's name across the sky, and
@@ -196,7 +186,7 @@ std::uint32_t DlgLauncherBackground(int w, int h, int u, int v) {
 // The bar: blue, lighter at the top, with faint slanted stripes.
 std::uint32_t DlgProgressBar(int h, int u, int v) {
     if (v == 0) return 0xFFA8D8FFu;
-    std::uint32_t c = DlgBlend(0xFF50B0F4u, 0xFF1A58A4u, static_cast<double>(v) / std::max(h - 1, 1));
+    std::uint32_t c = BlendColour(0xFF50B0F4u, 0xFF1A58A4u, static_cast<double>(v) / std::max(h - 1, 1));
     if ((u + v) / 5 % 2 == 0) c = DlgShade(c, 110);
     return c;
 }
@@ -214,8 +204,8 @@ std::uint32_t DlgIcon(bool bUpdater, int w, int h, int u, int v) {
     const std::uint32_t arrow = bUpdater ? 0xFF70D070u : 0xFFF0A040u;
     if (dv >= 0 && dv < 11 && du >= -1 && du <= 1) return arrow;
     if (dv >= 11 && dv < 18 && std::abs(du) <= 17 - dv) return arrow;
-    return bUpdater ? DlgBlend(0xFF2A4C84u, 0xFF182C50u, v / 31.0)
-                    : DlgBlend(0xFF5A3A6Au, 0xFF32203Cu, v / 31.0);
+    return bUpdater ? BlendColour(0xFF2A4C84u, 0xFF182C50u, v / 31.0)
+                    : BlendColour(0xFF5A3A6Au, 0xFF32203Cu, v / 31.0);
 }
 
 // Tints of the buttons: stop red, start green, cancel slate; the small ones in the title bar's blue.
