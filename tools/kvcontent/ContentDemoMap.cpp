@@ -295,6 +295,25 @@ void AddMapRow(std::vector<CContentRow>& rows, const std::string& map, const std
                     }});
 }
 
+// The detail texture's fine grey grain.
+std::uint32_t DetailPixel(std::uint32_t x, std::uint32_t y) {
+    return (x + y) % 3 == 0 ? 0xFF8A8A8Au : 0xFF9C9C9Cu;
+}
+
+// A ground tile's texture: grass with lighter tufts.
+std::uint32_t GrassPixel(std::uint32_t x, std::uint32_t y) {
+    return (x * 7 + y * 3) % 11 == 0 ? 0xFF5DA04Au : 0xFF3F7F35u;
+}
+
+// The pictures every demo map's ground keeps beside its tiles: the detail texture, the overview
+// and the environment cube.
+void AddGroundPictureRows(std::vector<CContentRow>& rows, const std::string& map) {
+    AddMapRow(rows, map, "Textures\\Detail.dds", EContentRole::Texture, [] { return Dds(16, &DetailPixel); });
+    AddMapRow(rows, map, "Textures\\Minimap.dds", EContentRole::Texture,
+              [] { return Dds(256, &MinimapPixel); });
+    AddMapRow(rows, map, "Textures\\Env.dds", EContentRole::CubeTexture, [] { return EnvCube(); });
+}
+
 void AddPackedTexture(std::vector<CContentRow>& rows, const char* szName,
                       std::uint32_t (*pixel)(std::uint32_t, std::uint32_t)) {
     AddPackedPicture(rows, szName, "kv_level.fpk", [pixel] { return Dds(16, pixel); });
@@ -385,20 +404,8 @@ void AddOneDemoMap(std::vector<CContentRow>& rows, const std::string& map, bool 
                 codes[static_cast<std::size_t>(z * kDemoMapQuads + x)] = 8;
         return formats::WriteQuadMap(codes);
     });
-    AddMapRow(rows, map, "Textures\\Detail.dds", EContentRole::Texture, [] {
-        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
-            return (x + y) % 3 == 0 ? 0xFF8A8A8Au : 0xFF9C9C9Cu;
-        });
-    });
-    AddMapRow(rows, map, "Textures\\Minimap.dds", EContentRole::Texture,
-              [] { return Dds(256, &MinimapPixel); });
-    AddMapRow(rows, map, "Textures\\Env.dds", EContentRole::CubeTexture, [] { return EnvCube(); });
-    AddMapRow(rows, map, "Textures\\tx00x00.dds", EContentRole::Texture, [] {
-        // Grass with lighter tufts.
-        return Dds(32, [](std::uint32_t x, std::uint32_t y) {
-            return (x * 7 + y * 3) % 11 == 0 ? 0xFF5DA04Au : 0xFF3F7F35u;
-        });
-    });
+    AddGroundPictureRows(rows, map);
+    AddMapRow(rows, map, "Textures\\tx00x00.dds", EContentRole::Texture, [] { return Dds(32, &GrassPixel); });
     // The round intro's banner (drawn 400 x 100 on a 1024 x 768 screen).
     AddMapRow(rows, map, "MapName.dds", EContentRole::Texture,
               [strBanner] { return formats::WriteBannerPicture(strBanner.c_str(), 256, 64, 34); });
@@ -516,23 +523,12 @@ void AddScaledDemoMapRows(std::vector<CContentRow>& rows, const std::string& map
     for (const char* szMap : {"material.raw", "property.raw"})
         AddMapRow(rows, map, szMap, EContentRole::QuadMap,
                   [nQuads] { return formats::WriteQuadMap(std::vector<std::int32_t>(nQuads, 0)); });
-    AddMapRow(rows, map, "Textures\\Detail.dds", EContentRole::Texture, [] {
-        return Dds(16, [](std::uint32_t x, std::uint32_t y) {
-            return (x + y) % 3 == 0 ? 0xFF8A8A8Au : 0xFF9C9C9Cu;
-        });
-    });
-    AddMapRow(rows, map, "Textures\\Minimap.dds", EContentRole::Texture,
-              [] { return Dds(256, &MinimapPixel); });
-    AddMapRow(rows, map, "Textures\\Env.dds", EContentRole::CubeTexture, [] { return EnvCube(); });
+    AddGroundPictureRows(rows, map);
     for (int i = 0; i < scaled.nRows; ++i)
         for (int j = 0; j < scaled.nCols; ++j) {
             char szName[64];
             std::snprintf(szName, sizeof szName, "Textures\\tx0%dx0%d.dds", i, j);
-            AddMapRow(rows, map, szName, EContentRole::Texture, [] {
-                return Dds(32, [](std::uint32_t x, std::uint32_t y) {
-                    return (x * 7 + y * 3) % 11 == 0 ? 0xFF5DA04Au : 0xFF3F7F35u;
-                });
-            });
+            AddMapRow(rows, map, szName, EContentRole::Texture, [] { return Dds(32, &GrassPixel); });
         }
     AddMapRow(rows, map, "MapName.dds", EContentRole::Texture,
               [map] { return formats::WriteBannerPicture(map.c_str(), 256, 64, 34); });
