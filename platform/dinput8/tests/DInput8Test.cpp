@@ -31,14 +31,19 @@ void OpenMouse(HWND h, DeviceSet& set, DWORD dwLevel = DISCL_NONEXCLUSIVE | DISC
     ASSERT_EQ(set.mouse->SetProperty(DIPROP_BUFFERSIZE, &dipdw.diph), DI_OK);
 }
 
+// Gives the window the focus, then opens its mouse as a foreground device and acquires it.
+void OpenFocusedMouse(kvtest::TestWindow& window, SdlEventInjector& in, DeviceSet& set) {
+    in.Focus(true);
+    window.Pump();
+    ASSERT_NO_FATAL_FAILURE(OpenMouse(window.Handle(), set));
+    ASSERT_EQ(set.mouse->Acquire(), DI_OK);
+}
+
 TEST(DirectInputMouse, DeltasSumTheMotionAndResetAtEachRead) {
     kvtest::TestWindow window;
     SdlEventInjector in(window.Handle());
-    in.Focus(true);
-    window.Pump();
     DeviceSet set;
-    OpenMouse(window.Handle(), set);
-    ASSERT_EQ(set.mouse->Acquire(), DI_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenFocusedMouse(window, in, set));
     EXPECT_EQ(set.mouse->Acquire(), DI_NOEFFECT);
 
     in.MouseMove(10, 10, 3, 4);
@@ -75,11 +80,8 @@ TEST(DirectInputMouse, DeltasSumTheMotionAndResetAtEachRead) {
 TEST(DirectInputMouse, AClickBetweenTwoReadsIsSeenByTheNextRead) {
     kvtest::TestWindow window;
     SdlEventInjector in(window.Handle());
-    in.Focus(true);
-    window.Pump();
     DeviceSet set;
-    OpenMouse(window.Handle(), set);
-    ASSERT_EQ(set.mouse->Acquire(), DI_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenFocusedMouse(window, in, set));
     DIMOUSESTATE s{};
     for (int nButton : {0, 1, 2}) {
         in.MouseButton(nButton, true);
@@ -96,11 +98,8 @@ TEST(DirectInputMouse, AClickBetweenTwoReadsIsSeenByTheNextRead) {
 TEST(DirectInputMouse, FocusLossGivesInputLostOnceAndReacquireFailsWithoutFocus) {
     kvtest::TestWindow window;
     SdlEventInjector in(window.Handle());
-    in.Focus(true);
-    window.Pump();
     DeviceSet set;
-    OpenMouse(window.Handle(), set);
-    ASSERT_EQ(set.mouse->Acquire(), DI_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenFocusedMouse(window, in, set));
 
     in.Focus(false);
     in.MouseMove(1, 1, 50, 50);
