@@ -73,15 +73,9 @@ struct CStoryFrame {
     }
 };
 
-int Red(std::uint32_t c) {
-    return static_cast<int>((c >> 16) & 0xFF);
-}
-int Green(std::uint32_t c) {
-    return static_cast<int>((c >> 8) & 0xFF);
-}
-int Blue(std::uint32_t c) {
-    return static_cast<int>(c & 0xFF);
-}
+using client_test::Blue;
+using client_test::Green;
+using client_test::Red;
 
 // A rectangle of the 1024 x 768 screen the lobby is laid out on, scaled to the frame's size.
 struct CStoryArea {

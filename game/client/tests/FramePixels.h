@@ -9,6 +9,17 @@
 
 namespace client_test {
 
+// The channels of a 0xAARRGGBB pixel, 0 to 255.
+constexpr int Red(std::uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+constexpr int Green(std::uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int Blue(std::uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
+
 // A frame's pixels, not owned: nWidth x nHeight rows of 0xAARRGGBB.
 struct CFramePixels {
     const std::uint32_t* px = nullptr;

@@ -9,6 +9,7 @@
 //
 // The click positions are the screens' layouts as the demo installation shows them on a 1024 x 768
 // window; each is noted beside its use.
+#include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
 #include "tools/kvcontent/SharedContentTree.h"
 
@@ -64,15 +65,9 @@ struct CFrame {
     std::uint32_t At(int x, int y) const { return px[static_cast<std::size_t>(y) * kScreenWidth + x]; }
 };
 
-int Red(std::uint32_t c) {
-    return static_cast<int>((c >> 16) & 0xFF);
-}
-int Green(std::uint32_t c) {
-    return static_cast<int>((c >> 8) & 0xFF);
-}
-int Blue(std::uint32_t c) {
-    return static_cast<int>(c & 0xFF);
-}
+using client_test::Blue;
+using client_test::Green;
+using client_test::Red;
 
 bool Near(std::uint32_t a, std::uint32_t b) {
     return std::abs(Red(a) - Red(b)) <= 24 && std::abs(Green(a) - Green(b)) <= 24 &&
