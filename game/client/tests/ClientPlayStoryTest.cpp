@@ -18,6 +18,7 @@
 #include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
 #include "game/client/tests/ScreenSheet.h"
+#include "game/client/tests/SpawnMapMarks.h"
 #include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
@@ -202,14 +203,12 @@ constexpr CStoryArea kCreateBody{408, 312, 810, 462};              // the create
 constexpr int kCreateOkX = 542, kCreateOkY = 491;
 constexpr CStoryArea kBlueHeader{232, 150, 492, 180};  // the room lobby's team headers
 constexpr CStoryArea kRedHeader{503, 150, 764, 180};
-constexpr int kStartX = 209 + 53, kStartY = 59 + 53;                // the room lobby's start button
-constexpr CStoryArea kSpawnMapGrid{495, 140, 995, 635};             // the spawn map's green grid
-constexpr CStoryArea kEquipmentSlots{262, 138, 455, 640};           // the equipment's slots beside it
+constexpr int kStartX = 209 + 53, kStartY = 59 + 53;  // the room lobby's start button
 // The battle display's weapon panel in the lower left corner: its dark body right of the stance
 // picture, above the health bars.
 constexpr CStoryArea kWeaponPanel{105, 650, 245, 715};
-constexpr int kSpawnAX = 728, kSpawnAY = 442;                       // the own side's first mark (Spawn-A)
-constexpr int kSpawnButtonX = 480 + 444, kSpawnButtonY = 55 + 623;  // the spawn map's spawn button
+constexpr int kSpawnAX = client_test::kSpawnMapMarkAX, kSpawnAY = client_test::kSpawnMapMarkAY;
+constexpr int kSpawnButtonX = client_test::kSpawnMapButtonX, kSpawnButtonY = client_test::kSpawnMapButtonY;
 // The weapon panel: the name of the weapon in hand and the magazine count below it.
 constexpr CStoryArea kWeaponName{110, 660, 211, 685};
 constexpr CStoryArea kMagazineDigits{105, 680, 182, 716};
@@ -545,7 +544,7 @@ struct CStoryState {
     StoryClock::time_point lastCharge;  // when the servers last set off a charge on the crate
     // Frames the player remembers to compare later ones with.
     CStoryFrame knife, beforeFire, afterFire, reloaded, rifle, parked, planted;
-    bool bBlastSeen = false;  // a look caught the bomb's blast over the site
+    bool bBlastSeen = false;      // a look caught the bomb's blast over the site
     CStoryFrame previous;         // the frame of the look before the last
     bool bEscapePressed = false;  // Escape went to the start-up picture while it showed
     // Once set, looked for at every look: when it names a sight (not null), the road breaks there.
@@ -561,47 +560,12 @@ struct CStoryState {
 };
 CStoryState s_story;
 
-// The spawn map's grass beside the equipment's slots (not the loading picture's green, nor the
-// world's grass, which leaves no slots there).
+// The spawn map's grass beside the equipment's slots, and the spawn map by all its own marks.
 bool SpawnMapGrass(const CStoryFrame& f) {
-    return PercentWhere(f, kSpawnMapGrid, Grass) > 70 && PercentWhere(f, kEquipmentSlots, Grass) < 10;
+    return client_test::SpawnMapGrass({f.px, f.nWidth, f.nHeight});
 }
-
-// The spawn button: a green face with the white letters of "SPAWN" on it (the button's picture
-// carries its word, drawn in no font of the interface).
-bool SpawnButtonShown(const CStoryFrame& f, const CStoryArea& button) {
-    const auto face = [](std::uint32_t c) {
-        return Green(c) >= 90 && Green(c) < 190 && Green(c) > Red(c) + 40 && Green(c) > Blue(c) + 40;
-    };
-    const auto letter = [](std::uint32_t c) { return Red(c) > 220 && Green(c) > 220 && Blue(c) > 200; };
-    return PercentWhere(f, button, face) >= 50 && PercentWhere(f, button, letter) >= 5;
-}
-
-// The grid lines of the level's overview: darker than its grass, still green.
-bool GridLine(std::uint32_t c) {
-    return Green(c) > 60 && Green(c) < 110 && Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20;
-}
-// The in-game windows' steel grey-blue panel.
-bool PanelSteel(std::uint32_t c) {
-    return Red(c) >= 45 && Blue(c) < 150 && Blue(c) > Red(c) + 15 && Green(c) > Red(c);
-}
-
-// The spawn map by its own marks: the level's overview (grass) in the panel beside the equipment's
-// slots, the compass letters in white where the overview has them (N at the top, E at the right, S
-// at the bottom, W at the left: half way to the edges of the 512 pixels square at (488, 131)), the
-// overview's darker grid lines every 64 pixels (the column of the second line from the left, clear
-// of the letters), the panel's steel edge at its left, and the spawn button below the map.
 bool SpawnMapShown(const CStoryFrame& f) {
-    constexpr CStoryArea kCompass[4] = {
-        {724, 231, 764, 287}, {852, 359, 892, 415}, {724, 487, 764, 543}, {596, 359, 636, 415}};
-    constexpr CStoryArea kGridColumn{616, 140, 618, 630};
-    constexpr CStoryArea kPanelEdge{481, 140, 486, 630};
-    constexpr CStoryArea kSpawnButton{861, 664, 988, 692};
-    if (!SpawnMapGrass(f)) return false;
-    for (const CStoryArea& letter : kCompass)
-        if (PercentWhere(f, letter, White) < 25) return false;
-    return PercentWhere(f, kGridColumn, GridLine) > 60 && PercentWhere(f, kPanelEdge, PanelSteel) > 80 &&
-           SpawnButtonShown(f, kSpawnButton);
+    return client_test::SpawnMapShown({f.px, f.nWidth, f.nHeight});
 }
 
 // The world as the soldier sees it: sky above, ground below, the battle display's weapon panel in
@@ -622,7 +586,10 @@ int NewFirePixels(const CStoryFrame& before, const CStoryFrame& f, const CStoryA
     int n = 0;
     for (LONG y = rc.top; y < rc.bottom; ++y)
         for (LONG x = rc.left; x < rc.right; ++x)
-            n += Fire(f.At(static_cast<int>(x), static_cast<int>(y))) && !Fire(before.At(static_cast<int>(x), static_cast<int>(y))) ? 1 : 0;
+            n += Fire(f.At(static_cast<int>(x), static_cast<int>(y))) &&
+                         !Fire(before.At(static_cast<int>(x), static_cast<int>(y)))
+                     ? 1
+                     : 0;
     return n;
 }
 
@@ -667,10 +634,10 @@ bool QuitBoxShown(const CStoryFrame& f) {
 // sides, the ammunition box at his feet): the crate is the bulk of those pixels around their
 // median, and it is about as wide as it is high where a pole stands tall and thin.
 bool CrateOffset(const CStoryFrame& f, int* pnOffset, int* pnOffsetY = nullptr) {
-    constexpr int kStep = 4;            // every fourth pixel of every fourth row
-    constexpr int kMinPixels = 20;      // fewer looked-at pixels than this show no crate
-    constexpr int kBulkReach = 160;     // how far the crate's bulk reaches from the median (of 1024)
-    constexpr int kMostStretched = 4;   // a crate is at most this much wider than high, or higher than wide
+    constexpr int kStep = 4;           // every fourth pixel of every fourth row
+    constexpr int kMinPixels = 20;     // fewer looked-at pixels than this show no crate
+    constexpr int kBulkReach = 160;    // how far the crate's bulk reaches from the median (of 1024)
+    constexpr int kMostStretched = 4;  // a crate is at most this much wider than high, or higher than wide
     const int nPanelRight = 260 * static_cast<int>(f.nWidth) / 1024;
     const int nPanelTop = 640 * static_cast<int>(f.nHeight) / 768;
     std::vector<int> xs, ys;
@@ -925,11 +892,16 @@ void StoryPoller() {
 
 // The new user's road on the screen sheet: the lobby up to the room list, the round and out.
 constexpr client_test::CSheetPicture kNewUserSheet[] = {
-    {"start-up-picture", "01-start-up-picture.png"}, {"menu-bar", "02-menu-bar.png"},
-    {"login", "03-login.png"},                       {"servers", "04-server-list.png"},
-    {"channels", "05-channels.png"},                 {"lists", "06-room-and-user-lists.png"},
-    {"create", "07-create-room.png"},                {"spawn-map", "10-spawn-map.png"},
-    {"carbine", "11-round.png"},                     {"exit-box", "15-exit-box.png"},
+    {"start-up-picture", "01-start-up-picture.png"},
+    {"menu-bar", "02-menu-bar.png"},
+    {"login", "03-login.png"},
+    {"servers", "04-server-list.png"},
+    {"channels", "05-channels.png"},
+    {"lists", "06-room-and-user-lists.png"},
+    {"create", "07-create-room.png"},
+    {"spawn-map", "10-spawn-map.png"},
+    {"carbine", "11-round.png"},
+    {"exit-box", "15-exit-box.png"},
     {"logout-question", "16-logout-question.png"},
 };
 // The dropped connection's warning.
@@ -1075,9 +1047,10 @@ protected:
         s.push_back({"spawn-chosen", [](const CStoryFrame&) { return true; },
                      [] { StoryClick(kSpawnButtonX, kSpawnButtonY); }});
         // The world: sky above the horizon, neither white nor black; the servers had the ask.
-        s.push_back({"in-the-world",
-                     [&servers](const CStoryFrame& f) { return InTheWorld(f) && servers.Seen().nSpawnAsks >= 1; },
-                     nullptr});
+        s.push_back(
+            {"in-the-world",
+             [&servers](const CStoryFrame& f) { return InTheWorld(f) && servers.Seen().nSpawnAsks >= 1; },
+             nullptr});
     }
 
     // The player turns with the mouse towards the crate where it shows, and to the left while it
@@ -1290,9 +1263,10 @@ protected:
                                 PercentWhere(f, kRoundCounts, countInk) == 0;
                      },
                      [] { StoryPress('3'); }, std::chrono::seconds(20)});
-        s.push_back({"rifle-again",
-                     [](const CStoryFrame& f) { return CountChanged(s_story.rifle, f, kWeaponName, 40) <= 8; },
-                     nullptr, std::chrono::seconds(20)});
+        s.push_back(
+            {"rifle-again",
+             [](const CStoryFrame& f) { return CountChanged(s_story.rifle, f, kWeaponName, 40) <= 8; },
+             nullptr, std::chrono::seconds(20)});
     }
 
     // The car: he turns to it, walks up to it, gets in with F while it is under the crosshair,

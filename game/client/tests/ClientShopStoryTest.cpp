@@ -8,6 +8,7 @@
 // Every step's frame goes to test-output/play/story3/.
 #include "game/client/tests/LobbyStory.h"
 #include "game/client/tests/ScreenSheet.h"
+#include "game/client/tests/SpawnMapMarks.h"
 #include "game/client/tests/StepStory.h"
 #include "tools/kvserver/Accounts.h"
 
@@ -445,15 +446,25 @@ TEST_F(ClientShopStoryTest, PlayBuyAWeaponSeeItInTheGridEquipItAndStartARoundWit
                             ChangedShare(f, b, 0, 0, kStoryScreenWidth, kStoryScreenHeight) > 0.8;
                  },
                  [] {}});
-    // The round: the demo map in place of the loading picture, the weapon panel at the bottom left
-    // (its weapon name is drawn in the panel's own lettering, which the font reader does not know:
-    // the frame is written for a person to read it, and the server's equipment says which weapon
-    // the round started with).
+    // The level loaded, the round opens with the spawn map beside the equipment's slots; the
+    // player picks his side's mark and presses the spawn button.
+    s.push_back({"spawn-map",
+                 [](const CStepFrame& f, const CStepFrame&) {
+                     return client_test::SpawnMapShown({f.px, f.nWidth, f.nHeight});
+                 },
+                 [] { StepClick(client_test::kSpawnMapMarkAX, client_test::kSpawnMapMarkAY); }});
+    s.push_back({"spawn-chosen", [](const CStepFrame&, const CStepFrame&) { return true; },
+                 [] { StepClick(client_test::kSpawnMapButtonX, client_test::kSpawnMapButtonY); }});
+    // The round: the demo map in place of the spawn map, the weapon panel at the bottom left (its
+    // weapon name is drawn in the panel's own lettering, which the font reader does not know: the
+    // frame is written for a person to read it, and the server's equipment says which weapon the
+    // round started with).
     s.push_back({"in-hand",
                  [](const CStepFrame& f, const CStepFrame& b) {
                      // The panel's weapon label (110, 668, 215, 685) lit with its name, once the
-                     // round's fade-in is over.
-                     return ChangedShare(f, b, 0, 0, kStoryScreenWidth, kStoryScreenHeight) > 0.5 &&
+                     // round's fade-in is over, and the spawn map gone.
+                     return !client_test::SpawnMapGrass({f.px, f.nWidth, f.nHeight}) &&
+                            ChangedShare(f, b, 0, 0, kStoryScreenWidth, kStoryScreenHeight) > 0.5 &&
                             ChangedShare(f, b, 33, 648, 252, 750) > 0.5 &&
                             StoryCountBright(f, 110, 668, 215, 685) >= 15;
                  },
