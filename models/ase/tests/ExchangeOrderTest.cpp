@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -42,6 +43,11 @@ TEST(ExchangeOrder, TheIndexedOrderIsTheScansOrder) {
     for (std::size_t i = 0; i < descending.size(); ++i)
         descending[i] = 1000 - static_cast<std::int64_t>(i / 3);
     for (int i = 0; i < 200; ++i) twoRuns.push_back(i % 2 == 0 ? 5 : 1);
+    // The index orders keys by their rank among the distinct ones: the ends of the key range too.
+    std::vector<std::int64_t> extremes = RandomKeys(1000, 4, 6);
+    for (std::int64_t& k : extremes)
+        k = k == -20 ? std::numeric_limits<std::int64_t>::min()
+                     : k == 1 ? std::numeric_limits<std::int64_t>::max() : k;
     const std::pair<const char*, std::vector<std::int64_t>> rows[] = {
         {"no keys", {}},
         {"one key", {4}},
@@ -53,6 +59,7 @@ TEST(ExchangeOrder, TheIndexedOrderIsTheScansOrder) {
         {"descending in threes", descending},
         {"alternating high and low", twoRuns},
         {"already sorted", {1, 1, 2, 2, 3, 3, 3}},
+        {"the smallest and largest keys among others", extremes},
     };
     for (const auto& [szWhat, keys] : rows) EXPECT_EQ(PairwiseExchangeOrder(keys), ScanOrder(keys)) << szWhat;
     // The order among equal keys is the scan's own, not a stable sort's.
