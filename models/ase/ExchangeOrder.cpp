@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -60,9 +61,67 @@ private:
     std::vector<Rank> m_Min;
 };
 
+// With few distinct keys: for every bound r, the set of positions whose rank is below r, as bits
+// with a summary bit for each word holding any. The first position after p whose rank is below r
+// is then the first member of one set after p, found in a word or two.
+constexpr std::size_t kSetRanks = 16;
+
+class CBelowSets {
+public:
+    CBelowSets(const std::vector<Rank>& ranks, std::size_t nRanks)
+        : m_nWords((ranks.size() + 63) / 64),
+          m_nSummary((m_nWords + 63) / 64),
+          m_Bits(nRanks * m_nWords, 0),
+          m_Summary(nRanks * m_nSummary, 0) {
+        for (std::size_t i = 0; i < ranks.size(); ++i)
+            for (std::size_t r = ranks[i] + 1u; r < nRanks; ++r) {
+                m_Bits[r * m_nWords + i / 64] |= Bit(i);
+                m_Summary[r * m_nSummary + i / 4096] |= Bit(i / 64);
+            }
+    }
+
+    // Position i's rank rose from nFrom to nTo: it leaves the sets of the bounds above nFrom up to nTo.
+    void Raise(std::size_t i, Rank nFrom, Rank nTo) {
+        for (std::size_t r = nFrom + 1u; r <= nTo; ++r) {
+            std::uint64_t& word = m_Bits[r * m_nWords + i / 64];
+            word &= ~Bit(i);
+            if (word == 0) m_Summary[r * m_nSummary + i / 4096] &= ~Bit(i / 64);
+        }
+    }
+
+    // The first position above p whose rank is below nBound, or -1.
+    [[nodiscard]] std::int64_t FirstBelowAfter(std::size_t p, Rank nBound) const {
+        const std::uint64_t* pBits = &m_Bits[nBound * m_nWords];
+        const std::size_t i = p + 1;
+        const std::size_t w = i / 64;
+        if (w >= m_nWords) return -1;
+        if (const std::uint64_t word = pBits[w] & (~std::uint64_t{0} << (i % 64)); word != 0)
+            return static_cast<std::int64_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+        // The first word after w holding a member, through the summary.
+        const std::uint64_t* pSummary = &m_Summary[nBound * m_nSummary];
+        std::size_t s = (w + 1) / 64;
+        if (s >= m_nSummary) return -1;
+        std::uint64_t summary = pSummary[s] & (~std::uint64_t{0} << ((w + 1) % 64));
+        while (summary == 0) {
+            if (++s >= m_nSummary) return -1;
+            summary = pSummary[s];
+        }
+        const std::size_t nWord = s * 64 + static_cast<std::size_t>(std::countr_zero(summary));
+        return static_cast<std::int64_t>(nWord * 64 + static_cast<std::size_t>(std::countr_zero(pBits[nWord])));
+    }
+
+private:
+    static std::uint64_t Bit(std::size_t i) { return std::uint64_t{1} << (i % 64); }
+
+    std::size_t m_nWords;
+    std::size_t m_nSummary;
+    std::vector<std::uint64_t> m_Bits;     // nRanks sets of m_nWords words
+    std::vector<std::uint64_t> m_Summary;  // nRanks sets of m_nSummary words
+};
+
 // Each key's rank among the distinct keys in ascending order; false (ranks unfilled) when there
-// are more than kIndexedDistinctKeys of them.
-bool RankKeys(const std::vector<std::int64_t>& keys, std::vector<Rank>& ranks) {
+// are more than kIndexedDistinctKeys of them. *pRanks receives the number of distinct keys.
+bool RankKeys(const std::vector<std::int64_t>& keys, std::vector<Rank>& ranks, std::size_t* pRanks) {
     std::vector<std::int64_t> distinct;
     distinct.reserve(kIndexedDistinctKeys);
     for (const std::int64_t nKey : keys) {
@@ -74,6 +133,7 @@ bool RankKeys(const std::vector<std::int64_t>& keys, std::vector<Rank>& ranks) {
     ranks.resize(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         ranks[i] = static_cast<Rank>(std::lower_bound(distinct.begin(), distinct.end(), keys[i]) - distinct.begin());
+    *pRanks = distinct.size();
     return true;
 }
 
@@ -84,7 +144,8 @@ std::vector<std::int32_t> PairwiseExchangeOrder(const std::vector<std::int64_t>&
     std::vector<std::int32_t> perm(n);
     for (std::size_t i = 0; i < n; ++i) perm[i] = static_cast<std::int32_t>(i);
     std::vector<Rank> at;  // the rank at each position as the exchanges go
-    if (!RankKeys(keys, at)) {
+    std::size_t nRanks = 0;
+    if (!RankKeys(keys, at, &nRanks)) {
         std::vector<std::int64_t> keyAt = keys;
         for (std::size_t a = 0; a < n; ++a)
             for (std::size_t b = a + 1; b < n; ++b)
@@ -96,6 +157,22 @@ std::vector<std::int32_t> PairwiseExchangeOrder(const std::vector<std::int64_t>&
     }
     // Position a exchanges exactly with the positions after it whose key is below every key met at
     // a so far: each is the first such position after the previous exchange.
+    if (nRanks <= kSetRanks) {
+        // Positions up to a are never searched again, so only the exchanged later position's
+        // rank is followed (it rises to a's).
+        CBelowSets sets(at, nRanks);
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t p = a;;) {
+                const std::int64_t b = sets.FirstBelowAfter(p, at[a]);
+                if (b < 0) break;
+                const auto nB = static_cast<std::size_t>(b);
+                sets.Raise(nB, at[nB], at[a]);
+                std::swap(at[a], at[nB]);
+                std::swap(perm[a], perm[nB]);
+                p = nB;
+            }
+        return perm;
+    }
     CMinTree tree(at);
     for (std::size_t a = 0; a < n; ++a) {
         std::size_t p = a;

@@ -43,6 +43,12 @@ TEST(ExchangeOrder, TheIndexedOrderIsTheScansOrder) {
     for (std::size_t i = 0; i < descending.size(); ++i)
         descending[i] = 1000 - static_cast<std::int64_t>(i / 3);
     for (int i = 0; i < 200; ++i) twoRuns.push_back(i % 2 == 0 ? 5 : 1);
+    // The next lower key thousands of positions on, past many whole runs of 64.
+    std::vector<std::int64_t> farApart(9000, 9);
+    farApart[4100] = 2;
+    farApart[8990] = 2;
+    farApart[8999] = 0;
+    farApart[70] = 5;
     // The index orders keys by their rank among the distinct ones: the ends of the key range too.
     std::vector<std::int64_t> extremes = RandomKeys(1000, 4, 6);
     for (std::int64_t& k : extremes)
@@ -60,6 +66,10 @@ TEST(ExchangeOrder, TheIndexedOrderIsTheScansOrder) {
         {"alternating high and low", twoRuns},
         {"already sorted", {1, 1, 2, 2, 3, 3, 3}},
         {"the smallest and largest keys among others", extremes},
+        {"16 keys over 3,000 items", RandomKeys(3000, 16, 7)},
+        {"17 keys over 3,000 items", RandomKeys(3000, 17, 8)},
+        {"three keys over 10,000 items", RandomKeys(10000, 3, 9)},
+        {"low keys far apart", farApart},
     };
     for (const auto& [szWhat, keys] : rows) EXPECT_EQ(PairwiseExchangeOrder(keys), ScanOrder(keys)) << szWhat;
     // The order among equal keys is the scan's own, not a stable sort's.
