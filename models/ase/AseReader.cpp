@@ -251,6 +251,17 @@ int AseToInt(const char* szText) {
     if (szText == nullptr) return 0;
     const char* pBegin = szText;
     if (*pBegin == '+') ++pBegin;
+    // One to nine digits, as indices and counts are written, cannot leave the int range: read
+    // here. Longer or other text goes through from_chars and the clamps below.
+    {
+        const bool bNegative = *pBegin == '-';
+        const char* p = pBegin + (bNegative ? 1 : 0);
+        int nShort = 0;
+        int nDigits = 0;
+        auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+        for (; nDigits < 9 && isDigit(p[nDigits]); ++nDigits) nShort = nShort * 10 + (p[nDigits] - '0');
+        if (nDigits > 0 && !isDigit(p[nDigits])) return bNegative ? -nShort : nShort;
+    }
     long long nValue = 0;
     const auto result = std::from_chars(pBegin, pBegin + std::strlen(pBegin), nValue);
     if (result.ec == std::errc::result_out_of_range)

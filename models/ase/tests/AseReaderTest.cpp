@@ -5,6 +5,8 @@
 #include <kv/testing/TempInstallTree.h>
 
 #include <cctype>
+#include <charconv>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -663,6 +665,47 @@ TEST(AseReader, WordsEndedInPlaceAreTheCopiedWords) {
         if (i % 2 == 0) line += '\n';
         ExpectSameSplit(line, "random line " + std::to_string(i));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Whole numbers as from_chars reads them, with the clamps to the int range: the reference for the
+// short form read directly.
+int ReferenceToInt(const char* szText) {
+    const char* pBegin = szText;
+    if (*pBegin == '+') ++pBegin;
+    long long nValue = 0;
+    const auto result = std::from_chars(pBegin, pBegin + std::strlen(pBegin), nValue);
+    if (result.ec == std::errc::result_out_of_range)
+        return pBegin[0] == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    if (result.ec != std::errc()) return 0;
+    if (nValue > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (nValue < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(nValue);
+}
+
+TEST(AseReader, WholeNumbersReadAsFromCharsReadsThem) {
+    std::vector<std::string> texts = {"", "0", "-0", "+0", "7", "-7", "+7", "+-7", "-+7", "--7", "-", "+",
+                                      "12:", "0:", "123456789", "-123456789", "1234567890", "999999999",
+                                      "2147483647", "2147483648", "-2147483648", "-2147483649",
+                                      "99999999999", "-99999999999999999999", "0000000000012", "12a", "a12",
+                                      " 12", "1.5", "3e2"};
+    // Every word of every line of a demo export.
+    std::istringstream text(formats::WriteAse(formats::MakeDemoBoneChainAse()) +
+                            formats::WriteAse(formats::MakeDemoCarInfoAse()));
+    for (std::string line; std::getline(text, line);)
+        for (const std::string& word : WordsEndedInPlace(line).words) texts.push_back(word);
+    std::mt19937 rng(181);
+    const std::string kChars = "0123456789-+:x";
+    std::uniform_int_distribution<std::size_t> pickChar(0, kChars.size() - 1), pickLength(0, 14);
+    for (int i = 0; i < 20000; ++i) {
+        std::string random;
+        for (std::size_t n = pickLength(rng); n > 0; --n) random += kChars[pickChar(rng)];
+        texts.push_back(random);
+    }
+    for (const std::string& t : texts) EXPECT_EQ(AseToInt(t.c_str()), ReferenceToInt(t.c_str())) << t;
 }
 
 }  // namespace
