@@ -107,7 +107,8 @@ public:
             summary = pSummary[s];
         }
         const std::size_t nWord = s * 64 + static_cast<std::size_t>(std::countr_zero(summary));
-        return static_cast<std::int64_t>(nWord * 64 + static_cast<std::size_t>(std::countr_zero(pBits[nWord])));
+        return static_cast<std::int64_t>(nWord * 64 +
+                                         static_cast<std::size_t>(std::countr_zero(pBits[nWord])));
     }
 
 private:
@@ -132,7 +133,8 @@ bool RankKeys(const std::vector<std::int64_t>& keys, std::vector<Rank>& ranks, s
     }
     ranks.resize(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        ranks[i] = static_cast<Rank>(std::lower_bound(distinct.begin(), distinct.end(), keys[i]) - distinct.begin());
+        ranks[i] =
+            static_cast<Rank>(std::lower_bound(distinct.begin(), distinct.end(), keys[i]) - distinct.begin());
     *pRanks = distinct.size();
     return true;
 }

@@ -94,8 +94,18 @@ TEST(Transform, KeptBlocksGiveTheBitsOfAWholeRebuild) {
     // Long random runs of setters where values often repeat, signed zeros and NaN among them, with
     // the public fields and the world matrix written directly in between, as placing code does.
     std::mt19937 rng(181);
-    const float kValues[] = {0.0f, -0.0f, 1.0f, -1.0f, 90.0f, 45.5f, 359.0f, 1e-30f, 2.5e7f, -3.75f,
-                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    const float kValues[] = {0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             90.0f,
+                             45.5f,
+                             359.0f,
+                             1e-30f,
+                             2.5e7f,
+                             -3.75f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity()};
     std::uniform_int_distribution<int> pickValue(0, sizeof kValues / sizeof kValues[0] - 1), pickStep(0, 9);
     auto value = [&] { return kValues[pickValue(rng)]; };
     CTransform t;

@@ -186,8 +186,9 @@ TEST(MapFileSyntax, NumbersReadAsStrtofReadsThem) {
     std::size_t nValues = 0;
     for (const bool bFragment : {false, true})
         for (const std::string& file : kvcontent::DemoMapFiles()) {
-            for (const std::string& text : {kvcontent::DemoMapFileText(file.c_str(), bFragment),
-                                            kvcontent::ScaledDemoMapFileText(file.c_str(), 4, 2, bFragment)}) {
+            for (const std::string& text :
+                 {kvcontent::DemoMapFileText(file.c_str(), bFragment),
+                  kvcontent::ScaledDemoMapFileText(file.c_str(), 4, 2, bFragment)}) {
                 std::istringstream lines(text);
                 for (std::string lineText; std::getline(lines, lineText);) {
                     char szKey[kMapLineSize];
@@ -201,11 +202,41 @@ TEST(MapFileSyntax, NumbersReadAsStrtofReadsThem) {
     EXPECT_GT(nValues, 1000u);
 
     // The edges of the directly read forms and the forms left to strtof.
-    for (const char* szValue :
-         {"16777216", "16777217", "-16777216", "167772.17", "0.0000000001", "0.00000000001", "1.0000000000",
-          "1.00000000000", "-0", "-0.0", "+.5", "+-5", "5.", ".", "-", "", " \t 2.5/ 3", "1e5", "1.5e", "1.5E-3",
-          "0x1p3", "0X10", "inf", "-nan", "3.4028235e38", "1e-50", "99999999.5", "12abc", "7..5", "007.250",
-          "1/2/3/4/5/6", "1 2\t3\v4\f5\r6", "4 /5/6", "-.75/+.25/-0.", "1,5"})
+    for (const char* szValue : {"16777216",
+                                "16777217",
+                                "-16777216",
+                                "167772.17",
+                                "0.0000000001",
+                                "0.00000000001",
+                                "1.0000000000",
+                                "1.00000000000",
+                                "-0",
+                                "-0.0",
+                                "+.5",
+                                "+-5",
+                                "5.",
+                                ".",
+                                "-",
+                                "",
+                                " \t 2.5/ 3",
+                                "1e5",
+                                "1.5e",
+                                "1.5E-3",
+                                "0x1p3",
+                                "0X10",
+                                "inf",
+                                "-nan",
+                                "3.4028235e38",
+                                "1e-50",
+                                "99999999.5",
+                                "12abc",
+                                "7..5",
+                                "007.250",
+                                "1/2/3/4/5/6",
+                                "1 2\t3\v4\f5\r6",
+                                "4 /5/6",
+                                "-.75/+.25/-0.",
+                                "1,5"})
         ExpectReadAsStrtof(szValue, "edge form");
 
     // Random numbers as a map writer prints them, and random text over the characters of numbers.
@@ -215,10 +246,12 @@ TEST(MapFileSyntax, NumbersReadAsStrtofReadsThem) {
     char szNumber[64];
     for (int i = 0; i < 30000; ++i) {
         const float f = pickFloat(rng) / static_cast<float>(1 << (i % 20));
-        std::snprintf(szNumber, sizeof szNumber, i % 3 == 0 ? "%.*g" : "%.*f", pickDecimals(rng), static_cast<double>(f));
+        std::snprintf(szNumber, sizeof szNumber, i % 3 == 0 ? "%.*g" : "%.*f", pickDecimals(rng),
+                      static_cast<double>(f));
         std::string value = szNumber;
         value += i % 2 == 0 ? "/" : " ";
-        std::snprintf(szNumber, sizeof szNumber, "%d.%d", static_cast<int>(rng() % 100000), static_cast<int>(rng() % 100000));
+        std::snprintf(szNumber, sizeof szNumber, "%d.%d", static_cast<int>(rng() % 100000),
+                      static_cast<int>(rng() % 100000));
         value += szNumber;
         ExpectReadAsStrtof(value, "printed number");
     }
@@ -246,4 +279,3 @@ TEST(MapFileSyntax, BlanksAreTheCLocalesBlanks) {
 }
 
 }  // namespace
-

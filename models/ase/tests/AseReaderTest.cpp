@@ -6,10 +6,10 @@
 
 #include <cctype>
 #include <charconv>
-#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -687,11 +687,36 @@ int ReferenceToInt(const char* szText) {
 }
 
 TEST(AseReader, WholeNumbersReadAsFromCharsReadsThem) {
-    std::vector<std::string> texts = {"", "0", "-0", "+0", "7", "-7", "+7", "+-7", "-+7", "--7", "-", "+",
-                                      "12:", "0:", "123456789", "-123456789", "1234567890", "999999999",
-                                      "2147483647", "2147483648", "-2147483648", "-2147483649",
-                                      "99999999999", "-99999999999999999999", "0000000000012", "12a", "a12",
-                                      " 12", "1.5", "3e2"};
+    std::vector<std::string> texts = {"",
+                                      "0",
+                                      "-0",
+                                      "+0",
+                                      "7",
+                                      "-7",
+                                      "+7",
+                                      "+-7",
+                                      "-+7",
+                                      "--7",
+                                      "-",
+                                      "+",
+                                      "12:",
+                                      "0:",
+                                      "123456789",
+                                      "-123456789",
+                                      "1234567890",
+                                      "999999999",
+                                      "2147483647",
+                                      "2147483648",
+                                      "-2147483648",
+                                      "-2147483649",
+                                      "99999999999",
+                                      "-99999999999999999999",
+                                      "0000000000012",
+                                      "12a",
+                                      "a12",
+                                      " 12",
+                                      "1.5",
+                                      "3e2"};
     // Every word of every line of a demo export.
     std::istringstream text(formats::WriteAse(formats::MakeDemoBoneChainAse()) +
                             formats::WriteAse(formats::MakeDemoCarInfoAse()));

@@ -53,7 +53,8 @@ TEST(ExchangeOrder, TheIndexedOrderIsTheScansOrder) {
     std::vector<std::int64_t> extremes = RandomKeys(1000, 4, 6);
     for (std::int64_t& k : extremes)
         k = k == -20 ? std::numeric_limits<std::int64_t>::min()
-                     : k == 1 ? std::numeric_limits<std::int64_t>::max() : k;
+            : k == 1 ? std::numeric_limits<std::int64_t>::max()
+                     : k;
     const std::pair<const char*, std::vector<std::int64_t>> rows[] = {
         {"no keys", {}},
         {"one key", {4}},
@@ -74,7 +75,8 @@ TEST(ExchangeOrder, TheIndexedOrderIsTheScansOrder) {
     for (const auto& [szWhat, keys] : rows) EXPECT_EQ(PairwiseExchangeOrder(keys), ScanOrder(keys)) << szWhat;
     // The order among equal keys is the scan's own, not a stable sort's.
     const std::vector<std::int64_t> keys = {3, 2, 2, 1};
-    EXPECT_EQ(PairwiseExchangeOrder(keys), (std::vector<std::int32_t>{3, 2, 1, 0}));  // a stable sort: 3, 1, 2, 0
+    EXPECT_EQ(PairwiseExchangeOrder(keys),
+              (std::vector<std::int32_t>{3, 2, 1, 0}));  // a stable sort: 3, 1, 2, 0
 }
 
 // The face sort as the exporter wrote it, over the faces and their texture corners.
