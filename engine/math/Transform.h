@@ -21,4 +21,13 @@ public:
 
 private:
     void RebuildWorld();
+
+    // The rotation block and its product with the scale, as last built, with the values they were
+    // built from: a setter that leaves the rotation (or the rotation and the scale) as they were
+    // takes them as they stand instead of computing the same sines and products again.
+    CMatrix4 m_rotationBlock;
+    CMatrix4 m_rotatedScaled;
+    CVector3 m_builtRotation;
+    CVector3 m_builtScale;
+    bool m_bBuilt = false;
 };

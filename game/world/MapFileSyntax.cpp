@@ -4,23 +4,65 @@
 #include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadingLog.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
+// The blanks of the C locale, the only one the program runs in.
 bool IsBlank(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsDigit(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Powers of ten a float holds exactly.
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The plain decimal forms the map files hold ("12", "-0.25", ".5", "3."): digits with at most one
+// point, no exponent, at most 2^24 as an integer of all its digits and at most ten after the
+// point. Such a number is an exact float divided by an exact power of ten, and that one division
+// rounds to the nearest float as strtof does. False for every other form (left to strtof).
+bool ParsePlainDecimal(const char* p, float& fOut, const char*& pEnd) {
+    const bool bNegative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    std::uint32_t nDigits = 0;
+    int nAfterPoint = 0;
+    bool bAnyDigit = false;
+    for (; IsDigit(*p); ++p) {
+        nDigits = nDigits * 10 + static_cast<std::uint32_t>(*p - '0');
+        bAnyDigit = true;
+        if (nDigits > (1u << 24)) return false;
+    }
+    if (*p == '.') {
+        for (++p; IsDigit(*p); ++p) {
+            nDigits = nDigits * 10 + static_cast<std::uint32_t>(*p - '0');
+            bAnyDigit = true;
+            if (nDigits > (1u << 24) || ++nAfterPoint > 10) return false;
+        }
+    }
+    // An exponent, a hexadecimal form, "inf" or "nan" is strtof's.
+    if (!bAnyDigit || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X') return false;
+    // Over 1 the quotient is the number itself: the division is left out.
+    const float f = nAfterPoint == 0 ? static_cast<float>(nDigits)
+                                     : static_cast<float>(nDigits) / kExactPowersOfTen[nAfterPoint];
+    fOut = bNegative ? -f : f;
+    pEnd = p;
+    return true;
 }
 
 // One float at p (blanks before it skipped, as "%f" does); false when none starts there or it is
 // not finite. pEnd receives the first character after it.
 bool ParseFloatAt(const char* p, float& fOut, const char*& pEnd) {
+    while (IsBlank(*p)) ++p;
+    if (ParsePlainDecimal(p, fOut, pEnd)) return true;
     char* pStop = nullptr;
     errno = 0;
     const float f = std::strtof(p, &pStop);
@@ -67,19 +109,27 @@ bool NextMapLine(IMapLineSource& source, char (&szLine)[kMapLineSize]) {
     return true;
 }
 
-bool SplitMapLine(const char* szLine, char (&szKey)[kMapLineSize], const char*& szValue) {
-    szKey[0] = '\0';
+bool SplitMapLine(const char* szLine, std::string_view& key, const char*& szValue) {
+    key = {};
     if (std::strncmp(szLine, "rem", 3) == 0) return false;
     const char* p = szLine;
     while (*p != '\0' && IsBlank(*p)) ++p;
     std::size_t nKey = 0;
     while (p[nKey] != '\0' && !IsBlank(p[nKey]) && nKey < kMapLineSize - 1) ++nKey;
     if (nKey == 0) return false;
-    std::memcpy(szKey, p, nKey);
-    szKey[nKey] = '\0';
-    // The value is counted from the start of the line, not from the key: one separator skipped.
-    const std::size_t nLine = std::strlen(szLine);
-    szValue = szLine + std::min(nKey + 1, nLine);
+    key = std::string_view(p, nKey);
+    // The value is counted from the start of the line, not from the key: one separator skipped
+    // (the end of the line when it is shorter).
+    szValue = szLine + strnlen(szLine, nKey + 1);
+    return true;
+}
+
+bool SplitMapLine(const char* szLine, char (&szKey)[kMapLineSize], const char*& szValue) {
+    szKey[0] = '\0';
+    std::string_view key;
+    if (!SplitMapLine(szLine, key, szValue)) return false;
+    std::memcpy(szKey, key.data(), key.size());
+    szKey[key.size()] = '\0';
     return true;
 }
 

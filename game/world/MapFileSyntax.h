@@ -11,6 +11,7 @@
 // the physics. A word longer than its field is not stored: the line is ignored with one log line.
 #include "engine/math/Transform.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -63,6 +64,12 @@ private:
 // (exactly one separator skipped; the end of the line when the line is shorter). False for a
 // comment ("rem" as the first three characters) and for a line without a key.
 [[nodiscard]] bool SplitMapLine(const char* szLine, char (&szKey)[kMapLineSize], const char*& szValue);
+// The same split without copying the key: key is the key's characters inside the line.
+[[nodiscard]] bool SplitMapLine(const char* szLine, std::string_view& key, const char*& szValue);
+// Whether szKey (a table's key) is the key text whole, compared case-sensitively.
+[[nodiscard]] inline bool IsMapKey(const char* szKey, std::string_view key) {
+    return std::string_view(szKey) == key;
+}
 
 // One key line as a reader's handler sees it: the file and key name the line in log messages.
 struct MapLine {
@@ -105,13 +112,20 @@ struct MapKey {
 template <typename State>
 void ReadMapLines(IMapLineSource& source, const char* szFile, std::span<const MapKey<State>> keys,
                   State& state) {
+    // The table's keys with their lengths, measured once a file: a line's key is compared only
+    // with the keys of its own length.
+    constexpr std::size_t kMeasuredKeys = 64;
+    std::string_view measured[kMeasuredKeys];
+    const std::size_t nMeasured = std::min(keys.size(), kMeasuredKeys);
+    for (std::size_t i = 0; i < nMeasured; ++i) measured[i] = keys[i].szKey;
     char szLine[kMapLineSize];
-    char szKey[kMapLineSize];
     while (NextMapLine(source, szLine)) {
+        std::string_view lineKey;
         const char* szValue = nullptr;
-        if (!SplitMapLine(szLine, szKey, szValue)) continue;
-        for (const MapKey<State>& key : keys) {
-            if (std::strcmp(key.szKey, szKey) != 0) continue;
+        if (!SplitMapLine(szLine, lineKey, szValue)) continue;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const MapKey<State>& key = keys[i];
+            if (i < nMeasured ? measured[i] != lineKey : !IsMapKey(key.szKey, lineKey)) continue;
             key.handle(state, MapLine{szFile, key.szKey, szValue});
             break;
         }

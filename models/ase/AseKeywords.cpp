@@ -1,7 +1,7 @@
 #include "models/ase/AseReader.h"
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 // A keyword's number is its position; the lookup takes the first equal entry.
@@ -147,24 +147,45 @@ const char g_AseKeywords[kAseKeywordCount][64] = {
 
 namespace {
 
-// The keywords' numbers ordered by their text, equal texts by number: a binary search finds the
-// first equal entry, as a scan from the start would.
-struct KeywordOrder {
-    std::array<int, kAseKeywordCount> order{};
-    KeywordOrder() {
-        for (int i = 0; i < kAseKeywordCount; ++i) order[static_cast<std::size_t>(i)] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [](int a, int b) { return std::strcmp(g_AseKeywords[a], g_AseKeywords[b]) < 0; });
+// The keywords by a hash of their text in an open-addressed table, each text under its first
+// (lowest) number, so a lookup answers as a scan of the table from its start.
+class CKeywordTable {
+public:
+    CKeywordTable() {
+        m_Slots.fill(-1);
+        for (int i = 0; i < kAseKeywordCount; ++i) {
+            std::size_t n = Hash(g_AseKeywords[i]) & kMask;
+            while (m_Slots[n] >= 0 && std::strcmp(g_AseKeywords[m_Slots[n]], g_AseKeywords[i]) != 0)
+                n = (n + 1) & kMask;
+            if (m_Slots[n] < 0) m_Slots[n] = static_cast<std::int16_t>(i);  // a repeated text keeps its first
+        }
     }
+
+    [[nodiscard]] int Find(const char* szWord) const {
+        for (std::size_t n = Hash(szWord) & kMask;; n = (n + 1) & kMask) {
+            const int nKeyword = m_Slots[n];
+            if (nKeyword < 0) return -1;
+            if (std::strcmp(g_AseKeywords[nKeyword], szWord) == 0) return nKeyword;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSize = 512;  // a power of two well above the keyword count
+    static constexpr std::size_t kMask = kSize - 1;
+    static_assert(kSize > 2 * kAseKeywordCount);
+
+    static std::size_t Hash(const char* sz) {
+        std::uint32_t h = 2166136261u;
+        for (; *sz != '\0'; ++sz) h = (h ^ static_cast<unsigned char>(*sz)) * 16777619u;
+        return h ^ (h >> 15);
+    }
+
+    std::array<std::int16_t, kSize> m_Slots{};
 };
 
 }  // namespace
 
 int AseKeywordIndex(const char* szWord) {
-    static const KeywordOrder kOrder;  // made once, read-only afterwards
-    const auto it =
-        std::lower_bound(kOrder.order.begin(), kOrder.order.end(), szWord,
-                         [](int n, const char* sz) { return std::strcmp(g_AseKeywords[n], sz) < 0; });
-    if (it == kOrder.order.end() || std::strcmp(g_AseKeywords[*it], szWord) != 0) return -1;
-    return *it;
+    static const CKeywordTable kTable;  // made once, read-only afterwards
+    return kTable.Find(szWord);
 }

@@ -217,7 +217,7 @@ bool ValidateObject(AseReader& reader, const AseGeomObject& object) {
 
 const char* AseWord(const AseReader& reader, int i) {
     if (i < 0 || i >= reader.wordCount) return "";
-    return reader.words[i];
+    return reader.line + reader.wordAt[i];
 }
 
 int AseFail(AseReader& reader, const char* szReason) {
@@ -251,6 +251,17 @@ int AseToInt(const char* szText) {
     if (szText == nullptr) return 0;
     const char* pBegin = szText;
     if (*pBegin == '+') ++pBegin;
+    // One to nine digits, as indices and counts are written, cannot leave the int range: read
+    // here. Longer or other text goes through from_chars and the clamps below.
+    {
+        const bool bNegative = *pBegin == '-';
+        const char* p = pBegin + (bNegative ? 1 : 0);
+        int nShort = 0;
+        int nDigits = 0;
+        auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+        for (; nDigits < 9 && isDigit(p[nDigits]); ++nDigits) nShort = nShort * 10 + (p[nDigits] - '0');
+        if (nDigits > 0 && !isDigit(p[nDigits])) return bNegative ? -nShort : nShort;
+    }
     long long nValue = 0;
     const auto result = std::from_chars(pBegin, pBegin + std::strlen(pBegin), nValue);
     if (result.ec == std::errc::result_out_of_range)
@@ -287,8 +298,34 @@ char* AseNextWord(char* szPos, char* szWord, bool* pClipped) {
     return szPos;
 }
 
+char* AseSplitWord(char* szPos, char** pWord, bool* pClipped) {
+    *pWord = nullptr;
+    if (szPos == nullptr) return nullptr;
+    while (*szPos == ' ' || *szPos == '\t' || *szPos == '\n') ++szPos;
+    if (*szPos == '\0') return nullptr;
+    char* pStart = szPos;
+    if (*szPos == '"') {
+        pStart = ++szPos;
+        for (; *szPos != '\0' && *szPos != '"' && *szPos != '\n'; ++szPos)
+            if (*szPos == ' ' || *szPos == '\t') *szPos = '_';
+    } else {
+        while (*szPos != '\0' && *szPos != ' ' && *szPos != '\t' && *szPos != '\n') ++szPos;
+    }
+    // szPos is at what ended the word. A blank, tab or closing quote is passed over; a newline is
+    // the line's last character (it becomes the NUL) and the end stays where it is.
+    char* pNext = *szPos == ' ' || *szPos == '\t' || *szPos == '"' ? szPos + 1 : szPos;
+    if (szPos - pStart > kAseWordSize - 1) {
+        pStart[kAseWordSize - 1] = '\0';
+        *pClipped = true;
+    } else {
+        *szPos = '\0';
+    }
+    *pWord = pStart;
+    return pNext;
+}
+
 void AseLookupKeyword(AseReader& reader) {
-    reader.keyword = AseKeywordIndex(reader.words[0]);
+    reader.keyword = AseKeywordIndex(AseWord(reader, 0));
 }
 
 bool AsePushBlock(AseReader& reader) {
@@ -322,7 +359,6 @@ int AseReadLine(AseReader& reader) {
             reader.depth = 0;
             reader.keyword = -1;
             reader.wordCount = 0;
-            reader.words[0][0] = '\0';
             return reader.lastResult = kAseBelowZero;
         }
     }
@@ -337,15 +373,14 @@ int AseReadLine(AseReader& reader) {
     char* pPos = reader.line;
     int nCount = 0;
     while (nCount < kAseMaxWords) {
-        pPos = AseNextWord(pPos, reader.words[nCount], &bClipped);
+        char* pWord = nullptr;
+        pPos = AseSplitWord(pPos, &pWord, &bClipped);
         if (pPos == nullptr) break;
-        ++nCount;
+        reader.wordAt[nCount++] = static_cast<std::uint16_t>(pWord - reader.line);
     }
     if (nCount == kAseMaxWords) {
         char szExtra[kAseWordSize];
         if (AseNextWord(pPos, szExtra) != nullptr) AseWarn(reader, "words beyond 30 on the line ignored");
-    } else {
-        reader.words[nCount][0] = '\0';
     }
     if (bClipped) AseWarn(reader, "word longer than 127 characters cut");
     reader.wordCount = nCount;

@@ -2,6 +2,7 @@
 // The parse state of one CAseModel::Load and the operations that work on it. The state lives in
 // the caller's frame, never in statics: the loading thread and the main thread read exports at
 // the same time.
+#include <cstdint>
 #include <cstdio>
 
 #include "models/mesh/AseRecords.h"
@@ -32,7 +33,8 @@ constexpr int kAseRefused = -3;  // the file is malformed; the reason is on stde
 
 struct AseReader {
     char line[kAseLineSize] = {};
-    char words[kAseMaxWords][kAseWordSize] = {};
+    // Where each word starts in line: the split ends the words in place (AseSplitWord).
+    std::uint16_t wordAt[kAseMaxWords] = {};
     int keyword = -1;
     int wordCount = 0;
     int depth = 0;
@@ -54,8 +56,8 @@ struct AseReader {
 
 // The keyword table: 137 entries of 64 bytes, numbered from 0.
 extern const char g_AseKeywords[kAseKeywordCount][64];
-// The number of the first keyword equal to szWord, or -1: a binary search over the keywords in
-// the order of their text.
+// The number of the first keyword equal to szWord, or -1: looked up in a hash table of the texts
+// that keeps each text's first number.
 [[nodiscard]] int AseKeywordIndex(const char* szWord);
 
 // Word i of the current line, or "" beyond the line's words.
@@ -73,6 +75,10 @@ int AseReadLine(AseReader& reader);
 // after it, or null when no word is left. Blanks inside quotes become "_" in the line too.
 // *pClipped is set when the word was longer than its buffer.
 char* AseNextWord(char* szPos, char* szWord, bool* pClipped = nullptr);
+// The same words as AseNextWord, ended in place instead of copied: *pWord receives the start of
+// the next word at szPos, which this ends with a NUL inside the line (at its 127th character when
+// longer, setting *pClipped), and the position after it is returned; null when no word is left.
+char* AseSplitWord(char* szPos, char** pWord, bool* pClipped);
 void AseLookupKeyword(AseReader& reader);
 // Opens a parsed block at the current depth; false (refused) beyond 299 nested blocks.
 [[nodiscard]] bool AsePushBlock(AseReader& reader);

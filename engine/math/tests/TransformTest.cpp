@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <random>
+
 #include "engine/math/Transform.h"
 
 TEST(Transform, StartsAsIdentityWithUnitScale) {
@@ -63,4 +67,81 @@ TEST(Transform, EverySetterRebuildsFromAllThreeValues) {
         EXPECT_EQ(t.world.m[3][2], 3.0f);
         EXPECT_EQ(t.world.m[3][3], 1.0f);
     }
+}
+
+namespace {
+
+// The world matrix as every setter built it before it kept its rotation block: from the three
+// values alone, in full.
+CMatrix4 WorldFromScratch(const CTransform& t) {
+    CMatrix4 R;
+    R.SetRotationEuler(t.rotation.Scale(0.017453292f));
+    CMatrix4 S;
+    S.m[0][0] = t.scale.x;
+    S.m[1][1] = t.scale.y;
+    S.m[2][2] = t.scale.z;
+    CMatrix4 world;
+    CMatrix4::Multiply(world, R, S);
+    world.m[3][0] = t.position.x;
+    world.m[3][1] = t.position.y;
+    world.m[3][2] = t.position.z;
+    return world;
+}
+
+}  // namespace
+
+TEST(Transform, KeptBlocksGiveTheBitsOfAWholeRebuild) {
+    // Long random runs of setters where values often repeat, signed zeros and NaN among them, with
+    // the public fields and the world matrix written directly in between, as placing code does.
+    std::mt19937 rng(181);
+    const float kValues[] = {0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             90.0f,
+                             45.5f,
+                             359.0f,
+                             1e-30f,
+                             2.5e7f,
+                             -3.75f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity()};
+    std::uniform_int_distribution<int> pickValue(0, sizeof kValues / sizeof kValues[0] - 1), pickStep(0, 9);
+    auto value = [&] { return kValues[pickValue(rng)]; };
+    CTransform t;
+    int nRotationRepeats = 0;
+    for (int step = 0; step < 50000; ++step) {
+        const CVector3 before = t.rotation;
+        switch (pickStep(rng)) {
+            case 0:
+            case 1:
+            case 2:
+                t.SetPosition(value(), value(), value());
+                break;
+            case 3:
+            case 4:
+                t.SetRotation(value(), value(), value());
+                break;
+            case 5:
+                t.SetRotation(t.rotation.x, t.rotation.y, t.rotation.z);  // the same rotation again
+                break;
+            case 6:
+            case 7:
+                t.SetScale(value(), value(), value());
+                break;
+            case 8:
+                t.rotation = CVector3(value(), value(), value());  // a field written without a setter
+                t.SetPosition(value(), value(), value());
+                break;
+            default:
+                t.world = CMatrix4();  // the matrix overwritten, then rebuilt by a setter
+                t.scale = CVector3(value(), 1.0f, value());
+                t.SetScale(t.scale.x, t.scale.y, t.scale.z);
+                break;
+        }
+        nRotationRepeats += std::memcmp(&before, &t.rotation, sizeof before) == 0 ? 1 : 0;
+        const CMatrix4 expected = WorldFromScratch(t);
+        ASSERT_EQ(std::memcmp(&t.world, &expected, sizeof expected), 0) << "step " << step;
+    }
+    EXPECT_GT(nRotationRepeats, 20000);  // most steps took the kept rotation block
 }

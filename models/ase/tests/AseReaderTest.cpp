@@ -5,9 +5,13 @@
 #include <kv/testing/TempInstallTree.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +21,9 @@
 #include "models/ase/AseReader.h"
 #include "models/ase/tests/AseTestSupport.h"
 #include "tools/kvcontent/formats/AseWriter.h"
+#include "tools/kvcontent/formats/DemoAirWaterUnits.h"
+#include "tools/kvcontent/formats/PartMeshWriter.h"
+#include "tools/kvcontent/formats/StaticMeshWriter.h"
 
 using ase_test::LoadText;
 using ase_test::Replace;
@@ -572,6 +579,158 @@ TEST(AseKeyword, TheSearchFindsWhatTheScanFinds) {
         nFound += ScanKeyword(word.c_str()) >= 0 ? 1 : 0;
     }
     EXPECT_GE(nFound, kAseKeywordCount);
+}
+
+}  // namespace
+
+namespace {
+
+// The words of one line as the copying split gives them, and as the split that ends them in
+// place gives them, with whether a word was cut.
+struct SplitLine {
+    std::vector<std::string> words;
+    bool bClipped = false;
+};
+
+SplitLine CopiedWords(std::string line) {
+    SplitLine out;
+    char word[kAseWordSize];
+    for (char* pPos = line.data(); (pPos = AseNextWord(pPos, word, &out.bClipped)) != nullptr;)
+        out.words.emplace_back(word);
+    return out;
+}
+
+SplitLine WordsEndedInPlace(std::string line) {
+    SplitLine out;
+    char* pWord = nullptr;
+    for (char* pPos = line.data(); (pPos = AseSplitWord(pPos, &pWord, &out.bClipped)) != nullptr;)
+        out.words.emplace_back(pWord);
+    return out;
+}
+
+void ExpectSameSplit(const std::string& line, const std::string& where) {
+    const SplitLine copied = CopiedWords(line);
+    const SplitLine inPlace = WordsEndedInPlace(line);
+    EXPECT_EQ(inPlace.words, copied.words) << where << ": " << line;
+    EXPECT_EQ(inPlace.bClipped, copied.bClipped) << where << ": " << line;
+}
+
+TEST(AseReader, WordsEndedInPlaceAreTheCopiedWords) {
+    // Every line of every export the demo content holds.
+    const std::pair<std::string, formats::AseSceneDesc> exports[] = {
+        {"sky", formats::MakeDemoSkyAse()},
+        {"box", formats::MakeDemoBoxAse()},
+        {"bone chain", formats::MakeDemoBoneChainAse()},
+        {"animated node", formats::MakeDemoAnimNodeAse()},
+        {"mine", formats::MakeExplosiveAse("Land_Mine", 2, 2, 1, "mine.bmp")},
+        {"shell", formats::MakeShellAse(3, "shell.bmp")},
+        {"shot", formats::MakeShotMeshAse("miss_01", 0.5f, 4, "shot.bmp")},
+        {"car", formats::MakeDemoCarInfoAse()},
+        {"rotor", formats::MakeDemoRotorAse()},
+        {"plane", formats::MakeDemoPlaneInfoAse()},
+        {"helicopter", formats::MakeDemoHeliInfoAse()},
+        {"boat", formats::MakeDemoBoatInfoAse()},
+    };
+    std::size_t nLines = 0;
+    for (const auto& [strName, scene] : exports) {
+        std::istringstream text(formats::WriteAse(scene));
+        for (std::string line; std::getline(text, line); ++nLines) ExpectSameSplit(line + "\n", strName);
+    }
+    EXPECT_GT(nLines, 1000u);
+
+    // The forms the exporter and a damaged file can give: quotes closed, empty, unclosed or
+    // glued to the next word, blanks in quotes, carriage returns, words at and past 127 characters.
+    const std::string w127(127, 'w'), w128(128, 'x'), w200(200, 'y');
+    for (const std::string& line : std::vector<std::string>{
+             "", "\n", " \t \n", "*MESH_FACE    0:    A:    0 B:    1 C:    2 AB: 1\t*MESH_MTLID 3\n",
+             "*BITMAP \"C:\\maps\\a b\tc.tga\" next\r\n", "\"\"\n", "\"\" \"\"", "\"unclosed word\n",
+             "\"unclosed at the end", "\"glued\"next \"x\"\"y\"", "a\"b c\"d", "*KEY " + w127 + "\n",
+             "*KEY " + w128 + " tail\n", "\"" + w200 + " z\" after", w200, w128 + "\n", "\"" + w127 + "\"\n",
+             "end\r", "one\ttwo  three\n"})
+        ExpectSameSplit(line, "edge form");
+
+    // Random lines over the characters that end, open or fill a word.
+    std::mt19937 rng(181);
+    const char kChars[] = {' ', '\t', '"', 'a', '*', '1', '\r', '_', '.'};
+    std::uniform_int_distribution<int> pickChar(0, sizeof kChars - 1), pickLength(0, 254), pickRun(0, 9);
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        const int nLength = pickLength(rng);
+        while (static_cast<int>(line.size()) < nLength) {
+            const char c = kChars[pickChar(rng)];
+            // Long runs of one letter make words around and beyond 127 characters.
+            line.append(c == 'a' && pickRun(rng) == 0 ? 90 + pickLength(rng) / 2 : 1, c);
+        }
+        line.resize(static_cast<std::size_t>(nLength));
+        if (i % 2 == 0) line += '\n';
+        ExpectSameSplit(line, "random line " + std::to_string(i));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Whole numbers as from_chars reads them, with the clamps to the int range: the reference for the
+// short form read directly.
+int ReferenceToInt(const char* szText) {
+    const char* pBegin = szText;
+    if (*pBegin == '+') ++pBegin;
+    long long nValue = 0;
+    const auto result = std::from_chars(pBegin, pBegin + std::strlen(pBegin), nValue);
+    if (result.ec == std::errc::result_out_of_range)
+        return pBegin[0] == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    if (result.ec != std::errc()) return 0;
+    if (nValue > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (nValue < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(nValue);
+}
+
+TEST(AseReader, WholeNumbersReadAsFromCharsReadsThem) {
+    std::vector<std::string> texts = {"",
+                                      "0",
+                                      "-0",
+                                      "+0",
+                                      "7",
+                                      "-7",
+                                      "+7",
+                                      "+-7",
+                                      "-+7",
+                                      "--7",
+                                      "-",
+                                      "+",
+                                      "12:",
+                                      "0:",
+                                      "123456789",
+                                      "-123456789",
+                                      "1234567890",
+                                      "999999999",
+                                      "2147483647",
+                                      "2147483648",
+                                      "-2147483648",
+                                      "-2147483649",
+                                      "99999999999",
+                                      "-99999999999999999999",
+                                      "0000000000012",
+                                      "12a",
+                                      "a12",
+                                      " 12",
+                                      "1.5",
+                                      "3e2"};
+    // Every word of every line of a demo export.
+    std::istringstream text(formats::WriteAse(formats::MakeDemoBoneChainAse()) +
+                            formats::WriteAse(formats::MakeDemoCarInfoAse()));
+    for (std::string line; std::getline(text, line);)
+        for (const std::string& word : WordsEndedInPlace(line).words) texts.push_back(word);
+    std::mt19937 rng(181);
+    const std::string kChars = "0123456789-+:x";
+    std::uniform_int_distribution<std::size_t> pickChar(0, kChars.size() - 1), pickLength(0, 14);
+    for (int i = 0; i < 20000; ++i) {
+        std::string random;
+        for (std::size_t n = pickLength(rng); n > 0; --n) random += kChars[pickChar(rng)];
+        texts.push_back(random);
+    }
+    for (const std::string& t : texts) EXPECT_EQ(AseToInt(t.c_str()), ReferenceToInt(t.c_str())) << t;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -42,6 +43,18 @@ TEST(ExchangeOrder, TheIndexedOrderIsTheScansOrder) {
     for (std::size_t i = 0; i < descending.size(); ++i)
         descending[i] = 1000 - static_cast<std::int64_t>(i / 3);
     for (int i = 0; i < 200; ++i) twoRuns.push_back(i % 2 == 0 ? 5 : 1);
+    // The next lower key thousands of positions on, past many whole runs of 64.
+    std::vector<std::int64_t> farApart(9000, 9);
+    farApart[4100] = 2;
+    farApart[8990] = 2;
+    farApart[8999] = 0;
+    farApart[70] = 5;
+    // The index orders keys by their rank among the distinct ones: the ends of the key range too.
+    std::vector<std::int64_t> extremes = RandomKeys(1000, 4, 6);
+    for (std::int64_t& k : extremes)
+        k = k == -20 ? std::numeric_limits<std::int64_t>::min()
+            : k == 1 ? std::numeric_limits<std::int64_t>::max()
+                     : k;
     const std::pair<const char*, std::vector<std::int64_t>> rows[] = {
         {"no keys", {}},
         {"one key", {4}},
@@ -53,11 +66,17 @@ TEST(ExchangeOrder, TheIndexedOrderIsTheScansOrder) {
         {"descending in threes", descending},
         {"alternating high and low", twoRuns},
         {"already sorted", {1, 1, 2, 2, 3, 3, 3}},
+        {"the smallest and largest keys among others", extremes},
+        {"16 keys over 3,000 items", RandomKeys(3000, 16, 7)},
+        {"17 keys over 3,000 items", RandomKeys(3000, 17, 8)},
+        {"three keys over 10,000 items", RandomKeys(10000, 3, 9)},
+        {"low keys far apart", farApart},
     };
     for (const auto& [szWhat, keys] : rows) EXPECT_EQ(PairwiseExchangeOrder(keys), ScanOrder(keys)) << szWhat;
     // The order among equal keys is the scan's own, not a stable sort's.
     const std::vector<std::int64_t> keys = {3, 2, 2, 1};
-    EXPECT_EQ(PairwiseExchangeOrder(keys), (std::vector<std::int32_t>{3, 2, 1, 0}));  // a stable sort: 3, 1, 2, 0
+    EXPECT_EQ(PairwiseExchangeOrder(keys),
+              (std::vector<std::int32_t>{3, 2, 1, 0}));  // a stable sort: 3, 1, 2, 0
 }
 
 // The face sort as the exporter wrote it, over the faces and their texture corners.
