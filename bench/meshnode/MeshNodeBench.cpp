@@ -2,7 +2,8 @@
 // GenerateStrips alone on the same faces; the counter "ratio" is the build's time over the
 // strips'. The weld compares every vertex with every representative before it, so the ratio grows
 // with the vertex count. And CMeshNode::Read of a stored 50,000-vertex node against one fread of
-// the same bytes; "ratio" is the reader's time over the plain read's.
+// the same bytes, both into memory the process has touched before; "ratio" is the reader's time
+// over the plain read's.
 #include <kv/crt/Stdio.h>
 #include <kv/testing/TempInstallTree.h>
 #include <kv/tristrip/NvTriStrip.h>
@@ -134,7 +135,20 @@ void BM_NodeRead(benchmark::State& state) {
         return;
     }
     const std::string path = tree.WindowsRoot() + "\\StaticMesh\\terrain.dmf";
+    // The plain read's buffer is allocated and touched before its first timed read. One untimed node
+    // read gives the reader's arrays the same start: the heap has grown to them once, so neither side
+    // times the first page faults of memory the process never touched.
     std::vector<std::uint8_t> buffer(bytes.size());
+    {
+        FILE* pWarm = kv_fopen(path.c_str(), "rb");
+        CMeshNode warm;
+        const bool bWarm = pWarm != nullptr && warm.Read(pWarm);
+        if (pWarm != nullptr) std::fclose(pWarm);
+        if (!bWarm) {
+            state.SkipWithError("cannot read the node");
+            return;
+        }
+    }
     double fRead = 0.0, fPlain = 0.0;
     for (auto _ : state) {
         FILE* pFile = kv_fopen(path.c_str(), "rb");
@@ -166,4 +180,4 @@ void BM_NodeRead(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_NodeFromAse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NodeRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NodeRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);

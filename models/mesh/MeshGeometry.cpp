@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "models/mesh/DrawVertexSet.h"
+#include "models/mesh/IndexRange.h"
 #include "models/mesh/RecordReader.h"
 
 void UvChannel::Clear() {
@@ -143,13 +144,10 @@ bool ReadChannel(CRecordReader& in, CMeshGeometry& block, int c) {
     if (!in.Bytes(channel.m_pCoordinates, 12u * static_cast<std::size_t>(nCount)) ||
         !in.Bytes(channel.m_pVertexMap, 2u * static_cast<std::size_t>(nCount)))
         return false;
-    for (std::size_t i = 0; i < nCorners; ++i)
-        if (channel.m_pFaceCorners[i] >= nCount) return false;
+    if (!IndicesBelow(channel.m_pFaceCorners, nCorners, nCount)) return false;
     // Channel 0 maps to geometry vertices, channel 1 to channel-0 UV vertices.
     const std::int32_t nTarget = c == 0 ? block.m_nVertexCount : block.m_Channels[0].m_nCount;
-    for (std::int32_t i = 0; i < nCount; ++i)
-        if (channel.m_pVertexMap[i] >= nTarget) return false;
-    return true;
+    return IndicesBelow(channel.m_pVertexMap, static_cast<std::size_t>(nCount), nTarget);
 }
 
 bool ReadDrawGroups(CRecordReader& in, CMeshGeometry& block) {
@@ -173,9 +171,9 @@ bool ReadDrawGroups(CRecordReader& in, CMeshGeometry& block) {
                 if (!in.Value(primitive.type) || !in.Count(nIndices, 2, INT32_MAX)) return false;
                 primitive.indices = new std::uint16_t[static_cast<std::size_t>(nIndices)];
                 primitive.indexCount = static_cast<std::uint32_t>(nIndices);
-                if (!in.Bytes(primitive.indices, 2u * static_cast<std::size_t>(nIndices))) return false;
-                for (std::int32_t i = 0; i < nIndices; ++i)
-                    if (primitive.indices[i] >= nDrawVertices) return false;
+                if (!in.Bytes(primitive.indices, 2u * static_cast<std::size_t>(nIndices)) ||
+                    !IndicesBelow(primitive.indices, static_cast<std::size_t>(nIndices), nDrawVertices))
+                    return false;
             }
         }
     }
@@ -197,17 +195,15 @@ bool ReadBlock(CRecordReader& in, CMeshGeometry& block) {
     if (!in.Holds(28ull * static_cast<unsigned long long>(nVertices) +
                   28ull * static_cast<unsigned long long>(nFaces)))
         return false;
+    // Each array is filled as soon as it is allocated, while the cache still holds the lines its
+    // initialisation wrote.
     block.m_pVertices = new MeshVertex[static_cast<std::size_t>(nVertices)];
+    if (!in.Bytes(block.m_pVertices, sizeof(MeshVertex) * static_cast<std::size_t>(nVertices))) return false;
     block.m_pFaceNormals = new float[static_cast<std::size_t>(nFaces)][3];
+    if (!in.Bytes(block.m_pFaceNormals, 12u * static_cast<std::size_t>(nFaces))) return false;
     block.m_pFaces = new MeshFace[static_cast<std::size_t>(nFaces)];
-    if (!in.Bytes(block.m_pVertices, sizeof(MeshVertex) * static_cast<std::size_t>(nVertices)) ||
-        !in.Bytes(block.m_pFaceNormals, 12u * static_cast<std::size_t>(nFaces)) ||
-        !in.Bytes(block.m_pFaces, sizeof(MeshFace) * static_cast<std::size_t>(nFaces)))
-        return false;
-    for (std::int32_t f = 0; f < nFaces; ++f) {
-        const MeshFace& face = block.m_pFaces[f];
-        if (face.a >= nVertices || face.b >= nVertices || face.c >= nVertices) return false;
-    }
+    if (!in.Bytes(block.m_pFaces, sizeof(MeshFace) * static_cast<std::size_t>(nFaces))) return false;
+    if (!FaceCornersBelow(block.m_pFaces, static_cast<std::size_t>(nFaces), nVertices)) return false;
     std::uint8_t bSkinned = 0;
     if (!in.Value(bSkinned)) return false;
     if (bSkinned != 0 && !ReadSkin(in, block)) return false;

@@ -49,6 +49,11 @@ void CShotManager::FlyStep(float fFrameTime) {
     // The soldiers and units may have moved since the last step; within the step only the hit
     // steps, the water crossing and a detonation can change them, and each invalidates after it.
     m_Targets.Invalidate();
+    // A volley's shots share their weapon: its item and letter are looked up once for a run of them
+    // (the item table does not change while shots fly).
+    int nItemKind = -1, nItemIndex = -1;
+    const ItemData* pItem = nullptr;
+    char cItemLetter = LetterOf(nullptr);
     for (auto it = m_Shots.begin(); it != m_Shots.end();) {
         ShotEvent& shot = *it;
         auto removeShot = [this, &it]() {
@@ -56,12 +61,18 @@ void CShotManager::FlyStep(float fFrameTime) {
             --m_nCount;
         };
         shot.life -= fFrameTime;
-        const ItemData* pWeapon = WeaponItemOf(shot.kind, shot.weaponIndex);
+        if (shot.kind != nItemKind || shot.weaponIndex != nItemIndex) {
+            nItemKind = shot.kind;
+            nItemIndex = shot.weaponIndex;
+            pItem = WeaponItemOf(nItemKind, nItemIndex);
+            cItemLetter = LetterOf(pItem);  // the sub-type is the detonation's business
+        }
+        const ItemData* pWeapon = pItem;
         if (pWeapon == nullptr) {
             removeShot();
             continue;
         }
-        const char c = LetterOf(pWeapon);  // the sub-type is the detonation's business
+        const char c = cItemLetter;
         if (shot.life < 0.0f) {
             if (IsThrownShot(shot.kind, c)) {
                 DetonateThrown(shot, pWeapon);
@@ -139,7 +150,8 @@ void CShotManager::FlyStep(float fFrameTime) {
                 OnBulletHit(shot, hits.vEnd, vNormal, pWeapon, nHitKind, nTarget, fClass);
                 if (nHitKind == kHitSoldier) {
                     if (CChar* pSoldier = CharData::GetChar(nTarget)) {
-                        const float fPeak = static_cast<float>(kv_rand()) / static_cast<float>(KV_RAND_MAX) + 0.5f;
+                        const float fPeak =
+                            static_cast<float>(kv_rand()) / static_cast<float>(KV_RAND_MAX) + 0.5f;
                         pSoldier->SetHitReaction(static_cast<std::int16_t>(hits.nZone), kFlinchAmount, fPeak);
                     }
                 }
@@ -151,8 +163,12 @@ void CShotManager::FlyStep(float fFrameTime) {
         }
 
         shot.pos = hits.vEnd;
-        if (CFractalSmokeEffect* pSmoke = SmokeTrailOf(shot)) pSmoke->SetPosition(shot.pos.x, shot.pos.y, shot.pos.z);
-        if (CTraceEffect* pRibbon = RibbonTrailOf(shot)) pRibbon->SetPosition(shot.pos.x, shot.pos.y, shot.pos.z);
+        if (shot.trailEffect != nullptr) {  // most shots draw no trail
+            if (CFractalSmokeEffect* pSmoke = SmokeTrailOf(shot))
+                pSmoke->SetPosition(shot.pos.x, shot.pos.y, shot.pos.z);
+            if (CTraceEffect* pRibbon = RibbonTrailOf(shot))
+                pRibbon->SetPosition(shot.pos.x, shot.pos.y, shot.pos.z);
+        }
         shot.rotation = shot.rotation.Add(shot.spin.Scale(2.0f * fFrameTime));
         SteerHoming(shot, fFrameTime);
         ++it;

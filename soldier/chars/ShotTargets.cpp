@@ -57,29 +57,23 @@ bool IsFinite(const CVector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// The box of the segment's ends.
-void SegmentBox(const CVector3& a, const CVector3& b, ShotTargetBox& box) {
-    const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
-    for (int k = 0; k < 3; ++k) {
-        box.lo[k] = std::min(pa[k], pb[k]);
-        box.hi[k] = std::max(pa[k], pb[k]);
-    }
-}
+using LaneBits = std::int32_t __attribute__((vector_size(16)));
 
+// Per lane, what std::min and std::max give: the other value only when it compares below (above).
 void Widen(ShotTargetBox& box, const ShotTargetBox& other) {
     box.bBounded = box.bBounded && other.bBounded;
-    for (int k = 0; k < 3; ++k) {
-        box.lo[k] = std::min(box.lo[k], other.lo[k]);
-        box.hi[k] = std::max(box.hi[k], other.hi[k]);
-    }
+    const LaneBits below = other.lo < box.lo, above = box.hi < other.hi;
+    box.lo = reinterpret_cast<ShotTargetLanes>((below & reinterpret_cast<LaneBits>(other.lo)) |
+                                               (~below & reinterpret_cast<LaneBits>(box.lo)));
+    box.hi = reinterpret_cast<ShotTargetLanes>((above & reinterpret_cast<LaneBits>(other.hi)) |
+                                               (~above & reinterpret_cast<LaneBits>(box.hi)));
 }
 
 // Both boxes are bounds and lie wholly beyond one another on one axis, b widened by e.
-// Asked for every soldier and unit a step passes: the six comparisons without branches.
+// Asked for every soldier and unit a step passes: the six comparisons in two, without branches.
 [[gnu::always_inline]] inline bool Apart(const ShotTargetBox& a, const ShotTargetBox& b, float e) {
-    const bool bApart = (a.lo[0] > b.hi[0] + e) | (a.hi[0] < b.lo[0] - e) | (a.lo[1] > b.hi[1] + e) |
-                        (a.hi[1] < b.lo[1] - e) | (a.lo[2] > b.hi[2] + e) | (a.hi[2] < b.lo[2] - e);
-    return a.bBounded & b.bBounded & bApart;
+    const LaneBits beyond = (a.lo > b.hi + e) | (a.hi < b.lo - e);
+    return a.bBounded & b.bBounded & ((beyond[0] | beyond[1] | beyond[2]) != 0);
 }
 
 // The soldier's full test of the step; true when it hit (the step shortened).
@@ -178,9 +172,8 @@ void CShotTargets::Gather() {
             const CBoundBox& b = m_Units[static_cast<std::size_t>(j)].box;
             ShotTargetBox box;
             box.bBounded = IsFinite(b.min) && IsFinite(b.max);
-            const float lo[3] = {b.min.x, b.min.y, b.min.z}, hi[3] = {b.max.x, b.max.y, b.max.z};
-            std::copy(lo, lo + 3, box.lo);
-            std::copy(hi, hi + 3, box.hi);
+            box.lo = ShotTargetLanes{b.min.x, b.min.y, b.min.z, 0.0f};
+            box.hi = ShotTargetLanes{b.max.x, b.max.y, b.max.z, 0.0f};
             if (j == group.nBegin)
                 group.box = box;
             else
@@ -195,21 +188,33 @@ void CShotTargets::Gather() {
     m_bGathered = true;
 }
 
-CShotTargets::Segment CShotTargets::SegmentOf(const ShotEvent& shot, const ShotStepHits& hits) {
+[[gnu::always_inline]] inline CShotTargets::Segment CShotTargets::SegmentOf(const ShotEvent& shot,
+                                                                            const ShotStepHits& hits) {
+    // Asked for every step: the six coordinates in two registers, without branches. A coordinate
+    // that is not a number or is infinite fails its range comparison like one out of range.
+    const ShotTargetLanes a = {shot.prevPos.x, shot.prevPos.y, shot.prevPos.z, 0.0f};
+    const ShotTargetLanes b = {hits.vEnd.x, hits.vEnd.y, hits.vEnd.z, 0.0f};
+    const LaneBits bBelowA = b < a, aBelowB = a < b;
+    const auto bitsA = reinterpret_cast<LaneBits>(a), bitsB = reinterpret_cast<LaneBits>(b);
     Segment segment;
-    const CVector3& a = shot.prevPos;
-    const CVector3& b = hits.vEnd;
-    segment.box.bBounded = IsFinite(a) && IsFinite(b);
-    if (!segment.box.bBounded) return segment;
-    segment.fLargest = std::max(Largest(a), Largest(b));
-    segment.box.bBounded = segment.fLargest < kBoundedRange;
-    SegmentBox(a, b, segment.box);
+    segment.box.lo = reinterpret_cast<ShotTargetLanes>((bBelowA & bitsB) | (~bBelowA & bitsA));
+    segment.box.hi = reinterpret_cast<ShotTargetLanes>((aBelowB & bitsB) | (~aBelowB & bitsA));
+    const auto fa = reinterpret_cast<ShotTargetLanes>(bitsA & 0x7FFFFFFF);
+    const auto fb = reinterpret_cast<ShotTargetLanes>(bitsB & 0x7FFFFFFF);
+    const LaneBits inRange = (fa < kBoundedRange) & (fb < kBoundedRange);
+    segment.box.bBounded = (inRange[0] & inRange[1] & inRange[2]) != 0;
+    segment.fLargest = std::max({fa[0], fa[1], fa[2], fb[0], fb[1], fb[2]});
     return segment;
 }
 
 void CShotTargets::Test(const ShotEvent& shot, const ItemData* pWeapon, ShotStepHits& hits) {
     if (!m_bGathered) Gather();
     const Segment segment = SegmentOf(shot, hits);
+    // Most steps pass far from every soldier and every unit: both tests below would turn them away
+    // at their first comparison, with the boxes around all of them.
+    if ((m_nSoldiers == 0 || Apart(m_AllSoldiers, segment.box, kRoundingShare * segment.fLargest)) &&
+        (m_Units.empty() || Apart(m_AllUnits, segment.box, 0.0f)))
+        return;
     const CVector3 vEnd = hits.vEnd;
     if (m_nSoldiers > 0) TestSoldiers(shot, pWeapon, hits, segment);
     if (m_Units.empty()) return;

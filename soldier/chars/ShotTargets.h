@@ -34,12 +34,15 @@ struct ShotStepHits {
 // turned by the part's matrix and normalised; zero when the id names no face.
 [[nodiscard]] CVector3 PartFaceNormal(const CPartModel& model, int nTriangle);
 
+// x, y and z in the first three lanes of a register; the fourth stays 0 in every box.
+using ShotTargetLanes = float __attribute__((vector_size(16)));
+
 // A box in world axes that the shot targets turn steps away with; bBounded false where it stands
 // for no bound (nothing is turned away by it).
 struct ShotTargetBox {
     bool bBounded = false;
-    float lo[3] = {};
-    float hi[3] = {};
+    ShotTargetLanes lo = {0.0f, 0.0f, 0.0f, 0.0f};
+    ShotTargetLanes hi = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class CShotTargets {

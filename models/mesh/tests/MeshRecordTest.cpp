@@ -7,12 +7,16 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "models/mesh/IndexRange.h"
 #include "models/mesh/RecordReader.h"
 #include "models/mesh/tests/MeshTestSupport.h"
 #include "tools/kvcontent/formats/AnimWriter.h"
+#include "tools/kvcontent/formats/DemoAirWaterUnits.h"
+#include "tools/kvcontent/formats/StaticMeshWriter.h"
 
 using mesh_test::CRecordStream;
 using mesh_test::ExpectBlock;
@@ -403,6 +407,250 @@ TEST(MeshNodeRecord, ARecordCutAtAnyFieldBoundaryIsRefused) {
     CMeshGeometry geometry;
     EXPECT_FALSE(geometry.Read(nullptr));
     EXPECT_FALSE(geometry.CopyFrom(nullptr));
+}
+
+// A terrain-like grid of nWide x nDeep vertices with both channels (channel 1 splitting every
+// fourth row) and strips: arrays long enough for the readers' whole-array checks.
+formats::MeshNodeDesc RecordGridNode(int nWide, int nDeep, bool bLists) {
+    formats::MeshNodeDesc node;
+    node.name = "grid";
+    formats::GeometryBlockDesc& block = node.geometry;
+    formats::UvChannelRecordDesc channel0, channel1;
+    for (int z = 0; z < nDeep; ++z)
+        for (int x = 0; x < nWide; ++x) {
+            formats::MeshVertexDesc vertex;
+            vertex.position = {static_cast<float>(x), static_cast<float>((x * z) % 3), static_cast<float>(z)};
+            vertex.normal = {0.0f, 1.0f, 0.0f};
+            vertex.extra = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(z), 7, 9};
+            block.vertices.push_back(vertex);
+            channel0.coordinates.push_back(
+                {static_cast<float>(x) / nWide, static_cast<float>(z) / nDeep, 0.0f});
+            channel1.coordinates.push_back(
+                {static_cast<float>(z) / nDeep, static_cast<float>(x) / nWide, 0.0f});
+        }
+    for (int z = 0; z + 1 < nDeep; ++z)
+        for (int x = 0; x + 1 < nWide; ++x) {
+            const auto v = static_cast<std::uint16_t>(z * nWide + x);
+            const auto right = static_cast<std::uint16_t>(v + 1), up = static_cast<std::uint16_t>(v + nWide),
+                       diagonal = static_cast<std::uint16_t>(v + nWide + 1);
+            const std::int32_t nMaterial = z % 4 == 3 ? 1 : 0;
+            block.faces.push_back({v, right, up, static_cast<std::uint16_t>(x), nMaterial, -1, 0});
+            block.faces.push_back({right, diagonal, up, 0, nMaterial, 0x66, 0});
+            block.faceNormals.push_back({0.0f, 1.0f, 0.0f});
+            block.faceNormals.push_back({0.0f, 1.0f, 0.0f});
+            for (formats::UvChannelRecordDesc* pChannel : {&channel0, &channel1}) {
+                pChannel->corners.push_back({v, right, up});
+                pChannel->corners.push_back({right, diagonal, up});
+            }
+        }
+    block.channels[0] = channel0;
+    block.channels[1] = channel1;
+    block.groupFaceCounts = {static_cast<std::int32_t>(block.faces.size())};
+    EXPECT_TRUE(formats::MakeDrawGroups(block, bLists));
+    node.material = mesh_test::MaterialOf(1, "ground", "ground.dds");
+    node.lods = {std::nullopt, block};
+    return node;
+}
+
+// The demo installation's stored nodes (standard and tree meshes, a vehicle's parts) and two grids.
+std::vector<formats::MeshNodeDesc> DemoAndGridNodes() {
+    std::vector<formats::MeshNodeDesc> nodes;
+    for (const formats::SmfDesc& smf :
+         {formats::MakeDemoCrateSmf(), formats::MakeDemoPaneSmf(), formats::MakeDemoLadderSmf(),
+          formats::MakeDemoBombSmf(), formats::MakeDemoFlagPoleSmf(), formats::MakeDemoCablePoleSmf(),
+          formats::MakeDemoWallSmf(), formats::MakeDemoStepSmf(), formats::MakeDemoSupplyBoxSmf("medibox")})
+        nodes.insert(nodes.end(), smf.lods.begin(), smf.lods.end());
+    const formats::TmfDesc pine = formats::MakeDemoPineTmf();
+    nodes.insert(nodes.end(), pine.solid.begin(), pine.solid.end());
+    nodes.insert(nodes.end(), pine.passThrough.begin(), pine.passThrough.end());
+    for (const formats::PartMeshDesc& part : {formats::MakeDemoPlaneBody(), formats::MakeDemoHeliBody()}) {
+        nodes.insert(nodes.end(), part.nodes.begin(), part.nodes.end());
+        nodes.insert(nodes.end(), part.shadowNodes.begin(), part.shadowNodes.end());
+    }
+    nodes.push_back(RecordGridNode(37, 23, false));
+    nodes.push_back(RecordGridNode(19, 41, true));
+    return nodes;
+}
+
+// Where an index of a block may point: one past the highest entry of the array it indexes.
+struct IndexArrayEdit {
+    const char* what;
+    std::int32_t nLimit;
+    std::size_t nCount;
+    std::function<void(formats::GeometryBlockDesc&, std::size_t, std::uint16_t)> set;
+};
+
+std::vector<IndexArrayEdit> IndexArrayEdits(const formats::GeometryBlockDesc& block) {
+    std::vector<IndexArrayEdit> edits;
+    const auto nVertices = static_cast<std::int32_t>(block.vertices.size());
+    const std::size_t nFaces = block.faces.size();
+    edits.push_back({"face corner a", nVertices, nFaces,
+                     [](auto& b, std::size_t i, std::uint16_t n) { b.faces[i].a = n; }});
+    edits.push_back({"face corner b", nVertices, nFaces,
+                     [](auto& b, std::size_t i, std::uint16_t n) { b.faces[i].b = n; }});
+    edits.push_back({"face corner c", nVertices, nFaces,
+                     [](auto& b, std::size_t i, std::uint16_t n) { b.faces[i].c = n; }});
+    std::int32_t nDrawVertices = nVertices;
+    for (int c = 0; c < 2; ++c) {
+        if (!block.channels[c]) continue;
+        const auto nCount = static_cast<std::int32_t>(block.channels[c]->coordinates.size());
+        const std::int32_t nMapTarget =
+            c == 0 ? nVertices : static_cast<std::int32_t>(block.channels[0]->coordinates.size());
+        edits.push_back(
+            {c == 0 ? "channel-0 corner" : "channel-1 corner", nCount, 3 * nFaces,
+             [c](auto& b, std::size_t i, std::uint16_t n) { b.channels[c]->corners[i / 3][i % 3] = n; }});
+        edits.push_back({c == 0 ? "channel-0 map" : "channel-1 map", nMapTarget,
+                         block.channels[c]->vertexMap.size(),
+                         [c](auto& b, std::size_t i, std::uint16_t n) { b.channels[c]->vertexMap[i] = n; }});
+        if (c == 0 || block.skin.empty()) nDrawVertices = nCount;
+    }
+    for (std::size_t g = 0; g < block.drawGroups.size(); ++g)
+        for (std::size_t b = 0; b < block.drawGroups[g].size(); ++b)
+            for (std::size_t p = 0; p < block.drawGroups[g][b].size(); ++p)
+                edits.push_back({"strip index", nDrawVertices, block.drawGroups[g][b][p].indices.size(),
+                                 [g, b, p](auto& d, std::size_t i, std::uint16_t n) {
+                                     d.drawGroups[g][b][p].indices[i] = n;
+                                 }});
+    return edits;
+}
+
+TEST(MeshNodeRecord, DemoAndGridNodesReadWholeAndAnyIndexLeavingItsArrayRefusesThem) {
+    const formats::MeshNodeDesc earlier{"earlier", "NULL", Drawn(Quad(true, false, false), true), {}, {}};
+    int nRefusals = 0;
+    for (const formats::MeshNodeDesc& desc : DemoAndGridNodes()) {
+        SCOPED_TRACE(desc.name);
+        {
+            CRecordStream in(NodeBytes(desc));
+            CMeshNode node;
+            ASSERT_TRUE(node.Read(in.File()));
+            ExpectNode(desc, node);
+        }
+        if (desc.geometry.vertices.empty() || desc.geometry.faces.empty()) continue;
+        // Each index array of the node's own block and of its last level: the first, a middle and
+        // the last entry set to the array's end (and to the top of the 16-bit range), one at a time.
+        for (const bool bLevel : {false, true}) {
+            if (bLevel && (desc.lods.empty() || !desc.lods.back())) continue;
+            const formats::GeometryBlockDesc& block = bLevel ? *desc.lods.back() : desc.geometry;
+            for (const IndexArrayEdit& edit : IndexArrayEdits(block)) {
+                if (edit.nCount == 0 || edit.nLimit > 0xFFFF) continue;
+                for (const std::size_t i : {std::size_t{0}, edit.nCount / 2, edit.nCount - 1})
+                    for (const std::int32_t nBad : {edit.nLimit, std::int32_t{0xFFFF}}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << (bLevel ? "level " : "") << edit.what << " " << i << " = " << nBad);
+                        formats::MeshNodeDesc damaged = desc;
+                        edit.set(bLevel ? *damaged.lods.back() : damaged.geometry, i,
+                                 static_cast<std::uint16_t>(nBad));
+                        CRecordStream good(NodeBytes(earlier));
+                        CMeshNode node;
+                        ASSERT_TRUE(node.Read(good.File()));
+                        CRecordStream bad(NodeBytes(damaged));
+                        EXPECT_FALSE(node.Read(bad.File()));
+                        ExpectNode(earlier, node);
+                        ++nRefusals;
+                    }
+            }
+        }
+    }
+    EXPECT_GT(nRefusals, 1200);
+}
+
+// The whole-array index checks of the reader against the entry-by-entry test they stand for (an
+// index at or above the limit fails the array): every array length around the register widths,
+// limits at both ends of the 16-bit range, and faces whose other fields are all ones.
+
+bool EachIndexBelow(const std::vector<std::uint16_t>& indices, std::int32_t nLimit) {
+    for (const std::uint16_t n : indices)
+        if (n >= nLimit) return false;
+    return true;
+}
+
+bool EachCornerBelow(const std::vector<MeshFace>& faces, std::int32_t nLimit) {
+    for (const MeshFace& face : faces)
+        if (face.a >= nLimit || face.b >= nLimit || face.c >= nLimit) return false;
+    return true;
+}
+
+constexpr std::int32_t kIndexRangeLimits[] = {-1,   0,     1,     2,     7,     8,     255,  256,
+                                              4097, 32767, 32768, 32769, 65535, 65536, 70000};
+
+// Lengths through the unrolled body (32 indices or 4 faces a step) and every tail after it.
+std::vector<std::size_t> IndexRangeLengths() {
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 70; ++n) lengths.push_back(n);
+    for (const std::size_t n : {95u, 96u, 97u, 1000u, 4099u}) lengths.push_back(n);
+    return lengths;
+}
+
+TEST(IndexRange, EveryArrayIsJudgedAsTheEntryByEntryTestJudgesIt) {
+    std::mt19937 rng(181);
+    int nAccepted = 0, nRefused = 0;
+    auto expectSame = [&](const std::vector<std::uint16_t>& indices, const std::vector<MeshFace>& faces,
+                          std::int32_t nLimit) {
+        const bool bWant = EachIndexBelow(indices, nLimit);
+        EXPECT_EQ(IndicesBelow(indices.data(), indices.size(), nLimit), bWant);
+        EXPECT_EQ(FaceCornersBelow(faces.data(), faces.size(), nLimit), EachCornerBelow(faces, nLimit));
+        (bWant ? nAccepted : nRefused) += 1;
+    };
+    for (const std::int32_t nLimit : kIndexRangeLimits)
+        for (const std::size_t nLength : IndexRangeLengths()) {
+            SCOPED_TRACE(::testing::Message() << "limit " << nLimit << ", length " << nLength);
+            // Indices drawn below the limit (or anywhere when no index can pass it), then one
+            // entry at a time raised to the limit itself and to the top of the range.
+            const std::int32_t nTop = nLimit > 0 && nLimit <= 0x10000 ? nLimit - 1 : 0xFFFF;
+            std::uniform_int_distribution<int> below(0, nTop);
+            std::vector<std::uint16_t> indices(nLength);
+            std::vector<MeshFace> faces(nLength);
+            for (std::size_t i = 0; i < nLength; ++i) {
+                indices[i] = static_cast<std::uint16_t>(below(rng));
+                faces[i].a = static_cast<std::uint16_t>(below(rng));
+                faces[i].b = static_cast<std::uint16_t>(below(rng));
+                faces[i].c = static_cast<std::uint16_t>(below(rng));
+                faces[i].unused0 = 0xFFFF;  // the fields after the corners are never indices
+                faces[i].materialId = -1;
+                faces[i].flag = -1;
+                faces[i].unused1 = -1;
+            }
+            expectSame(indices, faces, nLimit);
+            // Every position of the short arrays; the first, last and a few inner ones of the long.
+            std::vector<std::size_t> positions;
+            for (std::size_t i = 0; i < nLength; i += nLength <= 100 ? 1 : nLength / 7)
+                positions.push_back(i);
+            if (nLength > 0) positions.push_back(nLength - 1);
+            for (const std::uint16_t nBad : {static_cast<std::uint16_t>(nLimit), std::uint16_t{0xFFFF}})
+                for (const std::size_t i : positions) {
+                    SCOPED_TRACE(::testing::Message() << "entry " << i << " = " << nBad);
+                    const std::uint16_t nIndex = indices[i];
+                    indices[i] = nBad;
+                    for (std::uint16_t MeshFace::*pCorner : {&MeshFace::a, &MeshFace::b, &MeshFace::c}) {
+                        const std::uint16_t nCorner = faces[i].*pCorner;
+                        faces[i].*pCorner = nBad;
+                        expectSame(indices, faces, nLimit);
+                        faces[i].*pCorner = nCorner;
+                    }
+                    indices[i] = nIndex;
+                }
+        }
+    // Both answers are well represented, so the table cannot agree on one answer alone.
+    EXPECT_GT(nAccepted, 30000);
+    EXPECT_GT(nRefused, 200000);
+}
+
+TEST(IndexRange, AnArrayReadFromTheMiddleOfABufferIsJudgedFromItsFirstEntry) {
+    // The reader's arrays start wherever the allocator puts them: a start off the register width
+    // must neither skip its first entries nor look at the entries before it.
+    std::vector<std::uint16_t> buffer(200, 0);
+    buffer[0] = buffer[1] = buffer[2] = 60000;  // before the array: never looked at
+    for (std::size_t nStart = 3; nStart < 12; ++nStart) {
+        SCOPED_TRACE(nStart);
+        EXPECT_TRUE(IndicesBelow(buffer.data() + nStart, 150, 1));
+        buffer[nStart] = 1;
+        EXPECT_FALSE(IndicesBelow(buffer.data() + nStart, 150, 1));
+        buffer[nStart] = 0;
+        buffer[nStart + 149] = 1;
+        EXPECT_FALSE(IndicesBelow(buffer.data() + nStart, 150, 1));
+        EXPECT_TRUE(IndicesBelow(buffer.data() + nStart, 149, 1));  // the entry after it
+        buffer[nStart + 149] = 0;
+    }
 }
 
 }  // namespace
