@@ -346,7 +346,8 @@ struct LadderRun {
     CVector3 vTop;      // where the climb was stopped
     CVector3 vEye;
     int nWalkFrames = 0;
-    int nStillFrames = 0;  // frames in a row the walk has not moved the soldier
+    int nStillFrames = 0;  // frames in a row the walk has not brought the soldier nearer the rails
+    float fNearestZ = 0.0f;  // the farthest along the walk has brought him
     int nDownFrames = 0;   // frames drawn since the camera looked down over the top
     bool bMounted = false;
     bool bClimbedWhileWalking = false;  // on the ladder while the walk did not look up
@@ -455,11 +456,13 @@ void LadderRunPoller() {
         LadderRunLook(kLadderRunWalkPitch);
         // Not looking up, W walks the soldier into the rails and holds him there: no climb.
         s.bClimbedWhileWalking = s.bClimbedWhileWalking || g_pLocalChar->m_nStance == CChar::kStanceLadder;
-        const float fMoved = g_pLocalChar->m_vPos.z - s.vAtRails.z;
         s.vAtRails = g_pLocalChar->m_vPos;
-        // A loaded machine can give a frame in which the physics step does not move him yet: only
-        // several still frames in a row mean the rails hold him.
-        s.nStillFrames = std::fabs(fMoved) > 0.01f ? 0 : s.nStillFrames + 1;
+        // A loaded machine can give a frame in which the physics step does not move him yet, and
+        // long frames can leave him rocking by a little at the rails: only several frames in a row
+        // that bring him no nearer to them mean the rails hold him.
+        const bool bNearer = s.nWalkFrames == 0 || s.vAtRails.z > s.fNearestZ + 0.05f;
+        if (bNearer) s.fNearestZ = s.vAtRails.z;
+        s.nStillFrames = bNearer ? 0 : s.nStillFrames + 1;
         if (++s.nWalkFrames < 10 || s.nStillFrames < kLadderRunStillFrames) return;
         // Stopped: looking up, the same key takes him on and up.
         s.nStep = 2;
