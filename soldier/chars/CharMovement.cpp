@@ -385,15 +385,22 @@ std::int16_t MoveLocalChar(CChar* pChar, const CVector3* pWish) {
             (void)PickupSupplyBox({});
     }
 
-    // 10. Limits and the physics units. A unit answer that is not finite is dropped.
+    // 10. Limits and the physics units. A unit answer that is not finite is dropped. The probe
+    // sweeps the frame's walk first and its rise or fall after it: swept as one slanted line, the
+    // fall of a long frame (gravity acts on a soldier on the ground too, until the ground holds him)
+    // carries the probe below a vehicle's lower edge before the walk meets its side, and he walks
+    // in under the hull.
     d = CappedAt(d, kMaxDisplacement);
     bool bOnUnit = false;
     if (g_pPhysicWorld != nullptr) {
-        bool bUnit = false;
-        const CVector3 vEnd = g_pPhysicWorld->CollideCharacter(B, d, &bUnit);
+        bool bWalkUnit = false, bFallUnit = false;
+        const CVector3 vWalked = g_pPhysicWorld->CollideCharacter(B, CVector3(d.x, 0.0f, d.z), &bWalkUnit);
+        const CVector3 vEnd = IsFinite(vWalked)
+                                  ? g_pPhysicWorld->CollideCharacter(vWalked, CVector3(0.0f, d.y, 0.0f), &bFallUnit)
+                                  : vWalked;
         if (IsFinite(vEnd)) {
             d = CappedAt(vEnd.Subtract(B), kMaxUnitDisplacement);
-            bOnUnit = bUnit;
+            bOnUnit = bWalkUnit || bFallUnit;
         }
     }
 

@@ -241,20 +241,29 @@ TEST_F(SoldierMovement, ShortMovesKeepTheGroundFlagAndTheCarIsGround) {
 }
 
 // Walking into the parked demo car from its side, standing or lying, the soldier stops at its hull
-// as at a wall: his body never enters the car's.
+// as at a wall: his body never enters the car's, at no frame rate. A long frame's fall (gravity
+// pulls a soldier on the ground for the whole frame before the ground holds him) must not carry
+// his probe under the hull's lower edge, 15.75 above the ground.
 TEST_F(SoldierMovement, WalkingIntoTheCarStopsAtItsSide) {
     ASSERT_NE(Add("CAR_Demo", 512.0f, 1.0f, 800.0f), nullptr);  // along z, its side towards x
     Run(100, scene_test::Keys(""));
-    g_fFrameTime = 0.02f;
-    for (const std::int16_t nStance : {CChar::kStanceStand, CChar::kStanceProne}) {
-        CChar& soldier = Stand(CVector3(512.0f + 150.0f, 0.0f, 800.0f));
-        soldier.m_nStance = nStance;
-        const CVector3 wish(-150.0f, 0.0f, 0.0f);
-        for (int i = 0; i < 200; ++i) ASSERT_EQ(MoveLocalChar(&soldier, &wish), 1);
-        // The hull's side stands 29.75 from the car's middle line, the soldier's probe reaches 8.
-        EXPECT_GT(soldier.m_vPos.x, 512.0f + 29.75f + 8.0f - 1.5f) << "stance " << nStance;
-        EXPECT_LT(soldier.m_vPos.x, 512.0f + 29.75f + 8.0f + 3.0f) << "stance " << nStance;
-    }
+    for (const float fFrameTime : {0.02f, 0.1f, 0.2f})
+        for (const std::int16_t nStance : {CChar::kStanceStand, CChar::kStanceProne}) {
+            SCOPED_TRACE("stance " + std::to_string(nStance) + ", frames of " + std::to_string(fFrameTime) + " s");
+            g_fFrameTime = fFrameTime;
+            CChar& soldier = Stand(CVector3(512.0f + 150.0f, 0.0f, 800.0f));
+            soldier.m_nStance = nStance;
+            const CVector3 wish(-150.0f, 0.0f, 0.0f);
+            // The hull's side stands 29.75 from the car's middle line, the soldier's probe reaches
+            // 8: once he has come up to it, he never stands nearer, frame after frame.
+            float fNearest = 1e9f;
+            for (int i = 0; i < static_cast<int>(4.0f / fFrameTime); ++i) {
+                ASSERT_EQ(MoveLocalChar(&soldier, &wish), 1);
+                fNearest = std::min(fNearest, soldier.m_vPos.x - 512.0f);
+            }
+            EXPECT_GT(fNearest, 29.75f + 8.0f - 1.5f);
+            EXPECT_LT(soldier.m_vPos.x - 512.0f, 29.75f + 8.0f + 3.0f);
+        }
 }
 
 TEST_F(SoldierMovement, OtherSoldiersShownInThirdPersonPushTheSoldierAside) {
