@@ -247,23 +247,40 @@ TEST_F(SoldierMovement, ShortMovesKeepTheGroundFlagAndTheCarIsGround) {
 TEST_F(SoldierMovement, WalkingIntoTheCarStopsAtItsSide) {
     ASSERT_NE(Add("CAR_Demo", 512.0f, 1.0f, 800.0f), nullptr);  // along z, its side towards x
     Run(100, scene_test::Keys(""));
-    for (const float fFrameTime : {0.02f, 0.1f, 0.2f})
-        for (const std::int16_t nStance : {CChar::kStanceStand, CChar::kStanceProne}) {
-            SCOPED_TRACE("stance " + std::to_string(nStance) + ", frames of " + std::to_string(fFrameTime) + " s");
-            g_fFrameTime = fFrameTime;
-            CChar& soldier = Stand(CVector3(512.0f + 150.0f, 0.0f, 800.0f));
-            soldier.m_nStance = nStance;
-            const CVector3 wish(-150.0f, 0.0f, 0.0f);
-            // The hull's side stands 29.75 from the car's middle line, the soldier's probe reaches
-            // 8: once he has come up to it, he never stands nearer, frame after frame.
-            float fNearest = 1e9f;
-            for (int i = 0; i < static_cast<int>(4.0f / fFrameTime); ++i) {
-                ASSERT_EQ(MoveLocalChar(&soldier, &wish), 1);
-                fNearest = std::min(fNearest, soldier.m_vPos.x - 512.0f);
+    // Straight at the side's middle, and at a slant towards the car's front end, where he slides
+    // along the side and round the corner.
+    struct Approach {
+        const char* szWhat;
+        float fDegrees;  // from straight at the side, towards the front end
+        float fAlong;    // where on the side he aims, from its middle
+    };
+    const Approach approaches[] = {{"straight at the middle", 0.0f, 0.0f}, {"slanting at the front end", 30.0f, 60.0f}};
+    for (const Approach& a : approaches)
+        for (const float fFrameTime : {0.02f, 0.1f, 0.2f})
+            for (const std::int16_t nStance : {CChar::kStanceStand, CChar::kStanceProne}) {
+                SCOPED_TRACE(std::string(a.szWhat) + ", stance " + std::to_string(nStance) + ", frames of " +
+                             std::to_string(fFrameTime) + " s");
+                g_fFrameTime = fFrameTime;
+                const float c = std::cos(a.fDegrees * 0.017453292f), sn = std::sin(a.fDegrees * 0.017453292f);
+                CChar& soldier =
+                    Stand(CVector3(512.0f + 29.75f + 120.0f * c, 0.0f, 800.0f + a.fAlong - 120.0f * sn));
+                soldier.m_nStance = nStance;
+                const CVector3 wish(-150.0f * c, 0.0f, 150.0f * sn);
+                // The hull is 59.5 wide and 140 long about the car's middle, the soldier's probe
+                // reaches 8: once he has come up to it, he never stands nearer, frame after frame.
+                float fNearest = 1e9f;
+                for (int i = 0; i < static_cast<int>(4.0f / fFrameTime); ++i) {
+                    ASSERT_EQ(MoveLocalChar(&soldier, &wish), 1);
+                    const float dx = std::fabs(soldier.m_vPos.x - 512.0f) - 29.75f;
+                    const float dz = std::fabs(soldier.m_vPos.z - 800.0f) - 70.0f;
+                    const float fOut = std::hypot(std::max(dx, 0.0f), std::max(dz, 0.0f));
+                    fNearest = std::min(fNearest, dx < 0.0f && dz < 0.0f ? std::max(dx, dz) : fOut);
+                }
+                EXPECT_GT(fNearest, 8.0f - 1.5f);
+                if (a.fDegrees == 0.0f) {
+                    EXPECT_LT(soldier.m_vPos.x - 512.0f, 29.75f + 8.0f + 3.0f);
+                }
             }
-            EXPECT_GT(fNearest, 29.75f + 8.0f - 1.5f);
-            EXPECT_LT(soldier.m_vPos.x - 512.0f, 29.75f + 8.0f + 3.0f);
-        }
 }
 
 TEST_F(SoldierMovement, OtherSoldiersShownInThirdPersonPushTheSoldierAside) {
