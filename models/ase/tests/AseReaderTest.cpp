@@ -20,6 +20,7 @@
 #include "models/ase/AseModel.h"
 #include "models/ase/AseReader.h"
 #include "models/ase/tests/AseTestSupport.h"
+#include "models/ase/tests/DemoExports.h"
 #include "tools/kvcontent/formats/AseWriter.h"
 #include "tools/kvcontent/formats/DemoAirWaterUnits.h"
 #include "tools/kvcontent/formats/PartMeshWriter.h"
@@ -617,20 +618,9 @@ void ExpectSameSplit(const std::string& line, const std::string& where) {
 
 TEST(AseReader, WordsEndedInPlaceAreTheCopiedWords) {
     // Every line of every export the demo content holds.
-    const std::pair<std::string, formats::AseSceneDesc> exports[] = {
-        {"sky", formats::MakeDemoSkyAse()},
-        {"box", formats::MakeDemoBoxAse()},
-        {"bone chain", formats::MakeDemoBoneChainAse()},
-        {"animated node", formats::MakeDemoAnimNodeAse()},
-        {"mine", formats::MakeExplosiveAse("Land_Mine", 2, 2, 1, "mine.bmp")},
-        {"shell", formats::MakeShellAse(3, "shell.bmp")},
-        {"shot", formats::MakeShotMeshAse("miss_01", 0.5f, 4, "shot.bmp")},
-        {"car", formats::MakeDemoCarInfoAse()},
-        {"rotor", formats::MakeDemoRotorAse()},
-        {"plane", formats::MakeDemoPlaneInfoAse()},
-        {"helicopter", formats::MakeDemoHeliInfoAse()},
-        {"boat", formats::MakeDemoBoatInfoAse()},
-    };
+    auto exports = ase_test::DemoMeshExports();
+    exports.emplace_back("bone chain", formats::MakeDemoBoneChainAse());
+    exports.emplace_back("animated node", formats::MakeDemoAnimNodeAse());
     std::size_t nLines = 0;
     for (const auto& [strName, scene] : exports) {
         std::istringstream text(formats::WriteAse(scene));
