@@ -208,7 +208,8 @@ function(kv_add_module_tests module)
     # PROGRAM_RUNS: the suites (regular expressions for their names) whose cases run a whole program;
     # in the sanitizer trees their tests claim KV_TEST_PROGRAM_PROCESSORS of ctest's slots.
     set_property(GLOBAL APPEND PROPERTY KV_TEST_PROGRAM_RUNS_${name} ${ARG_PROGRAM_RUNS})
-    # LONG: cases (Suite.Case) run in a process of their own that need twice the test timeout.
+    # LONG: cases (Suite.Case) run in a process of their own that need five times the test timeout;
+    # ctest starts them first.
     set_property(GLOBAL APPEND PROPERTY KV_TEST_LONG_${name} ${ARG_LONG})
     # WORLD: cases (Suite.Case) run in a process of their own whose world must move as the game's
     # frames go; in the sanitizer trees each runs alone (KV_TEST_WORLD_PROCESSORS).

@@ -104,15 +104,22 @@ function(kv_gtest_group_test name cases labels)
     add_test("${name}" ${emulator} "${ARG_PROGRAM}" "--gtest_filter=${filter}")
     # A hanging case still fails the test, later the more cases share it.
     math(EXPR timeout "${ARG_TIMEOUT} + ${ARG_TIMEOUT} * (${count} - 1) / 10")
-    # A case named LONG (of the caller, kv_add_gtest_groups) has twice the time.
+    # A case named LONG (of the caller, kv_add_gtest_groups) has five times the time, and ctest
+    # starts it before the others (a higher cost goes first where no earlier run measured one), so
+    # that it does not run on alone at the end of the suite.
+    set(long FALSE)
     if(count EQUAL 1 AND cases IN_LIST ARG_LONG)
-        math(EXPR timeout "${timeout} * 2")
+        math(EXPR timeout "${timeout} * 5")
+        set(long TRUE)
     endif()
     set_tests_properties("${name}" PROPERTIES
         WORKING_DIRECTORY "${ARG_WORKDIR}"
         TIMEOUT ${timeout}
         LABELS "${labels}"
         FIXTURES_REQUIRED "${ARG_FIXTURE}")
+    if(long)
+        set_tests_properties("${name}" PROPERTIES COST 100000)
+    endif()
     # A test with a case that runs a whole program claims the slots of ctest -j the caller names.
     if(NOT program_regex STREQUAL "")
         foreach(case IN LISTS cases)

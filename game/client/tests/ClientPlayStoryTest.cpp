@@ -79,23 +79,12 @@ using client_test::Green;
 using client_test::Red;
 
 // A rectangle of the 1024 x 768 screen the lobby is laid out on, scaled to the frame's size.
-struct CStoryArea {
-    int x0, y0, x1, y1;
-};
+using CStoryArea = client_test::CScreenArea;
 
 // The share (0 to 100) of the area's pixels that pred holds for.
 template <class Pred>
 int PercentWhere(const CStoryFrame& f, const CStoryArea& a, Pred pred) {
-    if (!f.Valid()) return 0;
-    const auto sx = [&f](int x) { return static_cast<int>(static_cast<long>(x) * f.nWidth / 1024); };
-    const auto sy = [&f](int y) { return static_cast<int>(static_cast<long>(y) * f.nHeight / 768); };
-    long nAll = 0, nHeld = 0;
-    for (int y = sy(a.y0); y < sy(a.y1); ++y)
-        for (int x = sx(a.x0); x < sx(a.x1); ++x) {
-            ++nAll;
-            nHeld += pred(f.At(x, y)) ? 1 : 0;
-        }
-    return nAll == 0 ? 0 : static_cast<int>(nHeld * 100 / nAll);
+    return client_test::PercentWhere({f.px, f.nWidth, f.nHeight}, a, pred);
 }
 
 // The share (0 to 1000) of the area's pixels that pred holds for.

@@ -12,6 +12,7 @@
 #include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
 #include "game/client/tests/ScreenSheet.h"
+#include "game/client/tests/SpawnMapMarks.h"
 #include "game/client/tests/StoryServers.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/LocalServer.h"
@@ -55,15 +56,18 @@ namespace {
 
 using PlayClock = std::chrono::steady_clock;
 
-// The kills that end the story's round on the servers: B falls, comes back, and falls again.
-constexpr int kStoryKillLimit = 2;
+// The kill limit of a room a player makes in the second channel: the first of the limits the room
+// settings panel offers there, which the room keeps unless its master changes it. The game ends
+// when one player's own kills reach it.
+constexpr int kRoomKillLimit = 30;
 
 // The partner's case runs only when the story starts it and names its folder here.
 constexpr const char* kPartnerFolderVariable = "KV_PLAY_PARTNER_FOLDER";
 
 // How long the whole story may take after the first frame, below the loop driver's end limit and
 // the test's timeout; each step has its own bound within it. A sanitizer tree grows them all alike.
-constexpr std::chrono::seconds kStoryDriverLimit{570};
+// The fight to the room's kill limit takes a respawn wave or two a kill.
+constexpr std::chrono::seconds kStoryDriverLimit{1380};
 constexpr std::chrono::seconds kStepLimit{60};
 constexpr std::chrono::seconds kLoadLimit{150};          // a map loading on a loaded machine
 constexpr std::chrono::milliseconds kLookInterval{200};  // how often a waiting player looks
@@ -300,6 +304,19 @@ constexpr int kSweepCounts = 40;
 // looks.
 constexpr int kSearchCounts = 4 * kSweepCounts;
 constexpr int kAimSlack = 6;
+// How far the other soldier's middle may stand from the crosshair for a pull of the trigger: well
+// inside his trunk at the distance the fight is fought at.
+constexpr int kFireSlackX = 10, kFireSlackY = 24;
+// A soldier near enough that hardly a round fired at his middle misses him, yet a few steps away.
+constexpr int kFightingSoldierPixels = 6000;
+// The world's lower band above the HUD's panels: ground while the view is level.
+constexpr CArea kLowView{0, 520, 1024, 640};
+// The weapon panel's round counts (the loaded rounds, the slash and the spare ones), drawn in a
+// light ink; a knife shows none.
+constexpr CArea kRoundCounts{105, 686, 250, 714};
+bool CountInk(std::uint32_t c) {
+    return Red(c) > 150 && Green(c) > 150;
+}
 // The rows of the HUD's two bars at the bottom left (health and the one below it), lit green and
 // blue along their length.
 constexpr int kHealthBarRows[2] = {721, 736};
@@ -433,14 +450,13 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// The local test servers with the two players' accounts and the story's kill limit.
+// The local test servers with the two players' accounts.
 
 class CStoryServers : public client_test::CStoryServerThread {
 public:
     bool Start() {
         for (std::string& strPassword : m_passwords) strPassword = kvserver::RandomPassword();
         return StartServers([this](kvserver::CLocalServer& server) {
-            server.Core().Settings().nKillLimit = kStoryKillLimit;
             for (int i = 1; i <= 2; ++i)
                 if (!server.Core().AddAccount(kvserver::MakeAccount(
                         "demo" + std::to_string(i), m_passwords[i - 1], "Demo" + std::to_string(i), i)))
@@ -565,36 +581,12 @@ bool KillListRed(std::uint32_t c) {
 constexpr int kKillNamePixels = 30;  // a five-letter name shows with about 45
 // The clients bring their dead back each eleventh second of the round's clock.
 constexpr unsigned kWaveSeconds = 11;
-// Team B's own spawn point on the spawn map: its red mark north of the middle.
-constexpr int kSpawnBX = 728, kSpawnBY = 330;
-constexpr CArea kSpawnMapGrid{495, 140, 995, 635};                  // the spawn map's green grid
-constexpr int kSpawnButtonX = 480 + 444, kSpawnButtonY = 55 + 623;  // its spawn button
-bool Grass(std::uint32_t c) {
-    return Green(c) > 80 && Green(c) > Red(c) + 25 && Green(c) > Blue(c) + 25;
-}
-// The spawn map's own marks: the level's overview (grass) with its compass letters in white half
-// way to the edges of the 512 pixels square at (488, 131), its darker grid lines every 64 pixels
-// (the second from the left, clear of the letters), the panel's steel edge at its left, and the
-// SPAWN button below it.
-constexpr CArea kCompassLetters[4] = {
-    {724, 231, 764, 287}, {852, 359, 892, 415}, {724, 487, 764, 543}, {596, 359, 636, 415}};
-constexpr CArea kSpawnMapGridLine{616, 140, 618, 630};
-constexpr CArea kSpawnMapEdge{481, 140, 486, 630};
-constexpr CArea kSpawnButton{861, 664, 988, 692};  // a green face with the white letters of SPAWN
-bool WhiteLetter(std::uint32_t c) {
-    return Red(c) > 220 && Green(c) > 220 && Blue(c) > 200;
-}
-bool SpawnButtonFace(std::uint32_t c) {
-    return Green(c) >= 90 && Green(c) < 190 && Green(c) > Red(c) + 40 && Green(c) > Blue(c) + 40;
-}
-bool GridLine(std::uint32_t c) {
-    return Green(c) > 60 && Green(c) < 110 && Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20;
-}
-bool PanelSteel(std::uint32_t c) {
-    return Red(c) >= 45 && Blue(c) < 150 && Blue(c) > Red(c) + 15 && Green(c) > Red(c);
-}
-// Team A's own spawn point on the spawn map: its blue mark south of the middle.
-constexpr int kSpawnAX = 728, kSpawnAY = 442;
+// The sides' own marks on the spawn map (A's blue one south of its middle, B's red one north of
+// it) and its spawn button.
+constexpr int kSpawnAX = client_test::kSpawnMapMarkAX, kSpawnAY = client_test::kSpawnMapMarkAY;
+constexpr int kSpawnBX = client_test::kSpawnMapMarkBX, kSpawnBY = client_test::kSpawnMapMarkBY;
+constexpr int kSpawnButtonX = client_test::kSpawnMapButtonX, kSpawnButtonY = client_test::kSpawnMapButtonY;
+// Team B's header in the room lobby.
 constexpr int kTeamBX = 633, kTeamBY = 165;                  // its header
 constexpr int kCreateOkX = 479 + 63, kCreateOkY = 478 + 14;  // the create form's OK (479, 478, 127 x 28)
 // The title the create form offers, which the room takes.
@@ -618,12 +610,14 @@ public:
         if (!SeeEachOther()) return;
         if (!DriveTheCar()) return;
         const CStoryServers::CHoldings before[2] = {m_servers.Holdings("demo1"), m_servers.Holdings("demo2")};
-        // The first kill, B back through the spawn map, the score board with A's kill and score,
-        // and the second kill that ends the round.
+        // The first kill, B back, the score board with A's kill and score, and the fight on until
+        // A's kills reach the room's limit, which ends the game.
         if (!ShootTheOther()) return;
-        if (!ComeBack()) return;
+        if (!ComeBack(1)) return;
+        if (!LookAround(m_a, &CamouflageGreen)) return;
+        Shoot(m_a, "sees-the-other-again");
         if (!ScoreBoard("score-board-after-the-kill")) return;
-        if (!KillTheOther(2)) return;
+        if (!FightToTheKillLimit()) return;
         if (!RoundEnds(before)) return;
     }
 
@@ -771,7 +765,8 @@ private:
             return false;
         if (!WaitToSee(p, "the room lobby", kStepLimit, [&](const CFrame& f) {
                 // The room settings panel beside the room lobby shows the kill limit.
-                return Shows(f, "30 kills") && Shows(f, "Demo1") && Shows(f, kRoomTitle);
+                return Shows(f, (std::to_string(kRoomKillLimit) + " kills").c_str()) && Shows(f, "Demo1") &&
+                       Shows(f, kRoomTitle);
             }))
             return false;
         Shoot(p, "joined");
@@ -817,15 +812,7 @@ private:
     }
 
     // The spawn map by its own marks (never the world's grass alone).
-    bool SpawnMapShown(const CFrame& f) const {
-        if (CountWhere(f, kSpawnMapGrid, Grass) * 10 <= AreaPixels(kSpawnMapGrid) * 7) return false;
-        for (const CArea& letter : kCompassLetters)
-            if (CountWhere(f, letter, WhiteLetter) * 4 < AreaPixels(letter)) return false;
-        return CountWhere(f, kSpawnMapGridLine, GridLine) * 10 > AreaPixels(kSpawnMapGridLine) * 6 &&
-               CountWhere(f, kSpawnMapEdge, PanelSteel) * 10 > AreaPixels(kSpawnMapEdge) * 8 &&
-               CountWhere(f, kSpawnButton, SpawnButtonFace) * 2 >= AreaPixels(kSpawnButton) &&
-               CountWhere(f, kSpawnButton, WhiteLetter) * 20 >= AreaPixels(kSpawnButton);
-    }
+    static bool SpawnMapShown(const CFrame& f) { return client_test::SpawnMapShown({f.px, f.nWidth, f.nHeight}); }
 
     // Both load the map and enter the round: each client asks for its soldier (0x7530 command 150)
     // and shows it: the arms and the weapon in hand low in the middle of the view.
@@ -1202,11 +1189,13 @@ private:
         return static_cast<std::size_t>(m_servers.Player(szAccount).nSlot);
     }
 
-    // A aims at B over the crate and takes the carbine (key 2). A short pull of the trigger (held
-    // for one frame) until a round strikes: the servers take the zone's damage off B's health, and
-    // B's health bar falls while he is still in the world. Then A holds the trigger until B dies.
+    // A walks up to a few steps from B, aims at him and takes the carbine (key 2). A short pull of
+    // the trigger (held for one frame) until a round strikes: the servers take the zone's damage off
+    // B's health, and B's health bar falls while he is still in the world. Then A fires on until B
+    // dies. B keeps coming back at the same point, so A fights the rest of the game from here.
     bool ShootTheOther() {
-        if (!Aim(m_a, &CamouflageGreen)) return false;
+        if (!WalkTowards(m_a, &CamouflageGreen, kFightingSoldierPixels) || !Aim(m_a, &CamouflageGreen))
+            return false;
         m_a.Press('2');
         const CFrame healthy = m_b.Look();
         Shoot(m_b, "healthy");
@@ -1251,33 +1240,108 @@ private:
         return static_cast<int>(((room.dwNextClockMs - 1000u - room.dwRoundStartMs) / 1000u) % kWaveSeconds);
     }
 
-    // A holds the trigger on B until the servers count B's nth death and A's nth kill. The first
-    // time, A waits for a respawn wave to have just passed, as a player waits for his moment: B
-    // then has the most of the wave's seconds to choose his point on the spawn map.
+    // A fires short bursts at B until the servers count B's nth death and A's nth kill: a pull of
+    // the trigger while B's middle stands under the crosshair, and a look between two, whose
+    // sight of B turns the aim back onto him where the kick lifted or shifted it. A soldier just
+    // back is protected for a few seconds (his tint shows it): A keeps his aim on him and holds
+    // his fire until that has run out, or he would empty his magazines into him. He never aims
+    // while B is down (he would follow the falling body to the ground), and where B shows nowhere
+    // he looks for him at the horizon first. The first time, A waits for a respawn wave to have
+    // just passed, as a player waits for his moment: B then has the most of the wave's seconds to
+    // choose his point on the spawn map; so does he each time while B has not yet come back that
+    // way.
     bool KillTheOther(int nth) {
         const std::size_t nA = SlotOf("demo1"), nB = SlotOf("demo2");
-        if (!Aim(m_a, &CamouflageGreen)) return false;
-        if (nth == 1 && !WaitForServers(m_a, "a respawn wave just passed", kStepLimit, [&] {
-                const int n = SecondsIntoWave();
-                return n >= 0 && n <= 1;
-            }))
-            return false;
-        // The kill lists' red before the kill, in the last frames each player saw.
-        m_nKillListRed[0] = CountWhere(m_a.Last(), kKillList, KillListRed);
-        m_nKillListRed[1] = CountWhere(m_b.Last(), kKillList, KillListRed);
-        // A soldier just back is protected for a few seconds (his tint shows it): A holds his fire
-        // until it has run out, or he would empty his magazines into him and be left with the knife.
-        if (!WaitForServers(m_a, "B no longer protected", kStepLimit,
-                            [&] { return m_servers.ProtectionLeftMs(m_nRoom, nB) == 0; }))
-            return false;
-        m_a.Trigger(true);
-        const bool bKilled = WaitForServers(m_a, nth == 1 ? "B killed" : "B killed again", kStepLimit, [&] {
+        m_nReturnsOfB = m_servers.CountLines(RespawnLine(nB));
+        if (nth == 1 && !Aim(m_a, &CamouflageGreen)) return false;
+        if (nth == 1 || !m_bBackThroughTheMap) {
+            if (!WaitForServers(m_a, "B no longer protected", kStepLimit,
+                                [&] { return m_servers.ProtectionLeftMs(m_nRoom, nB) == 0; }) ||
+                !WaitForServers(m_a, "a respawn wave just passed", kStepLimit, [&] {
+                    const int n = SecondsIntoWave();
+                    return n >= 0 && n <= 1;
+                }))
+                return false;
+        }
+        if (nth == 1) {
+            // The kill lists' red before the kill, in the last frames each player saw.
+            m_nKillListRed[0] = CountWhere(m_a.Last(), kKillList, KillListRed);
+            m_nKillListRed[1] = CountWhere(m_b.Last(), kKillList, KillListRed);
+        }
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
+        while (PlayClock::now() < deadline) {
             const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
-            return room.slots[nB].nDeaths >= nth && room.slots[nA].nKills >= nth;
-        });
-        m_a.Trigger(false);
-        // B sees the kill before he opens the spawn map, whose equipment grid covers the list.
-        return bKilled && (nth != 1 || SeeTheKill(m_b, m_nKillListRed[1]));
+            if (room.slots[nB].nDeaths >= nth && room.slots[nA].nKills >= nth)
+                // B sees the first kill before he opens the spawn map, whose equipment grid covers
+                // the list.
+                return nth != 1 || SeeTheKill(m_b, m_nKillListRed[1]);
+            const bool bProtected = m_servers.ProtectionLeftMs(m_nRoom, nB) > 0;
+            const CFrame f = m_a.Look();
+            if (!f.Valid()) continue;
+            if (!KeepAGunInHand(f)) return false;
+            const CSighting s = Sight(f, &CamouflageGreen);
+            if (!s.bSeen) {
+                if (!bProtected) Search(m_a, f);
+                std::this_thread::sleep_for(kLookInterval);
+                continue;
+            }
+            const int dx = s.x - 512, dy = s.y - 384;
+            if (std::abs(dx) > kAimSlack || std::abs(dy) > kAimSlack)
+                m_a.Turn(std::clamp(dx / 3, -kSweepCounts, kSweepCounts),
+                         std::clamp(dy / 3, -kSweepCounts, kSweepCounts));
+            if (!bProtected && std::abs(dx) <= kFireSlackX && std::abs(dy) <= kFireSlackY) {
+                m_a.Trigger(true);
+                (void)m_a.Look();
+                m_a.Trigger(false);
+            } else {
+                std::this_thread::sleep_for(kLookInterval);
+            }
+        }
+        return Fail(m_a, nth == 1 ? "B killed" : "B killed again");
+    }
+
+    // The player looks for a soldier who shows nowhere in his view: towards the horizon first,
+    // where the view shows mostly ground or mostly sky, then round to the right.
+    static void Search(CPlayer& p, const CFrame& f) {
+        if (CountWhere(f, kSkyBand, Sky) * 10 < AreaPixels(kSkyBand) * 3)
+            p.Turn(0, -kSweepCounts);  // the ground fills the view's top: up
+        else if (CountWhere(f, kLowView, Sky) * 2 > AreaPixels(kLowView))
+            p.Turn(0, kSweepCounts);  // the sky fills its bottom: down
+        else
+            p.Turn(kSearchCounts, 0);
+    }
+
+    // The weapon panel shows the rounds of a gun under its name; a knife has none to show. A gun
+    // whose magazines have all been fired leaves the knife in A's hand: he takes the rifle of his
+    // third slot (key 3), once; with that dry as well he has no gun left.
+    bool KeepAGunInHand(const CFrame& f) {
+        if (CountWhere(f, kRoundCounts, CountInk) > 0) return true;
+        if (m_bRifleTaken) return Fail(m_a, "a gun with rounds in A's hand");
+        m_bRifleTaken = true;
+        Shoot(m_a, "carbine-dry");
+        m_a.Press('3');
+        if (!WaitToSee(m_a, "the rifle in hand", kStepLimit,
+                       [](const CFrame& g) { return CountWhere(g, kRoundCounts, CountInk) > 0; }))
+            return false;
+        Shoot(m_a, "rifle");
+        return true;
+    }
+
+    // The fight on after the score board: B comes back and A kills him again, until A's kills
+    // reach the room's limit. B takes the road through the spawn map until he has once been back
+    // that way; from then on he waits, and the round's clock brings him back at his point.
+    bool FightToTheKillLimit() {
+        for (int nth = 2; nth <= kRoomKillLimit; ++nth) {
+            if (!KillTheOther(nth)) return false;
+            if (nth < kRoomKillLimit && !ComeBack(nth)) return false;
+        }
+        if (!m_bBackThroughTheMap) return Fail(m_b, "back through the spawn map once");
+        return true;
+    }
+
+    // The respawn ask of the room's slot (0x7530 command 150).
+    [[nodiscard]] std::string RespawnLine(std::size_t nSlot) const {
+        return "30000 " + std::to_string(nSlot) + " " + std::to_string(m_nRoom) + " 2 150 ";
     }
 
     // The kill in the player's kill list at the top left of the display: its line names the
@@ -1324,45 +1388,76 @@ private:
             return false;
         Shoot(m_a, szShot);
         m_a.Press(VK_TAB);
+        // Closed, the board leaves the world and the display's panels, which it hid: the weapon
+        // panel's round counts show again (the player may stand close before the other soldier,
+        // whose uniform then fills much of the sky).
         return WaitToSee(m_a, "score board closed", kStepLimit, [&](const CFrame& f) {
-            return !Shows(f, "Demo1", &kScoreBoardArea) &&
-                   CountWhere(f, kSkyBand, Sky) * 10 > AreaPixels(kSkyBand) * 7;
+            return !Shows(f, "Demo1", &kScoreBoardArea) && CountWhere(f, kRoundCounts, CountInk) > 0;
         });
     }
 
-    // B, dead, opens the spawn map with Tab, clicks his side's mark and the spawn button; the
-    // servers hear his soldier asked for again and hold him whole. He stands in the world again,
-    // and A sees him there.
-    bool ComeBack() {
-        // At once, before the round's clock brings him back at the point he had. Meanwhile A sees
-        // the kill in his own kill list.
-        m_b.Press(VK_TAB);
-        if (!SeeTheKill(m_a, m_nKillListRed[0])) return false;
+    // B, dead after A's nth kill, comes back. Until he has once come back through his spawn map he
+    // opens it with Tab at once, clicks his side's mark and the spawn button, and sees his own
+    // soldier again. The round's clock brings a dead soldier with a chosen point back at its next
+    // wave by itself: on a slow machine that can come before his map shows, and he tries again at
+    // his next death (where his Tab came after his return, it opened the score board: he closes it
+    // with Tab). At the first kill A meanwhile sees it in his own kill list. Either way the
+    // servers hear B's soldier asked for again and hold him whole.
+    bool ComeBack(int nth) {
         const std::size_t nB = SlotOf("demo2");
-        const std::string strPrefix = "30000 " + std::to_string(nB) + " " + std::to_string(m_nRoom) + " 2 ";
-        const std::string strRespawn = strPrefix + "150 ";
-        const int nAsked = m_servers.CountLines(strRespawn);
-        const auto ShowsTheMap = [&](const CFrame& f) { return SpawnMapShown(f); };
-        if (!WaitToSee(m_b, "spawn map", kStepLimit, ShowsTheMap)) return false;
-        Shoot(m_b, "spawn-map");
-        m_b.Click(kSpawnBX, kSpawnBY);
-        m_b.Click(kSpawnButtonX, kSpawnButtonY);
-        if (!WaitForServers(m_b, "back in the round", kStepLimit, [&] {
-                return m_servers.CountLines(strRespawn) > nAsked &&
-                       m_servers.RoomCopy(m_nRoom).slots[nB].nHealth == 1000;
+        const auto back = [&] {
+            return m_servers.CountLines(RespawnLine(nB)) > m_nReturnsOfB &&
+                   m_servers.RoomCopy(m_nRoom).slots[nB].nHealth == 1000;
+        };
+        if (m_bBackThroughTheMap) return WaitForServers(m_b, "B back with the wave", kStepLimit, back);
+        // After the first kill B has seen it in his kill list; after a later one he sees himself
+        // down: the display's panels are gone, his health bars with them.
+        if (nth != 1 && !WaitToSee(m_b, "B down", kStepLimit, [](const CFrame& f) {
+                return LitPixels(f, kHealthBarRows[0]) == 0 && LitPixels(f, kHealthBarRows[1]) == 0;
             }))
             return false;
+        m_b.Press(VK_TAB);
+        bool bKillSeen = nth != 1, bMap = false, bRaced = false;
+        const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
+        while (!((bMap || bRaced) && bKillSeen) && PlayClock::now() < deadline) {
+            if (!bMap && !bRaced) {
+                const CFrame f = m_b.Look();
+                if (SpawnMapShown(f)) {
+                    Shoot(m_b, "spawn-map");
+                    m_b.Click(kSpawnBX, kSpawnBY);
+                    m_b.Click(kSpawnButtonX, kSpawnButtonY);
+                    bMap = true;
+                } else {
+                    bRaced = back();
+                }
+            }
+            if (!bKillSeen) {
+                const CFrame f = m_a.Look();
+                bKillSeen = CountWhere(f, kKillList, KillListRed) >= m_nKillListRed[0] + kKillNamePixels;
+                if (bKillSeen) Shoot(m_a, "kill-list");
+            }
+            std::this_thread::sleep_for(kLookInterval);
+        }
+        if (!bKillSeen) return Fail(m_a, "the kill in the kill list");
+        if (!bMap && !bRaced) return Fail(m_b, "spawn map");
+        if (!WaitForServers(m_b, "back in the round", kStepLimit, back)) return false;
+        const kvserver::RoomSlot own = m_servers.RoomCopy(m_nRoom).slots[nB];
+        bool bBoardClosed = false;
         if (!WaitToSee(m_b, "own soldier again", kStepLimit, [&](const CFrame& f) {
+                if (bRaced && !bBoardClosed &&
+                    RowShows(f, "Demo2", kScoreBoardArea, own.nKills, own.nDeaths, own.nKills * kPointsPerKill)) {
+                    m_b.Press(VK_TAB);
+                    bBoardClosed = true;
+                    return false;
+                }
                 return CountWhere(f, kSkyBand, Sky) * 10 > AreaPixels(kSkyBand) * 7 &&
                        CountWhere(f, kHeldWeapon, GreenArms) * 50 > AreaPixels(kHeldWeapon);
             }))
             return false;
-        Shoot(m_b, "back");
-        if (!LookAround(m_a, &CamouflageGreen)) return false;
-        Shoot(m_a, "sees-the-other-again");
+        m_bBackThroughTheMap = bMap;
+        if (bMap) Shoot(m_b, "back");
         return true;
     }
-
     // The kill limit reached, both see the result window with both players in their places (each
     // first of his side), their kills, deaths and scores as the servers counted them, and under the
     // rows what the own player won and his balance as the servers' accounts hold them; then both
@@ -1496,6 +1591,9 @@ private:
     std::vector<std::pair<std::string, CFrame>> m_shots;
     int m_nRoom = -1;
     int m_nKillListRed[2] = {0, 0};  // A's and B's kill lists' red before the first kill
+    int m_nReturnsOfB = 0;              // B's respawn asks the servers had before the last kill
+    bool m_bBackThroughTheMap = false;  // B has once come back through his spawn map
+    bool m_bRifleTaken = false;         // A took the rifle when the carbine ran dry
     CFrame m_restLook[2];  // each player's last look at the result window's rows in place, and when
     PlayClock::time_point m_restLookAt[2];
 };
@@ -1561,8 +1659,9 @@ protected:
 // Both log in; A makes a room, B joins it, changes to team B and gets ready, A starts, both load
 // the map, enter the round with their soldiers and see each other across the crate. A shoots B,
 // whose health bar falls, and kills him; B comes back through the spawn map; A's score board shows
-// his kill; the second kill ends the round at the servers' kill limit, and the result window shows
-// both rows and each player's earnings as the servers counted them, before the room lobby again.
+// his kill; A fights on until his kills reach the room's own kill limit, which ends the game, and
+// the result window shows both rows and each player's earnings as the servers counted them, before
+// the room lobby again.
 TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
     CStoryServers& servers = m_servers;
     const pid_t partner = StartPartner(m_strFolder + "/b", servers.Ports());

@@ -4,6 +4,7 @@
 // frame type.
 #include <kv/base/Win32Types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,28 @@ struct CFramePixels {
     }
     [[nodiscard]] bool Valid() const { return px != nullptr && nWidth > 0 && nHeight > 0; }
 };
+
+// A rectangle of the 1024 x 768 screen the interface is laid out on (left, top inclusive; right,
+// bottom exclusive).
+struct CScreenArea {
+    int x0, y0, x1, y1;
+};
+
+// The share (0 to 100) of the area's pixels that pred holds for, the area scaled to the frame's
+// size.
+template <class Pred>
+int PercentWhere(const CFramePixels& f, const CScreenArea& a, Pred pred) {
+    if (!f.Valid()) return 0;
+    const auto sx = [&f](int x) { return static_cast<int>(static_cast<long>(x) * f.nWidth / 1024); };
+    const auto sy = [&f](int y) { return static_cast<int>(static_cast<long>(y) * f.nHeight / 768); };
+    long nAll = 0, nHeld = 0;
+    for (int y = sy(a.y0); y < sy(a.y1); ++y)
+        for (int x = sx(a.x0); x < sx(a.x1); ++x) {
+            ++nAll;
+            nHeld += pred(f.px[static_cast<std::size_t>(y) * f.nWidth + static_cast<std::size_t>(x)]) ? 1 : 0;
+        }
+    return nAll == 0 ? 0 : static_cast<int>(nHeld * 100 / nAll);
+}
 
 // The pixels of the area (left, top inclusive; right, bottom exclusive; cut to the frames) whose
 // colour differs between the frames by more than nThreshold on some channel. -1 when either

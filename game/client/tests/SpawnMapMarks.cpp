@@ -6,24 +6,7 @@
 namespace client_test {
 namespace {
 
-// A rectangle of the 1024 x 768 screen, scaled to the frame's size.
-struct CArea {
-    int x0, y0, x1, y1;
-};
-
-template <class Pred>
-int PercentWhere(const CFramePixels& f, const CArea& a, Pred pred) {
-    if (!f.Valid()) return 0;
-    const auto sx = [&f](int x) { return static_cast<int>(static_cast<long>(x) * f.nWidth / 1024); };
-    const auto sy = [&f](int y) { return static_cast<int>(static_cast<long>(y) * f.nHeight / 768); };
-    long nAll = 0, nHeld = 0;
-    for (int y = sy(a.y0); y < sy(a.y1); ++y)
-        for (int x = sx(a.x0); x < sx(a.x1); ++x) {
-            ++nAll;
-            nHeld += pred(f.px[static_cast<std::size_t>(y) * f.nWidth + static_cast<std::size_t>(x)]) ? 1 : 0;
-        }
-    return nAll == 0 ? 0 : static_cast<int>(nHeld * 100 / nAll);
-}
+using CArea = CScreenArea;
 
 constexpr CArea kGrid{495, 140, 995, 635};            // the map's green overview
 constexpr CArea kEquipmentSlots{262, 138, 455, 640};  // the equipment's slots beside it
