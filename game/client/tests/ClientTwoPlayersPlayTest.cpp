@@ -307,6 +307,19 @@ constexpr int kAimSlack = 6;
 // How far the other soldier's middle may stand from the crosshair for a pull of the trigger: well
 // inside his trunk at the distance the fight is fought at.
 constexpr int kFireSlackX = 10, kFireSlackY = 24;
+// The face of a soldier a few steps away: skin, red over green over blue by about forty each (the
+// car's orange has far less blue, the grass and the uniforms more green than red). The head is
+// looked for this far either side of the uniform's middle, and aimed at this far below its top
+// (the forehead and the eyes), with this much slack up and down; fewer skin pixels than these in
+// the face's rows are a hand or a glint.
+bool Skin(std::uint32_t c) {
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return r > 130 && r - g >= 20 && r - g <= 70 && g - b >= 15 && g - b <= 70 && b * 100 >= r * 45;
+}
+constexpr int kHeadSearchHalfWidth = 70;
+constexpr int kFaceRows = 60;
+constexpr int kHeadSlackY = 14;
+constexpr int kFacePixels = 400;
 // A soldier near enough that hardly a round fired at his middle misses him, yet a few steps away.
 constexpr int kFightingSoldierPixels = 6000;
 // The world's lower band above the HUD's panels: ground while the view is level.
@@ -1285,11 +1298,14 @@ private:
                 std::this_thread::sleep_for(kLookInterval);
                 continue;
             }
-            const int dx = s.x - 512, dy = s.y - 384;
+            const CSighting head = HeadAbove(f, s);
+            const CSighting& mark = head.bSeen ? head : s;
+            const int dx = mark.x - 512, dy = mark.y - 384;
             if (std::abs(dx) > kAimSlack || std::abs(dy) > kAimSlack)
                 m_a.Turn(std::clamp(dx / 3, -kSweepCounts, kSweepCounts),
                          std::clamp(dy / 3, -kSweepCounts, kSweepCounts));
-            if (!bProtected && std::abs(dx) <= kFireSlackX && std::abs(dy) <= kFireSlackY) {
+            const int nSlackY = head.bSeen ? kHeadSlackY : kFireSlackY;
+            if (!bProtected && std::abs(dx) <= kFireSlackX && std::abs(dy) <= nSlackY) {
                 m_a.Trigger(true);
                 (void)m_a.Look();
                 m_a.Trigger(false);
@@ -1298,6 +1314,34 @@ private:
             }
         }
         return Fail(m_a, nth == 1 ? "B killed" : "B killed again");
+    }
+
+    // The soldier's face above his uniform's middle: the highest skin within his width there, and
+    // its middle across. A round in the head takes twice what one in the trunk takes. Not seen
+    // where too little of it shows (he is far off, or faces away).
+    static CSighting HeadAbove(const CFrame& f, const CSighting& body) {
+        CSighting head;
+        const int x0 = std::max(0, body.x - kHeadSearchHalfWidth);
+        const int x1 = std::min(static_cast<int>(f.nWidth), body.x + kHeadSearchHalfWidth);
+        int yTop = -1;
+        for (int y = kWorldView.y0; y < body.y && yTop < 0; ++y)
+            for (int x = x0; x < x1 && yTop < 0; ++x)
+                if (Skin(f.At(x, y))) yTop = y;
+        if (yTop < 0) return head;
+        long long nSumX = 0;
+        int n = 0;
+        for (int y = yTop; y < std::min(body.y, yTop + kFaceRows); ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Skin(f.At(x, y))) {
+                    nSumX += x;
+                    ++n;
+                }
+        if (n < kFacePixels) return head;
+        head.bSeen = true;
+        head.nPixels = n;
+        head.x = static_cast<int>(nSumX / n);
+        head.y = yTop + kFaceRows / 2;
+        return head;
     }
 
     // The player looks for a soldier who shows nowhere in his view: towards the horizon first,
