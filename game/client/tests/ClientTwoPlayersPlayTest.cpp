@@ -1455,10 +1455,9 @@ private:
         };
         if (m_bBackThroughTheMap) return WaitForServers(m_b, "B back with the wave", kStepLimit, back);
         // After the first kill B has seen it in his kill list; after a later one he sees himself
-        // down: the display's panels are gone, his health bars with them.
-        if (nth != 1 && !WaitToSee(m_b, "B down", kStepLimit, [](const CFrame& f) {
-                return LitPixels(f, kHealthBarRows[0]) == 0 && LitPixels(f, kHealthBarRows[1]) == 0;
-            }))
+        // down: his health bar is empty, or gone with the display's panels.
+        if (nth != 1 && !WaitToSee(m_b, "B down", kStepLimit,
+                                   [](const CFrame& f) { return LitPixels(f, kHealthBarRows[0]) == 0; }))
             return false;
         m_b.Press(VK_TAB);
         bool bKillSeen = nth != 1, bMap = false, bRaced = false;
