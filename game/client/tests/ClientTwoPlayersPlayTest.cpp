@@ -304,9 +304,8 @@ constexpr int kSweepCounts = 40;
 // looks.
 constexpr int kSearchCounts = 4 * kSweepCounts;
 constexpr int kAimSlack = 6;
-// How far the other soldier's middle may stand from the crosshair for a pull of the trigger: well
-// inside his trunk at the distance the fight is fought at.
-constexpr int kFireSlackX = 10, kFireSlackY = 24;
+// How far across the other soldier's face may stand from the crosshair for a pull of the trigger.
+constexpr int kFireSlackX = 10;
 // The face of a soldier a few steps away: skin, red over green over blue by about forty each (the
 // car's orange has far less blue, the grass and the uniforms more green than red). The head is
 // looked for this far either side of the uniform's middle, and aimed at this far below its top
@@ -627,7 +626,7 @@ public:
         // A's kills reach the room's limit, which ends the game.
         if (!ShootTheOther()) return;
         if (!ComeBack(1)) return;
-        if (!LookAround(m_a, &CamouflageGreen)) return;
+        if (!LookAround(m_a, &CamouflageGreen, true)) return;
         Shoot(m_a, "sees-the-other-again");
         if (!ScoreBoard("score-board-after-the-kill")) return;
         if (!FightToTheKillLimit()) return;
@@ -929,12 +928,15 @@ private:
     // The player looks for the other soldier, turning with the mouse to the right while he is not
     // in view (a search's turn a look: he stays in view for several looks once he comes into it);
     // true once he is.
-    bool LookAround(CPlayer& p, bool (*uniform)(std::uint32_t)) {
+    // Near the other soldier, bFace asks for his face above the uniform as well (the pine by his
+    // spawn point is of his uniform's green).
+    bool LookAround(CPlayer& p, bool (*uniform)(std::uint32_t), bool bFace = false) {
         // A whole turn may be needed, a few looks a second on a slow machine.
         const auto deadline = PlayClock::now() + platform::testing::Scaled(kLoadLimit);
         while (PlayClock::now() < deadline) {
             const CFrame f = p.Look();
-            if (f.Valid() && Sight(f, uniform).bSeen) return true;
+            const CSighting s = f.Valid() ? Sight(f, uniform) : CSighting{};
+            if (s.bSeen && (!bFace || HeadAbove(f, s).bSeen)) return true;
             p.Turn(kSearchCounts, 0);
             std::this_thread::sleep_for(kLookInterval);
         }
@@ -1254,8 +1256,8 @@ private:
     }
 
     // A fires short bursts at B until the servers count B's nth death and A's nth kill: a pull of
-    // the trigger while B's middle stands under the crosshair, and a look between two, whose
-    // sight of B turns the aim back onto him where the kick lifted or shifted it. A soldier just
+    // the trigger while B's face stands under the crosshair, and a look between two, whose sight
+    // of B turns the aim back onto him where the kick lifted or shifted it. A soldier just
     // back is protected for a few seconds (his tint shows it): A keeps his aim on him and holds
     // his fire until that has run out, or he would empty his magazines into him. He never aims
     // while B is down (he would follow the falling body to the ground), and where B shows nowhere
@@ -1292,20 +1294,20 @@ private:
             const CFrame f = m_a.Look();
             if (!f.Valid()) continue;
             if (!KeepAGunInHand(f)) return false;
+            // The pine by B's spawn point is of his uniform's green: a soldier shows his face
+            // above it.
             const CSighting s = Sight(f, &CamouflageGreen);
-            if (!s.bSeen) {
+            const CSighting head = s.bSeen ? HeadAbove(f, s) : CSighting{};
+            if (!head.bSeen) {
                 if (!bProtected) Search(m_a, f);
                 std::this_thread::sleep_for(kLookInterval);
                 continue;
             }
-            const CSighting head = HeadAbove(f, s);
-            const CSighting& mark = head.bSeen ? head : s;
-            const int dx = mark.x - 512, dy = mark.y - 384;
+            const int dx = head.x - 512, dy = head.y - 384;
             if (std::abs(dx) > kAimSlack || std::abs(dy) > kAimSlack)
                 m_a.Turn(std::clamp(dx / 3, -kSweepCounts, kSweepCounts),
                          std::clamp(dy / 3, -kSweepCounts, kSweepCounts));
-            const int nSlackY = head.bSeen ? kHeadSlackY : kFireSlackY;
-            if (!bProtected && std::abs(dx) <= kFireSlackX && std::abs(dy) <= nSlackY) {
+            if (!bProtected && std::abs(dx) <= kFireSlackX && std::abs(dy) <= kHeadSlackY) {
                 m_a.Trigger(true);
                 (void)m_a.Look();
                 m_a.Trigger(false);
