@@ -1457,10 +1457,18 @@ private:
         };
         if (m_bBackThroughTheMap) return WaitForServers(m_b, "B back with the wave", kStepLimit, back);
         // After the first kill B has seen it in his kill list; after a later one he sees himself
-        // down: his health bar is empty, or gone with the display's panels.
-        if (nth != 1 && !WaitToSee(m_b, "B down", kStepLimit,
-                                   [](const CFrame& f) { return LitPixels(f, kHealthBarRows[0]) == 0; }))
-            return false;
+        // down: his health bar is empty, or gone with the display's panels. Where the wave brought
+        // him back before a look of his caught that (A's kill came late in the wave), the spawn
+        // map's road waits for his next death.
+        if (nth != 1) {
+            bool bBack = false;
+            if (!WaitToSee(m_b, "B down", kStepLimit, [&](const CFrame& f) {
+                    bBack = back();
+                    return bBack || LitPixels(f, kHealthBarRows[0]) == 0;
+                }))
+                return false;
+            if (bBack) return true;
+        }
         m_b.Press(VK_TAB);
         bool bKillSeen = nth != 1, bMap = false, bRaced = false;
         const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
