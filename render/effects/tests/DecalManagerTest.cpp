@@ -1,7 +1,8 @@
 // The decal manager on the recording device, over small surfaces made in the test (a two-triangle
 // standard mesh quad with its face adjacency, terrain patches of a few quads): which kind a surface
 // gets and what is refused, the clipping and spreading over faces, the ring, the fade, the device
-// loss and the level clear; then the blood spray through a scene tree and the in-game commands'
+// loss and the level clear; the manager's fans held bit for bit against a plain per-face build on
+// the demo ground and meshes; then the blood spray through a scene tree and the in-game commands'
 // decal call.
 #include <kv/crt/Rand.h>
 #include <kv/d3d8/D3D8.h>
@@ -605,7 +606,8 @@ TEST_F(DecalBuildMatchTest, DemoAndGeneratedMeshesGetThePlainBuildsFansBitForBit
                 }
             }
         formats::SmfDesc smf;
-        smf.lods.push_back(formats::MakeTexturedNode("sheet", triangles, formats::TextureMaterial("sheet", "kv_s.dds")));
+        smf.lods.push_back(
+            formats::MakeTexturedNode("sheet", triangles, formats::TextureMaterial("sheet", "kv_s.dds")));
         smf.tail.kind = 0;
         smf.tail.name = "kv_sheet";
         smf.tail.boxMin = {-1.0f, -1.0f, -5.0f};
