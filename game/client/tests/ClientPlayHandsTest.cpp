@@ -313,11 +313,12 @@ void ClicksPoller() {
 // opening leaves him facing the crate), keeping its paint in the middle of his view, and walks up
 // to it with W. Walking into it, he stops there, lifts his eyes until the hull's top edge lies low in
 // his view and holds W for 3 s more, turning to keep the car ahead (he slides along its side): he
-// stays outside it, and his looks at 2, 2.5 and 3 s show the car before him with the world over his
-// head (from inside the body its walls and roof would stand over his head). Driving it, he lets go of W at the car, puts the crosshair on
-// the paint and presses F; in the driver's seat, once the view has come to rest, he holds W for 3 s,
-// lets go, waits until the view stands still again and presses F to get out; on his feet he turns to
-// the car.
+// stays outside it, and his looks at 2, 2.5 and 3 s show the car before him with the hull's top edge
+// and the world over it (from inside the body its walls and roof would stand over his head).
+// Driving it, he lets go of W at the car, puts the crosshair on the paint and presses F; in the
+// driver's seat, once the view has come to rest, he holds W for 3 s (and on until the radar shows
+// the car out at the bank), lets go, waits until the view stands still again and presses F to get
+// out; on his feet he turns to the car.
 using client_test::CarPaint;
 
 // The world between the display's top and its panels.
@@ -335,6 +336,11 @@ constexpr float kRadarPixelsPerUnit = 0.25f;
 
 constexpr std::chrono::milliseconds kTurnLook{150};
 constexpr std::chrono::seconds kHeld{3};  // W held: into the car's side, or driving it
+// Driving, he holds W for the 3 s and on until the radar shows the car this far from where it stood
+// (the bank at the map's edge begins about 220 units ahead): on a machine too slow for the frame
+// rate the physics drops frames over a fifth of a second, and the car moves only in the others.
+constexpr float kDriveOut = 240.0f;
+constexpr std::chrono::milliseconds kRadarLook{500};
 constexpr std::chrono::seconds kCarStepLimit{40};
 
 bool DarkPanel(std::uint32_t c) {
@@ -402,6 +408,7 @@ struct CarPlay {
     Frame last;
     std::vector<Frame> pushLooks;  // walking into the car: at 2, 2.5 and 3 s of it
     Frame atTheCar, parked, released, stopped, out;
+    Clock::time_point lastRadarLook;
     int nStillLooks = 0;
 };
 CarPlay s_car;
@@ -466,6 +473,18 @@ int PaintTopRow(const Frame& f, float fX) {
 bool StillSince(const Frame& a, const Frame& b) {
     const int n = CountChanged(a, b, kDriverView);
     return n >= 0 && n <= 250;
+}
+
+// How far the radar's picture of the level moved between two looks: the units the viewed vehicle
+// went, as the crow flies.
+client_test::CRadarShift RadarShift(const Frame& a, const Frame& b) {
+    return client_test::FindRadarShift({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight},
+                                       kRadarX * static_cast<int>(a.nWidth) / 1024,
+                                       kRadarY * static_cast<int>(a.nHeight) / 768, kRadarClear, 120);
+}
+float RadarDistance(const Frame& a, const Frame& b) {
+    const client_test::CRadarShift shift = RadarShift(a, b);
+    return std::hypot(static_cast<float>(shift.dx), static_cast<float>(shift.dy)) / kRadarPixelsPerUnit;
 }
 
 void CarPoller() {
@@ -561,7 +580,8 @@ void CarPoller() {
             }
             break;
         case CarPlay::kDriving:
-            if (Since(s.stepStart, kHeld)) {
+            if (Since(s.stepStart, kHeld) && LookNow(s.lastRadarLook, kRadarLook) &&
+                RadarDistance(s.parked, f) >= kDriveOut) {
                 s.pInput->KeyUp('W');
                 s.released = f;
                 NextCar(s, CarPlay::kRolling);
@@ -692,10 +712,7 @@ TEST_F(ClientPlayHandsTest, PlayAThreeSecondDriveEndsOnTheWheelsAndTheDriverGets
     // heading it had when he got in): at rest farther on than a few car lengths, and on the line it
     // drove out on when he let go of W (the car ran up the bank at the map's edge and slid back).
     const auto radarShift = [](const Frame& a, const Frame& b) {
-        const client_test::CRadarShift shift =
-            client_test::FindRadarShift({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight},
-                                        kRadarX * static_cast<int>(a.nWidth) / 1024,
-                                        kRadarY * static_cast<int>(a.nHeight) / 768, kRadarClear, 120);
+        const client_test::CRadarShift shift = RadarShift(a, b);
         // Marks near the radar's soft rim and the thin grid lines drawn between pixels match only in
         // part; a hundred marks found again are the level's picture, not chance.
         EXPECT_GE(shift.nMarks, 200) << "the radar shows no picture of the level";
