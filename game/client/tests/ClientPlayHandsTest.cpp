@@ -317,7 +317,7 @@ void ClicksPoller() {
 // and the world over it (from inside the body its walls and roof would stand over his head).
 // Driving it, he lets go of W at the car, puts the crosshair on the paint and presses F; in the
 // driver's seat, once the view has come to rest, he holds W for 3 s (and on until the radar shows
-// the car out at the bank), lets go, waits until the view stands still again and presses F to get
+// the car some metres on), lets go, waits until the view stands still again and presses F to get
 // out; on his feet he turns to the car.
 using client_test::CarPaint;
 
@@ -336,10 +336,11 @@ constexpr float kRadarPixelsPerUnit = 0.25f;
 
 constexpr std::chrono::milliseconds kTurnLook{150};
 constexpr std::chrono::seconds kHeld{3};  // W held: into the car's side, or driving it
-// Driving, he holds W for the 3 s and on until the radar shows the car this far from where it stood
-// (the bank at the map's edge begins about 220 units ahead): on a machine too slow for the frame
-// rate the physics drops frames over a fifth of a second, and the car moves only in the others.
-constexpr float kDriveOut = 240.0f;
+// Driving, he holds W for the 3 s and on until the radar shows the car some metres from where it
+// stood: on a machine too slow for the frame rate the physics drops frames over a fifth of a
+// second, and the car moves only in the others. (At the client's frame rates 3 s carry it some 300
+// units, onto the bank at the map's edge, about 220 units ahead.)
+constexpr float kDriveOut = 120.0f;
 constexpr std::chrono::milliseconds kRadarLook{500};
 constexpr std::chrono::seconds kCarStepLimit{40};
 
