@@ -342,6 +342,7 @@ constexpr std::chrono::seconds kHeld{3};  // W held: into the car's side, or dri
 // units, onto the bank at the map's edge, about 220 units ahead.)
 constexpr float kDriveOut = 120.0f;
 constexpr std::chrono::milliseconds kRadarLook{500};
+constexpr std::chrono::milliseconds kStillLookGap{1000};
 constexpr std::chrono::seconds kCarStepLimit{40};
 
 bool DarkPanel(std::uint32_t c) {
@@ -409,7 +410,8 @@ struct CarPlay {
     Frame last;
     std::vector<Frame> pushLooks;  // walking into the car: at 2, 2.5 and 3 s of it
     Frame atTheCar, parked, released, stopped, out;
-    Clock::time_point lastRadarLook;
+    Clock::time_point lastRadarLook, lastStillLook;
+    Frame stillLook;
     int nStillLooks = 0;
 };
 CarPlay s_car;
@@ -529,7 +531,7 @@ void CarPoller() {
         case CarPlay::kLookingUp: {
             // Up until the top edge lies low in his view: walking up to the side raises it.
             const int nEdge = PaintTopRow(f, 0.5f);
-            if (nEdge >= static_cast<int>(f.nHeight) * 520 / 768 && s.nPasses - s.nTurnedAtPass >= 5) {
+            if (nEdge >= static_cast<int>(f.nHeight) * 480 / 768 && s.nPasses - s.nTurnedAtPass >= 5) {
                 s.pInput->KeyDown('W');
                 NextCar(s, CarPlay::kPushing);
             } else {
@@ -565,8 +567,11 @@ void CarPoller() {
             break;
         case CarPlay::kParking:
         case CarPlay::kRolling:
-            // Until the view behind the car has stood still for three looks in a row.
-            s.nStillLooks = StillSince(s.last, f) ? s.nStillLooks + 1 : 0;
+            // Until the view has stood still for three looks in a row, a second apart (a loaded
+            // machine's long frames move nothing, and many in a row would pass for a car at rest).
+            if (!LookNow(s.lastStillLook, kStillLookGap)) break;
+            s.nStillLooks = StillSince(s.stillLook, f) ? s.nStillLooks + 1 : 0;
+            s.stillLook = f;
             if (s.nStillLooks >= 3) {
                 if (s.nStep == CarPlay::kParking) {
                     s.parked = f;
@@ -728,10 +733,11 @@ TEST_F(ClientPlayHandsTest, PlayAThreeSecondDriveEndsOnTheWheelsAndTheDriverGets
     const int nAlong = out.dx * rest.dx + out.dy * rest.dy, nAcross = out.dx * rest.dy - out.dy * rest.dx;
     EXPECT_LE(std::abs(nAcross) * 3, nAlong) << "the car did not drive straight: radar " << out.dx << ", " << out.dy
                                              << " when he let go, " << rest.dx << ", " << rest.dy << " at rest";
-    // At rest on its wheels: seen from behind, the car is wider than high.
+    // At rest on its wheels, not up on its tail or nose: seen from its side or end it is about as wide
+    // as high or wider (on the slope of the bank too); up on its tail it stands far higher than wide.
     const PaintExtent paint = CarPaintExtent(s.stopped);
-    EXPECT_GT(paint.nColumns, paint.nRows * 3 / 2) << "the car at rest is not on its wheels: " << paint.nColumns
-                                                   << " columns of paint, " << paint.nRows << " rows";
+    EXPECT_GE(paint.nColumns * 100, paint.nRows * 85) << "the car at rest is not on its wheels: " << paint.nColumns
+                                                      << " columns of paint, " << paint.nRows << " rows";
     // Out again on his feet beside the car, which he sees from outside, close by.
     ExpectOutsideTheCar(s.out, "out of the car");
     EXPECT_GE(PercentWhere(s.out, kWorldView, CarPaint), 3) << "the car is not beside him";
