@@ -567,10 +567,15 @@ void CarPoller() {
             break;
         case CarPlay::kParking:
         case CarPlay::kRolling:
-            // Until the view has stood still for three looks in a row, a second apart (a loaded
-            // machine's long frames move nothing, and many in a row would pass for a car at rest).
+            // Until the car has stood still for three looks in a row, a second apart (a loaded
+            // machine's long frames move nothing, and many in a row would pass for a car at rest):
+            // the view behind it, or once it has driven, the radar's picture of the level (the
+            // camera sways and the wheels turn while the car creeps to a stop).
             if (!LookNow(s.lastStillLook, kStillLookGap)) break;
-            s.nStillLooks = StillSince(s.stillLook, f) ? s.nStillLooks + 1 : 0;
+            s.nStillLooks = (s.nStep == CarPlay::kParking ? StillSince(s.stillLook, f)
+                                                           : RadarDistance(s.stillLook, f) <= 4.0f)
+                                ? s.nStillLooks + 1
+                                : 0;
             s.stillLook = f;
             if (s.nStillLooks >= 3) {
                 if (s.nStep == CarPlay::kParking) {
