@@ -17,10 +17,9 @@
 #include "engine/texture/TextureManager.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/options/GameOption.h"
-#include "models/mesh/MeshNode.h"
-#include "models/static/StandardMesh.h"
 #include "models/static/StandardMeshObject.h"
 #include "models/terrain/Terrain.h"
+#include "render/effects/DecalSurface.h"
 #include "render/effects/EffectRandom.h"
 
 namespace {
@@ -77,37 +76,6 @@ constexpr MaterialGroup kMaterialGroups[] = {
 
 bool IsFiniteDecalVector(const CVector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// Stored mesh positions keep the up axis third; the world is y-up.
-CVector3 DecalWorldAxes(const float v[3]) {
-    return {v[0], v[2], v[1]};
-}
-
-const CMeshNode* FirstCollisionNode(const CSceneItem& surface, const CStandardMesh** ppMesh) {
-    const auto* pObject = static_cast<const CStandardMeshObject*>(surface.owner);
-    if (pObject == nullptr || pObject->m_pStandardMesh == nullptr) return nullptr;
-    const CStandardMesh* pMesh = pObject->m_pStandardMesh;
-    if (pMesh->m_Lods.empty() || pMesh->m_Lods.front() == nullptr) return nullptr;
-    const CMeshNode* pNode = pMesh->m_Lods.front().get();
-    if (pNode->m_pFaces == nullptr || pNode->m_pVertices == nullptr) return nullptr;
-    *ppMesh = pMesh;
-    return pNode;
-}
-
-// The patch of the terrain under the centre of the cell's box; null outside the grid.
-const CTerrainPatch* DecalPatchOf(const CSceneItem& surface) {
-    const CTerrain* pTerrain = surface.terrain;
-    if (pTerrain == nullptr || pTerrain->patches.empty() || !(pTerrain->quadSize > 0.0f)) return nullptr;
-    const float cx = (surface.min.x + surface.max.x) * 0.5f;
-    const float cz = (surface.min.z + surface.max.z) * 0.5f;
-    const float fColumn = cx / (pTerrain->quadSize * static_cast<float>(pTerrain->quadsX));
-    const float fRow = cz / (pTerrain->quadSize * static_cast<float>(pTerrain->quadsZ));
-    if (!(fColumn >= 0.0f) || !(fRow >= 0.0f) || fColumn >= static_cast<float>(pTerrain->patchesX) ||
-        fRow >= static_cast<float>(pTerrain->patchesZ))
-        return nullptr;
-    const CTerrainPatch* pPatch = pTerrain->PatchAt(static_cast<int>(fRow), static_cast<int>(fColumn));
-    return pPatch != nullptr && pPatch->heights != nullptr ? pPatch : nullptr;
 }
 
 bool SurfaceSeen(const CSceneItem& surface) {
@@ -225,40 +193,37 @@ int CDecalManager::AddDecal(const CVector3& vPosition, const CVector3& vNormal, 
         return 0;
     const DecalKind& kind = m_Kinds[nKind];
     const float r = EffectR();
-    Square square;
-    square.fHalfSize = ((1.0f - r) * kind.fMinSize + r * kind.fSize) * fScale;
-    if (!(square.fHalfSize > 0.0f) || !std::isfinite(square.fHalfSize)) return 0;
+    const float fHalfSize = ((1.0f - r) * kind.fMinSize + r * kind.fSize) * fScale;
+    if (!(fHalfSize > 0.0f) || !std::isfinite(fHalfSize)) return 0;
     if (g_pCamera != nullptr) {
         const CVector3 vToEye = vPosition.Subtract(g_pCamera->m_vEye);
         if (std::sqrt(vToEye.LengthSq()) > kind.fMaxDistance) return 0;
     }
-    square.vNormal = vNormal.Normalize();
+    const CVector3 vUnit = vNormal.Normalize();
     CVector3 t1, t2;
-    DecalTangents(square.vNormal, t1, t2);
-    const float s = square.fHalfSize;
-    const CVector3 axes[4] = {t1, t1.Negate(), t2, t2.Negate()};
-    for (int i = 0; i < 4; ++i)
-        square.planes[i] = CPlane(axes[i].x, axes[i].y, axes[i].z, s - axes[i].Dot(vPosition));
-    square.nKind = nKind;
-    square.fLife = kLife;
-    if (pSurface != nullptr) Build(nFace, square, *pSurface);
+    DecalTangents(vUnit, t1, t2);
+    const DecalSquare square = MakeDecalSquare(vPosition, vUnit, t1, t2, fHalfSize, nKind, kLife);
+    if (pSurface != nullptr) BuildSquare(nFace, square, *pSurface);
     return 1;
 }
 
-void CDecalManager::Build(int nFace, const Square& square, const CSceneItem& surface) {
-    // The faces a decal may spread over: the first node's faces of a standard mesh, the patch's
-    // triangles of a terrain cell; none on any other surface.
-    SpreadSurface spread;
-    spread.pItem = &surface;
-    if (surface.kind == CSceneItem::kKindStandardMesh) {
-        spread.pNode = FirstCollisionNode(surface, &spread.pMesh);
-        if (spread.pNode == nullptr) return;
-        spread.nFaces = std::max(spread.pNode->m_nFaceCount, 0);
-    } else if (surface.kind == CSceneItem::kKindTerrainCell) {
-        spread.pPatch = DecalPatchOf(surface);
-        if (spread.pPatch == nullptr) return;
-        spread.nFaces = 2 * surface.terrain->quadsX * surface.terrain->quadsZ;
-    }
+DecalSquare MakeDecalSquare(const CVector3& vPosition, const CVector3& vNormal, const CVector3& t1,
+                            const CVector3& t2, float fHalfSize, int nKind, float fLife) {
+    DecalSquare square;
+    const CVector3 axes[4] = {t1, t1.Negate(), t2, t2.Negate()};
+    for (int i = 0; i < 4; ++i)
+        square.planes[i] = CPlane(axes[i].x, axes[i].y, axes[i].z, fHalfSize - axes[i].Dot(vPosition));
+    square.vNormal = vNormal;
+    square.fHalfSize = fHalfSize;
+    square.nKind = nKind;
+    square.fLife = fLife;
+    return square;
+}
+
+void CDecalManager::BuildSquare(int nFace, const DecalSquare& square, const CSceneItem& surface) {
+    if (m_pVertexBuffer == nullptr) return;
+    DecalSurface spread;
+    if (!FindDecalSurface(surface, spread)) return;
     const int nFaces = spread.nFaces;
     if (nFace < 0 || nFace >= nFaces) return;
     if (m_VisitStamps.size() < static_cast<std::size_t>(nFaces))
@@ -268,11 +233,14 @@ void CDecalManager::Build(int nFace, const Square& square, const CSceneItem& sur
         m_nVisitStamp = 1;
     }
     m_Stack.clear();
-    Spread first{nFace, {-1, -1, -1}, 0};
-    if (BuildOnFace(nFace, square, spread, first.neighbours) < 0) return;
+    m_FanVertices.clear();
+    m_FanSizes.clear();
+    // A face is clipped once: one that kept nothing would keep nothing from any other neighbour.
     m_VisitStamps[static_cast<std::size_t>(nFace)] = m_nVisitStamp;
+    Spread first{nFace, {-1, -1, -1}, 0};
+    if (!ClipFace(nFace, square, spread, first.neighbours)) return;
     m_Stack.push_back(first);
-    // Depth first over the neighbours in table order, each face built at most once.
+    // Depth first over the neighbours in table order.
     while (!m_Stack.empty()) {
         Spread& top = m_Stack.back();
         if (top.nNext >= 3) {
@@ -281,103 +249,67 @@ void CDecalManager::Build(int nFace, const Square& square, const CSceneItem& sur
         }
         const int n = top.neighbours[top.nNext++];
         if (n < 0 || n >= nFaces || m_VisitStamps[static_cast<std::size_t>(n)] == m_nVisitStamp) continue;
-        Spread next{n, {-1, -1, -1}, 0};
-        if (BuildOnFace(n, square, spread, next.neighbours) < 0) continue;
         m_VisitStamps[static_cast<std::size_t>(n)] = m_nVisitStamp;
-        m_Stack.push_back(next);
+        Spread next{n, {-1, -1, -1}, 0};
+        if (ClipFace(n, square, spread, next.neighbours)) m_Stack.push_back(next);
     }
+    WriteFans(square, surface);
 }
 
-int CDecalManager::BuildOnFace(int nFace, const Square& square, const SpreadSurface& spread,
-                              int neighbours[3]) {
-    CVector3 a[kMaxPolygonPoints];
-    CVector3 b[kMaxPolygonPoints];
-    const CSceneItem& surface = *spread.pItem;
-    if (spread.pNode != nullptr) {
-        const CMeshNode* pNode = spread.pNode;
-        if (nFace < 0 || nFace >= pNode->m_nFaceCount) return -1;
-        const MeshFace& face = pNode->m_pFaces[nFace];
-        const std::uint16_t corners[3] = {face.a, face.b, face.c};
-        const CMatrix4& world = static_cast<const CStandardMeshObject*>(surface.owner)->m_Transform.world;
-        for (int i = 0; i < 3; ++i) {
-            if (corners[i] >= pNode->m_nVertexCount) return -1;
-            const CVector4 p = world.Transform(DecalWorldAxes(pNode->m_pVertices[corners[i]].position));
-            a[i] = CVector3(p.x, p.y, p.z);
-        }
-        const CFaceAdjacency* pAdjacency = spread.pMesh->m_pAdjacency.get();
-        for (int e = 0; e < 3; ++e)
-            neighbours[e] = pAdjacency != nullptr && nFace < pAdjacency->GetFaceCount()
-                                ? pAdjacency->m_Neighbours[static_cast<std::size_t>(nFace)][static_cast<std::size_t>(e)]
-                                : -1;
-    } else if (spread.pPatch != nullptr) {
-        const CTerrainPatch* pPatch = spread.pPatch;
-        const int w = surface.terrain->quadsX;
-        const int nFaces = spread.nFaces;
-        if (nFace < 0 || nFace >= nFaces) return -1;
-        const int nQuad = nFace / 2;
-        const int col = nQuad % w, row = nQuad / w;
-        const float q = surface.terrain->quadSize;
-        auto corner = [&](int x, int z) {
-            return CVector3(static_cast<float>(x) * q, pPatch->HeightAt(x, z), static_cast<float>(z) * q)
-                .Add(pPatch->origin);
-        };
-        if (nFace % 2 == 0) {
-            a[0] = corner(col, row);
-            a[1] = corner(col, row + 1);
-            a[2] = corner(col + 1, row);
-            neighbours[0] = nFace + 1;
-            neighbours[1] = nFace - 1;
-            neighbours[2] = nFace + 1 - 2 * w;
-        } else {
-            a[0] = corner(col + 1, row);
-            a[1] = corner(col, row + 1);
-            a[2] = corner(col + 1, row + 1);
-            neighbours[0] = nFace + 1;
-            neighbours[1] = nFace - 1;
-            neighbours[2] = nFace - 1 + 2 * w;
-        }
-        // The spreading never leaves the patch.
-        for (int e = 0; e < 3; ++e)
-            if (neighbours[e] < 0 || neighbours[e] >= nFaces) neighbours[e] = -1;
-    } else {
-        return -1;
+bool CDecalManager::ClipFace(int nFace, const DecalSquare& square, const DecalSurface& surface, int neighbours[3]) {
+    CVector3* pIn = m_Clip[0];
+    CVector3* pOut = m_Clip[1];
+    if (!DecalFaceTriangle(surface, nFace, pIn, neighbours)) return false;
+    // While the triangle lies wholly on the kept side of the planes the clipping would copy it
+    // unchanged; wholly on the far side of one it would leave nothing. Only a plane across it clips.
+    int nPlane = 0;
+    for (; nPlane < 4; ++nPlane) {
+        const CPlane& plane = square.planes[nPlane];
+        const float d0 = plane.DistanceToPoint(pIn[0]);
+        const float d1 = plane.DistanceToPoint(pIn[1]);
+        const float d2 = plane.DistanceToPoint(pIn[2]);
+        if (d0 < 0.0f && d1 < 0.0f && d2 < 0.0f) return false;
+        if (!(d0 >= 0.0f && d1 >= 0.0f && d2 >= 0.0f)) break;
     }
-
-    CVector3* pIn = a;
-    CVector3* pOut = b;
     int n = 3;
-    for (const CPlane& plane : square.planes) {
-        n = ClipPolygonByPlane(pIn, n, plane, pOut, kMaxPolygonPoints);
-        if (n < 3) return -1;  // nothing, or a point or an edge that would draw nothing
+    for (; nPlane < 4; ++nPlane) {
+        n = ClipPolygonByPlane(pIn, n, square.planes[nPlane], pOut, kMaxPolygonPoints);
+        if (n < 3) return false;  // nothing, or a point or an edge that would draw nothing
         std::swap(pIn, pOut);
     }
-    const int nFirst = WriteFan(pIn, n, square);
-    if (nFirst < 0) return -1;
-    // An older decal whose range the new vertices overwrote would draw them: it goes now. The
-    // decals written since the ring restarted lie before the new range.
-    m_List.Add(Decal{nFirst, n, square.nKind, square.fLife, &surface});
-    return 1;
-}
-
-int CDecalManager::WriteFan(const CVector3* pPoints, int nPoints, const Square& square) {
-    const std::int32_t nFirst = m_List.Place(nPoints);
-    BYTE* pData = nullptr;
-    if (m_pVertexBuffer->Lock(static_cast<UINT>(nFirst * kVertexSize), static_cast<UINT>(nPoints * kVertexSize),
-                              &pData, 0) != D3D_OK ||
-        pData == nullptr)
-        return -1;
     const float fInvSpan = 1.0f / (2.0f * square.fHalfSize);
-    for (int i = 0; i < nPoints; ++i) {
-        const CVector3& p = pPoints[i];
+    for (int i = 0; i < n; ++i) {
+        const CVector3& p = pIn[i];
         const CVector3 lifted = p.Add(square.vNormal.Scale(kLift));
         const float u = std::clamp(std::fabs(square.planes[0].DistanceToPoint(p)) * fInvSpan, 0.0f, 1.0f);
         const float v = std::clamp(std::fabs(square.planes[2].DistanceToPoint(p)) * fInvSpan, 0.0f, 1.0f);
-        const float vertex[5] = {lifted.x, lifted.y, lifted.z, u, v};
-        std::memcpy(pData, vertex, sizeof vertex);
-        pData += kVertexSize;
+        m_FanVertices.push_back(RingVertex{{lifted.x, lifted.y, lifted.z, u, v}});
     }
-    (void)m_pVertexBuffer->Unlock();
-    return nFirst;
+    m_FanSizes.push_back(n);
+    return true;
+}
+
+void CDecalManager::WriteFans(const DecalSquare& square, const CSceneItem& surface) {
+    const RingVertex* pVertices = m_FanVertices.data();
+    for (std::size_t i = 0; i < m_FanSizes.size();) {
+        // The fans that follow this one in the ring until it would restart: one lock for all.
+        const std::int32_t nFirst = m_List.Place(m_FanSizes[i]);
+        std::int32_t nRun = 0;
+        std::size_t j = i;
+        for (; j < m_FanSizes.size() && nFirst + nRun + m_FanSizes[j] <= kMaxVertices; ++j) nRun += m_FanSizes[j];
+        BYTE* pData = nullptr;
+        if (m_pVertexBuffer->Lock(static_cast<UINT>(nFirst * kVertexSize), static_cast<UINT>(nRun * kVertexSize),
+                                  &pData, 0) != D3D_OK ||
+            pData == nullptr)
+            return;
+        std::memcpy(pData, pVertices, static_cast<std::size_t>(nRun) * sizeof(RingVertex));
+        (void)m_pVertexBuffer->Unlock();
+        pVertices += nRun;
+        // An older decal whose range the new vertices overwrote would draw them: it goes now. The
+        // decals written since the ring restarted lie before the new range.
+        for (std::int32_t nAt = nFirst; i < j; nAt += m_FanSizes[i++])
+            m_List.Add(Decal{nAt, m_FanSizes[i], square.nKind, square.fLife, &surface});
+    }
 }
 
 int CDecalManager::Update(float fFrameTime) {

@@ -18,13 +18,11 @@
 #include "render/effects/DecalList.h"
 
 class CBaseTexture;
-class CMeshNode;
 class CRenderer;
-class CStandardMesh;
-class CTerrainPatch;
 class CTextureManager;
 class CVertexBuffer;
 struct CSceneItem;
+struct DecalSurface;
 
 // One decal kind: its picture and the range of its half-size.
 struct DecalKind {
@@ -42,6 +40,20 @@ struct DecalKindRow {
     float fMinSize;
     float fMaxDistance;
 };
+
+// The square of one decal: four planes about its centre and what its fans are written with.
+struct DecalSquare {
+    CPlane planes[4];  // t1, -t1, t2, -t2: value s at the centre, 0 on the edge
+    CVector3 vNormal;  // unit
+    float fHalfSize = 0.0f;
+    int nKind = 0;
+    float fLife = 0.0f;
+};
+
+// The square of half-size fHalfSize about vPosition on the unit normal, turned by the unit
+// tangents t1 and t2 = normal x t1.
+[[nodiscard]] DecalSquare MakeDecalSquare(const CVector3& vPosition, const CVector3& vNormal, const CVector3& t1,
+                                          const CVector3& t2, float fHalfSize, int nKind, float fLife);
 
 class CDecalManager {
 public:
@@ -79,6 +91,9 @@ public:
     // scale of 0 or below); else 1, also when nothing could be built on the surface.
     int AddDecal(const CVector3& vPosition, const CVector3& vNormal, int nFace, const CSceneItem* pSurface,
                  int nKind, float fScale);
+    // Builds the square from the face nFace of the surface on: clipped against each face it reaches,
+    // spread depth first over the neighbours of every face it covers, one fan a face in the ring.
+    void BuildSquare(int nFace, const DecalSquare& square, const CSceneItem& surface);
     // Ages every decal and removes those whose life is no longer above 0. Returns 1.
     int Update(float fFrameTime);
     // Draws every decal whose surface this frame's culling marked visible, faded by its life in
@@ -97,40 +112,36 @@ public:
     DecalKind m_Kinds[kKindCount];
 
 private:
-    struct Square {
-        CPlane planes[4];  // t1, -t1, t2, -t2: value s at the centre, 0 on the edge
-        CVector3 vNormal;
-        float fHalfSize;
-        int nKind;
-        float fLife;
-    };
     struct Spread {
         int nFace;
         int neighbours[3];
         int nNext;
     };
-    void CreateBuffer(CRenderer* pRenderer);
-    // What the spreading reads of its surface, found once a decal.
-    struct SpreadSurface {
-        const CSceneItem* pItem = nullptr;
-        const CMeshNode* pNode = nullptr;  // a standard mesh's first node, with its mesh
-        const CStandardMesh* pMesh = nullptr;
-        const CTerrainPatch* pPatch = nullptr;  // a terrain cell's patch
-        int nFaces = 0;
+    // One ring vertex as it is written: position, then texture coordinates.
+    struct RingVertex {
+        float f[5];
     };
-    // Builds the decal on one face; -1 when nothing was built there. Fills the face's neighbours.
-    int BuildOnFace(int nFace, const Square& square, const SpreadSurface& surface, int neighbours[3]);
-    void Build(int nFace, const Square& square, const CSceneItem& surface);
-    [[nodiscard]] int WriteFan(const CVector3* pPoints, int nPoints, const Square& square);
+    static_assert(sizeof(RingVertex) == kVertexSize);
+    void CreateBuffer(CRenderer* pRenderer);
+    // Clips face nFace to the square and keeps the fan's vertices for the ring; false when nothing
+    // is left of it. Fills the face's neighbours.
+    bool ClipFace(int nFace, const DecalSquare& square, const DecalSurface& surface, int neighbours[3]);
+    // Writes the kept fans into the ring, one lock for the fans that follow one another there, and
+    // lists one decal a fan.
+    void WriteFans(const DecalSquare& square, const CSceneItem& surface);
 
     std::unique_ptr<CVertexBuffer> m_pVertexBuffer;
     CDecalList m_List{kMaxVertices};  // in the order they were added
-    // Per face of the surface being spread over: the face was visited by the decal whose stamp it
-    // holds, so the marks need no clearing between decals.
+    // Per face of the surface being spread over: the face was clipped for the decal whose stamp it
+    // holds (whether anything was left of it or not), so the marks need no clearing between decals.
     std::vector<std::uint32_t> m_VisitStamps;
     std::uint32_t m_nVisitStamp = 0;
-    std::vector<int> m_VisitedFaces;
     std::vector<Spread> m_Stack;
+    // The decal being built: its fans' vertices in the order they go into the ring, and each fan's
+    // vertex count. Kept between decals, so that they grow only past the largest decal so far.
+    std::vector<RingVertex> m_FanVertices;
+    std::vector<int> m_FanSizes;
+    CVector3 m_Clip[2][kMaxPolygonPoints];  // the clipping's two polygon buffers
 };
 
 // The 24 kinds: 0 to 2 blood (largest first), 3 the burn mark of a destroyed vehicle, 4 to 13

@@ -27,10 +27,16 @@ namespace {
 
 using formats::MapFileLine;
 
-// The map's rim: the grid points on its edge stand kDemoMapRimHeight above the hills, a steep bank
-// one quad wide. The copies of the ground drawn beyond the edge are scenery without collision, so
-// without the bank a vehicle driven over the edge would fall through them.
-constexpr float kDemoMapRimHeight = 120.0f;
+// The map's rim: a bank kDemoMapRimQuads quads wide rising evenly to kDemoMapRimHeight above the
+// hills on the map's edge. The copies of the ground drawn beyond the edge are scenery without
+// collision, so without the bank a vehicle driven over the edge would fall through them. Its
+// quads are slippery for wheels (property bit 0x10): a car driven on up the bank cannot climb it
+// and slides back onto the flat on its wheels, where tyres that grip would carry it up the slope
+// until it rolls over.
+constexpr float kDemoMapRimHeight = 140.0f;
+constexpr int kDemoMapRimQuads = 3;
+constexpr std::int32_t kSlipperyForWheels = 0x10;
+constexpr std::int32_t kDeadZone = 8;
 
 const formats::TerrainGridDesc& DemoGrid() {
     static const formats::TerrainGridDesc grid{1, 1, kDemoMapQuads, kDemoMapQuads, kDemoMapQuadSize};
@@ -344,9 +350,10 @@ float DemoMapHeight(float x, float z) {
     const float dx = std::max(std::fabs(x - kDemoMapBasinCentre[0]) - kDemoMapQuadSize * 0.5f, 0.0f);
     const float dz = std::fabs(z - kDemoMapBasinCentre[1]);
     const float fBasin = kDemoMapBasinDepth * std::max(0.0f, 1.0f - (dx + dz) / kDemoMapQuadSize);
-    // The rim: rising from nothing one quad in from the edge to its full height on the edge.
+    // The rim: rising from nothing kDemoMapRimQuads quads in from the edge to its full height on it.
     const float fInside = std::min(std::min(x, fSide - x), std::min(z, fSide - z));
-    const float fRim = kDemoMapRimHeight * std::max(0.0f, 1.0f - fInside / kDemoMapQuadSize);
+    const float fRimWidth = static_cast<float>(kDemoMapRimQuads) * kDemoMapQuadSize;
+    const float fRim = kDemoMapRimHeight * std::max(0.0f, 1.0f - fInside / fRimWidth);
     return formats::HillsAroundFlatSquare(x, z, fSide, fSide) - fBasin + fRim;
 }
 
@@ -397,11 +404,15 @@ void AddOneDemoMap(std::vector<CContentRow>& rows, const std::string& map, bool 
         return formats::WriteQuadMap(std::vector<std::int32_t>(kDemoMapQuads * kDemoMapQuads, 0));
     });
     AddMapRow(rows, map, "property.raw", EContentRole::QuadMap, [] {
-        // A dead zone (bit 8) over the 3 x 3 quads of the far corner.
+        // The rim's bank slippery for wheels, and a dead zone over the 3 x 3 quads of the far corner.
         std::vector<std::int32_t> codes(kDemoMapQuads * kDemoMapQuads, 0);
-        for (int z = kDemoMapQuads - 3; z < kDemoMapQuads; ++z)
-            for (int x = kDemoMapQuads - 3; x < kDemoMapQuads; ++x)
-                codes[static_cast<std::size_t>(z * kDemoMapQuads + x)] = 8;
+        for (int z = 0; z < kDemoMapQuads; ++z)
+            for (int x = 0; x < kDemoMapQuads; ++x) {
+                const int nFromEdge = std::min(std::min(x, kDemoMapQuads - 1 - x), std::min(z, kDemoMapQuads - 1 - z));
+                std::int32_t& code = codes[static_cast<std::size_t>(z * kDemoMapQuads + x)];
+                if (nFromEdge < kDemoMapRimQuads) code |= kSlipperyForWheels;
+                if (x >= kDemoMapQuads - 3 && z >= kDemoMapQuads - 3) code |= kDeadZone;
+            }
         return formats::WriteQuadMap(codes);
     });
     AddGroundPictureRows(rows, map);

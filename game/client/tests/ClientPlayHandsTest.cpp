@@ -10,6 +10,9 @@
 // magazine's 0 before the tenth click and shows it again after it, and the tens digit reads as
 // after the first click (2) once the tenth has fired. A click that fired nothing leaves the
 // units digit as it was; one that fired two rounds leaves the count below 20 after the tenth.
+// The player also walks into the demo car, and drives it (see CarPlay): walking into its side
+// stops him there, outside it; a 3-second drive flat out ends with the car at rest on its wheels
+// farther on, as the radar's picture of the level shows, and F puts him on his feet beside it.
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
 #include "tools/kvcontent/ContentRows.h"
@@ -21,7 +24,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,18 +137,27 @@ bool OtherDigit(const Frame& a, const Frame& b, const Area& cell) {
 }
 
 // What the player saw, kept by the main thread's poller and judged once WinMain has returned.
-struct ClicksPlay {
-    enum Step { kArriving, kSettling, kClicking, kWaiting, kDone };
-    Step nStep = kArriving;
-    Clock::time_point stepStart;
-    Clock::time_point lastLook;
-    long nPasses = 0;
-    std::unique_ptr<platform::testing::SdlEventInjector> pInput;
+// The player's way into the round, as every case here plays it: he closes the start-up picture
+// with Escape, waits for his soldier's arms and for the view to settle (several looks in a row, each
+// a moment and a few frames after the last, show the arms and the weapon nearly alike) with the
+// crosshair back.
+struct Arrival {
     Frame restLook;
     Clock::time_point restLookAt;
     long nRestLookPass = 0;
     int nStillLooks = 0;
     bool bPictureClosed = false;
+    bool bArmsSeen = false;
+};
+
+struct ClicksPlay {
+    enum Step { kArriving, kClicking, kWaiting, kDone };
+    Step nStep = kArriving;
+    Clock::time_point stepStart;
+    Clock::time_point lastLook;
+    long nPasses = 0;
+    std::unique_ptr<platform::testing::SdlEventInjector> pInput;
+    Arrival arrival;
     bool bTimedOut = false;
     Frame last;
     // counts[0]: the full magazine before the first click; counts[k]: once the k-th click's round
@@ -162,22 +176,60 @@ Frame Look() {
 void Next(ClicksPlay& s, ClicksPlay::Step nStep) {
     s.nStep = nStep;
     s.stepStart = Clock::now();
-    s.restLook = Frame{};
 }
 
+bool Since(Clock::time_point start, Clock::duration d) {
+    return Clock::now() - start >= d;
+}
 bool Since(const ClicksPlay& s, Clock::duration d) {
-    return Clock::now() - s.stepStart >= d;
+    return Since(s.stepStart, d);
 }
 
-bool LookNow(ClicksPlay& s, Clock::duration interval) {
+bool LookNow(Clock::time_point& lastLook, Clock::duration interval) {
     const Clock::time_point now = Clock::now();
-    if (now - s.lastLook < interval) return false;
-    s.lastLook = now;
+    if (now - lastLook < interval) return false;
+    lastLook = now;
     return true;
+}
+bool LookNow(ClicksPlay& s, Clock::duration interval) {
+    return LookNow(s.lastLook, interval);
 }
 
 bool ArmsInView(const Frame& f) {
     return CountWhere(f, kHeldWeapon, ArmsColoured) * 50 >= AreaPixels(f, kHeldWeapon);
+}
+
+// One look on the way in (from a poller, every pass): true once the view has settled with the arms
+// and the crosshair in it; `last` keeps the frame of the last look.
+bool Arrive(Arrival& a, platform::testing::SdlEventInjector& input, long nPasses, Clock::time_point& lastLook,
+            Frame& last) {
+    if (!a.bArmsSeen) {
+        if (!LookNow(lastLook, kLookInterval)) return false;
+        last = Look();
+        if (!a.bPictureClosed) {
+            if (CountWhere(last, kPictureMiddle, StartUpBlue) * 10 < AreaPixels(last, kPictureMiddle) * 9)
+                return false;
+            input.KeyDown(VK_ESCAPE);
+            input.KeyUp(VK_ESCAPE);
+            a.bPictureClosed = true;
+            return false;
+        }
+        a.bArmsSeen = ArmsInView(last);
+        return false;
+    }
+    const Clock::time_point now = Clock::now();
+    if (a.restLook.Valid() && (now - a.restLookAt < kStillGap || nPasses - a.nRestLookPass < kStillPasses))
+        return false;
+    Frame f = Look();
+    const int nChanged = a.restLook.Valid() ? CountChanged(a.restLook, f, kHeldWeapon) : -1;
+    const bool bStill = nChanged >= 0 && nChanged * 100 <= AreaPixels(f, kHeldWeapon) * 15;
+    a.restLook = f;
+    a.restLookAt = now;
+    a.nRestLookPass = nPasses;
+    a.nStillLooks = bStill ? a.nStillLooks + 1 : 0;
+    last = std::move(f);
+    return a.nStillLooks >= kSettledLooks &&
+           CountWhere(last, kCrosshairStroke, Pale) * 10 >= AreaPixels(last, kCrosshairStroke) * 8;
 }
 
 // A quick click: the press and the release reach the program together, before its next frame.
@@ -191,55 +243,39 @@ void EndPlay(ClicksPlay& s) {
     Next(s, ClicksPlay::kDone);
 }
 
+// The start of a poller's pass: false until the window and the device are up, and once the play is
+// done; the first pass puts the player's hands on the window (*pbFirst).
+bool BeginPass(std::unique_ptr<platform::testing::SdlEventInjector>& pInput, long& nPasses, bool bDone,
+               bool* pbFirst) {
+    *pbFirst = false;
+    if (bDone || g_hMainWnd == nullptr || g_pGameApp == nullptr || g_pGameApp->m_pd3dDevice == nullptr)
+        return false;
+    ++nPasses;
+    if (pInput == nullptr) {
+        pInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
+        pInput->Focus(true);
+        *pbFirst = true;
+    }
+    return true;
+}
+
 void ClicksPoller() {
     ClicksPlay& s = s_clicks;
-    if (s.nStep == ClicksPlay::kDone || g_hMainWnd == nullptr || g_pGameApp == nullptr ||
-        g_pGameApp->m_pd3dDevice == nullptr)
-        return;
-    ++s.nPasses;
-    if (s.pInput == nullptr) {
-        s.pInput = std::make_unique<platform::testing::SdlEventInjector>(g_hMainWnd);
-        s.pInput->Focus(true);
-        Next(s, ClicksPlay::kArriving);
-    }
-    const bool bArriving = s.nStep == ClicksPlay::kArriving || s.nStep == ClicksPlay::kSettling;
-    if (bArriving &&
-        Since(s, platform::testing::Scaled(s.nStep == ClicksPlay::kArriving ? kArriveLimit : kSettleLimit))) {
+    bool bFirst = false;
+    if (!BeginPass(s.pInput, s.nPasses, s.nStep == ClicksPlay::kDone, &bFirst)) return;
+    if (bFirst) Next(s, ClicksPlay::kArriving);
+    if (s.nStep == ClicksPlay::kArriving &&
+        Since(s, platform::testing::Scaled(s.arrival.bArmsSeen ? kSettleLimit : kArriveLimit))) {
         s.bTimedOut = true;
         EndPlay(s);
         return;
     }
     switch (s.nStep) {
         case ClicksPlay::kArriving: {
-            if (!LookNow(s, kLookInterval)) return;
-            s.last = Look();
-            if (!s.bPictureClosed) {
-                if (CountWhere(s.last, kPictureMiddle, StartUpBlue) * 10 < AreaPixels(s.last, kPictureMiddle) * 9)
-                    return;
-                s.pInput->KeyDown(VK_ESCAPE);
-                s.pInput->KeyUp(VK_ESCAPE);
-                s.bPictureClosed = true;
-                return;
-            }
-            if (ArmsInView(s.last)) Next(s, ClicksPlay::kSettling);
-            return;
-        }
-        case ClicksPlay::kSettling: {
-            // Settled once several looks in a row, each a moment and a few frames after the last,
-            // show the arms and the weapon nearly alike, and the crosshair is back.
-            const Clock::time_point now = Clock::now();
-            if (s.restLook.Valid() && (now - s.restLookAt < kStillGap || s.nPasses - s.nRestLookPass < kStillPasses))
-                return;
-            Frame f = Look();
-            const int nChanged = s.restLook.Valid() ? CountChanged(s.restLook, f, kHeldWeapon) : -1;
-            const bool bStill = nChanged >= 0 && nChanged * 100 <= AreaPixels(f, kHeldWeapon) * 15;
-            s.restLook = f;
-            s.restLookAt = now;
-            s.nRestLookPass = s.nPasses;
-            s.nStillLooks = bStill ? s.nStillLooks + 1 : 0;
-            s.last = std::move(f);
-            if (s.nStillLooks < kSettledLooks) return;
-            if (CountWhere(s.last, kCrosshairStroke, Pale) * 10 < AreaPixels(s.last, kCrosshairStroke) * 8) return;
+            const bool bArmsSeen = s.arrival.bArmsSeen;
+            const bool bSettled = Arrive(s.arrival, *s.pInput, s.nPasses, s.lastLook, s.last);
+            if (!bArmsSeen && s.arrival.bArmsSeen) s.stepStart = Clock::now();  // the settling's own bound
+            if (!bSettled) return;
             s.counts.push_back(s.last);
             QuickClick(s);
             Next(s, ClicksPlay::kClicking);
@@ -273,15 +309,332 @@ void ClicksPoller() {
     }
 }
 
+// The demo car, played two ways. The player turns to the car (it stands on his right as the round's
+// opening leaves him facing the crate), keeping its paint in the middle of his view, and walks up
+// to it with W. Walking into it, he stops there, lifts his eyes until the hull's top edge lies low in
+// his view and holds W for 3 s more, turning to keep the car ahead (he slides along its side): he
+// stays outside it, and his looks at 2, 2.5 and 3 s show the car before him with the hull's top edge
+// and the world over it (from inside the body its walls and roof would stand over his head).
+// Driving it, he lets go of W at the car, puts the crosshair on the paint and presses F; in the
+// driver's seat, once the view has come to rest, he holds W for 3 s (and on until the radar shows
+// the car some metres on), lets go, waits until the view stands still again and presses F to get
+// out; on his feet he turns to the car.
+using client_test::CarPaint;
+
+// The world between the display's top and its panels.
+constexpr Area kWorldView{0.0f, 1.0f, 100.0f / 768, 640.0f / 768};
+// Inside the crosshair's strokes: what the player aims at.
+constexpr Area kCrosshairMiddle{492.0f / 1024, 532.0f / 1024, 364.0f / 768, 404.0f / 768};
+// The ridden vehicle's panel above the weapon's, and the driver's view from behind the car right of
+// the panels.
+constexpr Area kVehiclePanel{40.0f / 1024, 245.0f / 1024, 410.0f / 768, 470.0f / 768};
+constexpr Area kDriverView{260.0f / 1024, 1.0f, 300.0f / 768, 1.0f};
+// The radar in the top right corner: its middle and the radius its picture shows clearly within
+// (on the 1024 x 768 screen); a unit moved shifts the picture by a quarter pixel.
+constexpr int kRadarX = 896, kRadarY = 128, kRadarClear = 88;
+constexpr float kRadarPixelsPerUnit = 0.25f;
+
+constexpr std::chrono::milliseconds kTurnLook{150};
+constexpr std::chrono::seconds kHeld{3};  // W held: into the car's side, or driving it
+// Driving, he holds W for the 3 s and on until the radar shows the car some metres from where it
+// stood: on a machine too slow for the frame rate the physics drops frames over a fifth of a
+// second, and the car moves only in the others. (At the client's frame rates 3 s carry it some 300
+// units, onto the bank at the map's edge, about 220 units ahead.)
+constexpr float kDriveOut = 120.0f;
+constexpr std::chrono::milliseconds kRadarLook{500};
+constexpr std::chrono::milliseconds kStillLookGap{1000};
+constexpr std::chrono::seconds kCarStepLimit{40};
+
+bool DarkPanel(std::uint32_t c) {
+    return Red(c) < 80 && Green(c) < 90 && Blue(c) < 100;
+}
+
+int PercentWhere(const Frame& f, const Area& a, bool (*pred)(std::uint32_t)) {
+    const int n = AreaPixels(f, a);
+    return n == 0 ? 0 : CountWhere(f, a, pred) * 100 / n;
+}
+
+// Where the car's paint shows in the world's part of the view: its middle, as an offset from the
+// view's middle in pixels; false when hardly any shows.
+bool CarOffset(const Frame& f, int* pnX, int* pnY) {
+    if (!f.Valid()) return false;
+    const int w = static_cast<int>(f.nWidth), h = static_cast<int>(f.nHeight);
+    long nSumX = 0, nSumY = 0, nCount = 0;
+    for (int y = h * 100 / 768; y < h * 640 / 768; y += 4)
+        for (int x = 0; x < w; x += 4)
+            if (CarPaint(f.px[static_cast<std::size_t>(y) * f.nWidth + x])) {
+                nSumX += x;
+                nSumY += y;
+                ++nCount;
+            }
+    if (nCount < 20) return false;
+    *pnX = static_cast<int>(nSumX / nCount) - w / 2;
+    *pnY = static_cast<int>(nSumY / nCount) - h / 2;
+    return true;
+}
+
+// The paint's extent in the view: the columns and the rows that hold a run of it (a few stray
+// pixels of orange elsewhere count for nothing).
+struct PaintExtent {
+    int nColumns = 0, nRows = 0;
+};
+PaintExtent CarPaintExtent(const Frame& f) {
+    PaintExtent e;
+    if (!f.Valid()) return e;
+    const int w = static_cast<int>(f.nWidth), h = static_cast<int>(f.nHeight);
+    const int y0 = h * 100 / 768, y1 = h * 640 / 768;
+    std::vector<int> columns(static_cast<std::size_t>(w), 0), rows(static_cast<std::size_t>(h), 0);
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < w; ++x)
+            if (CarPaint(f.px[static_cast<std::size_t>(y) * f.nWidth + x])) {
+                ++columns[static_cast<std::size_t>(x)];
+                ++rows[static_cast<std::size_t>(y)];
+            }
+    e.nColumns = static_cast<int>(std::count_if(columns.begin(), columns.end(), [](int n) { return n >= 4; }));
+    e.nRows = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](int n) { return n >= 4; }));
+    return e;
+}
+
+struct CarPlay {
+    enum Step { kArriving, kFacing, kWalking, kLookingUp, kPushing, kAiming, kEntering, kParking, kDriving,
+                kRolling, kLeaving, kTurningToTheCar, kDone };
+    bool bDrive = false;  // drives the car; else walks into it
+    Step nStep = kArriving;
+    const char* szStoppedAt = "";  // the step a bound ended
+    Clock::time_point stepStart;
+    Clock::time_point lastLook;
+    long nPasses = 0;
+    long nTurnedAtPass = 0;
+    std::unique_ptr<platform::testing::SdlEventInjector> pInput;
+    Arrival arrival;
+    Frame last;
+    std::vector<Frame> pushLooks;  // walking into the car: at 2, 2.5 and 3 s of it
+    Frame atTheCar, parked, released, stopped, out;
+    Clock::time_point lastRadarLook, lastStillLook;
+    Frame stillLook;
+    int nStillLooks = 0;
+};
+CarPlay s_car;
+
+const char* CarStepName(CarPlay::Step n) {
+    static constexpr const char* kNames[] = {"arriving", "facing",  "walking", "looking up", "pushing",
+                                             "aiming",   "entering", "parking", "driving",   "rolling",
+                                             "leaving",  "turning to the car",  "done"};
+    return kNames[n];
+}
+
+void NextCar(CarPlay& s, CarPlay::Step nStep) {
+    s.nStep = nStep;
+    s.stepStart = Clock::now();
+    s.nStillLooks = 0;
+}
+
+void EndCar(CarPlay& s) {
+    if (s.pInput != nullptr) {
+        s.pInput->KeyUp('W');
+        s.pInput->Close();
+    }
+    NextCar(s, CarPlay::kDone);
+}
+
+// A turn of the view with the mouse, once the frames after the last one have been drawn, so that
+// he judges every turn on what it showed.
+void TurnTowards(CarPlay& s, const Frame& f, int dx, int dy) {
+    if (s.nPasses - s.nTurnedAtPass < 5 || (dx == 0 && dy == 0)) return;
+    s.pInput->MouseMove(static_cast<int>(f.nWidth) / 2 + dx, static_cast<int>(f.nHeight) / 2 + dy, dx, dy);
+    s.nTurnedAtPass = s.nPasses;
+}
+int AimStep(int nOffset) {
+    if (std::abs(nOffset) <= 8) return 0;
+    return nOffset / 6 != 0 ? nOffset / 6 : (nOffset < 0 ? -2 : 2);
+}
+// Keeps the car in the middle of the view (across only, when bLevel: his eyes stay where he set
+// them); where it shows nowhere he looks round to his right. Walking into the car at a slant he
+// slides along its side: turning after its middle brings him round to face the side squarely.
+void KeepTheCarAhead(CarPlay& s, const Frame& f, bool bLevel = false) {
+    int nX = 0, nY = 0;
+    if (CarOffset(f, &nX, &nY))
+        TurnTowards(s, f, bLevel ? 2 * AimStep(nX) : AimStep(nX), bLevel ? 0 : AimStep(nY));
+    else
+        TurnTowards(s, f, 120, 0);
+}
+// The row of the hull's top edge in the column at the share fX of the view's width: the first row
+// from the world view's top where a run of the car's paint starts; -1 where none shows.
+int PaintTopRow(const Frame& f, float fX) {
+    if (!f.Valid()) return -1;
+    const int h = static_cast<int>(f.nHeight), x = static_cast<int>(fX * static_cast<float>(f.nWidth));
+    for (int y = h * 100 / 768; y + 4 < h * 640 / 768; ++y) {
+        int nRun = 0;
+        for (int k = 0; k < 4; ++k) nRun += CarPaint(f.px[static_cast<std::size_t>(y + k) * f.nWidth + x]) ? 1 : 0;
+        if (nRun == 4) return y;
+    }
+    return -1;
+}
+
+// Whether the view stood still since the look before: the driver's view changes in a few hundred
+// pixels at most (the wheels, the water) where a rolling car changes thousands.
+bool StillSince(const Frame& a, const Frame& b) {
+    const int n = CountChanged(a, b, kDriverView);
+    return n >= 0 && n <= 250;
+}
+
+// How far the radar's picture of the level moved between two looks: the units the viewed vehicle
+// went, as the crow flies.
+client_test::CRadarShift RadarShift(const Frame& a, const Frame& b) {
+    return client_test::FindRadarShift({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight},
+                                       kRadarX * static_cast<int>(a.nWidth) / 1024,
+                                       kRadarY * static_cast<int>(a.nHeight) / 768, kRadarClear, 120);
+}
+float RadarDistance(const Frame& a, const Frame& b) {
+    const client_test::CRadarShift shift = RadarShift(a, b);
+    return std::hypot(static_cast<float>(shift.dx), static_cast<float>(shift.dy)) / kRadarPixelsPerUnit;
+}
+
+void CarPoller() {
+    CarPlay& s = s_car;
+    bool bFirst = false;
+    if (!BeginPass(s.pInput, s.nPasses, s.nStep == CarPlay::kDone, &bFirst)) return;
+    if (bFirst) NextCar(s, CarPlay::kArriving);
+    const auto limit = s.nStep == CarPlay::kArriving ? kArriveLimit : kCarStepLimit;
+    if (Since(s.stepStart, platform::testing::Scaled(limit))) {
+        s.szStoppedAt = CarStepName(s.nStep);
+        EndCar(s);
+        return;
+    }
+    if (s.nStep == CarPlay::kArriving) {
+        if (Arrive(s.arrival, *s.pInput, s.nPasses, s.lastLook, s.last)) NextCar(s, CarPlay::kFacing);
+        return;
+    }
+    if (!LookNow(s.lastLook, kTurnLook)) return;
+    Frame f = Look();
+    switch (s.nStep) {
+        case CarPlay::kFacing: {
+            int nX = 0, nY = 0;
+            if (CarOffset(f, &nX, &nY) && std::abs(nX) < 40 && std::abs(nY) < 60) {
+                s.pInput->KeyDown('W');
+                NextCar(s, CarPlay::kWalking);
+            } else {
+                KeepTheCarAhead(s, f);
+            }
+            break;
+        }
+        case CarPlay::kWalking:
+            // At the car once its paint fills a good part of his view.
+            if (PercentWhere(f, kWorldView, CarPaint) >= 18) {
+                s.atTheCar = f;
+                s.pInput->KeyUp('W');
+                NextCar(s, s.bDrive ? CarPlay::kAiming : CarPlay::kLookingUp);
+            } else {
+                KeepTheCarAhead(s, f);
+            }
+            break;
+        case CarPlay::kLookingUp: {
+            // Up until the top edge lies low in his view: walking up to the side raises it.
+            const int nEdge = PaintTopRow(f, 0.5f);
+            if (nEdge >= static_cast<int>(f.nHeight) * 480 / 768 && s.nPasses - s.nTurnedAtPass >= 5) {
+                s.pInput->KeyDown('W');
+                NextCar(s, CarPlay::kPushing);
+            } else {
+                TurnTowards(s, f, 0, nEdge < 0 ? 10 : -10);
+            }
+            break;
+        }
+        case CarPlay::kPushing: {
+            // Still holding W into the car's side; a look at 2, 2.5 and 3 s.
+            const auto held = Clock::now() - s.stepStart;
+            const auto nextLook = std::chrono::milliseconds(2000 + 500 * static_cast<int>(s.pushLooks.size()));
+            if (held >= nextLook) s.pushLooks.push_back(f);
+            if (s.pushLooks.size() >= 3) {
+                s.last = f;
+                EndCar(s);
+            } else {
+                KeepTheCarAhead(s, f, true);
+            }
+            break;
+        }
+        case CarPlay::kAiming:
+            if (CountWhere(f, kCrosshairMiddle, CarPaint) * 10 >= AreaPixels(f, kCrosshairMiddle) * 6) {
+                s.pInput->KeyDown('F');
+                s.pInput->KeyUp('F');
+                NextCar(s, CarPlay::kEntering);
+            } else {
+                KeepTheCarAhead(s, f);
+            }
+            break;
+        case CarPlay::kEntering:
+            // In the driver's seat: the vehicle's panel shows above the weapon's.
+            if (PercentWhere(f, kVehiclePanel, DarkPanel) >= 70) NextCar(s, CarPlay::kParking);
+            break;
+        case CarPlay::kParking:
+        case CarPlay::kRolling:
+            // Until the car has stood still for three looks in a row, a second apart (a loaded
+            // machine's long frames move nothing, and many in a row would pass for a car at rest):
+            // the view behind it, or once it has driven, the radar's picture of the level (the
+            // camera sways and the wheels turn while the car creeps to a stop).
+            if (!LookNow(s.lastStillLook, kStillLookGap)) break;
+            s.nStillLooks = (s.nStep == CarPlay::kParking ? StillSince(s.stillLook, f)
+                                                           : RadarDistance(s.stillLook, f) <= 4.0f)
+                                ? s.nStillLooks + 1
+                                : 0;
+            s.stillLook = f;
+            if (s.nStillLooks >= 3) {
+                if (s.nStep == CarPlay::kParking) {
+                    s.parked = f;
+                    s.pInput->KeyDown('W');
+                    NextCar(s, CarPlay::kDriving);
+                } else {
+                    s.stopped = f;
+                    s.pInput->KeyDown('F');
+                    s.pInput->KeyUp('F');
+                    NextCar(s, CarPlay::kLeaving);
+                }
+            }
+            break;
+        case CarPlay::kDriving:
+            if (Since(s.stepStart, kHeld) && LookNow(s.lastRadarLook, kRadarLook) &&
+                RadarDistance(s.parked, f) >= kDriveOut) {
+                s.pInput->KeyUp('W');
+                s.released = f;
+                NextCar(s, CarPlay::kRolling);
+            }
+            break;
+        case CarPlay::kLeaving:
+            // On his feet again: the vehicle's panel gone, his arms and weapon in view, and the view
+            // settled for three looks.
+            s.nStillLooks = PercentWhere(f, kVehiclePanel, DarkPanel) < 30 && ArmsInView(f) &&
+                                    CountChanged(s.last, f, kHeldWeapon) * 100 <= AreaPixels(f, kHeldWeapon) * 15
+                                ? s.nStillLooks + 1
+                                : 0;
+            if (s.nStillLooks >= 3) NextCar(s, CarPlay::kTurningToTheCar);
+            break;
+        case CarPlay::kTurningToTheCar: {
+            // He turns until the car stands in the middle of his view.
+            int nX = 0, nY = 0;
+            if (CarOffset(f, &nX, &nY) && std::abs(nX) < 60 && s.nPasses - s.nTurnedAtPass >= 5) {
+                s.out = f;
+                EndCar(s);
+            } else {
+                KeepTheCarAhead(s, f, true);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    s.last = std::move(f);
+}
+
 class ClientPlayHandsTest : public client_test::ClientInstallTest {
 protected:
     void SetUp() override {
         ClientInstallTest::SetUp();
         s_clicks = ClicksPlay{};
+        s_car = CarPlay{};
         ASSERT_EQ(::setenv("KV_TRAINING_MAP", kvcontent::kDemoMapName, 1), 0);
     }
     void TearDown() override {
         s_clicks.pInput.reset();
+        s_car.pInput.reset();
         ::unsetenv("KV_TRAINING_MAP");
         ClientInstallTest::TearDown();
     }
@@ -322,6 +675,77 @@ TEST_F(ClientPlayHandsTest, PlayQuickClicksFireARoundEach) {
     EXPECT_TRUE(SameDigit(s.counts[1], s.counts[kClicks], kTensDigit)) << "ten clicks did not leave 20";
     // Nothing more fired once the clicks had stopped.
     EXPECT_TRUE(SameDigit(s.counts[kClicks], s.last, kUnitsDigit)) << "the count fell on its own";
+}
+
+// Of a view of the car from outside on foot: his arms and weapon show, and in the middle of the view
+// the hull's top edge stands with the world over it (from inside the body its walls and roof would
+// stand over his head, the paint up to the view's top).
+void ExpectOutsideTheCar(const Frame& f, const char* szWhen) {
+    EXPECT_TRUE(ArmsInView(f)) << szWhen << ": his arms and weapon are not in view";
+    EXPECT_GT(PaintTopRow(f, 0.5f), static_cast<int>(f.nHeight) * 110 / 768)
+        << szWhen << ": no top edge of the hull with the world over it ahead of him";
+}
+
+TEST_F(ClientPlayHandsTest, PlayWalkingIntoTheCarStopsAtItsSide) {
+    int nResult = -1;
+    const std::string strLog = RunClient(&CarPoller, &nResult, std::chrono::seconds(150));
+    EXPECT_EQ(nResult, 0);
+    CarPlay& s = s_car;
+    if (s.last.Valid()) Write("walk-into-car-last.png", s.last);
+    ASSERT_STREQ(s.szStoppedAt, "") << "the play stopped while " << s.szStoppedAt << "\n" << strLog;
+    ASSERT_EQ(s.pushLooks.size(), 3u);
+    Write("walk-into-car-at-it.png", s.atTheCar);
+    const char* const kNames[] = {"walk-into-car-2s.png", "walk-into-car-2.5s.png", "walk-into-car-3s.png"};
+    const char* const kWhen[] = {"2 s into its side", "2.5 s into its side", "3 s into its side"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Frame& f = s.pushLooks[i];
+        Write(kNames[i], f);
+        ExpectOutsideTheCar(f, kWhen[i]);
+        // Right at it: the car's paint takes up a good part of his view.
+        EXPECT_GE(PercentWhere(f, kWorldView, CarPaint), 10) << kWhen[i] << ": the car is not before him";
+    }
+}
+
+TEST_F(ClientPlayHandsTest, PlayAThreeSecondDriveEndsOnTheWheelsAndTheDriverGetsOutBesideTheCar) {
+    s_car.bDrive = true;
+    int nResult = -1;
+    const std::string strLog = RunClient(&CarPoller, &nResult, std::chrono::seconds(180));
+    EXPECT_EQ(nResult, 0);
+    CarPlay& s = s_car;
+    if (s.last.Valid()) Write("drive-last.png", s.last);
+    ASSERT_STREQ(s.szStoppedAt, "") << "the play stopped while " << s.szStoppedAt << "\n" << strLog;
+    Write("drive-parked.png", s.parked);
+    Write("drive-released.png", s.released);
+    Write("drive-stopped.png", s.stopped);
+    Write("drive-out.png", s.out);
+
+    // The radar's picture of the level moved as the car went (the view, and so the radar, kept the
+    // heading it had when he got in): at rest farther on than a few car lengths, and on the line it
+    // drove out on when he let go of W (the car ran up the bank at the map's edge and slid back).
+    const auto radarShift = [](const Frame& a, const Frame& b) {
+        const client_test::CRadarShift shift = RadarShift(a, b);
+        // Marks near the radar's soft rim and the thin grid lines drawn between pixels match only in
+        // part; a hundred marks found again are the level's picture, not chance.
+        EXPECT_GE(shift.nMarks, 200) << "the radar shows no picture of the level";
+        EXPECT_GE(shift.nMatched, 100) << "the radar's picture after the drive does not match";
+        return shift;
+    };
+    const client_test::CRadarShift out = radarShift(s.parked, s.released);
+    const client_test::CRadarShift rest = radarShift(s.parked, s.stopped);
+    const float fDriven = std::hypot(static_cast<float>(rest.dx), static_cast<float>(rest.dy)) / kRadarPixelsPerUnit;
+    EXPECT_GE(fDriven, 100.0f) << "the car came to rest " << fDriven << " units on (radar " << rest.dx << ", "
+                               << rest.dy << ")";
+    const int nAlong = out.dx * rest.dx + out.dy * rest.dy, nAcross = out.dx * rest.dy - out.dy * rest.dx;
+    EXPECT_LE(std::abs(nAcross) * 3, nAlong) << "the car did not drive straight: radar " << out.dx << ", " << out.dy
+                                             << " when he let go, " << rest.dx << ", " << rest.dy << " at rest";
+    // At rest on its wheels, not up on its tail or nose: seen from its side or end it is about as wide
+    // as high or wider (on the slope of the bank too); up on its tail it stands far higher than wide.
+    const PaintExtent paint = CarPaintExtent(s.stopped);
+    EXPECT_GE(paint.nColumns * 100, paint.nRows * 85) << "the car at rest is not on its wheels: " << paint.nColumns
+                                                      << " columns of paint, " << paint.nRows << " rows";
+    // Out again on his feet beside the car, which he sees from outside, close by.
+    ExpectOutsideTheCar(s.out, "out of the car");
+    EXPECT_GE(PercentWhere(s.out, kWorldView, CarPaint), 3) << "the car is not beside him";
 }
 
 }  // namespace hands_play

@@ -75,6 +75,7 @@ struct CStoryFrame {
 };
 
 using client_test::Blue;
+using client_test::CarPaint;
 using client_test::Green;
 using client_test::Red;
 
@@ -246,12 +247,6 @@ bool CratePlanks(std::uint32_t c) {
 bool CrateWood(std::uint32_t c) {
     return Red(c) > 40 && Red(c) > Green(c) + 12 && Green(c) > Blue(c) + 5 && Blue(c) * 100 >= Red(c) * 29 &&
            Blue(c) * 100 <= Red(c) * 46;
-}
-// The car's orange paint: blue at about a quarter of red (the crate's brown has more), green at two
-// thirds to three quarters of it (the bomb sites' yellow stripes have more).
-bool CarPaint(std::uint32_t c) {
-    return Red(c) > 80 && Red(c) > Green(c) + 20 && Green(c) > Blue(c) + 20 && Blue(c) * 100 < Red(c) * 29 &&
-           Green(c) * 100 <= Red(c) * 80;
 }
 // Where the car shows in the view, as CrateOffset for the crate.
 bool CarOffset(const CStoryFrame& f, int* pnOffsetX, int* pnOffsetY) {

@@ -62,4 +62,26 @@ int PercentWhere(const CFramePixels& f, const CScreenArea& a, Pred pred) {
 // frame is empty or their sizes differ.
 [[nodiscard]] int CountChangedPixels(const CFramePixels& a, const CFramePixels& b, const RECT& area, int nThreshold);
 
+// The demo car's orange paint: blue at about a quarter of red (the crate's brown has more), green at
+// two thirds to three quarters of it (the bomb sites' yellow stripes have more).
+constexpr bool CarPaint(std::uint32_t c) {
+    return Red(c) > 80 && Red(c) > Green(c) + 20 && Green(c) > Blue(c) + 20 && Blue(c) * 100 < Red(c) * 29 &&
+           Green(c) * 100 <= Red(c) * 80;
+}
+
+// How far the level's picture on the radar moved between two looks, in frame pixels: the radar
+// shows the level round the viewed soldier or vehicle, so when it moves the picture moves the other
+// way, by a quarter pixel a unit on the 1024 x 768 screen. The picture's own marks (its grid lines,
+// its white compass letters and the red corner over the dead zone) inside the disc of nRadius round
+// (cx, cy), leaving out the middle where the own arrow stands, are matched against the second look
+// at every shift up to nMostShift; the shift that matches most of them wins.
+struct CRadarShift {
+    int dx = 0, dy = 0;
+    int nMarks = 0;    // the marks of the first look
+    int nMatched = 0;  // of them, the ones the second look shows at the winning shift (the others
+                       // may have left the radar)
+};
+[[nodiscard]] CRadarShift FindRadarShift(const CFramePixels& a, const CFramePixels& b, int cx, int cy, int nRadius,
+                                         int nMostShift);
+
 }  // namespace client_test

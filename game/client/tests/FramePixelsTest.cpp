@@ -1,11 +1,13 @@
 // Two frames compared pixel by pixel: a pixel counts as changed only when some channel moved by
 // more than the threshold, only inside the area asked about (cut to the frame), and frames of
-// different sizes do not compare at all.
+// different sizes do not compare at all. And how far the radar's picture of the level moved between
+// two frames.
 #include "game/client/tests/FramePixels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,6 +55,45 @@ TEST(FramePixelsTest, EmptyOrDifferentlySizedFramesDoNotCompare) {
     // A view whose size does not match its pixels is empty.
     EXPECT_EQ(client_test::CountChangedPixels(a, client_test::CFramePixels(frame, kPixelsW, kPixelsH + 1), all, 0), -1);
     EXPECT_EQ(client_test::CountChangedPixels(a, a, all, 0), 0);
+}
+
+// A radar picture like the demo map's (grass, a grid line every 32 pixels, a white letter and a red
+// corner) drawn round the viewed point, then drawn again with that point moved: the shift found is
+// the one the picture moved by, also where the grid alone would match at 32 pixels off, and two
+// frames of different sizes give no shift.
+std::vector<std::uint32_t> RadarFrame(int nShiftX, int nShiftY) {
+    constexpr int kW = 320, kH = 240;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(kW) * kH, 0xFF5080B0u);  // the sky behind
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int dx = x - 160, dy = y - 120;
+            if (dx * dx + dy * dy > 100 * 100) continue;
+            const int mx = x - nShiftX + 64, my = y - nShiftY + 64;  // the picture's own texel
+            std::uint32_t c = 0xFF3C7A3Cu;
+            if (mx % 32 == 0 || my % 32 == 0) c = 0xFF2A552Au;
+            if (mx >= 210 && mx < 230 && my >= 150 && my < 178 && (mx - 210) % 8 < 4) c = 0xFFFFFFFFu;
+            if (mx >= 260 && my < 140) c = 0xFFC04040u;
+            px[static_cast<std::size_t>(y) * kW + x] = c;
+        }
+    return px;
+}
+
+TEST(FramePixelsTest, TheRadarShiftIsHowFarTheLevelsPictureMoved) {
+    const std::vector<std::uint32_t> before = RadarFrame(0, 0);
+    for (const auto& [nX, nY] : {std::pair{-40, 0}, std::pair{0, 0}, std::pair{12, -25}, std::pair{-32, 32}}) {
+        const std::vector<std::uint32_t> after = RadarFrame(nX, nY);
+        const client_test::CRadarShift shift =
+            client_test::FindRadarShift({before, 320, 240}, {after, 320, 240}, 160, 120, 88, 60);
+        EXPECT_EQ(shift.dx, nX) << nX << ", " << nY;
+        EXPECT_EQ(shift.dy, nY) << nX << ", " << nY;
+        EXPECT_GT(shift.nMarks, 200);
+        EXPECT_GE(shift.nMatched * 10, shift.nMarks * 5) << nX << ", " << nY;
+    }
+    const std::vector<std::uint32_t> small(static_cast<std::size_t>(100) * 100, 0xFF3C7A3Cu);
+    const client_test::CRadarShift none =
+        client_test::FindRadarShift({before, 320, 240}, {small, 100, 100}, 160, 120, 88, 60);
+    EXPECT_EQ(none.nMarks, 0);
+    EXPECT_EQ(none.nMatched, 0);
 }
 
 }  // namespace

@@ -302,9 +302,12 @@ TEST_F(LevelReader, TheDemoMapLoadsWithEverythingItsFilesList) {
     for (CBaseTexture* p : {g_pOmniGlowTexture, g_pSpotGlowTexture, g_pScopeTexture, g_pStingerScopeTexture,
                             g_pPanzerScopeTexture, g_pRpgScopeTexture})
         EXPECT_NE(p, nullptr);
-    // The dead-zone corner of the property map.
+    // The property map: the dead-zone corner (8) on the rim's bank, slippery for wheels (0x10)
+    // like the rest of the bank, and nothing in the middle.
     const CVector3 vCorner(1000.0f, 0.0f, 1000.0f);
-    EXPECT_EQ(g_pTerrain->GetPropertyAt(&vCorner), 8);
+    EXPECT_EQ(g_pTerrain->GetPropertyAt(&vCorner), 8 | 0x10);
+    const CVector3 vBank(100.0f, 0.0f, 512.0f);
+    EXPECT_EQ(g_pTerrain->GetPropertyAt(&vBank), 0x10);
     const CVector3 vMiddle(512.0f, 0.0f, 512.0f);
     EXPECT_EQ(g_pTerrain->GetPropertyAt(&vMiddle), 0);
 }

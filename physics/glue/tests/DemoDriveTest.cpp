@@ -292,9 +292,9 @@ TEST_F(DemoDrive, ARemoteCarFollowsTheDriversUpdates) {
 // The demo car driven straight across the demo map's own ground, W held for three seconds, at the
 // frame rates a client runs at: the physics' fixed steps, not the frame's length, decide how it
 // moves, so at every rate it stays on its wheels, drives on and takes the same path. It starts in
-// the west of the map facing east across its northern slopes (it drifts down them a little),
-// where three seconds at full throttle end on the ground inside the map's rim (from the car's own
-// spawn, facing the near edge, they end on the rim's steep bank).
+// the west of the map, clear of the rim's bank, facing east across its northern slopes (it drifts
+// down them a little), where three seconds at full throttle end on the ground inside the map's rim
+// (from the car's own spawn, facing the near edge, they end on the rim's bank).
 class DemoMapDriveAtFrameRates : public DemoDrive {
 protected:
     [[nodiscard]] testscene::SceneOptions Options() const override {
@@ -306,11 +306,13 @@ protected:
         options.ground.fWaterHeight = kvcontent::kDemoMapWaterHeight;
         return options;
     }
-    // The car's body every fifth of a second of a three-second drive at nRate frames a second,
-    // and the most its up axis leaned from the world's meanwhile.
-    void Drive(int nRate, std::vector<CVector3>& path, float& fWorstTilt) {
+    // The car's body every fifth of a second of a drive at nRate frames a second from x, z facing
+    // east: W held for three seconds, then nFreeSeconds more without a key; and the most its up
+    // axis leaned from the world's meanwhile.
+    void Drive(int nRate, std::vector<CVector3>& path, float& fWorstTilt, float x = 250.0f, float z = 760.0f,
+               int nFreeSeconds = 0) {
         const float fFrame = 1.0f / static_cast<float>(nRate);
-        CPhysicUnit* pCar = Add("CAR_Demo", 200.0f, 1.0f, 800.0f, 90.0f);
+        CPhysicUnit* pCar = Add("CAR_Demo", x, 1.0f, z, 90.0f);
         ASSERT_NE(pCar, nullptr);
         pCar->RecordPartStates();
         pCar->RecordPartStates();
@@ -334,6 +336,20 @@ protected:
         }
         m_keys.KeyUp('W');
         Pump();
+        for (int i = 1; i <= nFreeSeconds * nRate; ++i) {
+            ASSERT_NO_FATAL_FAILURE(frame());
+            const testscene::UnitReport r = Report();
+            fWorstTilt = std::max(fWorstTilt, r.fTilt);
+            if (i % (nRate / 5) == 0) path.push_back(r.position);
+        }
+    }
+    // A fresh scene for the next rate.
+    void Reopen() {
+        g_pPhysicWorld = nullptr;
+        m_pScene = std::make_unique<testscene::CRegressionScene>(Options());
+        std::string strReason;
+        ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
+        g_fPhysicTimeAccumulator = 0.0f;
     }
     void TearDown() override {
         DemoDrive::TearDown();
@@ -346,11 +362,7 @@ TEST_F(DemoMapDriveAtFrameRates, TheCarStaysUprightAndDrivesOnAtEveryRate) {
     for (const int nRate : {15, 30, 60}) {
         SCOPED_TRACE(std::to_string(nRate) + " frames a second");
         if (!paths.empty()) {  // a fresh scene for each rate
-            g_pPhysicWorld = nullptr;
-            m_pScene = std::make_unique<testscene::CRegressionScene>(Options());
-            std::string strReason;
-            ASSERT_TRUE(m_pScene->Open(strReason)) << strReason;
-            g_fPhysicTimeAccumulator = 0.0f;
+            ASSERT_NO_FATAL_FAILURE(Reopen());
         }
         std::vector<CVector3> path;
         float fWorstTilt = 0.0f;
@@ -369,6 +381,29 @@ TEST_F(DemoMapDriveAtFrameRates, TheCarStaysUprightAndDrivesOnAtEveryRate) {
             EXPECT_LT(std::sqrt(paths[r][k].Subtract(paths[0][k]).LengthSq()), 1.0f + 0.03f * fCome)
                 << "rate " << r << ", mark " << k;
         }
+}
+
+// From the car's own spawn (610, 650, facing east) three seconds at full throttle carry the car
+// onto the bank at the map's edge, whose quads are slippery for wheels: it runs up the bank (the
+// body then leans back as steep as the bank, 36 degrees), slides back and comes to rest on its
+// wheels, well ahead of the spawn and on its line, at every rate. Up the steep edge the rim once
+// was, it climbed until it stood on its tail.
+TEST_F(DemoMapDriveAtFrameRates, FromItsSpawnTheCarRunsUpTheBankAndComesToRestOnItsWheels) {
+    for (const int nRate : {15, 30, 60}) {
+        SCOPED_TRACE(std::to_string(nRate) + " frames a second");
+        if (nRate != 15) {
+            ASSERT_NO_FATAL_FAILURE(Reopen());
+        }
+        std::vector<CVector3> path;
+        float fWorstTilt = 0.0f;
+        ASSERT_NO_FATAL_FAILURE(Drive(nRate, path, fWorstTilt, 610.0f, 650.0f, 6));
+        const testscene::UnitReport rest = Report();
+        EXPECT_LT(fWorstTilt, 45.0f) << "the car stood up on its tail or leaned over";
+        EXPECT_LT(rest.fTilt, 10.0f) << "the car did not come to rest on its wheels";
+        EXPECT_LT(rest.fSpeed, 5.0f) << "the car did not come to rest";
+        EXPECT_GT(rest.position.x - path.front().x, 100.0f) << "it did not drive on";
+        EXPECT_LT(std::fabs(rest.position.z - path.front().z), 30.0f) << "it left its line";
+    }
 }
 
 }  // namespace

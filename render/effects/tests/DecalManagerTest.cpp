@@ -1,7 +1,8 @@
 // The decal manager on the recording device, over small surfaces made in the test (a two-triangle
 // standard mesh quad with its face adjacency, terrain patches of a few quads): which kind a surface
 // gets and what is refused, the clipping and spreading over faces, the ring, the fade, the device
-// loss and the level clear; then the blood spray through a scene tree and the in-game commands'
+// loss and the level clear; the manager's fans held bit for bit against a plain per-face build on
+// the demo ground and meshes; then the blood spray through a scene tree and the in-game commands'
 // decal call.
 #include <kv/crt/Rand.h>
 #include <kv/d3d8/D3D8.h>
@@ -24,6 +25,8 @@
 #include "game/options/GameOption.h"
 #include "render/effects/CommandEffects.h"
 #include "render/effects/DecalManager.h"
+#include "render/effects/DecalSurface.h"
+#include "tools/kvcontent/ContentRows.h"
 
 namespace decal_test {
 
@@ -85,9 +88,9 @@ struct DecalQuad {
 // A flat terrain of patches of a few quads, with one hand-made scene item per patch (the patches of
 // so few quads hold no cells of their own) sharing one visibility flag.
 struct DecalGround {
-    DecalGround(int nPatches, int nQuads, float fQuadSize) {
-        scene_test::MakeTerrain(terrain, {nPatches, nPatches, nQuads, nQuads, fQuadSize},
-                                [](float, float) { return 0.0f; });
+    DecalGround(int nPatches, int nQuads, float fQuadSize,
+                const std::function<float(float, float)>& fHeight = [](float, float) { return 0.0f; }) {
+        scene_test::MakeTerrain(terrain, {nPatches, nPatches, nQuads, nQuads, fQuadSize}, fHeight);
         const float fSpan = static_cast<float>(nQuads) * fQuadSize;
         cell.visible = 1;
         for (int pz = 0; pz < nPatches; ++pz)
@@ -455,6 +458,206 @@ TEST_F(DecalManagerTest, FacesOrSurfacesOutsideTheirRangeBuildNothing) {
     quad.mesh.m_pAdjacency->m_Neighbours[1] = {1 << 30, 0, 2};
     EXPECT_EQ(m_decals.AddDecal(p, n, 0, &quad.item, 4, 1.0f), 1);
     EXPECT_EQ(m_decals.Decals().size(), 2u);
+}
+
+// The building as its steps read when written plainly: each face reached is clipped by the four
+// planes in turn, its fan locked and written on its own at the ring's next place, and the
+// spreading recurses into every neighbour not yet built, a face that kept nothing being clipped
+// again from each neighbour that reaches it. Its ring and list, to hold against the manager's.
+struct PlainDecalBuild {
+    CDecalList list{CDecalManager::kMaxVertices};
+    std::vector<float> ring = std::vector<float>(static_cast<std::size_t>(CDecalManager::kMaxVertices) * 5, 0.0f);
+    std::vector<int> built;
+
+    int BuildOnFace(int nFace, const DecalSquare& square, const DecalSurface& surface) {
+        CVector3 a[CDecalManager::kMaxPolygonPoints], b[CDecalManager::kMaxPolygonPoints];
+        int neighbours[3];
+        if (!DecalFaceTriangle(surface, nFace, a, neighbours)) return -1;
+        CVector3* pIn = a;
+        CVector3* pOut = b;
+        int n = 3;
+        for (const CPlane& plane : square.planes) {
+            n = ClipPolygonByPlane(pIn, n, plane, pOut, CDecalManager::kMaxPolygonPoints);
+            if (n < 3) return -1;
+            std::swap(pIn, pOut);
+        }
+        const std::int32_t nFirst = list.Place(n);
+        const float fInvSpan = 1.0f / (2.0f * square.fHalfSize);
+        for (int i = 0; i < n; ++i) {
+            const CVector3& p = pIn[i];
+            const CVector3 lifted = p.Add(square.vNormal.Scale(CDecalManager::kLift));
+            float* f = &ring[static_cast<std::size_t>(nFirst + i) * 5];
+            f[0] = lifted.x;
+            f[1] = lifted.y;
+            f[2] = lifted.z;
+            f[3] = std::clamp(std::fabs(square.planes[0].DistanceToPoint(p)) * fInvSpan, 0.0f, 1.0f);
+            f[4] = std::clamp(std::fabs(square.planes[2].DistanceToPoint(p)) * fInvSpan, 0.0f, 1.0f);
+        }
+        list.Add(Decal{nFirst, n, square.nKind, square.fLife, surface.pItem});
+        built.push_back(nFace);
+        for (const int nNext : neighbours)
+            if (nNext >= 0 && nNext < surface.nFaces && std::find(built.begin(), built.end(), nNext) == built.end())
+                (void)BuildOnFace(nNext, square, surface);
+        return 1;
+    }
+    void Build(int nFace, const DecalSquare& square, const CSceneItem& item) {
+        DecalSurface surface;
+        if (!FindDecalSurface(item, surface) || nFace < 0 || nFace >= surface.nFaces) return;
+        built.clear();
+        (void)BuildOnFace(nFace, square, surface);
+    }
+};
+
+class DecalBuildMatchTest : public DecalManagerTest {
+protected:
+    // A square of the half-size about the point on the normal, turned about it by the angle.
+    static DecalSquare TurnedSquare(const CVector3& vPoint, const CVector3& vNormal, float fAngle, float fHalf) {
+        const CVector3 n = vNormal.Normalize();
+        const CVector3 a =
+            n.Cross(std::fabs(n.x) < 0.5f ? CVector3(1.0f, 0.0f, 0.0f) : CVector3(0.0f, 1.0f, 0.0f)).Normalize();
+        const CVector3 b = n.Cross(a);
+        const CVector3 t1 = a.Scale(std::cos(fAngle)).Add(b.Scale(std::sin(fAngle)));
+        return MakeDecalSquare(vPoint, n, t1, n.Cross(t1), fHalf, 14, CDecalManager::kLife);
+    }
+    // Builds the square both ways and holds the manager's list and ring against the plain build's,
+    // bit for bit: every live decal's record and the vertices of its range, in order.
+    void BuildBoth(int nFace, const DecalSquare& square, const CSceneItem& item) {
+        m_decals.BuildSquare(nFace, square, item);
+        m_plain.Build(nFace, square, item);
+        const std::deque<Decal>& ours = m_decals.Decals();
+        const std::deque<Decal>& plain = m_plain.list.Items();
+        ASSERT_EQ(ours.size(), plain.size()) << m_nBuilt;
+        BYTE* p = nullptr;
+        ASSERT_EQ(m_decals.Buffer()->Lock(0, CDecalManager::kBufferBytes, &p, 0), D3D_OK);
+        ASSERT_NE(p, nullptr);
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            const Decal& o = ours[i];
+            const Decal& q = plain[i];
+            ASSERT_TRUE(o.nFirstVertex == q.nFirstVertex && o.nVertexCount == q.nVertexCount && o.nKind == q.nKind &&
+                        o.fLife == q.fLife && o.pSurface == q.pSurface)
+                << "decal " << i << " of " << ours.size() << " after square " << m_nBuilt;
+            const std::size_t nFrom = static_cast<std::size_t>(o.nFirstVertex) * 5;
+            ASSERT_EQ(std::memcmp(p + nFrom * sizeof(float), &m_plain.ring[nFrom],
+                                  static_cast<std::size_t>(o.nVertexCount) * CDecalManager::kVertexSize),
+                      0)
+                << "vertices of decal " << i << " after square " << m_nBuilt;
+        }
+        (void)m_decals.Buffer()->Unlock();
+        m_nCompared += ours.size();
+        ++m_nBuilt;
+    }
+
+    PlainDecalBuild m_plain;
+    int m_nBuilt = 0;
+    std::size_t m_nCompared = 0;
+};
+
+TEST_F(DecalBuildMatchTest, TheDemoGroundGetsThePlainBuildsFansBitForBitThroughTheRingsRestart) {
+    // The demo content's test ground (its ramp and basin), a patch item each: scorches, burn marks
+    // and bullet holes at seeded points, turned at seeded angles, until the ring has gone round.
+    DecalGround ground(kvcontent::kTestGroundPatches, kvcontent::kTestGroundQuads, kvcontent::kTestGroundQuadSize,
+                       kvcontent::TestGroundHeight);
+    const float fSpan = static_cast<float>(kvcontent::kTestGroundQuads) * kvcontent::kTestGroundQuadSize;
+    kv_srand(4711);
+    const auto draw = [] { return static_cast<float>(kv_rand()) / KV_RAND_MAX; };
+    bool bRestarted = false;
+    for (int i = 0; i < 160; ++i) {
+        const float x = 4.0f + draw() * (2.0f * fSpan - 8.0f), z = 4.0f + draw() * (2.0f * fSpan - 8.0f);
+        const int nItem = static_cast<int>(z / fSpan) * kvcontent::kTestGroundPatches + static_cast<int>(x / fSpan);
+        const float fHalf = (i % 5 == 4 ? 2.0f : i % 5 == 3 ? 120.0f : 50.0f) * (0.7f + 0.3f * draw());
+        const CVector3 point(x, kvcontent::TestGroundHeight(x, z), z);
+        const CVector3 normal(draw() - 0.5f, 3.0f, draw() - 0.5f);
+        const int nFirstBefore = m_decals.Decals().empty() ? -1 : m_decals.Decals().back().nFirstVertex;
+        BuildBoth(ground.FaceAt(nItem, x, z), TurnedSquare(point, normal, 6.3f * draw(), fHalf),
+                  *ground.items[static_cast<std::size_t>(nItem)]);
+        if (HasFatalFailure()) return;
+        bRestarted = bRestarted || (!m_decals.Decals().empty() && m_decals.Decals().back().nFirstVertex < nFirstBefore);
+    }
+    EXPECT_TRUE(bRestarted);
+    EXPECT_GT(m_nCompared, 10000u);  // the live decals held against the plain ones, summed over the squares
+}
+
+TEST_F(DecalBuildMatchTest, DemoAndGeneratedMeshesGetThePlainBuildsFansBitForBit) {
+    // The demo's standard meshes and a bumpy sheet of small faces with its adjacency, turned and
+    // placed; a square of each size class from the centre of every few faces.
+    std::vector<std::string> meshes;
+    for (const std::string& name : kvcontent::DemoStandardMeshNames())
+        meshes.push_back(kvcontent::WriteDemoStandardMesh(name.c_str()));
+    {
+        constexpr int kCells = 24;
+        std::vector<formats::TexturedTriangle> triangles;
+        std::vector<formats::WorldTriangle> faces;
+        const auto corner = [](int i, int j) {
+            const float x = static_cast<float>(i) * 3.0f, y = static_cast<float>(j) * 3.0f;
+            return formats::Vec3{x, y, 4.0f * std::sin(x * 0.11f) * std::cos(y * 0.07f)};
+        };
+        for (int j = 0; j < kCells; ++j)
+            for (int i = 0; i < kCells; ++i) {
+                const bool bFlip = (i + j) % 2 == 1;
+                const formats::WorldTriangle tris[2] = {
+                    {corner(i, j), corner(i + 1, j), bFlip ? corner(i, j + 1) : corner(i + 1, j + 1)},
+                    {bFlip ? corner(i + 1, j) : corner(i, j), corner(i + 1, j + 1), corner(i, j + 1)}};
+                for (const formats::WorldTriangle& tri : tris) {
+                    formats::TexturedTriangle t;
+                    t.flag = 7;
+                    t.corners = tri;
+                    triangles.push_back(t);
+                    faces.push_back(tri);
+                }
+            }
+        formats::SmfDesc smf;
+        smf.lods.push_back(
+            formats::MakeTexturedNode("sheet", triangles, formats::TextureMaterial("sheet", "kv_s.dds")));
+        smf.tail.kind = 0;
+        smf.tail.name = "kv_sheet";
+        smf.tail.boxMin = {-1.0f, -1.0f, -5.0f};
+        smf.tail.boxMax = {kCells * 3.0f + 1.0f, kCells * 3.0f + 1.0f, 5.0f};
+        smf.tail.adjacency = formats::TriangleAdjacency(faces);
+        meshes.push_back(formats::WriteSmf(smf));
+    }
+    ASSERT_GE(meshes.size(), 2u);
+    kv_srand(99);
+    const auto draw = [] { return static_cast<float>(kv_rand()) / KV_RAND_MAX; };
+    int nSpreading = 0;
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        ASSERT_FALSE(meshes[m].empty()) << m;
+        CStandardMesh mesh;
+        scene_test::LoadMesh(mesh, meshes[m]);
+        // The generated sheet spreads over its adjacency; a demo mesh without one keeps to its face.
+        if (m + 1 == meshes.size()) {
+            ASSERT_NE(mesh.m_pAdjacency, nullptr);
+        }
+        nSpreading += mesh.m_pAdjacency != nullptr ? 1 : 0;
+        CStandardMeshObject object(&mesh);
+        CMatrix4 world = CMatrix4::Identity();
+        world.SetRotationAxis(CVector3(draw(), 1.0f, draw()), 6.3f * draw());
+        world.m[3][0] = 100.0f * draw();
+        world.m[3][1] = 20.0f;
+        world.m[3][2] = 100.0f * draw();
+        object.m_Transform.world = world;
+        CSceneItem item;
+        item.kind = CSceneItem::kKindStandardMesh;
+        item.owner = &object;
+        DecalSurface surface;
+        ASSERT_TRUE(FindDecalSurface(item, surface)) << m;
+        for (int nFace = 0; nFace < surface.nFaces; nFace += 1 + surface.nFaces / 40) {
+            CVector3 c[3];
+            int neighbours[3];
+            ASSERT_TRUE(DecalFaceTriangle(surface, nFace, c, neighbours));
+            const CVector3 centre = c[0].Add(c[1]).Add(c[2]).Scale(1.0f / 3.0f);
+            const CVector3 normal = c[1].Subtract(c[0]).Cross(c[2].Subtract(c[0]));
+            if (normal.LengthSq() < 1e-12f) continue;
+            const float fHalf = (nFace % 3 == 0 ? 2.0f : nFace % 3 == 1 ? 12.0f : 40.0f) * (0.5f + draw());
+            BuildBoth(nFace, TurnedSquare(centre, normal, 6.3f * draw(), fHalf), item);
+            if (HasFatalFailure()) return;
+        }
+        // The records point at this mesh's item: they go with it.
+        m_decals.RemoveAll();
+        m_plain.list.Clear();
+    }
+    EXPECT_GE(nSpreading, 2);
+    EXPECT_GT(m_nBuilt, 40);
+    EXPECT_GT(m_nCompared, 1000u);
 }
 
 // --- Lifetime, ring and drawing -----------------------------------------------------------------
