@@ -78,11 +78,25 @@ constexpr std::chrono::milliseconds kLookInterval{200};  // how often a waiting 
 // A line is "<number> <verb> <arguments>"; once it is done the puppet appends "<number>" to
 // <folder>/done. Verbs: click x y, double x y, key vk, down vk, up vk, move x y dx dy, text t
 // (the rest of the line), frame (the back buffer into <folder>/frame-<number>.raw: width, height,
-// then the 0xAARRGGBB rows), close (the window's close, as the title bar's button sends it).
+// then the 0xAARRGGBB rows), close (the window's close, as the title bar's button sends it),
+// pace ms (see below).
+//
+// The puppet is the machine's display as well, a slow one: it lets a frame through at most every
+// kWaitingFrameInterval, where the client would draw flat out (two software-rendered clients
+// would take a core each for the whole story, most of which the players spend waiting for the
+// round's clock). "pace ms" sets the interval: shorter while the player drives, longer while
+// nobody looks at his screen. Every interval stays well below the longest frame whose time the
+// world still moves by (a fifth of a second). The client's loop itself is unchanged: the wait
+// falls in the message poll after a frame was drawn.
+constexpr std::chrono::milliseconds kWaitingFrameInterval{150};
+constexpr std::chrono::milliseconds kDrivingFrameInterval{50};
+constexpr std::chrono::milliseconds kUnwatchedFrameInterval{180};
 
 struct CPuppet {
     std::string strFolder;
     std::size_t nRead = 0;  // bytes of the command file taken
+    std::chrono::milliseconds frameInterval = kWaitingFrameInterval;  // 0: every frame at once
+    std::chrono::steady_clock::time_point lastFrameAt;
     std::string strPartial;
     std::string strFrameNumber;  // a frame asked for: the next one drawn is written
     float fLastTime = -1.0f;
@@ -98,10 +112,21 @@ std::string WinPath(const std::string& strNative) {
     return platform::fs::NativeToWindows(strNative);
 }
 
-std::string ReadText(const std::string& strFile) {
+// The bytes of a file that another side appends to, from nOffset on (none where it is not there).
+std::string ReadFrom(const std::string& strFile, std::size_t nOffset) {
     std::string text;
-    (void)platform::testing::ReadBytes(WinPath(strFile), text);
+    FILE* pFile = kv_fopen(WinPath(strFile).c_str(), "rb");
+    if (pFile == nullptr) return text;
+    if (std::fseek(pFile, static_cast<long>(nOffset), SEEK_SET) == 0) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) text.append(buffer, n);
+    }
+    (void)std::fclose(pFile);
     return text;
+}
+std::string ReadText(const std::string& strFile) {
+    return ReadFrom(strFile, 0);
 }
 
 void AppendLine(const std::string& strFile, const std::string& line) {
@@ -161,6 +186,9 @@ void PuppetDo(CPuppet& p, const std::string& line) {
         std::string strText;
         std::getline(in >> std::ws, strText);
         input.Text(strText.c_str());
+    } else if (strVerb == "pace") {
+        in >> a;
+        p.frameInterval = std::chrono::milliseconds(std::max(0, a));
     } else if (strVerb == "frame") {
         p.strFrameNumber = strNumber;  // the frame that shows what came before: the next one
         return;
@@ -188,10 +216,12 @@ void PuppetPoller() {
         AppendLine(p.strFolder + "/done", p.strFrameNumber);
         p.strFrameNumber.clear();
     }
-    std::string all;
-    if (!platform::testing::ReadBytes(WinPath(p.strFolder + "/commands"), all) || all.size() < p.nRead)
-        return;
-    const std::string chunk = all.substr(p.nRead);
+    // The display's pace: the next frame no sooner than the interval after this one.
+    const auto now = std::chrono::steady_clock::now();
+    if (p.frameInterval.count() > 0 && now < p.lastFrameAt + p.frameInterval)
+        std::this_thread::sleep_until(p.lastFrameAt + p.frameInterval);
+    p.lastFrameAt = std::chrono::steady_clock::now();
+    const std::string chunk = ReadFrom(p.strFolder + "/commands", p.nRead);
     p.nRead += chunk.size();
     p.strPartial += chunk;
     std::size_t nEnd = 0;
@@ -206,14 +236,40 @@ void PuppetPoller() {
 // ---------------------------------------------------------------------------------------------
 // What the story sees of a player and does as him, from its own thread.
 
+// A frame as the player saw it. Its pixels never change once read, so the copies a story keeps
+// (the last look, a look before something, the shots) share them.
 struct CFrame {
-    std::vector<std::uint32_t> px;
+    std::shared_ptr<const std::vector<std::uint32_t>> pPixels;
     UINT nWidth = 0, nHeight = 0;
-    [[nodiscard]] bool Valid() const { return !px.empty() && px.size() == std::size_t{nWidth} * nHeight; }
+    [[nodiscard]] bool Valid() const {
+        return pPixels != nullptr && !pPixels->empty() && pPixels->size() == std::size_t{nWidth} * nHeight;
+    }
+    [[nodiscard]] const std::vector<std::uint32_t>& Pixels() const { return *pPixels; }
     [[nodiscard]] std::uint32_t At(int x, int y) const {
-        return px[std::size_t(y) * nWidth + std::size_t(x)];
+        return (*pPixels)[std::size_t(y) * nWidth + std::size_t(x)];
     }
 };
+
+// A frame the puppet wrote (its width and height, then the rows), read straight into its pixels;
+// not valid where the file is not whole.
+CFrame ReadRawFrame(const std::string& strFile) {
+    CFrame f;
+    FILE* pFile = kv_fopen(WinPath(strFile).c_str(), "rb");
+    if (pFile == nullptr) return f;
+    std::uint32_t size[2] = {};
+    if (std::fread(size, sizeof size, 1, pFile) == 1 && size[0] <= 8192 && size[1] <= 8192) {
+        auto pPixels = std::make_shared<std::vector<std::uint32_t>>(std::size_t{size[0]} * size[1]);
+        char extra = 0;
+        if (std::fread(pPixels->data(), 4, pPixels->size(), pFile) == pPixels->size() &&
+            std::fread(&extra, 1, 1, pFile) == 0) {
+            f.pPixels = std::move(pPixels);
+            f.nWidth = size[0];
+            f.nHeight = size[1];
+        }
+    }
+    (void)std::fclose(pFile);
+    return f;
+}
 
 int Red(std::uint32_t c) {
     return static_cast<int>((c >> 16) & 0xFF);
@@ -246,7 +302,8 @@ int AreaPixels(const CArea& a) {
 // Pixels of the area whose colour differs between the frames by more than nThreshold on some
 // channel; -1 when the frames do not compare.
 int CountChanged(const CFrame& a, const CFrame& b, const CArea& area, int nThreshold) {
-    return client_test::CountChangedPixels({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight},
+    if (!a.Valid() || !b.Valid()) return -1;
+    return client_test::CountChangedPixels({a.Pixels(), a.nWidth, a.nHeight}, {b.Pixels(), b.nWidth, b.nHeight},
                                            RECT{area.x0, area.y0, area.x1, area.y1}, nThreshold);
 }
 
@@ -408,30 +465,34 @@ public:
     void Up(int vk) { (void)Send("up " + std::to_string(vk)); }
     void Type(const std::string& strText) { (void)Send("text " + strText); }
     void Close() { (void)Send("close"); }
+    // The display's least time between two frames (0: as often as the client draws them).
+    void Pace(std::chrono::milliseconds interval) { (void)Send("pace " + std::to_string(interval.count())); }
     // The left mouse button pressed or let go: a weapon's trigger.
     void Trigger(bool bDown) { (void)Send(std::string("button 0 ") + (bDown ? "1" : "0")); }
     // The mouse moved by (dx, dy) counts, the pointer kept in the middle of the window.
     void Turn(int dx, int dy) { (void)Send("move 512 384 " + std::to_string(dx) + " " + std::to_string(dy)); }
+
+    // The display's pace while this stands; the waiting pace again afterwards.
+    class CFramePace {
+    public:
+        CFramePace(CPlayer& p, std::chrono::milliseconds interval) : m_p(p) { m_p.Pace(interval); }
+        ~CFramePace() { m_p.Pace(kWaitingFrameInterval); }
+        CFramePace(const CFramePace&) = delete;
+        CFramePace& operator=(const CFramePace&) = delete;
+
+    private:
+        CPlayer& m_p;
+    };
 
     // The frame the player sees now; empty when the client did not draw one within the bound.
     CFrame Look() {
         const int n = Send("frame");
         CFrame f;
         if (!WaitDone(n, std::chrono::seconds(30))) return f;
-        std::string bytes;
-        if (!platform::testing::ReadBytes(WinPath(m_strFolder + "/frame-" + std::to_string(n) + ".raw"),
-                                          bytes))
-            return f;
-        std::uint32_t size[2] = {};
-        if (bytes.size() < sizeof size) return f;
-        std::memcpy(size, bytes.data(), sizeof size);
-        if (bytes.size() != sizeof size + std::size_t{size[0]} * size[1] * 4) return f;
-        f.px.resize(std::size_t{size[0]} * size[1]);
-        std::memcpy(f.px.data(), bytes.data() + sizeof size, f.px.size() * 4);
-        f.nWidth = size[0];
-        f.nHeight = size[1];
-        std::remove((m_strFolder + "/frame-" + std::to_string(n) + ".raw").c_str());
-        m_last = f;
+        const std::string strFile = m_strFolder + "/frame-" + std::to_string(n) + ".raw";
+        f = ReadRawFrame(strFile);
+        std::remove(strFile.c_str());
+        if (f.Valid()) m_last = f;
         return f;
     }
     [[nodiscard]] const CFrame& Last() const { return m_last; }
@@ -442,14 +503,19 @@ private:
         AppendLine(m_strFolder + "/commands", std::to_string(n) + " " + strLine);
         return n;
     }
-    // Waits until the puppet has done line n.
+    // Waits until the puppet has done line n: the lines it appended to its done file since the
+    // last wait are read.
     bool WaitDone(int n, std::chrono::seconds limit) {
         const auto deadline = PlayClock::now() + platform::testing::Scaled(limit);
         while (PlayClock::now() < deadline) {
-            std::istringstream in(ReadText(m_strFolder + "/done"));
-            int nDone = 0;
-            while (in >> nDone)
-                if (nDone >= n) return true;
+            m_strDonePartial += ReadFrom(m_strFolder + "/done", m_nDoneRead + m_strDonePartial.size());
+            std::size_t nEnd = 0;
+            while ((nEnd = m_strDonePartial.find('\n')) != std::string::npos) {
+                m_nDone = std::max(m_nDone, std::atoi(m_strDonePartial.substr(0, nEnd).c_str()));
+                m_nDoneRead += nEnd + 1;
+                m_strDonePartial.erase(0, nEnd + 1);
+            }
+            if (m_nDone >= n) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -458,6 +524,9 @@ private:
     std::string m_strName;
     std::string m_strFolder;
     int m_nSent = 0;
+    std::size_t m_nDoneRead = 0;   // bytes of the done file's whole lines taken
+    std::string m_strDonePartial;  // a line being appended
+    int m_nDone = 0;               // the highest line done
     CFrame m_last;
 };
 
@@ -820,11 +889,13 @@ private:
 
     // Whether the frame shows the text, in the interface's fonts.
     bool Shows(const CFrame& f, const char* szText, const RECT* pArea = nullptr) const {
-        return m_reader.Shows(f.px, f.nWidth, f.nHeight, szText, pArea);
+        return f.Valid() && m_reader.Shows(f.Pixels(), f.nWidth, f.nHeight, szText, pArea);
     }
 
     // The spawn map by its own marks (never the world's grass alone).
-    static bool SpawnMapShown(const CFrame& f) { return client_test::SpawnMapShown({f.px, f.nWidth, f.nHeight}); }
+    static bool SpawnMapShown(const CFrame& f) {
+        return f.Valid() && client_test::SpawnMapShown({f.Pixels(), f.nWidth, f.nHeight});
+    }
 
     // Both load the map and enter the round: each client asks for its soldier (0x7530 command 150)
     // and shows it: the arms and the weapon in hand low in the middle of the view.
@@ -1069,6 +1140,9 @@ private:
         });
         if (!bThere) return false;
         Shoot(m_a, "at-the-car");
+        // The car's motion is the driver's client's to work out: its display runs faster from
+        // getting in to getting out.
+        const CPlayer::CFramePace driving(m_a, kDrivingFrameInterval);
         const int nRideAsks = m_servers.CountLines(strRide);
         const auto aimed = [&](const CFrame& f) {
             if (CountWhere(f, CArea{492, 364, 532, 404}, CarPaint) * 10 >= 1600 * 6) return true;
@@ -1377,7 +1451,12 @@ private:
     // reach the room's limit. B takes the road through the spawn map until he has once been back
     // that way; from then on he waits, and the round's clock brings him back at his point.
     bool FightToTheKillLimit() {
+        // Once B has been back through his spawn map nobody looks at his screen until the game
+        // is over; his client plays on at the slower pace.
+        std::unique_ptr<CPlayer::CFramePace> pUnwatched;
         for (int nth = 2; nth <= kRoomKillLimit; ++nth) {
+            if (m_bBackThroughTheMap && pUnwatched == nullptr)
+                pUnwatched = std::make_unique<CPlayer::CFramePace>(m_b, kUnwatchedFrameInterval);
             if (!KillTheOther(nth)) return false;
             if (nth < kRoomKillLimit && !ComeBack(nth)) return false;
         }
@@ -1407,7 +1486,8 @@ private:
     // edge; kills, deaths and the score ("%dp") stand in their columns to the right of it.
     bool RowShows(const CFrame& f, const char* szName, const RECT& side, int nKills, int nDeaths,
                   int nScore) const {
-        const client_test::CFrameTextMatch name = m_reader.Find(f.px, f.nWidth, f.nHeight, szName, &side);
+        if (!f.Valid()) return false;
+        const client_test::CFrameTextMatch name = m_reader.Find(f.Pixels(), f.nWidth, f.nHeight, szName, &side);
         if (!name.bFound) return false;
         const int nLeft = name.x + name.nWidth / 2 - 56 - 76;
         const LONG y0 = name.y - 8, y1 = name.y + name.nHeight + 8;
@@ -1748,9 +1828,9 @@ TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
     };
     for (const auto& [strName, frame] : story.Shots())
         if (frame.Valid()) {
-            WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.px, "play/story2");
+            WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.Pixels(), "play/story2");
             if (const char* szSheet = client_test::SheetPictureFor(kSheet, strName))
-                WriteFrame(szSheet, frame.nWidth, frame.nHeight, frame.px, client_test::kSheetFolder);
+                WriteFrame(szSheet, frame.nWidth, frame.nHeight, frame.Pixels(), client_test::kSheetFolder);
         }
     const std::string strPartnerLog = ReadText(m_strFolder + "/b/client.log");
     EXPECT_TRUE(story.Failure().empty()) << "the story stopped at " << story.Failure() << "\nA's log:\n"
