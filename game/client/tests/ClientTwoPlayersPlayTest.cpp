@@ -628,6 +628,7 @@ constexpr CArea kMiddle{262, 160, 762, 608};         // where the lobby's boxes 
 constexpr int kServerX = 247 + 25 + 170, kServerY = 59 + 150 + 23;
 constexpr int kChannel2X = 247 + 319 + 96, kChannel2Y = 59 + 152 + 140;
 constexpr int kConnectX = 247 + 69 + 63, kConnectY = 59 + 561 + 14;
+constexpr RECT kConnectButton{247 + 69, 59 + 561, 247 + 69 + 127, 59 + 561 + 28};
 // The room list and the room lobby stand at (209, 59): the create button (113, 29, 59 x 48), the
 // first row (23, 105, 481 x 35), the ready and start buttons (24, 29, 59 x 48).
 constexpr int kButtonBarY = 59 + 29 + 24;
@@ -796,8 +797,12 @@ private:
         Shoot(p, "servers");
         if (!ClickAndSee(p, kServerX, kServerY, kMiddle, "channel page")) return false;
         Shoot(p, "channels");
+        // The picked channel's notes and its connect button come up below the pictures a frame
+        // or two after the click: the player clicks the button once he sees it.
         p.Click(kChannel2X, kChannel2Y);
-        (void)p.Look();
+        if (!WaitToSee(p, "the connect button", kStepLimit,
+                       [&](const CFrame& f) { return Shows(f, "Connect", &kConnectButton); }))
+            return false;
         Shoot(p, "channel-2");
         p.Click(kConnectX, kConnectY);
         if (!WaitForServers(p, "lobby login in channel 2", kStepLimit, [&] {
@@ -1357,6 +1362,8 @@ private:
             m_nKillListRed[0] = CountWhere(m_a.Last(), kKillList, KillListRed);
             m_nKillListRed[1] = CountWhere(m_b.Last(), kKillList, KillListRed);
         }
+        // What A saw and did, for a fight that does not end in time.
+        int nLooks = 0, nFaces = 0, nPulls = 0, nLastDx = 0, nLastDy = 0;
         const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
         while (PlayClock::now() < deadline) {
             const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
@@ -1367,6 +1374,7 @@ private:
             const bool bProtected = m_servers.ProtectionLeftMs(m_nRoom, nB) > 0;
             const CFrame f = m_a.Look();
             if (!f.Valid()) continue;
+            ++nLooks;
             if (!KeepAGunInHand(f)) return false;
             // The pine by B's spawn point is of his uniform's green: a soldier shows his face
             // above it.
@@ -1378,10 +1386,14 @@ private:
                 continue;
             }
             const int dx = head.x - 512, dy = head.y - 384;
+            ++nFaces;
+            nLastDx = dx;
+            nLastDy = dy;
             if (std::abs(dx) > kAimSlack || std::abs(dy) > kAimSlack)
                 m_a.Turn(std::clamp(dx / 3, -kSweepCounts, kSweepCounts),
                          std::clamp(dy / 3, -kSweepCounts, kSweepCounts));
             if (!bProtected && std::abs(dx) <= kFireSlackX && std::abs(dy) <= kHeadSlackY) {
+                ++nPulls;
                 m_a.Trigger(true);
                 (void)m_a.Look();
                 m_a.Trigger(false);
@@ -1389,7 +1401,12 @@ private:
                 std::this_thread::sleep_for(kLookInterval);
             }
         }
-        return Fail(m_a, nth == 1 ? "B killed" : "B killed again");
+        const kvserver::RoomSlot b = m_servers.RoomCopy(m_nRoom).slots[nB];
+        return Fail(m_a, nth == 1 ? "B killed" : "B killed again",
+                    " (" + std::to_string(nLooks) + " looks, B's face in " + std::to_string(nFaces) +
+                        ", the last " + std::to_string(nLastDx) + "," + std::to_string(nLastDy) +
+                        " off the crosshair; " + std::to_string(nPulls) + " pulls; B's health " +
+                        std::to_string(b.nHealth) + ")");
     }
 
     // The soldier's face above his uniform's middle: the highest skin within his width there, and
