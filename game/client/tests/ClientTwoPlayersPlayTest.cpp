@@ -90,6 +90,7 @@ constexpr std::chrono::milliseconds kLookInterval{200};  // how often a waiting 
 // falls in the message poll after a frame was drawn.
 constexpr std::chrono::milliseconds kWaitingFrameInterval{150};
 constexpr std::chrono::milliseconds kDrivingFrameInterval{50};
+constexpr std::chrono::milliseconds kFightingFrameInterval{50};  // A's, while B can be hit
 constexpr std::chrono::milliseconds kUnwatchedFrameInterval{180};
 
 struct CPuppet {
@@ -466,7 +467,11 @@ public:
     void Type(const std::string& strText) { (void)Send("text " + strText); }
     void Close() { (void)Send("close"); }
     // The display's least time between two frames (0: as often as the client draws them).
-    void Pace(std::chrono::milliseconds interval) { (void)Send("pace " + std::to_string(interval.count())); }
+    void Pace(std::chrono::milliseconds interval) {
+        if (interval == m_pace) return;
+        m_pace = interval;
+        (void)Send("pace " + std::to_string(interval.count()));
+    }
     // The left mouse button pressed or let go: a weapon's trigger.
     void Trigger(bool bDown) { (void)Send(std::string("button 0 ") + (bDown ? "1" : "0")); }
     // The mouse moved by (dx, dy) counts, the pointer kept in the middle of the window.
@@ -524,6 +529,7 @@ private:
     std::string m_strName;
     std::string m_strFolder;
     int m_nSent = 0;
+    std::chrono::milliseconds m_pace = kWaitingFrameInterval;  // the display's, as last asked for
     std::size_t m_nDoneRead = 0;   // bytes of the done file's whole lines taken
     std::string m_strDonePartial;  // a line being appended
     int m_nDone = 0;               // the highest line done
@@ -1364,6 +1370,7 @@ private:
         }
         // What A saw and did, for a fight that does not end in time.
         int nLooks = 0, nFaces = 0, nPulls = 0, nLastDx = 0, nLastDy = 0;
+        const CPlayer::CFramePace waitingAfterwards(m_a, kWaitingFrameInterval);
         const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
         while (PlayClock::now() < deadline) {
             const kvserver::Room room = m_servers.RoomCopy(m_nRoom);
@@ -1372,6 +1379,9 @@ private:
                 // the list.
                 return nth != 1 || SeeTheKill(m_b, m_nKillListRed[1]);
             const bool bProtected = m_servers.ProtectionLeftMs(m_nRoom, nB) > 0;
+            // While B can be hit A's display runs faster: a look and a pull come sooner, so the
+            // moment between B's protection running out and the next wave is enough for a kill.
+            m_a.Pace(bProtected ? kWaitingFrameInterval : kFightingFrameInterval);
             const CFrame f = m_a.Look();
             if (!f.Valid()) continue;
             ++nLooks;
