@@ -1460,9 +1460,11 @@ private:
 
     // The weapon panel shows the rounds of a gun under its name; a knife has none to show. A gun
     // whose magazines have all been fired leaves the knife in A's hand: he takes the rifle of his
-    // third slot (key 3), once; with that dry as well he has no gun left.
+    // third slot (key 3), once; with that dry as well he has no gun left. The panel must show for
+    // that: its health bar lit (a frame without the panel, a black one among them, shows no
+    // round counts either and tells nothing of them).
     bool KeepAGunInHand(const CFrame& f) {
-        if (CountWhere(f, kRoundCounts, CountInk) > 0) return true;
+        if (CountWhere(f, kRoundCounts, CountInk) > 0 || LitPixels(f, kHealthBarRows[0]) == 0) return true;
         if (m_bRifleTaken) return Fail(m_a, "a gun with rounds in A's hand");
         m_bRifleTaken = true;
         Shoot(m_a, "carbine-dry");
