@@ -95,7 +95,7 @@ constexpr std::chrono::milliseconds kUnwatchedFrameInterval{180};
 
 struct CPuppet {
     std::string strFolder;
-    std::size_t nRead = 0;  // bytes of the command file taken
+    std::size_t nRead = 0;                                            // bytes of the command file taken
     std::chrono::milliseconds frameInterval = kWaitingFrameInterval;  // 0: every frame at once
     std::chrono::steady_clock::time_point lastFrameAt;
     std::string strPartial;
@@ -304,7 +304,8 @@ int AreaPixels(const CArea& a) {
 // channel; -1 when the frames do not compare.
 int CountChanged(const CFrame& a, const CFrame& b, const CArea& area, int nThreshold) {
     if (!a.Valid() || !b.Valid()) return -1;
-    return client_test::CountChangedPixels({a.Pixels(), a.nWidth, a.nHeight}, {b.Pixels(), b.nWidth, b.nHeight},
+    return client_test::CountChangedPixels({a.Pixels(), a.nWidth, a.nHeight},
+                                           {b.Pixels(), b.nWidth, b.nHeight},
                                            RECT{area.x0, area.y0, area.x1, area.y1}, nThreshold);
 }
 
@@ -530,9 +531,9 @@ private:
     std::string m_strFolder;
     int m_nSent = 0;
     std::chrono::milliseconds m_pace = kWaitingFrameInterval;  // the display's, as last asked for
-    std::size_t m_nDoneRead = 0;   // bytes of the done file's whole lines taken
-    std::string m_strDonePartial;  // a line being appended
-    int m_nDone = 0;               // the highest line done
+    std::size_t m_nDoneRead = 0;                               // bytes of the done file's whole lines taken
+    std::string m_strDonePartial;                              // a line being appended
+    int m_nDone = 0;                                           // the highest line done
     CFrame m_last;
 };
 
@@ -1516,7 +1517,8 @@ private:
     bool RowShows(const CFrame& f, const char* szName, const RECT& side, int nKills, int nDeaths,
                   int nScore) const {
         if (!f.Valid()) return false;
-        const client_test::CFrameTextMatch name = m_reader.Find(f.Pixels(), f.nWidth, f.nHeight, szName, &side);
+        const client_test::CFrameTextMatch name =
+            m_reader.Find(f.Pixels(), f.nWidth, f.nHeight, szName, &side);
         if (!name.bFound) return false;
         const int nLeft = name.x + name.nWidth / 2 - 56 - 76;
         const LONG y0 = name.y - 8, y1 = name.y + name.nHeight + 8;
@@ -1607,7 +1609,8 @@ private:
         bool bBoardClosed = false;
         if (!WaitToSee(m_b, "own soldier again", kStepLimit, [&](const CFrame& f) {
                 if (bRaced && !bBoardClosed &&
-                    RowShows(f, "Demo2", kScoreBoardArea, own.nKills, own.nDeaths, own.nKills * kPointsPerKill)) {
+                    RowShows(f, "Demo2", kScoreBoardArea, own.nKills, own.nDeaths,
+                             own.nKills * kPointsPerKill)) {
                     m_b.Press(VK_TAB);
                     bBoardClosed = true;
                     return false;
@@ -1692,7 +1695,8 @@ private:
     // the smallest room), and nothing of the rows moves between two looks half a second apart.
     static bool RowsInPlace(const CFrame& f) {
         const auto body = [](std::uint32_t c) {
-            return std::abs(Red(c) - 46) <= 10 && std::abs(Green(c) - 58) <= 10 && std::abs(Blue(c) - 70) <= 10;
+            return std::abs(Red(c) - 46) <= 10 && std::abs(Green(c) - 58) <= 10 &&
+                   std::abs(Blue(c) - 70) <= 10;
         };
         for (int i = 2; i <= 4; ++i) {
             const int y = 154 + 30 * i + 12;
@@ -1752,7 +1756,7 @@ private:
     std::string m_strFailure;
     std::vector<std::pair<std::string, CFrame>> m_shots;
     int m_nRoom = -1;
-    int m_nKillListRed[2] = {0, 0};  // A's and B's kill lists' red before the first kill
+    int m_nKillListRed[2] = {0, 0};     // A's and B's kill lists' red before the first kill
     int m_nReturnsOfB = 0;              // B's respawn asks the servers had before the last kill
     bool m_bBackThroughTheMap = false;  // B has once come back through his spawn map
     bool m_bRifleTaken = false;         // A took the rifle when the carbine ran dry
@@ -1857,7 +1861,8 @@ TEST_F(ClientTwoPlayersPlayTest, PlayTwoPlayersThroughARoundOfTheirOwn) {
     };
     for (const auto& [strName, frame] : story.Shots())
         if (frame.Valid()) {
-            WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.Pixels(), "play/story2");
+            WriteFrame((strName + ".png").c_str(), frame.nWidth, frame.nHeight, frame.Pixels(),
+                       "play/story2");
             if (const char* szSheet = client_test::SheetPictureFor(kSheet, strName))
                 WriteFrame(szSheet, frame.nWidth, frame.nHeight, frame.Pixels(), client_test::kSheetFolder);
         }
