@@ -87,6 +87,14 @@ find_program(KV_ENV_PROGRAM env REQUIRED)
 set(KV_TEST_PCH_HEADERS <gtest/gtest.h> <string> <vector> <cstring> <cmath> <memory> <algorithm>
     <cstdio> <cstdlib> <cstdint> <limits> <functional> <array> <atomic> <chrono> <thread>)
 set(KV_UNITY_BATCH 16 CACHE STRING "Files compiled together in one translation unit; 0 compiles each alone")
+# Test programs take larger batches: unoptimised test code costs about linearly in its lines, while
+# every unit pays again for the precompiled header, GoogleTest's and the standard library's templates
+# and the module's fixtures. One batch for most programs, two or three for the largest, keeps a
+# unit's memory within a build slot's share.
+set(KV_TEST_UNITY_BATCH 48 CACHE STRING "Test files compiled together in one translation unit (with KV_UNITY_BATCH above 0)")
+# The test programs whose files name helpers and constants at file scope alike (two files' own
+# Vertex(), kSize or Spy) keep batches of KV_UNITY_BATCH, whose neighbours do not clash.
+set(KV_TEST_SMALL_BATCH_PROGRAMS net physics models game_client_entry soldier screens_shop screens_lobby)
 option(KV_TEST_DEBUG "Full debug information (-g) in the test programs, not only line tables" OFF)
 
 # kv_unity_libraries(): the libraries and programs of this folder and the folders below are
@@ -332,8 +340,11 @@ function(kv_create_module_tests)
         add_executable(${name}_tests ${sources})
         target_link_libraries(${name}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
         if(KV_UNITY_BATCH GREATER 0)
-            set_target_properties(${name}_tests PROPERTIES
-                UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+            set(batch ${KV_TEST_UNITY_BATCH})
+            if(name IN_LIST KV_TEST_SMALL_BATCH_PROGRAMS)
+                set(batch ${KV_UNITY_BATCH})
+            endif()
+            set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
         endif()
         kv_test_compile_options(${name}_tests)
         # A program that can write the demo tree may copy the test run's one instead, so its
