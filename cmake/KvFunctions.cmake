@@ -287,6 +287,24 @@ function(kv_collect_libraries dir out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Every C++ program of the folder and the folders below it.
+function(kv_collect_programs dir out)
+    set(found)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            list(APPEND found ${target})
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        kv_collect_programs(${sub} below)
+        list(APPEND found ${below})
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # kv_share_library_pch(): the libraries of the project take their standard headers precompiled
 # from one donor. A library compiled with options of its own (another optimisation, a sanitizer of
 # its own) is named in KV_LIB_PCH_SKIP and parses the headers itself.
