@@ -58,10 +58,6 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
     }
 }
 
-bool IsUnseenDriver(const char* szDriver) {
-    return szDriver != nullptr && std::strcmp(szDriver, "offscreen") == 0;
-}
-
 float Channel(D3DCOLOR c, int shift) {
     return static_cast<float>((c >> shift) & 0xFF) / 255.0f;
 }
@@ -70,8 +66,7 @@ class CGlDevice final : public CDeviceFront {
 public:
     CGlDevice(UINT adapter, HWND hFocus, DWORD behaviour, const D3DPRESENT_PARAMETERS& pp,
               const D3DDISPLAYMODE& desktop, SDL_Window* pWindow, SDL_GLContext context)
-        : CDeviceFront(adapter, hFocus, behaviour, pp, desktop), m_pWindow(pWindow), m_context(context),
-          m_bWindowUnseen(IsUnseenDriver(SDL_GetCurrentVideoDriver())) {
+        : CDeviceFront(adapter, hFocus, behaviour, pp, desktop), m_pWindow(pWindow), m_context(context) {
         if (m_shared->m_bValidate && SDL_GL_ExtensionSupported("GL_KHR_debug")) {
             glEnable(GL_DEBUG_OUTPUT);
             glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -214,10 +209,6 @@ protected:
     }
 
     void BackendPresent() override {
-        if (m_bWindowUnseen) {  // nothing would ever look at the copy
-            SDL_GL_SwapWindow(m_pWindow);
-            return;
-        }
         const GLint w = static_cast<GLint>(m_pp.BackBufferWidth),
                     h = static_cast<GLint>(m_pp.BackBufferHeight);
         int ww = 0, wh = 0;
@@ -498,9 +489,6 @@ private:
 
     SDL_Window* m_pWindow;
     SDL_GLContext m_context;
-    // The video driver draws windows into memory no screen shows (headless runs): Present leaves
-    // the back buffer, which ReadSurfacePixels still reads, where it is.
-    bool m_bWindowUnseen;
     CGlTargets m_targets;
     CGlBuffers m_buffers;
     std::array<GLuint, kD3DMaxStages> m_boundTex{};
