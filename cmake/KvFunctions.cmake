@@ -87,6 +87,14 @@ find_program(KV_ENV_PROGRAM env REQUIRED)
 set(KV_TEST_PCH_HEADERS <gtest/gtest.h> <string> <vector> <cstring> <cmath> <memory> <algorithm>
     <cstdio> <cstdlib> <cstdint> <limits> <functional> <array> <atomic> <chrono> <thread>)
 set(KV_UNITY_BATCH 16 CACHE STRING "Files compiled together in one translation unit; 0 compiles each alone")
+# Test programs take larger batches: unoptimised test code costs about linearly in its lines, while
+# every unit pays again for the precompiled header, GoogleTest's and the standard library's templates
+# and the module's fixtures. One batch for most programs, two or three for the largest, keeps a
+# unit's memory within a build slot's share.
+set(KV_TEST_UNITY_BATCH 48 CACHE STRING "Test files compiled together in one translation unit (with KV_UNITY_BATCH above 0)")
+# The test programs whose files name helpers and constants at file scope alike (two files' own
+# Vertex(), kSize or Spy) keep batches of KV_UNITY_BATCH, whose neighbours do not clash.
+set(KV_TEST_SMALL_BATCH_PROGRAMS net physics models game_client_entry soldier screens_shop screens_lobby)
 option(KV_TEST_DEBUG "Full debug information (-g) in the test programs, not only line tables" OFF)
 
 # kv_unity_libraries(): the libraries and programs of this folder and the folders below are
@@ -118,11 +126,17 @@ function(kv_batch_library target)
             message(FATAL_ERROR "kv_batch_library(${target}): ${file} is not a source of the library")
         endif()
     endforeach()
+    set(left_out)
     foreach(file IN LISTS sources)
         if(NOT file IN_LIST ARG_BATCHED)
             set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            get_filename_component(abs ${file} ABSOLUTE)
+            list(APPEND left_out ${abs})
         endif()
     endforeach()
+    # The files left out may still share a unit with the files every program links with them
+    # (kv_apply_batch_groups).
+    set_target_properties(${target} PROPERTIES KV_LEFT_OUT_OF_BATCHES "${left_out}")
 endfunction()
 # kv_batch_whole_library(<target> [ALONE files...]): batches every file of the library but the ones
 # listed ALONE (files whose file-scope names clash with a neighbour's). For libraries every program
@@ -173,10 +187,49 @@ function(kv_apply_batch_groups file)
         if(count LESS 2)
             continue()
         endif()
+        get_target_property(unity ${target} UNITY_BUILD)
+        get_target_property(mode ${target} UNITY_BUILD_MODE)
+        if(unity AND NOT mode STREQUAL "GROUP")
+            kv_batches_as_groups(${target})
+        endif()
         math(EXPR n "${n} + 1")
         set_source_files_properties(${members} TARGET_DIRECTORY ${target}
                                     PROPERTIES UNITY_GROUP group_${n})
+        get_target_property(left_out ${target} KV_LEFT_OUT_OF_BATCHES)
+        foreach(member IN LISTS members)
+            if(left_out AND member IN_LIST left_out)
+                set_source_files_properties(${member} TARGET_DIRECTORY ${target}
+                                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION OFF)
+            endif()
+        endforeach()
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    endforeach()
+endfunction()
+# kv_batches_as_groups(<target>): a library that batches some of its files (kv_batch_library) keeps
+# the same batches, files in the same order, once its other files are grouped as well: a target
+# compiles either batches or groups, so its batches become groups of their own.
+function(kv_batches_as_groups target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(size ${target} UNITY_BUILD_BATCH_SIZE)
+    set(batch 0)
+    set(count 0)
+    foreach(file IN LISTS sources)
+        if(NOT file MATCHES "\\.(cpp|cc|cxx)$")
+            continue()
+        endif()
+        get_filename_component(file ${file} ABSOLUTE BASE_DIR ${dir})
+        get_source_file_property(skip ${file} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+        if(skip)
+            continue()
+        endif()
+        if(count EQUAL size)
+            math(EXPR batch "${batch} + 1")
+            set(count 0)
+        endif()
+        set_source_files_properties(${file} TARGET_DIRECTORY ${target}
+                                    PROPERTIES UNITY_GROUP ${target}_batch_${batch})
+        math(EXPR count "${count} + 1")
     endforeach()
 endfunction()
 # kv_compile_alone(files...): these files of the current folder's targets stay out of the batches.
@@ -262,19 +315,20 @@ endfunction()
 set(KV_LIB_PCH_HEADERS <string> <vector> <cstring> <cmath> <memory> <algorithm> <cstdio> <cstdlib>
     <cstdint> <limits> <functional> <array> <atomic>)
 
-# Every C++ library of the folder and the folders below it, with the folders' own targets first.
-function(kv_collect_libraries dir out)
+# Every target of the given types (STATIC_LIBRARY, EXECUTABLE, ...) of the folder and the folders
+# below it, with the folders' own targets first.
+function(kv_collect_targets dir out)
     set(found)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
-        if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY")
+        if(type IN_LIST ARGN)
             list(APPEND found ${target})
         endif()
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
     foreach(sub IN LISTS subdirs)
-        kv_collect_libraries(${sub} below)
+        kv_collect_targets(${sub} below ${ARGN})
         list(APPEND found ${below})
     endforeach()
     set(${out} ${found} PARENT_SCOPE)
@@ -289,7 +343,7 @@ function(kv_share_library_pch)
     endif()
     add_library(kv_lib_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/PchDonor.cpp)
     target_precompile_headers(kv_lib_pch PRIVATE ${KV_LIB_PCH_HEADERS})
-    kv_collect_libraries(${PROJECT_SOURCE_DIR} libraries)
+    kv_collect_targets(${PROJECT_SOURCE_DIR} libraries STATIC_LIBRARY OBJECT_LIBRARY)
     foreach(target IN LISTS libraries)
         if(target STREQUAL "kv_lib_pch" OR target IN_LIST KV_LIB_PCH_SKIP)
             continue()
@@ -333,8 +387,11 @@ function(kv_create_module_tests)
         add_executable(${name}_tests ${sources})
         target_link_libraries(${name}_tests PRIVATE ${libs} GTest::gmock GTest::gtest_main)
         if(KV_UNITY_BATCH GREATER 0)
-            set_target_properties(${name}_tests PROPERTIES
-                UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+            set(batch ${KV_TEST_UNITY_BATCH})
+            if(name IN_LIST KV_TEST_SMALL_BATCH_PROGRAMS)
+                set(batch ${KV_UNITY_BATCH})
+            endif()
+            set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
         endif()
         kv_test_compile_options(${name}_tests)
         # A program that can write the demo tree may copy the test run's one instead, so its

@@ -63,10 +63,12 @@ def main():
         lib = os.path.basename(archive)[3:-2]
         members = subprocess.run(['ar', 't', 'lib/' + os.path.basename(archive)], cwd=build,
                                  capture_output=True, text=True, check=True).stdout.split()
-        if any('/Unity/' in m for m in members):
-            continue  # batched by its folder already
+        # A library batched by its folder has only batches; one that batches some of its files
+        # (kv_batch_library) still has its other files alone, and those are grouped as well.
         by_programs = collections.defaultdict(list)
         for member in members:
+            if '/Unity/' in member:
+                continue
             m = re.match(r'^(?:lib/)?(?:\.\./)?(.*)/CMakeFiles/[^/]+\.dir/(.*\.cpp)\.o$', member)
             if not m:
                 continue

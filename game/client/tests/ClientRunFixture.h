@@ -117,7 +117,7 @@ protected:
         const std::filesystem::path dir = std::filesystem::current_path() / "test-output" / szFolder;
         std::filesystem::create_directories(dir, ec);
         const std::filesystem::path file = dir / szName;
-        const std::string png = kvcontent::WritePng(nWidth, nHeight, px, false);
+        const std::string png = kvcontent::WriteReviewPng(nWidth, nHeight, px);
         ASSERT_FALSE(png.empty());
         EXPECT_TRUE(platform::testing::WriteBytesWhole(platform::fs::NativeToWindows(file.string()), png)) << file;
         std::printf("frame written: %s\n", file.string().c_str());

@@ -362,7 +362,7 @@ protected:
 
     void WriteFrame(const std::string& name, const CFrame& f) {
         const std::string file = m_strOutput + "/" + name + ".png";
-        const std::string png = kvcontent::WritePng(kScreenWidth, kScreenHeight, f.px, false);
+        const std::string png = kvcontent::WriteReviewPng(kScreenWidth, kScreenHeight, f.px);
         EXPECT_TRUE(platform::testing::WriteBytesWhole(platform::fs::NativeToWindows(file), png)) << file;
         std::printf("frame written: %s\n", file.c_str());
     }

@@ -60,7 +60,7 @@ HRESULT CCubeTexture8::UnlockRect(D3DCUBEMAP_FACES Face, UINT Level) {
 
 HRESULT CCubeTexture8::AddDirtyRect(D3DCUBEMAP_FACES Face, const RECT*) {
     if (Face >= kCubeFaces) return Invalid("AddDirtyRect: cube face past 5");
-    m_nVersion.fetch_add(1, std::memory_order_acq_rel);
+    BumpVersion();
     return D3D_OK;
 }
 

@@ -54,6 +54,7 @@ CTexture8* AsTexture(IDirect3DBaseTexture8* p) {
 void CDeviceShared::Register(CResourceBase* p) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_live.push_back(p);
+    m_nChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void CDeviceShared::Unregister(CResourceBase* p, EGpuKind kind, uint32_t nGpuName) {
@@ -116,7 +117,7 @@ HRESULT CResourceBase::UnlockLevel(CTextureLevel& l, const char* szNotLocked) {
     std::lock_guard<std::mutex> lock(m_dataMutex);
     if (!l.bLocked) return Invalid(szNotLocked);
     l.bLocked = false;
-    m_nVersion.fetch_add(1, std::memory_order_acq_rel);
+    BumpVersion();
     m_nLocks.fetch_sub(1, std::memory_order_acq_rel);
     return D3D_OK;
 }
@@ -178,7 +179,7 @@ HRESULT CTexture8::UnlockRect(UINT Level) {
 }
 
 HRESULT CTexture8::AddDirtyRect(const RECT*) {
-    m_nVersion.fetch_add(1, std::memory_order_acq_rel);
+    BumpVersion();
     return D3D_OK;
 }
 
@@ -284,7 +285,7 @@ HRESULT CBufferBase::UnlockBytes() {
         }
         OnUnlocked(m_locked.nBegin, m_locked.nEnd);
         m_locked = CDirtyRange{};
-        m_nVersion.fetch_add(1, std::memory_order_acq_rel);
+        BumpVersion();
     }
     m_nLocks.fetch_sub(1, std::memory_order_acq_rel);
     return D3D_OK;

@@ -27,6 +27,9 @@ public:
     IDirect3DDevice8* m_pDevice = nullptr;                        // cleared when the device is destroyed
     ThreadRole m_deviceThread;                                    // the thread that created the device
     std::atomic<bool> m_bValidate{true};
+    // Bumped whenever a resource's CPU copy may have changed or a resource came; a backend that
+    // found every GPU copy current at one value has nothing to upload until it moves.
+    std::atomic<uint64_t> m_nChanges{0};
 
     void Register(CResourceBase* p);
     // Removes the resource and queues its GL name for deletion on the device thread.
@@ -71,12 +74,17 @@ protected:
                       const char* szAlreadyLocked, const char* szOutside);
     // Unlocks a level locked by LockLevel and counts the write; szNotLocked reports one that is not.
     HRESULT UnlockLevel(CTextureLevel& l, const char* szNotLocked);
+    // Counts a write to the CPU copy, in the resource and in the device's change count.
+    void BumpVersion() {
+        m_nVersion.fetch_add(1, std::memory_order_acq_rel);
+        m_shared->m_nChanges.fetch_add(1, std::memory_order_acq_rel);
+    }
 
     std::shared_ptr<CDeviceShared> m_shared;
     D3DPOOL m_pool;
     DWORD m_nUsage;
     std::atomic<int> m_nLocks{0};
-    std::atomic<uint64_t> m_nVersion{1};  // bumped by each unlock that may have written
+    std::atomic<uint64_t> m_nVersion{1};  // bumped by each unlock that may have written (BumpVersion)
     DWORD m_nPriority = 0;
 };
 

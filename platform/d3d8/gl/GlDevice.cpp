@@ -120,18 +120,30 @@ public:
         if (!OnDeviceThread("FlushUploads")) return 0;
         DeletePending();
         ForgetDeletedShaders();
+        // Read before the walk: a change made during it moves the count past this value, so the
+        // next flush walks again.
+        const uint64_t nChanges = m_shared->m_nChanges.load(std::memory_order_acquire);
+        if (m_bAllCurrent && nChanges == m_nCurrentAt) return 0;
         size_t nDone = 0;
+        bool bAllCurrent = true;
         std::lock_guard<std::mutex> lock(m_shared->m_mutex);
         for (CResourceBase* p : m_shared->m_live) {
-            if (nDone >= nBudget) break;
             if (p->m_nGpuVersion == p->Version()) continue;
+            if (nDone >= nBudget) {
+                bAllCurrent = false;
+                break;
+            }
             if (auto* t = dynamic_cast<CTexture8*>(p))
                 nDone += UploadTexture(*t);
             else if (auto* c = dynamic_cast<CCubeTexture8*>(p))
                 nDone += UploadCubeTexture(*c);
             else if (auto* b = dynamic_cast<CBufferBase*>(p))
                 nDone += m_buffers.Upload(*b);
+            // One locked meanwhile, or one no upload here serves, has the next flush walk again.
+            if (p->m_nGpuVersion != p->Version()) bAllCurrent = false;
         }
+        m_bAllCurrent = bAllCurrent;
+        m_nCurrentAt = nChanges;
         return nDone;
     }
 
@@ -203,8 +215,11 @@ protected:
         SDL_GL_GetDrawableSize(m_pWindow, &ww, &wh);
         (void)m_targets.Bind(*m_pBackBuffer, nullptr);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // Every target holds the top row first; the window's row 0 is its bottom.
-        glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // Every target holds the top row first; the window's row 0 is its bottom. At the same size
+        // each window pixel's centre falls on one back-buffer texel's centre, where the nearest
+        // texel is what a linear filter gives, at a quarter of the reads.
+        const GLenum filter = ww == w && wh == h ? GL_NEAREST : GL_LINEAR;
+        glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, filter);
         SDL_GL_SwapWindow(m_pWindow);
     }
 
@@ -214,6 +229,7 @@ protected:
         // Default-pool contents are gone; managed resources upload again at first use.
         std::lock_guard<std::mutex> lock(m_shared->m_mutex);
         for (CResourceBase* p : m_shared->m_live) p->m_nGpuVersion = 0;
+        m_bAllCurrent = false;
         m_fixed.Invalidate();
     }
 
@@ -478,6 +494,9 @@ private:
     std::array<GLuint, kD3DMaxStages> m_boundTex{};
     CGlProgramCache m_programs;
     CGlFixedState m_fixed;
+    // Whether the last flush left every GPU copy current, and the device's change count it read.
+    bool m_bAllCurrent = false;
+    uint64_t m_nCurrentAt = 0;
     std::vector<uint32_t> m_scratch;  // upload conversion buffer, reused
     std::vector<BYTE> m_padded;       // user vertices padded for a declaration wider than the stride
 };

@@ -354,6 +354,45 @@ TEST_F(GlPixels, ResourcesMadeOnALoadingThreadDrawInTheNextFrame) {
     EXPECT_EQ(AuditResources(m_pDev).nLive, 0);
 }
 
+// The flush at BeginScene uploads what changed since the last one, whatever changed it: a new
+// resource, an unlock, a dirty rectangle, a lock held over an earlier flush, a Reset.
+TEST_F(GlPixels, EachFlushUploadsWhatChangedSinceTheLastOne) {
+    constexpr size_t kAll = 1u << 20;
+    IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 4, 4, std::vector<uint32_t>(16, 0xFF102030u));
+    constexpr size_t kTexture = 4 * 4 * 4;
+    EXPECT_EQ(FlushUploads(m_pDev, kAll), kTexture) << "a new texture";
+    EXPECT_EQ(FlushUploads(m_pDev, kAll), 0u) << "nothing changed";
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    EXPECT_EQ(FlushUploads(m_pDev, kAll), kTexture) << "unlocked";
+    ASSERT_EQ(t->AddDirtyRect(nullptr), D3D_OK);
+    EXPECT_EQ(FlushUploads(m_pDev, kAll), kTexture) << "a dirty rectangle";
+
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(m_pDev->CreateVertexBuffer(48, D3DUSAGE_WRITEONLY, kFvfRhwTex1, D3DPOOL_MANAGED, &vb), D3D_OK);
+    BYTE* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    std::memset(p, 0x11, 48);
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    EXPECT_EQ(FlushUploads(m_pDev, kAll), 48u) << "a new buffer, the texture as it was";
+    EXPECT_EQ(FlushUploads(m_pDev, kAll), 0u) << "nothing changed";
+
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    EXPECT_EQ(FlushUploads(m_pDev, kAll), 0u) << "locked again: not ours to read yet";
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    EXPECT_EQ(FlushUploads(m_pDev, kAll), kTexture) << "the lock held over the last flush";
+
+    D3DPRESENT_PARAMETERS pp = WindowedParams(kGlFrameSize, kGlFrameSize, m_hWnd);
+    ASSERT_EQ(m_pDev->Reset(&pp), D3D_OK);
+    EXPECT_EQ(FlushUploads(m_pDev, kAll), kTexture + 48u) << "after a Reset";
+    EXPECT_EQ(FlushUploads(m_pDev, kAll), 0u) << "nothing changed";
+    vb->Release();
+    t->Release();
+}
+
 TEST_F(GlPixels, AddressingFilteringAndPrimitiveTypes) {
     IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 2, 1, {0xFF000000u, 0xFFFFFFFFu});
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);

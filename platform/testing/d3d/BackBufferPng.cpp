@@ -16,7 +16,7 @@ bool platform::testing::ReadBackBuffer(IDirect3DDevice8* pDevice, std::vector<ui
 
 bool platform::testing::WritePixelsPng(const std::string& winPath, UINT nWidth, UINT nHeight,
                                        const std::vector<uint32_t>& argb) {
-    const std::string png = kvcontent::WritePng(nWidth, nHeight, argb, false);
+    const std::string png = kvcontent::WriteReviewPng(nWidth, nHeight, argb);
     return !png.empty() && WriteBytesWhole(winPath, png);
 }
 

@@ -2,6 +2,7 @@
 #include <kv/testing/ImageWriter.h>
 
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <cstdio>
 
@@ -232,6 +233,55 @@ std::string WritePng(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, 
     const int n = bAlpha ? 4 : 3;
     stbi_write_png_to_func(&WriteToString, &s, static_cast<int>(w), static_cast<int>(h), n, rgba.data(),
                            static_cast<int>(w) * n);
+    return s;
+}
+
+namespace {
+
+void PutBig32(std::string& s, uint32_t v) {
+    for (int nShift = 24; nShift >= 0; nShift -= 8) Put8(s, v >> nShift);
+}
+
+// A PNG chunk: length, type, data and the CRC of type and data.
+void PutChunk(std::string& s, const char (&type)[5], const std::string& data) {
+    PutBig32(s, static_cast<uint32_t>(data.size()));
+    const size_t nTypeAt = s.size();
+    s.append(type, 4);
+    s += data;
+    const auto* p = reinterpret_cast<const Bytef*>(s.data() + nTypeAt);
+    PutBig32(s, static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(4 + data.size()))));
+}
+
+}  // namespace
+
+std::string WriteReviewPng(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
+    if (w == 0 || h == 0 || argb.size() != static_cast<size_t>(w) * h) return {};
+    const size_t nRow = 1 + static_cast<size_t>(w) * 3;
+    std::vector<Bytef> raw(nRow * h);
+    for (uint32_t y = 0; y < h; ++y) {
+        Bytef* out = raw.data() + nRow * y;
+        *out++ = 0;  // filter: none
+        const uint32_t* line = argb.data() + static_cast<size_t>(y) * w;
+        for (uint32_t x = 0; x < w; ++x) {
+            *out++ = static_cast<Bytef>(line[x] >> 16);
+            *out++ = static_cast<Bytef>(line[x] >> 8);
+            *out++ = static_cast<Bytef>(line[x]);
+        }
+    }
+    uLongf nPacked = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(nPacked, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &nPacked, raw.data(), static_cast<uLong>(raw.size()),
+                  Z_BEST_SPEED) != Z_OK)
+        return {};
+    packed.resize(nPacked);
+    std::string header;
+    PutBig32(header, w);
+    PutBig32(header, h);
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter set, no interlace
+    std::string s("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(s, "IHDR", header);
+    PutChunk(s, "IDAT", packed);
+    PutChunk(s, "IEND", {});
     return s;
 }
 

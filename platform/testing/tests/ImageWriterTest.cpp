@@ -113,6 +113,50 @@ TEST(DdsWriter, PlainChainsStillDecode) {
     EXPECT_EQ(image.levels.size(), 4u);
 }
 
+TEST(ReviewPngWriter, EveryPixelComesBackOpaqueThroughTheImageReader) {
+    struct Case {
+        uint32_t nWidth, nHeight;
+    };
+    for (const Case c : {Case{1, 1}, Case{7, 3}, Case{300, 17}}) {
+        SCOPED_TRACE(testing::Message() << c.nWidth << " x " << c.nHeight);
+        std::vector<uint32_t> argb(std::size_t{c.nWidth} * c.nHeight);
+        uint32_t nSeed = 0x9E3779B9u;
+        for (uint32_t& px : argb) {  // noise in every channel, alpha too, which the file leaves out
+            nSeed = nSeed * 1664525u + 1013904223u;
+            px = nSeed ^ (nSeed >> 13);
+        }
+        const std::string png = kvcontent::WriteReviewPng(c.nWidth, c.nHeight, argb);
+        platform::d3dx::CImage image;
+        std::string strWhy;
+        ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(png.data()), png.size(), "f.png",
+                                                  image, strWhy),
+                  1)
+            << strWhy;
+        ASSERT_EQ(image.levels.size(), 1u);
+        const platform::d3dx::CImageLevel& l = image.levels[0];
+        ASSERT_EQ(l.nWidth, c.nWidth);
+        ASSERT_EQ(l.nHeight, c.nHeight);
+        ASSERT_TRUE(image.format == D3DFMT_X8R8G8B8 || image.format == D3DFMT_A8R8G8B8) << image.format;
+        int nWrong = 0;
+        for (uint32_t y = 0; y < c.nHeight; ++y)
+            for (uint32_t x = 0; x < c.nWidth; ++x) {
+                const BYTE* p = l.data.data() + std::size_t{y} * l.nPitch + std::size_t{x} * 4;
+                const uint32_t alpha = image.format == D3DFMT_A8R8G8B8 ? p[3] : 0xFFu;
+                const uint32_t got = (alpha << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+                const uint32_t want = 0xFF000000u | argb[std::size_t{y} * c.nWidth + x];
+                if (got != want && nWrong++ < 3)
+                    ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << got << " for " << want;
+            }
+        EXPECT_EQ(nWrong, 0);
+    }
+}
+
+TEST(ReviewPngWriter, RefusesPixelsThatDoNotFillTheSize) {
+    EXPECT_TRUE(kvcontent::WriteReviewPng(0, 4, {}).empty());
+    EXPECT_TRUE(kvcontent::WriteReviewPng(2, 2, std::vector<uint32_t>(3, 0u)).empty());
+    EXPECT_TRUE(kvcontent::WriteReviewPng(2, 2, std::vector<uint32_t>(5, 0u)).empty());
+}
+
 // The markers of a JPEG file up to the scan: marker byte -> its segment (without the length).
 std::vector<std::pair<uint8_t, std::string>> JpegSegments(const std::string& jpg) {
     std::vector<std::pair<uint8_t, std::string>> segments;

@@ -30,6 +30,10 @@ struct CDdsLevel {
                                     const std::vector<uint8_t>& indices);
 [[nodiscard]] std::string WritePng(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb,
                                    bool bAlpha);
+// An opaque PNG of a frame written for a person to look at: rows unfiltered and deflated at
+// zlib's fastest level, so a whole frame costs milliseconds where WritePng's tight packing costs
+// a good part of a second; the file is larger. Empty when argb does not hold nWidth x nHeight pixels.
+[[nodiscard]] std::string WriteReviewPng(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb);
 // Baseline JPEG through libjpeg-turbo at nQuality (1..100), no chroma subsampling, fixed
 // settings so equal pixels give equal bytes. Empty on failure.
 [[nodiscard]] std::string WriteJpeg(uint32_t nWidth, uint32_t nHeight, const std::vector<uint32_t>& argb,
