@@ -378,6 +378,9 @@ constexpr int kHeadSearchHalfWidth = 70;
 constexpr int kFaceRows = 60;
 constexpr int kHeadSlackY = 14;
 constexpr int kFacePixels = 400;
+// How many looks after one that saw the face a look that sees only the uniform is still taken
+// for the same soldier (the pine by B's spawn point is of his uniform's green, without a face).
+constexpr int kFaceMemoryLooks = 8;
 // A soldier near enough that hardly a round fired at his middle misses him, yet a few steps away.
 constexpr int kFightingSoldierPixels = 6000;
 // The world's lower band above the HUD's panels: ground while the view is level.
@@ -1371,6 +1374,10 @@ private:
         }
         // What A saw and did, for a fight that does not end in time.
         int nLooks = 0, nFaces = 0, nPulls = 0, nLastDx = 0, nLastDy = 0;
+        int nLastFaceLook = -kFaceMemoryLooks - 1;  // the last look that saw B's face
+        // The looks that show B's face, a few from the start and then every tenth, with where the
+        // face stood: shown with the failure, so a fight that went wrong can be followed.
+        std::vector<std::pair<std::string, CFrame>> trail;
         const CPlayer::CFramePace waitingAfterwards(m_a, kWaitingFrameInterval);
         const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
         while (PlayClock::now() < deadline) {
@@ -1392,14 +1399,26 @@ private:
             const CSighting s = Sight(f, &CamouflageGreen);
             const CSighting head = s.bSeen ? HeadAbove(f, s) : CSighting{};
             if (!head.bSeen) {
-                if (!bProtected) Search(m_a, f);
+                // Too little of his face shows at times (he turns it away, or its side is in
+                // shadow) while his uniform is where it was: just after a look that saw his face A
+                // turns towards the uniform, where a turn away to look for him would throw the aim
+                // off by half the view.
+                if (s.bSeen && nLooks - nLastFaceLook <= kFaceMemoryLooks)
+                    m_a.Turn(std::clamp((s.x - 512) / 3, -kSweepCounts, kSweepCounts), 0);
+                else if (!bProtected)
+                    Search(m_a, f);
                 std::this_thread::sleep_for(kLookInterval);
                 continue;
             }
             const int dx = head.x - 512, dy = head.y - 384;
             ++nFaces;
+            nLastFaceLook = nLooks;
             nLastDx = dx;
             nLastDy = dy;
+            if (nFaces <= 4 || nFaces % 10 == 0)
+                trail.emplace_back("fight-look-" + std::to_string(nLooks) + "-face-" + std::to_string(dx) +
+                                       "," + std::to_string(dy),
+                                   f);
             if (std::abs(dx) > kAimSlack || std::abs(dy) > kAimSlack)
                 m_a.Turn(std::clamp(dx / 3, -kSweepCounts, kSweepCounts),
                          std::clamp(dy / 3, -kSweepCounts, kSweepCounts));
@@ -1413,6 +1432,8 @@ private:
             }
         }
         const kvserver::RoomSlot b = m_servers.RoomCopy(m_nRoom).slots[nB];
+        for (auto& look : trail)
+            m_shots.emplace_back(std::to_string(m_shots.size() + 1) + "-A-" + look.first, look.second);
         return Fail(m_a, nth == 1 ? "B killed" : "B killed again",
                     " (" + std::to_string(nLooks) + " looks, B's face in " + std::to_string(nFaces) +
                         ", the last " + std::to_string(nLastDx) + "," + std::to_string(nLastDy) +
@@ -1554,11 +1575,11 @@ private:
     }
 
     // B, dead after A's nth kill, comes back. Until he has once come back through his spawn map he
-    // opens it with Tab at once, clicks his side's mark and the spawn button, and sees his own
+    // waits for it (it opens by itself a few seconds after his death; in this room's mode Tab
+    // only shows the score board), clicks his side's mark and the spawn button, and sees his own
     // soldier again. The round's clock brings a dead soldier with a chosen point back at its next
     // wave by itself: on a slow machine that can come before his map shows, and he tries again at
-    // his next death (where his Tab came after his return, it opened the score board: he closes it
-    // with Tab). At the first kill A meanwhile sees it in his own kill list. Either way the
+    // his next death. At the first kill A meanwhile sees it in his own kill list. Either way the
     // servers hear B's soldier asked for again and hold him whole.
     bool ComeBack(int nth) {
         const std::size_t nB = SlotOf("demo2");
@@ -1580,7 +1601,6 @@ private:
                 return false;
             if (bBack) return true;
         }
-        m_b.Press(VK_TAB);
         bool bKillSeen = nth != 1, bMap = false, bRaced = false;
         const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
         while (!((bMap || bRaced) && bKillSeen) && PlayClock::now() < deadline) {
@@ -1605,16 +1625,7 @@ private:
         if (!bKillSeen) return Fail(m_a, "the kill in the kill list");
         if (!bMap && !bRaced) return Fail(m_b, "spawn map");
         if (!WaitForServers(m_b, "back in the round", kStepLimit, back)) return false;
-        const kvserver::RoomSlot own = m_servers.RoomCopy(m_nRoom).slots[nB];
-        bool bBoardClosed = false;
         if (!WaitToSee(m_b, "own soldier again", kStepLimit, [&](const CFrame& f) {
-                if (bRaced && !bBoardClosed &&
-                    RowShows(f, "Demo2", kScoreBoardArea, own.nKills, own.nDeaths,
-                             own.nKills * kPointsPerKill)) {
-                    m_b.Press(VK_TAB);
-                    bBoardClosed = true;
-                    return false;
-                }
                 return CountWhere(f, kSkyBand, Sky) * 10 > AreaPixels(kSkyBand) * 7 &&
                        CountWhere(f, kHeldWeapon, GreenArms) * 50 > AreaPixels(kHeldWeapon);
             }))
