@@ -1653,14 +1653,32 @@ private:
         CFrame lastResult[2];
         // The window closes by itself ten seconds after it opened: both players are looked at in
         // turn, so neither's window closes while the other's is read.
-        const auto deadline = PlayClock::now() + platform::testing::Scaled(kStepLimit);
+        // The first looks at each, shown with a failure.
+        constexpr std::size_t kResultLooksKept = 8;
+        std::vector<std::pair<std::string, CFrame>> looks[2];
+        const auto start = PlayClock::now();
+        const auto deadline = start + platform::testing::Scaled(kStepLimit);
         while (!(bSeen[0] && bSeen[1]) && PlayClock::now() < deadline) {
             for (int n = 0; n < 2; ++n) {
                 if (bSeen[n]) continue;
                 const CFrame f = players[n]->Look();
+                const auto ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(PlayClock::now() - start);
+                if (f.Valid() && looks[n].size() < kResultLooksKept)
+                    looks[n].emplace_back(players[n]->Name() + "-result-look-" +
+                                              std::to_string(looks[n].size() + 1) + "-at-" +
+                                              std::to_string(ms.count()) + "ms",
+                                          f);
                 if (!f.Valid() || !Shows(f, "Demo1", &kResultNameA) || !Shows(f, "Demo2", &kResultNameB))
                     continue;
                 lastResult[n] = f;
+                // The rows first, a cheap look at their pixels: the texts are read only once they
+                // have come to rest (reading them all in every look takes the window's few seconds
+                // on a busy machine).
+                if (!RowsAtRest(n, f)) {
+                    strMissing[n] = " the rows at rest";
+                    continue;
+                }
                 strMissing[n].clear();
                 for (int k = 0; k < 2; ++k) {
                     const kvserver::RoomSlot& s = room.slots[slots[k]];
@@ -1674,7 +1692,6 @@ private:
                 for (const std::string& strText : texts)
                     if (!Shows(f, strText.c_str(), &kEarnings)) strMissing[n] += " \"" + strText + "\"";
                 if (!SamePlaces(f)) strMissing[n] += " the places";
-                if (!RowsAtRest(n, f)) strMissing[n] += " the rows at rest";
                 if (strMissing[n].empty()) {
                     bSeen[n] = true;
                     Shoot(*players[n], "result");
@@ -1683,6 +1700,7 @@ private:
         }
         for (int n = 0; n < 2; ++n) {
             if (bSeen[n]) continue;
+            for (auto& look : looks[n]) m_shots.push_back(std::move(look));
             if (lastResult[n].Valid())
                 m_shots.emplace_back(players[n]->Name() + "-result-unread", lastResult[n]);
             return Fail(*players[n], "result window with the round's numbers", "; missing:" + strMissing[n]);
