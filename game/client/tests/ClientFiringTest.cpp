@@ -58,7 +58,7 @@ constexpr int kFiringAfterFrames = 3;         // frames after the last shot ende
 constexpr float kFiringLightAged = 0.15f;     // past a muzzle light's life
 // A bullet or rocket falls a little on its way and a pellet strays a little from the aim: what it
 // meets lies at most this share further than what the straight aim met.
-constexpr float kFiringReachSlack = 1.1f;
+constexpr float kFiringReachFactor = 1.1f;
 // The run fires 26 weapons, five of them with fuses of 2 or 3 s: longer than the other runs.
 constexpr std::chrono::seconds kFiringRunLimit{120};
 constexpr const char* kFiringRifle = "DF01";  // the rifle of branch 0: its shot and hit are the frames
@@ -406,7 +406,7 @@ TEST_F(ClientFiringTest, EveryDemoWeaponDoesWhatItsTypeLetterMakesIt) {
             EXPECT_GE(f.nHoles, 1);
             EXPECT_TRUE(f.bImpact);
             EXPECT_FALSE(f.bExplosion);
-            EXPECT_LT(f.fFlight, f.fReach * kFiringReachSlack) << "flew on past what the aim met";
+            EXPECT_LT(f.fFlight, f.fReach * kFiringReachFactor) << "flew on past what the aim met";
             EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
             // The muzzle lit the ground round it for a tenth of a second. (A frame longer than
             // 0.1 s takes it at once; its ageing and the frame clock may part by a frame.)
@@ -419,7 +419,7 @@ TEST_F(ClientFiringTest, EveryDemoWeaponDoesWhatItsTypeLetterMakesIt) {
             EXPECT_TRUE(f.bExplosion);
             EXPECT_GE(f.nScorches, 1);
             EXPECT_EQ(f.nHoles, 0);
-            EXPECT_LT(f.fFlight, f.fReach * kFiringReachSlack) << "flew on past what the aim met";
+            EXPECT_LT(f.fFlight, f.fReach * kFiringReachFactor) << "flew on past what the aim met";
             EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
         } else if (isOf("MNO")) {
             // A thrown weapon bounces off the crate and about until its fuse runs out: the
