@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -55,6 +56,9 @@ constexpr int kFiringStandFrames = 3;
 constexpr float kFiringGiveUpSeconds = 8.0f;  // a weapon whose shots still fly by then failed
 constexpr int kFiringAfterFrames = 3;         // frames after the last shot ended, for its effects to start
 constexpr float kFiringLightAged = 0.15f;     // past a muzzle light's life
+// A bullet or rocket falls a little on its way and a pellet strays a little from the aim: what it
+// meets lies at most this share further than what the straight aim met.
+constexpr float kFiringReachFactor = 1.1f;
 // The run fires 26 weapons, five of them with fuses of 2 or 3 s: longer than the other runs.
 constexpr std::chrono::seconds kFiringRunLimit{120};
 constexpr const char* kFiringRifle = "DF01";  // the rifle of branch 0: its shot and hit are the frames
@@ -67,6 +71,7 @@ struct FiredWeapon {
     int nPellets = 0;
     int nMagazine = 0;
     float fFuse = 0.0f;     // range / speed: how long a thrown weapon flies
+    float fReach = 0.0f;    // flight time at the weapon's speed to what the aim met first
     int nLetter = -1;       // what the dispatch answered
     int nShots = 0;         // shots in flight just after the event
     int nRoundsAfter = -1;  // in the magazine, filled before the event
@@ -76,12 +81,18 @@ struct FiredWeapon {
     bool bExplosion = false;
     bool bFlash = false;
     bool bSparkSmoke = false;
-    float fFlight = 0.0f;  // aged time at which a shot was last in flight
+    float fFlight = 0.0f;  // fFlown at the last look that found a shot in flight
     bool bEnded = false;   // no shot was left in flight
     int nPlant = 0;
     int nUse = 0;
     std::string strPath;            // where the soldier stood and what the aim met first
     float fAged = 0.0f;             // frame time the game's passes aged everything by since the event
+    // Frame time the shot pass has flown this weapon's shots by, as of the current look. A look
+    // comes before its frame's passes, which use the frame time seen at that look: so the shots have
+    // flown the frame times of the earlier looks since the event's, but not yet this look's, which
+    // fAged already counts. After a long frame (a stall of a second under load) fAged runs a whole
+    // second ahead of a shot that then ends within the frame's first steps.
+    float fFlown = 0.0f;
     int nMuzzleLights = 0;          // lights of 0.1 s and radius 100 the event added
     float fLightSeenUntil = -1.0f;  // aged time at which one was still listed
     float fLongestFrame = 0.0f;     // of the frames since the event
@@ -108,6 +119,7 @@ struct FiringRun {
     int nStep = 0;  // 0 waiting for the soldier, 1 settling, 2 standing, 3 next weapon, 4 fired, 5 done
     int nFrames = 0;
     float fLastTime = -1.0f;
+    float fLookFrame = 0.0f;  // the frame time at the last look: what its frame's passes used
     float fStepStart = 0.0f;
     bool bOffline = false;
     std::size_t nNext = 0;  // the next of the weapons
@@ -262,6 +274,7 @@ void FireNextWeapon(FiringRun& s) {
                       g_pCamera ? g_pCamera->m_vEye.x : 0.0f, g_pCamera ? g_pCamera->m_vEye.y : 0.0f,
                       g_pCamera ? g_pCamera->m_vEye.z : 0.0f, nWhat, nChar, nUnit, vHit.x, vHit.y, vHit.z);
         f.strPath = szPath;
+        f.fReach = std::sqrt(vHit.Subtract(c.m_vAimEnd).LengthSq()) / WeaponSpeed(*pItem->GetWeapon());
     }
     const int nLightsBefore = FiringMuzzleLights();
     s.decalsBefore = FiringDecals();
@@ -323,9 +336,11 @@ void FiringPoller() {
     if (!s.fired.empty()) {
         FiredWeapon& last = s.fired.back();
         last.fAged += g_fFrameTime;
+        last.fFlown += s.fLookFrame;
         last.fLongestFrame = std::max(last.fLongestFrame, g_fFrameTime);
         if (FiringMuzzleLights() > 0) last.fLightSeenUntil = last.fAged;
     }
+    s.fLookFrame = g_fFrameTime;
     if (s.nStep == 3) {
         if (s.nNext >= s.nWeapons) return FiringClose(s);
         FireNextWeapon(s);
@@ -339,7 +354,7 @@ void FiringPoller() {
         s.flashFrame = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
     const bool bFlying = g_pShotManager->GetCount() > 0;
     if (bFlying) {
-        f.fFlight = f.fAged;
+        f.fFlight = f.fFlown;
         s.nFrames = 1;  // count the frames after the last shot ended
         if (fNow - s.fStepStart < kFiringGiveUpSeconds) return;
     } else if (s.nFrames < kFiringAfterFrames || f.fAged < kFiringLightAged) {
@@ -391,7 +406,7 @@ TEST_F(ClientFiringTest, EveryDemoWeaponDoesWhatItsTypeLetterMakesIt) {
             EXPECT_GE(f.nHoles, 1);
             EXPECT_TRUE(f.bImpact);
             EXPECT_FALSE(f.bExplosion);
-            EXPECT_LT(f.fFlight, 1.0f);
+            EXPECT_LT(f.fFlight, f.fReach * kFiringReachFactor) << "flew on past what the aim met";
             EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
             // The muzzle lit the ground round it for a tenth of a second. (A frame longer than
             // 0.1 s takes it at once; its ageing and the frame clock may part by a frame.)
@@ -404,7 +419,7 @@ TEST_F(ClientFiringTest, EveryDemoWeaponDoesWhatItsTypeLetterMakesIt) {
             EXPECT_TRUE(f.bExplosion);
             EXPECT_GE(f.nScorches, 1);
             EXPECT_EQ(f.nHoles, 0);
-            EXPECT_LT(f.fFlight, 1.0f);
+            EXPECT_LT(f.fFlight, f.fReach * kFiringReachFactor) << "flew on past what the aim met";
             EXPECT_EQ(f.nRoundsAfter, f.nMagazine - 1);
         } else if (isOf("MNO")) {
             // A thrown weapon bounces off the crate and about until its fuse runs out: the

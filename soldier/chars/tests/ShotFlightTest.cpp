@@ -204,6 +204,63 @@ TEST_F(ShotFlight, AThrownWeaponGoesOffOnTheGroundAtEveryFrameRate) {
     }
 }
 
+TEST_F(ShotFlight, ABulletOrRocketEndsAtTheSamePlaceAndTimeAtEveryFrameLength) {
+    // Fired from a standing soldier's eye at the crate's middle and at the ground short of it, with
+    // the demo weapons' own speed, gravity and life: whatever the frame's length, the shot ends
+    // where its aim meets the level, in the frame in which its speed gets it there.
+    const CVector3 vEye(shot_scene::kCrateX, 32.0f, shot_scene::kCrateZ + 69.0f);
+    const struct {
+        const char* szName;
+        CVector3 vAim;
+    } targets[] = {{"crate", CVector3(shot_scene::kCrateX, 10.0f, shot_scene::kCrateZ)},
+                   {"ground", CVector3(shot_scene::kCrateX + 5.0f, 0.0f, shot_scene::kCrateZ + 40.0f)}};
+    // Gravity bends the flight below the straight aim by less than this (the rocket's by a unit and
+    // a half at the crate), and gets it there this much sooner at most.
+    constexpr float kBend = 2.0f;
+    constexpr float kBendTime = 0.003f;
+    // The carbine and the flame thrower fly as bullets, the guided rocket as a projectile.
+    for (const char* szCode : {"DB04", "DE01", "DK01"}) {
+        const ItemData* pItem = g_ItemTable.FindItem(szCode);
+        ASSERT_NE(pItem, nullptr) << szCode;
+        const ItemWeaponData& w = *pItem->GetWeapon();
+        for (const auto& target : targets) {
+            const CVector3 vAim = target.vAim.Subtract(vEye);
+            const CVector3 vMet = LevelPoint(vEye, vEye.Add(vAim.Scale(2.0f)));
+            const float fReach = FlightLength(vMet.Subtract(vEye)) / WeaponSpeed(w);
+            for (const float fFrame :
+                 {1.0f / 200.0f, 1.0f / 120.0f, 1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 15.0f}) {
+                SCOPED_TRACE(std::string(szCode) + " at the " + target.szName + ", frame " +
+                             std::to_string(fFrame));
+                shot_record::Reset();
+                ShotEvent shot = Shot(szCode, 2, vEye, vAim.Scale(WeaponSpeed(w) / FlightLength(vAim)));
+                shot.gravityScale = WeaponGravity(w) * 0.001f;
+                shot.life = WeaponRange(w) / WeaponSpeed(w);
+                Fire(shot);
+                // Past its life it would have gone whatever it met.
+                const int nLastFrame = static_cast<int>(shot.life / fFrame) + 2;
+                int nFrames = 0;
+                for (; m_shots.GetCount() > 0 && nFrames < nLastFrame; ++nFrames)
+                    (void)m_shots.Update(fFrame);
+                const auto decals = shot_record::Of("decal");
+                if (m_shots.GetCount() != 0 || decals.size() != 1u) {
+                    ADD_FAILURE() << m_shots.GetCount() << " in flight and " << decals.size()
+                                  << " marks after " << nFrames << " frames";
+                    m_shots.Clear();
+                    continue;
+                }
+                const CVector3 vAt = decals[0].vAt;
+                EXPECT_LT(FlightLength(vAt.Subtract(vMet)), kBend)
+                    << "ended at " << vAt.x << "," << vAt.y << "," << vAt.z << " not " << vMet.x << ","
+                    << vMet.y << "," << vMet.z;
+                const float fEnded = static_cast<float>(nFrames) * fFrame;
+                EXPECT_GE(fEnded, fReach - kBendTime) << "ended in frame " << nFrames;
+                EXPECT_LT(fEnded - fFrame, fReach)
+                    << "ended in frame " << nFrames << ", not when it got there";
+            }
+        }
+    }
+}
+
 TEST_F(ShotFlight, AShotCrossingTheWaterSplashesThereAndFliesOn) {
     shot_record::Get().bWater = true;
     shot_record::Get().fWaterHeight = 100.0f;
