@@ -2024,7 +2024,10 @@ protected:
         s_walk.steps.push_back({7, szName, false,
                                 [this] {
                                     PlayThePartner();
-                                    return PartnerStateStamp() != m_nStamp;
+                                    if (PartnerStateStamp() == m_nStamp) return false;
+                                    const CChar* p = Partner();
+                                    m_bAtDeathSpotOnTheState = p != nullptr && Near(p->m_vPos, m_vDeathSpot);
+                                    return true;
                                 },
                                 std::move(act)});
     }
@@ -2125,6 +2128,9 @@ protected:
         EXPECT_TRUE(Near(m_shown.vDrawn, m_vSpawn))
             << "his body is drawn at (" << m_shown.vDrawn.x << ", " << m_shown.vDrawn.z << ")";
         EXPECT_NE(m_shown.nMove, CChar::kMoveDead) << "the soldier of his new life is dead";
+        if (bLateDeathState) {
+            EXPECT_FALSE(m_bAtDeathSpotOnTheState) << "the last life's state put the new soldier where he died";
+        }
         EXPECT_FALSE(m_shown.bRagdoll) << "his new soldier lies in the last life's ragdoll";
         EXPECT_EQ(m_shown.nAtDeathSpot, 0) << "a soldier stands where he died";
     }
@@ -2132,6 +2138,7 @@ protected:
     int m_nSpawnId = -1;
     CVector3 m_vSpawn, m_vDeathSpot;
     int m_nStamp = 0;  // the partner slot's last state time before a state of the test's
+    bool m_bAtDeathSpotOnTheState = false;  // the partner's soldier once the client took the death state
     std::size_t m_nStill = 0;
     int m_nStandFrames = 0;
     int m_nSettled = 0;
