@@ -54,6 +54,13 @@ void CharData::ApplyNetState(int nSlot, const NetCharState& state, float fSmooth
     for (float f : state.position)
         if (!std::isfinite(f)) return;
     if (soldier.m_nStance == CChar::kStanceRiding) return;
+    // A soldier dies by the room's death commands, which let him fall. The state of a dead soldier
+    // for one who lives belongs to a life that is over: sent before the room's respawn and come
+    // after it, it would put the new soldier where the last one died and leave him dead (the move
+    // state stays dead once it is) for all his new life. It is left out, and the first state of
+    // the new life places him.
+    const bool bLadderState = state.mode == CChar::kStanceLadder;
+    if (!bLadderState && state.actionState == CChar::kMoveDead && soldier.m_nMove != CChar::kMoveDead) return;
 
     if (soldier.m_bStateReceived == 0) {
         SnapToState(soldier, state, nSlot);

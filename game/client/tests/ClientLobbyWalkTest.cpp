@@ -57,6 +57,7 @@
 #include "screens/shop/TimeLeft.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/SoldierList.h"
+#include "soldier/chars/models/CharModel.h"
 #include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/ContentRows.h"
 #include "tools/kvcontent/formats/ItemTableWriter.h"
@@ -220,6 +221,14 @@ public:
             if (const kvserver::LobbyUser* pUser = UserOf(server, "demo2"))
                 m_pSecond->Send("30000 " + std::to_string(pUser->nSlot) + " " + std::to_string(nRoom) + " 2 150 1 0 " +
                                 std::to_string(nSpawnId) + " 0 1 0 0 0 0 0");
+        });
+    }
+    // The second player's own death (command 157, of kind 1: a fall), as its client reports one.
+    void SecondPlayerDies(int nRoom) {
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            if (const kvserver::LobbyUser* pUser = UserOf(server, "demo2"))
+                m_pSecond->Send("30000 " + std::to_string(pUser->nSlot) + " " + std::to_string(nRoom) +
+                                " 2 157 1 0 0 1 0 0 0 0 0 0");
         });
     }
     // The second player's peer socket joins the room host and reports its own address, as a
@@ -1778,19 +1787,27 @@ protected:
             if (!m_bPartnerPlaced) return;
         }
         if (m_nClientPort == 0 || m_sent.size() >= kPartnerStates || m_nPartnerFrames % kPartnerStateFrames != 0) return;
-        CharStateRecord r;
-        r.slotIndex = static_cast<int16_t>(m_nPartnerSlot);
-        r.soldierBytes[0] = 1;  // W held
-        r.aimLength = 1.0f;
-        r.actionState = CChar::kMoveMoving;
         const CVector3 v = m_vPartnerStart.Add(CVector3(kPartnerStride * static_cast<float>(m_sent.size()), 0.0f, 0.0f));
-        r.position[0] = v.x;
-        r.position[1] = v.y;
-        r.position[2] = v.z;
-        if (m_udp.SendDatagram(kvserver_test::StateFrame(r, m_nPartnerId, static_cast<int16_t>(m_nOwnRoom)), m_nClientPort)) {
+        if (SendPartnerState(v, CChar::kMoveMoving)) {
             m_sent.push_back(v);
             m_nPartnerFrames = 0;
         }
+    }
+
+    // One state of the partner's soldier at v in this move state (W held while it moves), straight
+    // to the client's peer socket.
+    bool SendPartnerState(const CVector3& v, int16_t nMove) {
+        if (m_nClientPort == 0) return false;
+        CharStateRecord r;
+        r.slotIndex = static_cast<int16_t>(m_nPartnerSlot);
+        r.soldierBytes[0] = nMove == CChar::kMoveMoving ? 1 : 0;
+        r.aimLength = 1.0f;
+        r.actionState = nMove;
+        r.position[0] = v.x;
+        r.position[1] = v.y;
+        r.position[2] = v.z;
+        return m_udp.SendDatagram(kvserver_test::StateFrame(r, m_nPartnerId, static_cast<int16_t>(m_nOwnRoom)),
+                                  m_nClientPort);
     }
 
     // The client's soldier walks while the partner gets his states: W goes down with the first
@@ -1968,6 +1985,172 @@ TEST_F(ClientTwoPlayersTest, EachSeesTheOthersSoldierMove) {
     EXPECT_GT(nAmber, 37 * 13 / 4) << "the badge's plate";
     EXPECT_GE(nStrokes, 20) << "the badge's word";
     EXPECT_GE(nLowStrokes, 6) << "the lower half of the badge's word is covered";
+}
+
+// The partner's soldier dies away from his spawn point and comes back there, standing still, as
+// the shooter's client sees him: the partner walks away along x, dies by the world's hand where he
+// stopped (command 157, relayed by the room), sends the state a dead soldier sends on landing there,
+// and is respawned at his spawn point by the room, from where he sends the states of a soldier
+// standing still. With bLateDeathState the landing state is overtaken by the respawn: it reaches
+// the client after the room's respawn command, as a state on the wire may beside the lobby's
+// stream, and the states of the new life follow it.
+class ClientTwoPlayersRespawnTest : public ClientTwoPlayersTest {
+protected:
+    static constexpr std::size_t kStillStates = 6;
+    static constexpr float kNear = 3.0f;  // x and z units within which a soldier stands at a place
+
+    struct CSeen {
+        bool bLooked = false;
+        CVector3 vPos, vDrawn;  // the partner's soldier and the translation it is drawn with
+        int nMove = -1;
+        bool bRagdoll = false;
+        int nAtDeathSpot = 0;  // soldiers of other slots than the own one standing there
+    };
+
+    static bool Near(const CVector3& a, const CVector3& b) {
+        return std::fabs(a.x - b.x) < kNear && std::fabs(a.z - b.z) < kNear;
+    }
+
+    const CChar* Partner() const { return CharData::GetChar(m_nPartnerSlot); }
+    int PartnerStateStamp() const { return g_RoomSlots[m_nPartnerSlot].lastStateTime; }
+
+    // The landing state of the dead soldier at the death spot; the next step waits until the
+    // client took it.
+    void SendTheDeathState() {
+        m_nStamp = PartnerStateStamp();
+        (void)SendPartnerState(m_vDeathSpot, CChar::kMoveDead);
+    }
+    void AddTheDeathStateTakenStep(const char* szName, std::function<void()> act) {
+        s_walk.steps.push_back({7, szName, false,
+                                [this] {
+                                    PlayThePartner();
+                                    if (PartnerStateStamp() == m_nStamp) return false;
+                                    const CChar* p = Partner();
+                                    m_bAtDeathSpotOnTheState = p != nullptr && Near(p->m_vPos, m_vDeathSpot);
+                                    return true;
+                                },
+                                std::move(act)});
+    }
+
+    void AddStepsThroughTheDeathAndReturn(bool bLateDeathState) {
+        AddStepsIntoTheRoundTogether();
+        std::vector<CWalkStep>& s = s_walk.steps;
+        s.back().act = [this, entered = s.back().act] {
+            entered();
+            const PlayerSpawn* pSpawn = g_PlayerSpawns.back();  // the one the partner asked for
+            m_nSpawnId = pSpawn->id;
+            // Where his client puts him: above the point, whence he falls to the ground.
+            m_vSpawn = pSpawn->transform.position.Add(CVector3(0.0f, 2.0f, 0.0f));
+            m_vPartnerStart = m_vSpawn;
+        };
+        s.push_back({7, "partner-away", false,
+                     [this] {
+                         PlayThePartner();
+                         const CChar* p = Partner();
+                         return m_sent.size() == kPartnerStates && p != nullptr &&
+                                std::fabs(p->m_vPos.x - m_sent.back().x) < 0.01f &&
+                                std::fabs(p->m_vPos.z - m_sent.back().z) < 0.01f;
+                     },
+                     [this] {
+                         m_vDeathSpot = m_sent.back();
+                         m_servers.SecondPlayerDies(m_nOwnRoom);
+                     }});
+        const auto respawn = [this] { m_servers.SecondPlayerRespawns(m_nOwnRoom, m_nSpawnId); };
+        s.push_back({7, "partner-dead", false,
+                     [this] {
+                         PlayThePartner();
+                         const CChar* p = Partner();
+                         return p != nullptr && p->m_nMove == CChar::kMoveDead;
+                     },
+                     [this, bLateDeathState, respawn] {
+                         if (bLateDeathState)
+                             respawn();
+                         else
+                             SendTheDeathState();
+                     }});
+        if (!bLateDeathState) AddTheDeathStateTakenStep("death-state", respawn);
+        s.push_back({7, "partner-back", false,
+                     [this] {
+                         PlayThePartner();
+                         const CChar* p = Partner();
+                         return p != nullptr && p->m_nMove != CChar::kMoveDead;
+                     },
+                     [this, bLateDeathState] {
+                         if (bLateDeathState) SendTheDeathState();
+                     }});
+        if (bLateDeathState) AddTheDeathStateTakenStep("late-death-state", nullptr);
+        s.push_back({7, "partner-stands", false, [this] {
+                         PlayThePartner();
+                         ++m_nStandFrames;
+                         if (m_nStill < kStillStates) {
+                             if (m_nStandFrames % kPartnerStateFrames == 0 &&
+                                 SendPartnerState(m_vSpawn, CChar::kMoveStill))
+                                 ++m_nStill;
+                             m_nSettled = 0;
+                             return false;
+                         }
+                         if (++m_nSettled < kPartnerSettleFrames) return false;
+                         Look();
+                         return true;
+                     },
+                     nullptr});
+    }
+
+    // What the client shows of the soldiers once the partner stood still for a while.
+    void Look() {
+        const CChar* p = Partner();
+        if (p == nullptr) return;
+        m_shown.bLooked = true;
+        m_shown.vPos = p->m_vPos;
+        if (p->m_pModel != nullptr) {
+            const CMatrix4& m = p->m_pModel->m_WorldMatrix;
+            m_shown.vDrawn = CVector3(m.m[3][0], m.m[3][1], m.m[3][2]);
+        }
+        m_shown.nMove = p->m_nMove;
+        m_shown.bRagdoll = p->m_pRagdoll != nullptr;
+        for (int i = 0; i < 32; ++i) {
+            const CChar* c = CharData::GetChar(i);
+            if (c != nullptr && i != m_nOwnSlot && Near(c->m_vPos, m_vDeathSpot)) ++m_shown.nAtDeathSpot;
+        }
+    }
+
+    void ExpectThePartnerStandsAtHisSpawnPoint(bool bLateDeathState) {
+        AddStepsToTheLists();
+        AddStepsThroughTheDeathAndReturn(bLateDeathState);
+        Walk();
+        ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
+        ASSERT_TRUE(m_shown.bLooked);
+        ASSERT_FALSE(Near(m_vDeathSpot, m_vSpawn)) << "he died where he came back";
+        EXPECT_TRUE(Near(m_shown.vPos, m_vSpawn))
+            << "the partner's soldier stands at (" << m_shown.vPos.x << ", " << m_shown.vPos.z
+            << "), his spawn point is at (" << m_vSpawn.x << ", " << m_vSpawn.z << "), he died at ("
+            << m_vDeathSpot.x << ", " << m_vDeathSpot.z << ")";
+        EXPECT_TRUE(Near(m_shown.vDrawn, m_vSpawn))
+            << "his body is drawn at (" << m_shown.vDrawn.x << ", " << m_shown.vDrawn.z << ")";
+        EXPECT_NE(m_shown.nMove, CChar::kMoveDead) << "the soldier of his new life is dead";
+        if (bLateDeathState) {
+            EXPECT_FALSE(m_bAtDeathSpotOnTheState) << "the last life's state put the new soldier where he died";
+        }
+        EXPECT_FALSE(m_shown.bRagdoll) << "his new soldier lies in the last life's ragdoll";
+        EXPECT_EQ(m_shown.nAtDeathSpot, 0) << "a soldier stands where he died";
+    }
+
+    int m_nSpawnId = -1;
+    CVector3 m_vSpawn, m_vDeathSpot;
+    int m_nStamp = 0;  // the partner slot's last state time before a state of the test's
+    bool m_bAtDeathSpotOnTheState = false;  // the partner's soldier once the client took the death state
+    std::size_t m_nStill = 0;
+    int m_nStandFrames = 0;
+    int m_nSettled = 0;
+    CSeen m_shown;
+};
+
+TEST_F(ClientTwoPlayersRespawnTest, TheShooterSeesTheRespawnedSoldierAtHisSpawnPoint) {
+    ExpectThePartnerStandsAtHisSpawnPoint(false);
+}
+
+TEST_F(ClientTwoPlayersRespawnTest, ADeathStateOvertakenByTheRespawnLeavesTheNewSoldierAlive) {
+    ExpectThePartnerStandsAtHisSpawnPoint(true);
 }
 
 // The game event (0x3401) a member's client sends when its guided rocket locks on a vehicle: kind

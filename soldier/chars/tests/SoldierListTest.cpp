@@ -527,6 +527,34 @@ TEST_F(SoldierNetState, RiderDeadAndRefusedRecords) {
     EXPECT_FLOAT_EQ(s.m_Smooth.m_vPosTo.x, 100.0f);
 }
 
+// The landing state of a soldier's last life that comes after his respawn (the room's command
+// overtook it): the new soldier is not moved to where the last one died nor made dead, and the
+// first state of his new life places him. A climbing state, whose move field is the direction, is
+// taken whatever it holds.
+TEST_F(SoldierNetState, ALastLifesDeadStateLeavesTheNewSoldierAsHeIs) {
+    CChar& s = *m_pSoldier;
+    NetCharState dead = State(100.0f, 90.0f);
+    dead.mode = CChar::kStanceStand;
+    dead.actionState = CChar::kMoveDead;
+    CharData::ApplyNetState(3, dead, 0.3f);
+    EXPECT_EQ(s.m_nMove, CChar::kMoveStill);
+    EXPECT_EQ(s.m_bStateReceived, 0);
+    EXPECT_EQ(s.m_vPos.x, 0.0f);
+
+    CharData::ApplyNetState(3, State(40.0f, 10.0f), 0.3f);
+    EXPECT_EQ(s.m_nMove, 1);
+    EXPECT_EQ(s.m_bStateReceived, 1);
+    EXPECT_FLOAT_EQ(s.m_vPos.x, 40.0f) << "the new life's first state snaps";
+
+    NetCharState climbing = State(45.0f, 10.0f);
+    climbing.mode = CChar::kStanceLadder;
+    climbing.actionState = 3;
+    CharData::ApplyNetState(3, climbing, 0.3f);
+    EXPECT_EQ(s.m_nStance, CChar::kStanceLadder);
+    EXPECT_EQ(s.m_nStance5State, 3);
+    EXPECT_FLOAT_EQ(s.m_Smooth.m_vPosTo.x, 45.0f);
+}
+
 TEST_F(SoldierNetState, TheWatchedSoldierShowsItsGaugeAndStamina) {
     soldier_fake::Get().bObserver = true;
     soldier_fake::Get().nOwnSlot = -1;
