@@ -121,6 +121,9 @@ void EndGame(CClientSession& session) {
     session.gameEnding = 1;
     session.gameState.goPending = false;
     LobbyScreens::ShowRoomLobbyAfterGame();
+    // The game's result reaches the client apart from the relayed end of the game, before it or
+    // after it: a result window that opened first keeps its seconds in front of the room lobby.
+    LobbyScreens::KeepGameResultInFront();
     ClearGameData();
     CharData::Clear();
     CRoomInfo& room = session.room;

@@ -146,6 +146,9 @@ void ShowScoreBoard();
 // CGameResultWnd::SetState(5), focused: the window keeps the time it opened, the winner flag and
 // that a round result opened it.
 void ShowGameResult(DWORD nTime, bool bWinner);
+// A result window still counting down its seconds brought back in front of the screens shown
+// after it (the room lobby the game's end shows), its keys left where they are.
+void KeepGameResultInFront();
 // CTimedMessageBox: the title (empty or null: the box's own name) and the text, shown and
 // focused; it closes by itself.
 void ShowTimedMessage(const char* szTitle, const char* szText);

@@ -6,6 +6,7 @@
 #include "screens/ingame/GameResultWnd.h"
 #include "screens/ingame/ScoreBoardWnd.h"
 #include "screens/shop/services/BattleHud.h"
+#include "ui/toolkit/WindowManager.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ void LobbyScreens::SetRoundResult(int nWinningTeam, DWORD nTime, bool bShow) {
 void LobbyScreens::ShowGameResult(DWORD nTime, bool bWinner) {
     g_GameResultWnd.SetShown(nTime, bWinner ? 1 : 0, 1);
     ShowFocused(g_GameResultWnd);
+}
+
+void LobbyScreens::KeepGameResultInFront() {
+    if (g_GameResultWnd.IsVisible() != 0) (void)GUI::RaiseWindow(&g_GameResultWnd);
 }
 
 void LobbyScreens::ShowScoreBoard() {

@@ -365,16 +365,19 @@ constexpr int kSearchCounts = 4 * kSweepCounts;
 constexpr int kAimSlack = 6;
 // How far across the other soldier's face may stand from the crosshair for a pull of the trigger.
 constexpr int kFireSlackX = 10;
-// The face of a soldier a few steps away: skin, red over green over blue by about forty each (the
-// car's orange has far less blue, the grass and the uniforms more green than red). The head is
+// The face of a soldier a few steps away: skin, red over green over blue by about forty each, on
+// its sunlit side and in its shadow (the car's orange has far less blue, the grass and the
+// uniforms more green than red). The head is
 // looked for this far either side of the uniform's middle, and aimed at this far below its top
 // (the forehead and the eyes), with this much slack up and down; fewer skin pixels than these in
 // the face's rows are a hand or a glint.
 bool Skin(std::uint32_t c) {
     const int r = Red(c), g = Green(c), b = Blue(c);
-    return r > 130 && r - g >= 20 && r - g <= 70 && g - b >= 15 && g - b <= 70 && b * 100 >= r * 45;
+    return r > 95 && r - g >= 20 && r - g <= 70 && g - b >= 15 && g - b <= 70 && b * 100 >= r * 45;
 }
 constexpr int kHeadSearchHalfWidth = 70;
+// A column of the view that shows at least this many pixels of the uniform belongs to the soldier.
+constexpr int kUniformColumnPixels = 8;
 constexpr int kFaceRows = 60;
 constexpr int kHeadSlackY = 14;
 constexpr int kFacePixels = 400;
@@ -973,8 +976,9 @@ private:
     // Where the pixels of the other soldier's uniform lie, when there are enough of them.
     struct CSighting {
         bool bSeen = false;
-        int x = 0, y = 0;  // their middle
-        int nPixels = 0;   // how many there are in the band
+        int x = 0, y = 0;    // their middle
+        int nPixels = 0;     // how many there are in the band
+        int x0 = 0, x1 = 0;  // the columns the uniform fills on from the band either way
     };
     // The densest 40 pixels wide band of the uniform's colour is the soldier (the pine beside the
     // crate is of a like green, but smaller); his middle is that of the band's pixels.
@@ -1008,6 +1012,13 @@ private:
         s.nPixels = n;
         s.x = n > 0 ? static_cast<int>(nSumX / n) : 0;
         s.y = n > 0 ? static_cast<int>(nSumY / n) : 0;
+        // A soldier a step or two away is much wider than the band, which may hold his arm: his
+        // whole width is the run of columns his uniform shows in.
+        s.x0 = std::max(0, xBest);
+        s.x1 = std::min(kGroundView.x1, xBest + kBand);
+        while (s.x0 > 0 && columns[static_cast<std::size_t>(s.x0 - 1)] >= kUniformColumnPixels) --s.x0;
+        while (s.x1 < kGroundView.x1 && columns[static_cast<std::size_t>(s.x1)] >= kUniformColumnPixels)
+            ++s.x1;
         return s;
     }
 
@@ -1446,8 +1457,8 @@ private:
     // where too little of it shows (he is far off, or faces away).
     static CSighting HeadAbove(const CFrame& f, const CSighting& body) {
         CSighting head;
-        const int x0 = std::max(0, body.x - kHeadSearchHalfWidth);
-        const int x1 = std::min(static_cast<int>(f.nWidth), body.x + kHeadSearchHalfWidth);
+        const int x0 = std::max(0, std::min(body.x - kHeadSearchHalfWidth, body.x0));
+        const int x1 = std::min(static_cast<int>(f.nWidth), std::max(body.x + kHeadSearchHalfWidth, body.x1));
         int yTop = -1;
         for (int y = kWorldView.y0; y < body.y && yTop < 0; ++y)
             for (int x = x0; x < x1 && yTop < 0; ++x)

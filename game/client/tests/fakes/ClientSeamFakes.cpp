@@ -455,6 +455,7 @@ void LobbyScreens::ResetRoomLobbyState() {
 void LobbyScreens::ShowRoomLobbyAfterGame() {
     s_state.calls.emplace_back("LobbyScreens::ShowRoomLobbyAfterGame");
 }
+void LobbyScreens::KeepGameResultInFront() {}  // no window order here
 void CommandScreens::SetLobbyLayout(int nTeam) {
     Record("CommandScreens::SetLobbyLayout", nTeam);
 }

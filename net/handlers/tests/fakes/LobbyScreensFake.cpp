@@ -78,6 +78,8 @@ __attribute__((weak)) void ShowRoomLobbyAfterGame() {
     Calls().push_back("RoomLobbyAfterGame");
 }
 
+void KeepGameResultInFront() {}  // no window order here
+
 }  // namespace LobbyScreens
 
 namespace lobby_fakes {
