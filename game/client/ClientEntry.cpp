@@ -43,6 +43,7 @@
 #include "render/postprocess/PostProcess.h"
 #include "soldier/chars/SoldierList.h"
 #include "ui/console/Console.h"
+#include "ui/services/LoopTop.h"
 #include "ui/toolkit/WindowManager.h"
 
 #include <kv/app/WinMain.h>
@@ -377,8 +378,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nShowCmd) {
     MSG peek{};
     (void)PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE);
     ClientLog("start-up done: main loop running");
-    while (MainLoop() < 1) {
-    }
+    // Between two passes nothing is on the stack but this loop: the teardown that handlers and
+    // boxes asked for (a logout, a session or connection to delete) runs here.
+    while (MainLoop() < 1) RunLoopTopTasks();
+    RunLoopTopTasks();
     ClientLog("main loop ended");
     // A character file the engine data could not read ends the client like a data table does: the
     // loader showed its box and asked the window to close; the run then ends with -1.

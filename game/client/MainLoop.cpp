@@ -6,6 +6,7 @@
 #include "game/client/TrainingMap.h"
 #include "game/loading/LoadingThread.h"
 #include "net/session/ClientSession.h"
+#include "ui/services/LoopTop.h"
 
 #include <kv/win32/Message.h>
 #include <kv/win32/Time.h>
@@ -15,18 +16,26 @@ float g_fTimeScale = 1.0f;
 
 namespace {
 
+// A handler may end the session it was called for (a box it opened let the player log out, a
+// server pick replaced it): each step reads the session anew and the pump stops once it is not the
+// one it started with.
 void PumpSession() {
     CProfilerScope section("Process Network Packet");
-    g_pClientSession->lobby.Poll();
-    g_pClientSession->peers.ReceiveAll();
+    CClientSession* const pSession = g_pClientSession;
+    pSession->lobby.Poll();
+    if (g_pClientSession != pSession) return;
+    pSession->peers.ReceiveAll();
+    if (g_pClientSession != pSession) return;
     const float fTime = g_pGameApp ? g_pGameApp->m_fTime : 0.0f;
-    (void)g_pClientSession->UpdateTimers(static_cast<DWORD>(fTime));
+    (void)pSession->UpdateTimers(static_cast<DWORD>(fTime));
 }
 
 }  // namespace
 
 int16_t MainLoop() {
     CProfilerScope section("MainLoop");
+    // Teardown asked for during this pass waits for the top of the loop (RunLoopTopTasks).
+    const CLoopPass pass;
     if (g_bQuit) return 1;
     // A loader that has ended is collected here, its failure shown and a queued map started.
     ProcessLoadingThread();

@@ -12,4 +12,6 @@ extern int16_t g_bQuit;
 extern float g_fTimeScale;
 
 // MainLoop (ui/services/MainLoop.h), defined here: 1 when the quit flag was set at the start of the
-// pass (nothing else happens then), 0 otherwise.
+// pass (nothing else happens then), 0 otherwise. Each pass counts as running for the loop-top work
+// (ui/services/LoopTop.h): what a pass asks to run at the top of the loop waits until the entry
+// function's loop calls RunLoopTopTasks between two passes, however deeply the modal boxes nest.

@@ -6,6 +6,7 @@
 #include "net/services/LobbyScreens.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/AuthConnection.h"
+#include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
 #include "net/session/SessionEndpoints.h"
 
@@ -101,7 +102,11 @@ int HandleLogin(CClientSession* pSession, const char*, int, int, int, int, int) 
         char szMessage[kLoginNoticeBytes];
         FormatFailure(szMessage, nResult, nDetail);
         NoteFailure(session, szMessage);
-        if (SessionScreens::ShowConfirm(szMessage, "WARNING", kConfirmWarningOk) == 1) {
+        // The box's wait runs the main loop: the session may have ended meanwhile (a logout, a
+        // new server picked), and then nothing of it is read again.
+        const int nAnswer = SessionScreens::ShowConfirm(szMessage, "WARNING", kConfirmWarningOk);
+        if (g_pClientSession != pSession) return 0;
+        if (nAnswer == 1) {
             if (g_pAuthConnection != nullptr)
                 (void)g_pAuthConnection->Open(g_SessionEndpoints.authHost, g_SessionEndpoints.authPort,
                                               session.window);

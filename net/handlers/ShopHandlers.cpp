@@ -229,6 +229,8 @@ int HandleMemberQuery(CClientSession* pSession, const char*, int, int, int, int,
             text += GetScriptString("m48");
             const int nChoice =
                 SessionScreens::ShowConfirm(text.c_str(), GetScriptString("m45").c_str(), MB_OKCANCEL);
+            // The wait ran the main loop: a session ended meanwhile answers nothing.
+            if (g_pClientSession != pSession) break;
             (void)session.requests.SendRequest7450(1, 1, nChoice == IDOK ? 1 : 0, member.value1, -1, "NULL");
             break;
         }

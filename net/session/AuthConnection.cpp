@@ -1,6 +1,5 @@
 #include "net/session/AuthConnection.h"
 
-#include "ui/console/Console.h"
 #include "game/options/GameOption.h"
 #include "net/data/IsaacRandom.h"
 #include "net/keys/SessionKeys.h"
@@ -8,6 +7,8 @@
 #include "net/session/LoginRecord.h"
 #include "net/session/NetProgramState.h"
 #include "net/session/SessionEndpoints.h"
+#include "ui/console/Console.h"
+#include "ui/services/LoopTop.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,10 +20,11 @@ CAuthConnection* NewAuthConnection() {
 }
 
 void DeleteAuthConnection() {
-    if (g_pAuthConnection == nullptr) return;
-    (void)g_pAuthConnection->Close();
-    delete[] g_pAuthConnection;
+    CAuthConnection* const pConnection = g_pAuthConnection;
+    if (pConnection == nullptr) return;
     g_pAuthConnection = nullptr;
+    (void)pConnection->Close();
+    RunAtLoopTop([pConnection] { delete[] pConnection; });
 }
 
 namespace {

@@ -63,7 +63,9 @@ extern CAuthConnection* g_pAuthConnection;
 
 // A new connection for g_pAuthConnection (the caller stores it there).
 [[nodiscard]] CAuthConnection* NewAuthConnection();
-// Closes and deletes g_pAuthConnection when it exists, and clears it.
+// Closes g_pAuthConnection when it exists and clears it; the object is deleted at the top of the
+// main loop (ui/services/LoopTop.h): the box of an authentication answer waits inside the
+// connection's own receive.
 void DeleteAuthConnection();
 
 // Reads the authentication server's 0x1100 answer (the text after the opcode).

@@ -81,13 +81,6 @@ void FillServerList() {
     }
 }
 
-void DeleteSession() {
-    if (g_pClientSession == nullptr) return;
-    g_pClientSession->Reset();
-    delete g_pClientSession;
-    g_pClientSession = nullptr;
-}
-
 // Back to the room after a reconnect: true when the remembered server was found with status 2
 // and the automatic connection was tried.
 bool Reconnect() {
@@ -103,13 +96,13 @@ bool Reconnect() {
     SessionScreens::ShowServerList();
     SessionScreens::HideLogin();
     if (g_pAuthConnection != nullptr) (void)g_pAuthConnection->Close();
-    DeleteSession();
+    DeleteClientSession();
     g_pClientSession = new CClientSession();
     (void)g_pClientSession->SetServer(pServer->address, g_SessionEndpoints.lobbyPort, g_hMainWnd);
     g_pClientSession->SetPoint(HardwarePoint);
     g_pClientSession->serverStatus = pServer->status;
     if (g_bLobbyConnectStarted || !g_pClientSession->lobby.Open(nullptr, 0)) {
-        DeleteSession();
+        DeleteClientSession();
         (void)SessionScreens::ShowConfirm(GetScriptString("m1").c_str(), GetScriptString("m2").c_str(), 0x30);
     } else {
         g_bLobbyConnectStarted = true;

@@ -7,6 +7,7 @@
 #include "net/session/EquipGridSteps.h"
 #include "net/session/LoginRecord.h"
 #include "net/session/NetProgramState.h"
+#include "ui/services/LoopTop.h"
 
 #include <kv/text/Ansi.h>
 #include <kv/win32/Message.h>
@@ -20,6 +21,14 @@
 using platform::Ansi;
 
 CClientSession* g_pClientSession = nullptr;
+
+void DeleteClientSession() {
+    CClientSession* const pSession = g_pClientSession;
+    if (pSession == nullptr) return;
+    g_pClientSession = nullptr;
+    pSession->Reset();
+    RunAtLoopTop([pSession] { delete pSession; });
+}
 CCashItemEntry g_CashItemEntries[kCashItemCapacity];
 int g_nCashItemCount = 0;
 

@@ -196,3 +196,9 @@ private:
 };
 
 extern CClientSession* g_pClientSession;
+
+// Ends g_pClientSession when there is one: resets it (its connections close) and clears the
+// pointer at once; the object itself is deleted at the top of the main loop (ui/services/LoopTop.h),
+// because a handler that opened a box may still stand on it, and on the connection that delivered
+// its record, until the box is answered.
+void DeleteClientSession();

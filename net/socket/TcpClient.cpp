@@ -47,6 +47,7 @@ void CTcpClient::OnDisconnect() {}
 void CTcpClient::OnSendFlushed(int) {}
 
 bool CTcpClient::Open(const char* szHost, short nPort, bool bNonBlocking) {
+    ++m_nOpenings;
     if (!CreateSocket(AF_INET, SOCK_STREAM, 0)) return false;
     if (!SetReceiveBufferSize(m_socket, kLineBufferBytes)) return false;
     m_nState = kSocketStateConnected;
@@ -150,11 +151,23 @@ int CTcpClient::ReceiveLines() {
 
     const char* p = m_szLineBuffer;
     const char* const pEnd = m_szLineBuffer + m_nLineLength;
+    const winsock::SOCKET socketAtStart = m_socket;
+    const unsigned nOpening = m_nOpenings;
     for (;;) {
         const char* q = p;
         while (q < pEnd && !IsLineEnd(*q)) ++q;
         if (q == pEnd) break;  // an incomplete line stays for the next receive
         DeliverLine(p, static_cast<int>(q - p));
+        // A line's handler closed the connection (its box let the player log out) or opened it
+        // anew: the lines behind it belonged to the connection that is gone.
+        if (m_socket != socketAtStart || m_nOpenings != nOpening) {
+            if (m_nOpenings == nOpening) {
+                m_szLineBuffer[0] = '\0';
+                m_nLineLength = 0;
+            }
+            m_bReceiving = false;
+            return 0;
+        }
         while (q < pEnd && IsLineEnd(*q)) ++q;
         p = q;
     }

@@ -32,7 +32,9 @@ public:
     void Poll();
     // 1 when at least one line end arrived, 0 when nothing complete did (or a receive is already
     // running, or nothing was waiting), -1 when the connection failed: close reason 2 (receive
-    // failed) or 3 (kLineBufferBytes - 1 bytes without a line end).
+    // failed) or 3 (kLineBufferBytes - 1 bytes without a line end). When a line's handler closes
+    // the connection or opens it anew, the lines received behind that line are dropped and the
+    // result is 0.
     int ReceiveLines();
 
     std::unique_ptr<CLineRecord> m_lineRecords[2];
@@ -43,6 +45,7 @@ public:
 private:
     void DeliverLine(const char* pLine, int nLength);
 
+    unsigned m_nOpenings = 0;  // calls of Open so far
     char m_szWork[kLineWorkBytes] = {};
     char m_szLeading[kLineTokenBytes] = {};
     char m_szOpcode[kLineTokenBytes] = {};

@@ -29,7 +29,8 @@ CReconnectDlg::CReconnectDlg() = default;
 CReconnectDlg::~CReconnectDlg() = default;
 
 int CReconnectDlg::Create(CRenderer* pDevice) {
-    return CreateLobbyBox(pDevice, GetScriptString("m719").c_str(), kReconnectId, nullptr, kReconnectTextStyle, 123);
+    return CreateLobbyBox(pDevice, GetScriptString("m719").c_str(), kReconnectId, nullptr,
+                          kReconnectTextStyle, 123);
 }
 
 void CReconnectDlg::LoadTextures(CRenderer* pDevice) {
@@ -87,10 +88,8 @@ void CReconnectDlg::Reconnect() {
         Sleep(kReconnectWaitMs);
         // Reset as every other end of a session does: it closes the connections and clears the
         // lobby's connected flag, without which the next server pick would be refused.
-        pSession->Reset();
-        delete pSession;
+        DeleteClientSession();
     }
-    g_pClientSession = nullptr;
     DeleteAuthConnection();
     g_pAuthConnection = NewAuthConnection();
     CAuthConnection& auth = *g_pAuthConnection;

@@ -58,20 +58,28 @@ std::string ServerListPictureFile(const CServerListPicture& p) {
 
 // Normal, hover, pressed and disabled pictures of the three channel buttons.
 constexpr CServerListPicture kChannelPictures[3][4] = {
-    {{"tex34", false, 0, 0, 287, 279}, {"tex35", false, 0, 0, 287, 279}, {"tex34", false, 1, 1, 287, 279},
+    {{"tex34", false, 0, 0, 287, 279},
+     {"tex35", false, 0, 0, 287, 279},
+     {"tex34", false, 1, 1, 287, 279},
      {"tex35", false, 0, 0, 287, 279}},
-    {{"tex34", false, 288, 0, 193, 279}, {"tex35", false, 288, 0, 193, 279}, {"tex35", false, 288, 0, 193, 279},
+    {{"tex34", false, 288, 0, 193, 279},
+     {"tex35", false, 288, 0, 193, 279},
+     {"tex35", false, 288, 0, 193, 279},
      {"tex35", false, 288, 0, 193, 279}},
-    {{"tex16", false, 0, 177, 193, 279}, {"tex16", false, 194, 177, 193, 279}, {"tex35", false, 0, 177, 193, 279},
+    {{"tex16", false, 0, 177, 193, 279},
+     {"tex16", false, 194, 177, 193, 279},
+     {"tex35", false, 0, 177, 193, 279},
      {"tex16", false, 194, 177, 193, 279}},
 };
 constexpr int kChannelRects[3][4] = {{28, 152, 315, 431}, {319, 152, 512, 431}, {516, 152, 709, 431}};
-constexpr CServerListPicture kServerButtonPictures[4] = {
-    {kEntryTextureFile, true, 0, 36, 341, 46}, {kEntryTextureFile, true, 0, 83, 341, 46},
-    {kEntryTextureFile, true, 0, 130, 341, 46}, {kEntryTextureFile, true, 0, 36, 341, 46}};
-constexpr CServerListPicture kConnectPictures[4] = {
-    {"tex1", false, 374, 353, 127, 28}, {"tex1", false, 374, 382, 127, 28}, {"tex1", false, 374, 411, 127, 28},
-    {"tex1", false, 374, 353, 127, 28}};
+constexpr CServerListPicture kServerButtonPictures[4] = {{kEntryTextureFile, true, 0, 36, 341, 46},
+                                                         {kEntryTextureFile, true, 0, 83, 341, 46},
+                                                         {kEntryTextureFile, true, 0, 130, 341, 46},
+                                                         {kEntryTextureFile, true, 0, 36, 341, 46}};
+constexpr CServerListPicture kConnectPictures[4] = {{"tex1", false, 374, 353, 127, 28},
+                                                    {"tex1", false, 374, 382, 127, 28},
+                                                    {"tex1", false, 374, 411, 127, 28},
+                                                    {"tex1", false, 374, 353, 127, 28}};
 
 void SetServerListPictures(CPictureButton& button, const CServerListPicture (&pictures)[4]) {
     for (int nState = 0; nState < 4; ++nState) {
@@ -101,13 +109,6 @@ constexpr int kTextLeft = 68, kTextRight = 1092;
 
 void CopyScriptText(char* szDst, std::size_t nSize, const char* szId) {
     toolkit::CopyWindowText(szDst, nSize, GetScriptString(szId).c_str());
-}
-
-void DeleteClientSession() {
-    if (g_pClientSession == nullptr) return;
-    g_pClientSession->Reset();
-    delete g_pClientSession;
-    g_pClientSession = nullptr;
 }
 
 }  // namespace
@@ -141,7 +142,8 @@ int CServerListDlg::Create(CRenderer* pDevice) {
     for (int c = 0; c < kChannelCount; ++c) {
         CTabButton& button = m_ChannelButtons[c];
         SetServerListPictures(button, kChannelPictures[c]);
-        CRectangle rcButton(kChannelRects[c][0], kChannelRects[c][1], kChannelRects[c][2], kChannelRects[c][3]);
+        CRectangle rcButton(kChannelRects[c][0], kChannelRects[c][1], kChannelRects[c][2],
+                            kChannelRects[c][3]);
         if (button.Create("", 0, &rcButton, this, kFirstChannelId + c, pDevice) == 0) continue;
         (void)button.SetState(kStateHidden);
         if (c == 0) (void)button.SetButtonState(CPictureButton::kButtonPressed);
@@ -214,8 +216,8 @@ void CServerListDlg::ResetServers() {
 
 void CServerListDlg::AddServer(int nIndex, const char* szName, const char* szAddress, int nValue, int nLoad,
                                int nStatus) {
-    if (szAddress == nullptr || szAddress[0] == '\0' || strnlen(szAddress, sizeof(CServerListEntry::address)) ==
-                                                             sizeof(CServerListEntry::address))
+    if (szAddress == nullptr || szAddress[0] == '\0' ||
+        strnlen(szAddress, sizeof(CServerListEntry::address)) == sizeof(CServerListEntry::address))
         return;
     for (int i = 0; i < kShownServers; ++i) {
         CServerListEntry& e = m_Entries[static_cast<size_t>(i)];
@@ -253,7 +255,8 @@ void CServerListDlg::PickServer(int i) {
     const CServerListEntry& e = m_Entries[static_cast<size_t>(i)];
     if (e.free != 0) return;
     if (e.load >= kFullLoad) {
-        (void)SessionScreens::ShowConfirm(GetScriptString("m690").c_str(), GetScriptString("m691").c_str(), 0x30);
+        (void)SessionScreens::ShowConfirm(GetScriptString("m690").c_str(), GetScriptString("m691").c_str(),
+                                          0x30);
         return;  // the wait ran handlers: nothing read before it is used after it
     }
     m_nChosenServer = i;
@@ -277,7 +280,8 @@ void CServerListDlg::ResetChannels() {
     m_nChosenChannel = 0;
     for (int n = 0; n < kChannelCount; ++n) {
         (void)m_ChannelButtons[n].SetState(kStateHidden);
-        (void)m_ChannelButtons[n].SetButtonState(n == 0 ? CPictureButton::kButtonPressed : CPictureButton::kButtonNormal);
+        (void)m_ChannelButtons[n].SetButtonState(n == 0 ? CPictureButton::kButtonPressed
+                                                        : CPictureButton::kButtonNormal);
     }
 }
 
@@ -290,7 +294,7 @@ void CServerListDlg::PickChannel(int c) {
         g_pRoomListDlg->m_nRequestedTab = c;
         for (int n = 0; n < CRoomListDlg::kChannelTabs; ++n)
             (void)g_pRoomListDlg->m_ChannelTabs[n].SetButtonState(n == c ? CPictureButton::kButtonPressed
-                                                                          : CPictureButton::kButtonNormal);
+                                                                         : CPictureButton::kButtonNormal);
     }
     (void)m_Connect.SetState(kStateShown);
 }
@@ -300,7 +304,7 @@ void CServerListDlg::ShowChosenChannel(int c) {
     m_nChosenChannel = c;
     for (int n = 0; n < kChannelCount; ++n)
         (void)m_ChannelButtons[n].SetButtonState(n == c ? CPictureButton::kButtonPressed
-                                                         : CPictureButton::kButtonNormal);
+                                                        : CPictureButton::kButtonNormal);
 }
 
 void CServerListDlg::Close() {
@@ -336,7 +340,8 @@ bool CServerListDlg::Connect() {
     if (g_pRoomListDlg != nullptr) {
         const int nTitle = m_nChosenChannel >= 0 && m_nChosenChannel < kChannelCount ? m_nChosenChannel : 3;
         char szTitle[kTextSize];
-        std::snprintf(szTitle, sizeof szTitle, "ROOMLIST /  %s", GetScriptString(kRoomListChannelIds[nTitle]).c_str());
+        std::snprintf(szTitle, sizeof szTitle, "ROOMLIST /  %s",
+                      GetScriptString(kRoomListChannelIds[nTitle]).c_str());
         (void)g_pRoomListDlg->CGUIWindow::SetText(szTitle);
     }
     if (g_bLobbyConnectStarted || !pSession->lobby.Open(nullptr, 0)) {
@@ -401,10 +406,10 @@ int CServerListDlg::Render(CRenderer* pDevice) {
         for (int i = 0; i < kShownServers; ++i) {
             if (m_Entries[static_cast<size_t>(i)].free != 0) continue;
             CRectangle b;
-        (void)m_ServerButtons[i].GetWindowRect(&b);
+            (void)m_ServerButtons[i].GetWindowRect(&b);
             UI::DrawSprite(static_cast<float>(b.left + 6), static_cast<float>(b.top + 6), 37.0f, 35.0f,
-                           static_cast<float>(38 * (i % 10)), 0.0f, 37.0f, 35.0f, kServerListAtlas, kServerListAtlas,
-                           -1);
+                           static_cast<float>(38 * (i % 10)), 0.0f, 37.0f, 35.0f, kServerListAtlas,
+                           kServerListAtlas, -1);
         }
         RenderServerPage(pDevice);
     }
@@ -427,7 +432,8 @@ bool CServerListDlg::GetEntryTexts(int i, CEntryTexts& out) const {
     struct CLoadStep {
         int nBelow, r, g, b;
     };
-    constexpr CLoadStep kLoadSteps[4] = {{500, 191, 191, 191}, {1500, 0, 255, 0}, {2200, 255, 100, 0}, {0, 255, 0, 0}};
+    constexpr CLoadStep kLoadSteps[4] = {
+        {500, 191, 191, 191}, {1500, 0, 255, 0}, {2200, 255, 100, 0}, {0, 255, 0, 0}};
     int n = 0;
     while (n < 3 && e.load >= kLoadSteps[n].nBelow) ++n;
     out.szLoad = m_szLoad[n];
@@ -456,15 +462,16 @@ void CServerListDlg::RenderServerPage(CRenderer* pDevice) {
         CRectangle b;
         (void)m_ServerButtons[i].GetWindowRect(&b);
         CRectangle rcName(b.left + 44, b.top + 5, b.left + 111, b.top + 24);
-        GUI::DrawText(&rcName, m_Entries[static_cast<size_t>(i)].name, pFont, 191, 191, 191, 0x260, -1, -1, -1);
+        GUI::DrawText(&rcName, m_Entries[static_cast<size_t>(i)].name, pFont, 191, 191, 191, 0x260, -1, -1,
+                      -1);
         if (texts.szStatus != nullptr) {
             CRectangle rcStatus(b.left + 44, b.top + 24, b.left + 111, b.top + 43);
             GUI::DrawText(&rcStatus, texts.szStatus, pFont, texts.statusColour[0], texts.statusColour[1],
                           texts.statusColour[2], 0x260, -1, -1, -1);
         }
         CRectangle rcLoad(b.left + 279, b.top + 14, b.left + 330, b.top + 33);
-        GUI::DrawText(&rcLoad, texts.szLoad, pLoadFont, texts.loadColour[0], texts.loadColour[1], texts.loadColour[2],
-                      0x248, -1, -1, -1);
+        GUI::DrawText(&rcLoad, texts.szLoad, pLoadFont, texts.loadColour[0], texts.loadColour[1],
+                      texts.loadColour[2], 0x248, -1, -1, -1);
     }
     GUI::EndText(pDevice);
 }

@@ -14,6 +14,7 @@
 #include "screens/lobby/RoomListDlg.h"
 #include "screens/lobby/ServerListDlg.h"
 #include "ui/panels/QuickSelectPanel.h"
+#include "ui/services/LoopTop.h"
 #include "ui/toolkit/GUIThread.h"
 
 CWarningDlg* g_pWarningDlg = nullptr;
@@ -55,7 +56,8 @@ CWarningDlg::CWarningDlg() = default;
 CWarningDlg::~CWarningDlg() = default;
 
 int CWarningDlg::Create(CRenderer* pDevice) {
-    return CreateBox(pDevice, "WARNING", kWarningStyle, kWarningId, WarningLayout(), GetScriptString("m694").c_str());
+    return CreateBox(pDevice, "WARNING", kWarningStyle, kWarningId, WarningLayout(),
+                     GetScriptString("m694").c_str());
 }
 
 void CWarningDlg::LoadTextures(CRenderer* pDevice) {
@@ -79,7 +81,7 @@ int CWarningDlg::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (nResult == 2) return 2;
     if (msg == WM_KEYDOWN && wParam == VK_RETURN && GetOkButton().IsVisible() != 0) {
         (void)SetState(kStateHidden);
-        Logout();
+        RunAtLoopTop(&CWarningDlg::Logout);
     }
     return nResult;
 }
@@ -87,14 +89,17 @@ int CWarningDlg::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 int CWarningDlg::OnCommand(int nKind, int nId, int a, int b) {
     if (CBaseDlg::OnCommand(nKind, nId, a, b) == 2) return 2;
     if (nKind != kCommandClicked) return 0;
+    // The logout runs at the top of the main loop: the box may be answered during another box's
+    // wait, whose handler still stands on the session and its connection.
     if (nId == kOkId) {
         (void)SetState(kStateHidden);
-        Logout();
+        RunAtLoopTop(&CWarningDlg::Logout);
     } else if (nId == kCancelId || nId == kCloseButtonId) {
         (void)SetState(kStateHidden);
         // With the lobby connection gone there is nothing to stay in: any way out of the box
         // logs out, so the player is never left on a session without a server.
-        if (g_pClientSession != nullptr && g_pClientSession->disconnectHandled != 0) Logout();
+        if (g_pClientSession != nullptr && g_pClientSession->disconnectHandled != 0)
+            RunAtLoopTop(&CWarningDlg::Logout);
     }
     return 0;
 }
@@ -103,11 +108,7 @@ void CWarningDlg::Logout() {
     if (g_pClientSession != nullptr) (void)g_pClientSession->requests.SendQuit(0);
     ClearGameData();
     CharData::Clear();
-    if (g_pClientSession != nullptr) {
-        g_pClientSession->Reset();
-        delete g_pClientSession;
-        g_pClientSession = nullptr;
-    }
+    DeleteClientSession();
     DeleteAuthConnection();
 
     if (g_pMessageBox != nullptr) {

@@ -3,8 +3,10 @@
 // handlers and the lobby screens put a text that ends the player's connection. Its callers set the
 // text with CMessageBox::SetText and show and focus it. OK (or Enter while OK is shown) logs out:
 // no session, no authentication connection and no lobby screen stay, and the lobby menu bar logs
-// in anew. Cancel only hides it. The UI manager makes it at start, places it at (396, 292) and
-// deletes it at exit. Main thread only.
+// in anew. The logout runs at the top of the main loop (ui/services/LoopTop.h), so a box answered
+// during another box's wait never ends the session under that box's handler. Cancel only hides
+// it. The UI manager makes it at start, places it at (396, 292) and deletes it at exit. Main
+// thread only.
 //
 // Layout (relative to the box, 430 x 215, no title buttons): inner panel (6, 36, 425, 169),
 // picture (53, 72, 99, 112), text (115, 55, 393, 139) style 0x600 with the text of "m694" until a
@@ -30,10 +32,11 @@ public:
     void LoadTextures(CRenderer* pDevice);
 
     // Disabled or hidden: 1. The base's routing (2 returns 2); Enter while the OK button is shown
-    // (focused or not) hides the box and logs out. The base's result.
+    // (focused or not) hides the box and asks for the logout at the loop's top. The base's result.
     int MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    // The base's first (2 returns 2). OK hides the box, then logs out; Cancel and the close button
-    // hide it. 0.
+    // The base's first (2 returns 2). OK hides the box, then asks for the logout at the loop's top;
+    // Cancel and the close button hide it (and ask for the logout when the lobby connection is
+    // gone). 0.
     int OnCommand(int nKind, int nId, int a, int b) override;
     // 5 shows the OK and Cancel buttons first (a caller may have hidden them); then the base's.
     int SetState(int nState) override;

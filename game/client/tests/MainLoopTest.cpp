@@ -8,6 +8,7 @@
 #include "game/client/tests/fakes/ClientSeamFakes.h"
 #include "net/session/ClientSession.h"
 #include "net/session/NetProgramState.h"
+#include "ui/services/LoopTop.h"
 
 #include <kv/testing/FakeClock.h>
 #include <kv/win32/Message.h>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +138,36 @@ TEST_F(MainLoopTest, ASessionIsPumpedWithTheRunningTimeInWholeSeconds) {
     g_pClientSession = nullptr;
     session.Reset();
     g_NetProgramState = CNetProgramState{};
+}
+
+// A box opened by a handler runs the main loop inside that handler; what a message handled in
+// that nested pass asks to run at the loop's top (a logout the player confirmed on another box)
+// waits until the handler and its box are done and the entry function's loop runs it between two
+// passes. Asked for outside every pass, it runs at once.
+TEST_F(MainLoopTest, TeardownAskedForInANestedPassWaitsForTheLoopsTop) {
+    constexpr UINT kOpenBox = WM_USER + 1, kAnswerOnTop = WM_USER + 2;
+    std::vector<std::string> events;
+    client_fakes::State().onGuiMessage = [&](UINT msg) {
+        if (msg == kOpenBox) {
+            // The handler's box: its wait runs one pass, in which the other box is answered.
+            events.push_back("box opened");
+            EXPECT_TRUE(PostMessageA(m_window.Get(), kAnswerOnTop, 0, 0));
+            EXPECT_EQ(MainLoop(), 0);
+            events.push_back("box answered");
+        } else if (msg == kAnswerOnTop) {
+            RunAtLoopTop([&] { events.push_back("teardown"); });
+            events.push_back("teardown asked for");
+        }
+    };
+    ASSERT_TRUE(PostMessageA(m_window.Get(), kOpenBox, 0, 0));
+    EXPECT_EQ(MainLoop(), 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"box opened", "teardown asked for", "box answered"}));
+    RunLoopTopTasks();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"box opened", "teardown asked for", "box answered", "teardown"}));
+    RunAtLoopTop([&] { events.push_back("outside a pass"); });
+    EXPECT_EQ(events.back(), "outside a pass");
+    client_fakes::State().onGuiMessage = nullptr;
 }
 
 }  // namespace

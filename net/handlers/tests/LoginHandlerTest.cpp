@@ -189,4 +189,15 @@ TEST_F(LoginHandlerTest, RefusalTable) {
     EXPECT_EQ(Sent(5), "");
 }
 
+// The refusal's box runs the main loop while it waits; a logout answered on another box meanwhile
+// ends the session. Once the box is answered the handler reads nothing of that session: no server
+// list for a player who logged out.
+TEST_F(LoginHandlerTest, ARefusalWhoseSessionEndedDuringItsBoxGoesNoFurther) {
+    const std::string message = T("m763") + "(-3)";
+    session_fakes::RunDuringNextConfirm([] { g_pClientSession = nullptr; });
+    Deliver(0x6200, "55555 -3 ");
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"SystemMessage " + message, "Confirm " + message + "|WARNING|30"}));
+}
+
 }  // namespace

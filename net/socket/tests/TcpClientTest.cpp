@@ -200,6 +200,47 @@ TEST(TcpClient, LoopbackServerLinesInThreeSegments) {
     EXPECT_EQ(client->nDisconnects, 0);
 }
 
+// A line's handler that ends the connection (a box it opened let the player log out) or opens it
+// anew: the lines that came in the same receive behind its line belong to the connection that is
+// gone and are never handed on, neither now nor to the connection opened next.
+TEST(TcpClient, LinesBehindALineWhoseHandlerClosedOrReopenedTheConnectionAreDropped) {
+    class CClosingClient : public CRecordingClient {
+    public:
+        void OnPacket(const char* pData, int nLength, int nOpcode, int16_t a, int16_t b, int16_t c,
+                      int32_t nExtra) override {
+            CRecordingClient::OnPacket(pData, nLength, nOpcode, a, b, c, nExtra);
+            if (packets.size() != 1) return;
+            Close();
+            if (bReopen) (void)Open("127.0.0.1", nPort, true);
+        }
+        bool bReopen = false;
+        short nPort = 0;
+    };
+    for (bool bReopen : {false, true}) {
+        SCOPED_TRACE(bReopen ? "opened anew" : "closed");
+        platform::testing::CTestTcpServer server;
+        ASSERT_TRUE(server.IsListening());
+        auto client = std::make_unique<CClosingClient>();
+        client->bReopen = bReopen;
+        client->nPort = static_cast<short>(server.Port());
+        ASSERT_TRUE(client->Open("127.0.0.1", client->nPort, true));
+        platform::testing::CTestStream peer = server.Accept();
+        ASSERT_TRUE(peer.IsOpen());
+        // Two answers in one burst, and the start of a third.
+        ASSERT_TRUE(peer.SendSegments({Scramble("1 25088 99999 0\n2 25088 99998 0\n3 250", kTestServerKey)}));
+        for (int i = 0; i < 400 && client->packets.empty(); ++i) {
+            client->Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(client->packets.size(), 1u);
+        EXPECT_EQ(client->packets[0].rest, " 99999 0");
+        EXPECT_EQ(client->m_nLineLength, 0);
+        EXPECT_STREQ(client->m_szLineBuffer, "");
+        client->Poll();
+        EXPECT_EQ(client->packets.size(), 1u);
+    }
+}
+
 TEST(TcpClient, PollReportsABrokenConnectionOnEveryCall) {
     // An orderly close and a reset both show as readable and fail the receive (close reason 2),
     // each with its own error; neither arrives through the error set.

@@ -245,6 +245,7 @@ int GUI::Shutdown() {
 }
 int GUI::MsgProc(HWND, UINT msg, WPARAM, LPARAM) {
     Record("GUI::MsgProc", msg);
+    if (s_state.onGuiMessage) s_state.onGuiMessage(msg);
     return s_state.nGuiAnswer;
 }
 CIMEInput* GUI::GetIME() {

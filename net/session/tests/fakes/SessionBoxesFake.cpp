@@ -6,9 +6,24 @@
 #include "net/session/tests/fakes/SessionScreensFake.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 using session_fakes::Calls;
+
+namespace {
+
+std::function<void()>& DuringConfirm() {
+    static std::function<void()> s_during;
+    return s_during;
+}
+
+}  // namespace
+
+void session_fakes::RunDuringNextConfirm(std::function<void()> during) {
+    DuringConfirm() = std::move(during);
+}
 
 namespace SessionScreens {
 
@@ -22,6 +37,10 @@ int ShowConfirm(const char* szText, const char* szTitle, UINT uFlags) {
     char sz[32];
     std::snprintf(sz, sizeof sz, "%x", uFlags);
     Calls().push_back(std::string("Confirm ") + szText + "|" + szTitle + "|" + sz);
+    if (std::function<void()> during = std::move(DuringConfirm())) {
+        DuringConfirm() = nullptr;
+        during();
+    }
     return 1;
 }
 

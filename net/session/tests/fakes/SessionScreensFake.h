@@ -4,6 +4,7 @@
 // "HideLogin", "Warning <text>", "ChangeNick <text>", "MessageBox <text>",
 // "Confirm <text>|<title>|<flags hex>", "HideLobbyScreens", "Gore <n>", "ClearRoundClock" and
 // "SystemMessage <text>".
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ class CBaseDlg;
 namespace session_fakes {
 
 std::vector<std::string>& Calls();
+// Runs inside the next confirmation box, as the handlers the box's wait runs would (empty: nothing),
+// and is cleared then.
+void RunDuringNextConfirm(std::function<void()> during);
 // The calls that begin with the prefix.
 std::vector<std::string> CallsStartingWith(const std::string& prefix);
 // The equipment grid and the spawn map (EquipGridFake.cpp): the grid's current branch, and
