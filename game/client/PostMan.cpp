@@ -136,7 +136,10 @@ LRESULT PostMan(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (CIMEInput* pIme = GUI::GetIME(); pIme && pIme->m_pFocusEdit != nullptr)
             (void)PlaySound2D(kKeyClickList, kKeyClickSound, false);
     }
-    if (GUI::MsgProc(hWnd, msg, wParam, lParam) == 2) return 1;
+    // A window that takes a message keeps it from the game, except a close: a modal box answers
+    // every message as its own, and the end of the program must not wait for its answer.
+    const bool bClose = msg == WM_CLOSE || msg == WM_DESTROY || msg == WM_QUIT;
+    if (GUI::MsgProc(hWnd, msg, wParam, lParam) == 2 && !bClose) return 1;
     if (g_pCamera) (void)g_pCamera->HandleMessage(hWnd, msg, wParam, lParam);
     // The renderer releases its device on a close, and a loader still running makes its textures
     // through that device: it ends first (a map load asked to stop, the engine data run to their

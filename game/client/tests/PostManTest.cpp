@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -190,12 +191,25 @@ TEST_F(PostManTest, SocketMessagesAreTakenBeforeTheWindowManager) {
     EXPECT_TRUE(State().calls.empty());
 }
 
-TEST_F(PostManTest, CloseDestroyAndQuitSetTheQuitFlag) {
-    for (UINT msg : {WM_CLOSE, WM_DESTROY, WM_QUIT}) {
-        g_bQuit = 0;
-        (void)PostMan(nullptr, msg, 0, 0);
-        EXPECT_EQ(g_bQuit, 1) << msg;
-    }
+// Also while a window takes every message as its own (a modal box answers 2 to all): a close, the
+// one SIGTERM and SIGINT become, ends the program whatever box is shown.
+TEST_F(PostManTest, CloseDestroyAndQuitSetTheQuitFlagWhateverTheWindowManagerAnswers) {
+    CRecordingApp app;
+    g_pGameApp = &app;
+    for (int nGuiAnswer : {0, 2})
+        for (UINT msg : {WM_CLOSE, WM_DESTROY, WM_QUIT}) {
+            g_bQuit = 0;
+            State().calls.clear();
+            State().nGuiAnswer = nGuiAnswer;
+            (void)PostMan(nullptr, msg, 0, 0);
+            EXPECT_EQ(g_bQuit, 1) << msg << " with the window manager's answer " << nGuiAnswer;
+            // The renderer hears of it too: it releases its device on a close.
+            EXPECT_NE(std::find(State().calls.begin(), State().calls.end(),
+                                "renderer 0x" + CRecordingCamera::Hex(msg)),
+                      State().calls.end())
+                << msg << " with the window manager's answer " << nGuiAnswer;
+        }
+    State().nGuiAnswer = 0;
 }
 
 TEST_F(PostManTest, TheWheelMovesTheViewDistanceInALevelWithoutASoldier) {
