@@ -11,7 +11,10 @@
 // window; each is noted beside its use.
 #include "game/client/tests/FramePixels.h"
 #include "game/client/tests/FrameText.h"
+#include "game/client/tests/StoryServers.h"
 #include "tools/kvcontent/SharedContentTree.h"
+#include "tools/kvserver/Accounts.h"
+#include "tools/kvserver/DemoRoom.h"
 
 #include <kv/fs/Path.h>
 #include <kv/testing/FileBytes.h>
@@ -556,9 +559,84 @@ protected:
         return {};
     }
 
+    // Servers of the test's own in place of kvrun's, on a thread of the test (StoryServers.h), with
+    // the demo account "demo1" (its password in m_strPassword) and the standing demo room: what a
+    // hostile server writes to the client is pushed onto its lobby connection from there. Their
+    // ports are in this process's environment, which the client started next inherits.
+    void StartOwnServers() {
+        m_strPassword = kvserver::RandomPassword();
+        m_pServers = std::make_unique<client_test::CStoryServerThread>();
+        ASSERT_TRUE(m_pServers->StartServers([this](kvserver::CLocalServer& server) {
+            kvserver::Account account = kvserver::MakeAccount("demo1", m_strPassword, "Demo1", 1);
+            account.strInventory = kvserver::DemoInventory();
+            return server.Core().AddAccount(account) && kvserver::OpenDemoRoom(server.Core()) >= 0;
+        }));
+    }
+
+    // The installed program alone, as a player starts it from its System folder in a terminal,
+    // with the own servers' ports; its output goes to the client's log.
+    void StartClientAlone() {
+        const std::string runtime = m_strWork + "/runtime";
+        std::filesystem::create_directories(runtime);
+        (void)chmod(runtime.c_str(), 0700);
+        m_players[m_nPlayer].strLog = m_strLog = m_strWork + "/client.log";
+        const int nLog = platform::testing::OpenOutputFile(m_strLog);
+        ASSERT_GE(nLog, 0);
+        platform::testing::CSpawnOptions client;
+        client.argv = {"./Korvane.exe", "0", "0"};
+        client.dir = m_strSystem;
+        client.env = {"DISPLAY=" + m_strDisplay, "KV_RUNTIME_DIR=" + runtime, "KV_AUTH_HOST=127.0.0.1",
+                      "SDL_VIDEODRIVER", "KV_MESSAGEBOX"};
+        client.nStdout = nLog;
+        client.nStderr = nLog;
+        client.bGroup = true;
+        m_players[m_nPlayer].nClient = platform::testing::SpawnProgram(client);
+        close(nLog);
+        ASSERT_GT(m_players[m_nPlayer].nClient, 0);
+    }
+
+    // The lines pushed, in one burst, onto the lobby connection of the logged-in "demo1".
+    void PushToDemo1(const std::vector<std::string>& lines) {
+        bool bPushed = false;
+        ASSERT_TRUE(m_pServers->Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            for (const kvserver::LobbyUser& u : server.Core().Users()) {
+                const kvserver::Account* pAccount = server.Core().AccountOf(u);
+                if (u.nConnection < 0 || pAccount == nullptr || pAccount->strName != "demo1") continue;
+                for (const std::string& line : lines) server.PushLine(u.nConnection, line);
+                bPushed = true;
+                return;
+            }
+        }));
+        ASSERT_TRUE(bPushed) << "demo1 is not logged in to the lobby";
+    }
+
+    // The client's exit status when it has ended, -1 while it runs.
+    int ClientExit() {
+        CPlayer& player = m_players[m_nPlayer];
+        if (player.nClient <= 0) return player.nExit;
+        int nStatus = 0;
+        if (waitpid(player.nClient, &nStatus, WNOHANG) != player.nClient) return -1;
+        player.nClient = -1;
+        player.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus);
+        return player.nExit;
+    }
+    bool ClientRuns() { return ClientExit() < 0; }
+
+    // Sends the signal to the client alone, as its terminal does, and waits (within the road's
+    // budget) for its end; its exit status, -1 when it did not end.
+    int EndClientWith(int nSignal) {
+        (void)kill(m_players[m_nPlayer].nClient, nSignal);
+        while (std::chrono::steady_clock::now() < m_deadline) {
+            if (const int nExit = ClientExit(); nExit >= 0) return nExit;
+            std::this_thread::sleep_for(kPollPeriod);
+        }
+        return -1;
+    }
+
     // Player n's desktop and client; the members below of the same names are the player's in use.
     struct CPlayer {
         pid_t nXvfb = -1, nClient = -1;
+        int nExit = -1;  // the client's exit status once it ended
         std::string strDisplay, strLog;
         Display* pDisplay = nullptr;
     };
@@ -574,6 +652,8 @@ protected:
     std::string m_strXvfb, m_strXdotool, m_strWork, m_strOutput, m_strSystem, m_strDisplay, m_strLog;
     pid_t m_nLauncher = -1;
     int m_nLauncherOut = -1;
+    std::unique_ptr<client_test::CStoryServerThread> m_pServers;
+    std::string m_strPassword;
     std::thread m_drain;
     std::mutex m_outMutex;
     std::string m_strLauncherOut;
@@ -744,8 +824,7 @@ TEST_F(XServerPlayTest, PlayTwoPlayersStartedAsTheDocsSayAndBuyAWeapon) {
     const CRect info{kShopX + 40, kShopY + 365, kShopX + 500, kShopY + 395};
     ClickAt(kShopX + 28 + 118, kShopY + 117 + 84 + 41);
     ASSERT_TRUE(WaitFor(
-        "p1-weapon",
-        [&](const CFrame& f) { return Shows(f, "Carbine", info) && !Shows(f, "carbine", info); },
+        "p1-weapon", [&](const CFrame& f) { return Shows(f, "Carbine", info) && !Shows(f, "carbine", info); },
         "the carbine in the information panel"));
     // The period bullets (10 x 10 at (335, 433 + 17 k) of the shop), each line with its price at
     // its right: the second, 7 days.
@@ -818,3 +897,90 @@ TEST_F(XServerPlayTest, PlayTwoPlayersStartedAsTheDocsSayAndBuyAWeapon) {
 }
 
 }  // namespace
+
+// A hostile lobby server: logged in as demo1 in channel 2's room list, the player gets two failed
+// login answers in one burst. Their boxes come one after the other in the middle of the screen; OK
+// on the first brings the authentication connection back, which answers that the account is
+// logged in already, in the warning box on top of the second. The player answers the warning with
+// OK (the logout) and then the second box with OK, as the boxes ask: the program goes on, logged
+// out, with the server list, and the end the terminal asks for (SIGTERM) ends it in order. Frames go to
+// test-output/play/hostile-boxes/.
+TEST_F(XServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnsweredAndTheClientEndsInOrder) {
+    ASSERT_NO_FATAL_FAILURE(UseOutputFolder("hostile-boxes"));
+    ASSERT_NO_FATAL_FAILURE(Install());
+    ASSERT_NO_FATAL_FAILURE(StartXServer());
+    m_deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kRoadBudget);
+    ASSERT_NO_FATAL_FAILURE(StartOwnServers());
+    ASSERT_NO_FATAL_FAILURE(StartClientAlone());
+    ASSERT_TRUE(EnterTheChannel("", "demo1", m_strPassword, "Demo1"));
+
+    // The confirmation box (430 x 195 in the middle of the screen) with its OK alone (146, 158 to
+    // 273, 186 of it); the warning box (430 x 215 at (396, 292)) with OK (83, 178 to 210, 206).
+    constexpr int kBoxX = (kScreenWidth - 430) / 2, kBoxY = (kScreenHeight - 195) / 2;
+    const CRect box{kBoxX, kBoxY, kBoxX + 430, kBoxY + 195};
+    constexpr int kWarningX = 396, kWarningY = 292;
+    const CRect warning{kWarningX, kWarningY, kWarningX + 430, kWarningY + 215};
+    ASSERT_NO_FATAL_FAILURE(PushToDemo1({"1 25088 99999 1\n", "1 25088 99998 2\n"}));
+    ASSERT_TRUE(WaitFor(
+        "first-box", [&](const CFrame& f) { return Shows(f, "The login failed.(1)", box); },
+        "the box \"The login failed.(1)\""));
+    ClickAt(kBoxX + 209, kBoxY + 172);
+    ASSERT_TRUE(WaitFor(
+        "warning-over-second-box",
+        [&](const CFrame& f) { return Shows(f, "already", warning) && !Shows(f, "(1)", box); },
+        "the warning that the account is logged in already, over the second box"));
+    ClickAt(kWarningX + 146, kWarningY + 192);
+    ASSERT_TRUE(WaitFor(
+        "second-box",
+        [&](const CFrame& f) {
+            return !Shows(f, "already", warning) && Shows(f, "The login failed.(2)", box);
+        },
+        "the second box \"The login failed.(2)\" alone"));
+    ClickAt(kBoxX + 209, kBoxY + 172);
+    // The boxes are gone, the player is logged out and the server list that the boxes' OK asked
+    // for stands (SERVERLIST at (247, 59), its first server "Local"); the program still answers:
+    // a click on the server opens its channel page.
+    ASSERT_TRUE(WaitFor(
+        "boxes-answered",
+        [&](const CFrame& f) {
+            return ClientRuns() && !Shows(f, "The login failed", box) && !Shows(f, "already", warning) &&
+                   Shows(f, "Local", {272, 209, 613, 255});
+        },
+        "the server list without a box, the program running"));
+    const CFrame servers = m_step;
+    ClickAt(247 + 195, 59 + 173);
+    ASSERT_TRUE(WaitFor(
+        "channels",
+        [&](const CFrame& f) {
+            return ClientRuns() && ChangedShare(f, servers, {275, 211, 955, 490}) > 0.5;
+        },
+        "the channel page of the server picked"));
+    ASSERT_TRUE(ClientRuns()) << LogTail();
+
+    EXPECT_EQ(EndClientWith(SIGTERM), 0) << LogTail();
+    EXPECT_NE(ClientLog().find("shut-down: window closed"), std::string::npos) << LogTail();
+}
+
+// A close while a box waits for its answer: logged in as demo1 in channel 2's room list, the
+// player gets a failed login answer, whose box waits for OK. Ctrl+C in the terminal (SIGINT, which
+// the program takes as SIGTERM, the close of its window) ends the program in order with the box
+// still up. Frames go to test-output/play/close-under-box/.
+TEST_F(XServerPlayTest, PlayCtrlCWhileAFailedLoginBoxWaitsEndsTheClientInOrder) {
+    ASSERT_NO_FATAL_FAILURE(UseOutputFolder("close-under-box"));
+    ASSERT_NO_FATAL_FAILURE(Install());
+    ASSERT_NO_FATAL_FAILURE(StartXServer());
+    m_deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kRoadBudget);
+    ASSERT_NO_FATAL_FAILURE(StartOwnServers());
+    ASSERT_NO_FATAL_FAILURE(StartClientAlone());
+    ASSERT_TRUE(EnterTheChannel("", "demo1", m_strPassword, "Demo1"));
+    constexpr int kBoxX = (kScreenWidth - 430) / 2, kBoxY = (kScreenHeight - 195) / 2;
+    ASSERT_NO_FATAL_FAILURE(PushToDemo1({"1 25088 99999 1\n"}));
+    ASSERT_TRUE(WaitFor(
+        "box",
+        [&](const CFrame& f) {
+            return Shows(f, "The login failed.(1)", {kBoxX, kBoxY, kBoxX + 430, kBoxY + 195});
+        },
+        "the box \"The login failed.(1)\""));
+    EXPECT_EQ(EndClientWith(SIGINT), 0) << LogTail();
+    EXPECT_NE(ClientLog().find("shut-down: window closed"), std::string::npos) << LogTail();
+}
