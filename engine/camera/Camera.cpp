@@ -30,19 +30,25 @@ LRESULT CCamera::HandleMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
             m_nMouseX = LOWORD(static_cast<uintptr_t>(lParam));
             m_nMouseY = HIWORD(static_cast<uintptr_t>(lParam));
             break;
+        // The game window's class asks for double clicks, so a press that follows the last one
+        // within the desktop's double-click time comes as ..BUTTONDBLCLK in place of ..BUTTONDOWN: it
+        // is a press all the same (a second tap of the trigger fires).
         case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
             m_bLeftButton = true;
             break;
         case WM_LBUTTONUP:
             m_bLeftButton = false;
             break;
         case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
             m_bRightButton = true;
             break;
         case WM_RBUTTONUP:
             m_bRightButton = false;
             break;
         case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
             m_bMiddleButton = true;
             break;
         case WM_MBUTTONUP:

@@ -166,6 +166,31 @@ TEST(Camera, WheelChangesTheOrbitDistanceWithinItsLimits) {
     EXPECT_FALSE(camera.m_bMiddleButton);
 }
 
+// Each button's flag follows its presses and releases; the second press of a double click (the game
+// window's class asks for them) is a press too, so a quick second tap of the trigger is held.
+TEST(Camera, EveryPressHoldsItsButtonADoubleClicksSecondPressToo) {
+    struct Case {
+        const char* szWhat;
+        UINT nDown, nUp;
+        bool CCamera::*pFlag;
+    };
+    const Case cases[] = {
+        {"left press", WM_LBUTTONDOWN, WM_LBUTTONUP, &CCamera::m_bLeftButton},
+        {"left double click", WM_LBUTTONDBLCLK, WM_LBUTTONUP, &CCamera::m_bLeftButton},
+        {"right press", WM_RBUTTONDOWN, WM_RBUTTONUP, &CCamera::m_bRightButton},
+        {"right double click", WM_RBUTTONDBLCLK, WM_RBUTTONUP, &CCamera::m_bRightButton},
+        {"middle press", WM_MBUTTONDOWN, WM_MBUTTONUP, &CCamera::m_bMiddleButton},
+        {"middle double click", WM_MBUTTONDBLCLK, WM_MBUTTONUP, &CCamera::m_bMiddleButton},
+    };
+    for (const Case& c : cases) {
+        CCamera camera;
+        EXPECT_EQ(camera.HandleMessage(nullptr, c.nDown, 0, 0), 0);
+        EXPECT_TRUE(camera.*c.pFlag) << c.szWhat;
+        EXPECT_EQ(camera.HandleMessage(nullptr, c.nUp, 0, 0), 0);
+        EXPECT_FALSE(camera.*c.pFlag) << c.szWhat << ", released";
+    }
+}
+
 float Distance(const CVector3& a, const CVector3& b) {
     return std::sqrt(a.Subtract(b).LengthSq());
 }

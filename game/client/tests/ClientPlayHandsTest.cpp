@@ -10,6 +10,8 @@
 // magazine's 0 before the tenth click and shows it again after it, and the tens digit reads as
 // after the first click (2) once the tenth has fired. A click that fired nothing leaves the
 // units digit as it was; one that fired two rounds leaves the count below 20 after the tenth.
+// Tapping, he clicks a third of a second after his last click (once its round has left): each tap
+// fires too, though the desktop takes every second tap for a double click's second press.
 // The player also walks into the demo car, and drives it (see CarPlay): walking into its side
 // stops him there, outside it; a 3-second drive flat out ends with the car at rest on its wheels
 // farther on, as the radar's picture of the level shows, and F puts him on his feet beside it.
@@ -73,6 +75,14 @@ constexpr long kStillPasses = 3;
 constexpr int kSettledLooks = 4;
 // After a round has left, the player waits this long before his next click: the carbine's cycle.
 constexpr std::chrono::milliseconds kClickGap{400};
+// Tapping, he presses again this long after his last press (once its round has left): a held
+// trigger fires a round each tenth of a second and a half, so the carbine is ready long before.
+constexpr std::chrono::milliseconds kTapEvery{300};
+// The desktop's double click as SDL counts it (its default time and radius): a press within this
+// time of the last one, at the same spot, is the next of a run of clicks (the event's clicks 2, 3
+// ...), and the window layer makes an even one a double-click message, as a desktop does for a
+// window class that asks for them.
+constexpr std::chrono::milliseconds kDoubleClickTime{500};
 constexpr std::chrono::seconds kArriveLimit{150};
 constexpr std::chrono::seconds kSettleLimit{30};
 constexpr std::chrono::seconds kShotLimit{5};  // a click until the count falls
@@ -123,8 +133,11 @@ bool Pale(std::uint32_t c) {
 // Pixels of the area whose colour differs between the frames by more than 40 on some channel; -1
 // when the frames do not compare.
 int CountChanged(const Frame& a, const Frame& b, const Area& area) {
-    const auto at = [](float fPart, UINT nSide) { return static_cast<LONG>(fPart * static_cast<float>(nSide)); };
-    const RECT rc{at(area.x0, a.nWidth), at(area.y0, a.nHeight), at(area.x1, a.nWidth), at(area.y1, a.nHeight)};
+    const auto at = [](float fPart, UINT nSide) {
+        return static_cast<LONG>(fPart * static_cast<float>(nSide));
+    };
+    const RECT rc{at(area.x0, a.nWidth), at(area.y0, a.nHeight), at(area.x1, a.nWidth),
+                  at(area.y1, a.nHeight)};
     return client_test::CountChangedPixels({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight}, rc, 40);
 }
 
@@ -152,6 +165,7 @@ struct Arrival {
 
 struct ClicksPlay {
     enum Step { kArriving, kClicking, kWaiting, kDone };
+    bool bTapping = false;  // the next press kTapEvery after the last one, not kClickGap after its round
     Step nStep = kArriving;
     Clock::time_point stepStart;
     Clock::time_point lastLook;
@@ -164,6 +178,10 @@ struct ClicksPlay {
     // has left (or the wait for it gave up).
     std::vector<Frame> counts;
     std::vector<int> gaveUp;  // the clicks after which the count never changed
+    Clock::time_point lastPress;
+    int nClickRun = 0;                   // the clicks count SDL gave the last press
+    std::vector<long long> pressGapsMs;  // from each press to the next
+    int nDoubleClicks = 0;               // presses that came as the second of a double click
 };
 ClicksPlay s_clicks;
 
@@ -232,10 +250,21 @@ bool Arrive(Arrival& a, platform::testing::SdlEventInjector& input, long nPasses
            CountWhere(last, kCrosshairStroke, Pale) * 10 >= AreaPixels(last, kCrosshairStroke) * 8;
 }
 
-// A quick click: the press and the release reach the program together, before its next frame.
+// A quick click: the press and the release reach the program together, before its next frame. The
+// press carries the clicks count the desktop's SDL gives it: one more than the last press's when it
+// comes within the double-click time of it (the pointer stays where it is), else 1.
 void QuickClick(ClicksPlay& s) {
-    s.pInput->MouseButton(0, true);
-    s.pInput->MouseButton(0, false);
+    const Clock::time_point now = Clock::now();
+    const bool bFirst = s.lastPress == Clock::time_point{};
+    if (!bFirst) {
+        s.pressGapsMs.push_back(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - s.lastPress).count());
+    }
+    s.nClickRun = !bFirst && now - s.lastPress < kDoubleClickTime ? s.nClickRun + 1 : 1;
+    s.lastPress = now;
+    if (s.nClickRun % 2 == 0) ++s.nDoubleClicks;
+    s.pInput->MouseButton(0, true, s.nClickRun);
+    s.pInput->MouseButton(0, false, s.nClickRun);
 }
 
 void EndPlay(ClicksPlay& s) {
@@ -294,7 +323,7 @@ void ClicksPoller() {
             return;
         }
         case ClicksPlay::kWaiting:
-            if (!Since(s, kClickGap)) return;
+            if (s.bTapping ? !Since(s.lastPress, kTapEvery) : !Since(s, kClickGap)) return;
             if (static_cast<int>(s.counts.size()) > kClicks) {
                 // A last look a moment later: the count stays where the tenth round left it.
                 s.last = Look();
@@ -390,14 +419,28 @@ PaintExtent CarPaintExtent(const Frame& f) {
                 ++columns[static_cast<std::size_t>(x)];
                 ++rows[static_cast<std::size_t>(y)];
             }
-    e.nColumns = static_cast<int>(std::count_if(columns.begin(), columns.end(), [](int n) { return n >= 4; }));
+    e.nColumns =
+        static_cast<int>(std::count_if(columns.begin(), columns.end(), [](int n) { return n >= 4; }));
     e.nRows = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](int n) { return n >= 4; }));
     return e;
 }
 
 struct CarPlay {
-    enum Step { kArriving, kFacing, kWalking, kLookingUp, kPushing, kAiming, kEntering, kParking, kDriving,
-                kRolling, kLeaving, kTurningToTheCar, kDone };
+    enum Step {
+        kArriving,
+        kFacing,
+        kWalking,
+        kLookingUp,
+        kPushing,
+        kAiming,
+        kEntering,
+        kParking,
+        kDriving,
+        kRolling,
+        kLeaving,
+        kTurningToTheCar,
+        kDone
+    };
     bool bDrive = false;  // drives the car; else walks into it
     Step nStep = kArriving;
     const char* szStoppedAt = "";  // the step a bound ended
@@ -417,9 +460,9 @@ struct CarPlay {
 CarPlay s_car;
 
 const char* CarStepName(CarPlay::Step n) {
-    static constexpr const char* kNames[] = {"arriving", "facing",  "walking", "looking up", "pushing",
-                                             "aiming",   "entering", "parking", "driving",   "rolling",
-                                             "leaving",  "turning to the car",  "done"};
+    static constexpr const char* kNames[] = {
+        "arriving", "facing",  "walking", "looking up",         "pushing", "aiming", "entering", "parking",
+        "driving",  "rolling", "leaving", "turning to the car", "done"};
     return kNames[n];
 }
 
@@ -465,7 +508,8 @@ int PaintTopRow(const Frame& f, float fX) {
     const int h = static_cast<int>(f.nHeight), x = static_cast<int>(fX * static_cast<float>(f.nWidth));
     for (int y = h * 100 / 768; y + 4 < h * 640 / 768; ++y) {
         int nRun = 0;
-        for (int k = 0; k < 4; ++k) nRun += CarPaint(f.px[static_cast<std::size_t>(y + k) * f.nWidth + x]) ? 1 : 0;
+        for (int k = 0; k < 4; ++k)
+            nRun += CarPaint(f.px[static_cast<std::size_t>(y + k) * f.nWidth + x]) ? 1 : 0;
         if (nRun == 4) return y;
     }
     return -1;
@@ -542,7 +586,8 @@ void CarPoller() {
         case CarPlay::kPushing: {
             // Still holding W into the car's side; a look at 2, 2.5 and 3 s.
             const auto held = Clock::now() - s.stepStart;
-            const auto nextLook = std::chrono::milliseconds(2000 + 500 * static_cast<int>(s.pushLooks.size()));
+            const auto nextLook =
+                std::chrono::milliseconds(2000 + 500 * static_cast<int>(s.pushLooks.size()));
             if (held >= nextLook) s.pushLooks.push_back(f);
             if (s.pushLooks.size() >= 3) {
                 s.last = f;
@@ -573,7 +618,7 @@ void CarPoller() {
             // camera sways and the wheels turn while the car creeps to a stop).
             if (!LookNow(s.lastStillLook, kStillLookGap)) break;
             s.nStillLooks = (s.nStep == CarPlay::kParking ? StillSince(s.stillLook, f)
-                                                           : RadarDistance(s.stillLook, f) <= 4.0f)
+                                                          : RadarDistance(s.stillLook, f) <= 4.0f)
                                 ? s.nStillLooks + 1
                                 : 0;
             s.stillLook = f;
@@ -601,10 +646,11 @@ void CarPoller() {
         case CarPlay::kLeaving:
             // On his feet again: the vehicle's panel gone, his arms and weapon in view, and the view
             // settled for three looks.
-            s.nStillLooks = PercentWhere(f, kVehiclePanel, DarkPanel) < 30 && ArmsInView(f) &&
-                                    CountChanged(s.last, f, kHeldWeapon) * 100 <= AreaPixels(f, kHeldWeapon) * 15
-                                ? s.nStillLooks + 1
-                                : 0;
+            s.nStillLooks =
+                PercentWhere(f, kVehiclePanel, DarkPanel) < 30 && ArmsInView(f) &&
+                        CountChanged(s.last, f, kHeldWeapon) * 100 <= AreaPixels(f, kHeldWeapon) * 15
+                    ? s.nStillLooks + 1
+                    : 0;
             if (s.nStillLooks >= 3) NextCar(s, CarPlay::kTurningToTheCar);
             break;
         case CarPlay::kTurningToTheCar: {
@@ -644,6 +690,33 @@ protected:
     }
 };
 
+// The frames of a run of clicks, judged: each click fired one round (the units digit changed after
+// every one and came round to the full magazine's 0 only with the tenth), 30 less ten is 20 (the tens
+// digit fell with the first round and kept its 2) and nothing fired once the clicks had stopped.
+void ExpectARoundEachClick(const ClicksPlay& s) {
+    std::string strLost;
+    for (const int k : s.gaveUp) strLost += " " + std::to_string(k);
+    std::string strGaps;
+    for (const long long n : s.pressGapsMs) strGaps += " " + std::to_string(n);
+    EXPECT_TRUE(s.gaveUp.empty()) << "clicks that fired nothing:" << strLost
+                                  << " (ms between the presses:" << strGaps << "; " << s.nDoubleClicks
+                                  << " came as a double click's second press)";
+    for (int k = 1; k <= kClicks; ++k) {
+        EXPECT_TRUE(OtherDigit(s.counts[static_cast<std::size_t>(k - 1)],
+                               s.counts[static_cast<std::size_t>(k)], kUnitsDigit))
+            << "click " << k << " fired nothing";
+        if (k < kClicks) {
+            EXPECT_TRUE(OtherDigit(s.counts[0], s.counts[static_cast<std::size_t>(k)], kUnitsDigit))
+                << "click " << k << ": back at 0";
+        }
+    }
+    EXPECT_TRUE(SameDigit(s.counts[0], s.counts[kClicks], kUnitsDigit))
+        << "ten clicks did not fire ten rounds";
+    EXPECT_TRUE(OtherDigit(s.counts[0], s.counts[1], kTensDigit)) << "the first round did not leave 29";
+    EXPECT_TRUE(SameDigit(s.counts[1], s.counts[kClicks], kTensDigit)) << "ten clicks did not leave 20";
+    EXPECT_TRUE(SameDigit(s.counts[kClicks], s.last, kUnitsDigit)) << "the count fell on its own";
+}
+
 TEST_F(ClientPlayHandsTest, PlayQuickClicksFireARoundEach) {
     int nResult = -1;
     const std::string strLog = RunClient(&ClicksPoller, &nResult, std::chrono::seconds(150));
@@ -657,24 +730,26 @@ TEST_F(ClientPlayHandsTest, PlayQuickClicksFireARoundEach) {
     Write("clicks-after-5.png", s.counts[5]);
     Write("clicks-after-10.png", s.counts[kClicks]);
     Write("clicks-later.png", s.last);
+    ExpectARoundEachClick(s);
+}
 
-    std::string strLost;
-    for (const int k : s.gaveUp) strLost += " " + std::to_string(k);
-    EXPECT_TRUE(s.gaveUp.empty()) << "clicks that fired nothing:" << strLost;
-    // Each click took one round off the count: the units digit changed after every one, and came
-    // round to the full magazine's 0 only with the tenth.
-    for (int k = 1; k <= kClicks; ++k) {
-        EXPECT_TRUE(OtherDigit(s.counts[k - 1], s.counts[k], kUnitsDigit)) << "click " << k << " fired nothing";
-        if (k < kClicks) {
-            EXPECT_TRUE(OtherDigit(s.counts[0], s.counts[k], kUnitsDigit)) << "click " << k << ": back at 0";
-        }
-    }
-    EXPECT_TRUE(SameDigit(s.counts[0], s.counts[kClicks], kUnitsDigit)) << "ten clicks did not fire ten rounds";
-    // 30 less one is 29: the tens digit fell with the first round, and 20 keeps it.
-    EXPECT_TRUE(OtherDigit(s.counts[0], s.counts[1], kTensDigit)) << "the first round did not leave 29";
-    EXPECT_TRUE(SameDigit(s.counts[1], s.counts[kClicks], kTensDigit)) << "ten clicks did not leave 20";
-    // Nothing more fired once the clicks had stopped.
-    EXPECT_TRUE(SameDigit(s.counts[kClicks], s.last, kUnitsDigit)) << "the count fell on its own";
+// Tapping the trigger: ten quick clicks, each a third of a second after the one before (once the
+// round of the one before has left, which the carbine's cycle allows well within that time). The
+// second of two taps this close is a double click to the desktop; it pulls the trigger all the same.
+TEST_F(ClientPlayHandsTest, PlayTapsAThirdOfASecondApartFireARoundEach) {
+    s_clicks.bTapping = true;
+    int nResult = -1;
+    const std::string strLog = RunClient(&ClicksPoller, &nResult, std::chrono::seconds(150));
+    EXPECT_EQ(nResult, 0);
+    ClicksPlay& s = s_clicks;
+    if (s.bTimedOut && s.last.Valid()) Write("taps-timed-out.png", s.last);
+    ASSERT_FALSE(s.bTimedOut) << "the soldier never came in or the view never settled\n" << strLog;
+    ASSERT_EQ(s.nStep, ClicksPlay::kDone) << strLog;
+    ASSERT_EQ(static_cast<int>(s.counts.size()), kClicks + 1);
+    Write("taps-full.png", s.counts[0]);
+    Write("taps-after-5.png", s.counts[5]);
+    Write("taps-after-10.png", s.counts[kClicks]);
+    ExpectARoundEachClick(s);
 }
 
 // Of a view of the car from outside on foot: his arms and weapon show, and in the middle of the view
@@ -732,17 +807,20 @@ TEST_F(ClientPlayHandsTest, PlayAThreeSecondDriveEndsOnTheWheelsAndTheDriverGets
     };
     const client_test::CRadarShift out = radarShift(s.parked, s.released);
     const client_test::CRadarShift rest = radarShift(s.parked, s.stopped);
-    const float fDriven = std::hypot(static_cast<float>(rest.dx), static_cast<float>(rest.dy)) / kRadarPixelsPerUnit;
+    const float fDriven =
+        std::hypot(static_cast<float>(rest.dx), static_cast<float>(rest.dy)) / kRadarPixelsPerUnit;
     EXPECT_GE(fDriven, 100.0f) << "the car came to rest " << fDriven << " units on (radar " << rest.dx << ", "
                                << rest.dy << ")";
     const int nAlong = out.dx * rest.dx + out.dy * rest.dy, nAcross = out.dx * rest.dy - out.dy * rest.dx;
-    EXPECT_LE(std::abs(nAcross) * 3, nAlong) << "the car did not drive straight: radar " << out.dx << ", " << out.dy
-                                             << " when he let go, " << rest.dx << ", " << rest.dy << " at rest";
+    EXPECT_LE(std::abs(nAcross) * 3, nAlong)
+        << "the car did not drive straight: radar " << out.dx << ", " << out.dy << " when he let go, "
+        << rest.dx << ", " << rest.dy << " at rest";
     // At rest on its wheels, not up on its tail or nose: seen from its side or end it is about as wide
     // as high or wider (on the slope of the bank too); up on its tail it stands far higher than wide.
     const PaintExtent paint = CarPaintExtent(s.stopped);
-    EXPECT_GE(paint.nColumns * 100, paint.nRows * 85) << "the car at rest is not on its wheels: " << paint.nColumns
-                                                      << " columns of paint, " << paint.nRows << " rows";
+    EXPECT_GE(paint.nColumns * 100, paint.nRows * 85)
+        << "the car at rest is not on its wheels: " << paint.nColumns << " columns of paint, " << paint.nRows
+        << " rows";
     // Out again on his feet beside the car, which he sees from outside, close by.
     ExpectOutsideTheCar(s.out, "out of the car");
     EXPECT_GE(PercentWhere(s.out, kWorldView, CarPaint), 3) << "the car is not beside him";
