@@ -9,7 +9,25 @@
 
 namespace {
 
-bool DisplayTakes(int nWidth, int nHeight) {
+int64_t Distance(int64_t a, int64_t b) {
+    return a > b ? a - b : b - a;
+}
+
+// Wider or taller than the desktop's usable area; never while that area is unknown.
+bool LargerThanDesktop(int nWidth, int nHeight) {
+    RECT rc{};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &rc, 0)) return false;
+    return nWidth > rc.right - rc.left || nHeight > rc.bottom - rc.top;
+}
+
+int64_t Area(const CDisplayModeSize& m) {
+    return int64_t{m.nWidth} * m.nHeight;
+}
+
+}  // namespace
+
+bool DisplayTakesMode(int nWidth, int nHeight) {
+    if (nWidth <= 0 || nHeight <= 0) return false;
     DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
@@ -18,19 +36,20 @@ bool DisplayTakes(int nWidth, int nHeight) {
     return ChangeDisplaySettingsA(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL;
 }
 
-int64_t Distance(int64_t a, int64_t b) {
-    return a > b ? a - b : b - a;
-}
-
-}  // namespace
-
 bool CorrectDisplaySettings(CDisplaySettings* p) {
     if (p == nullptr) return false;
     bool bChanged = false;
+    const bool bTooLarge = LargerThanDesktop(p->m_nWidth, p->m_nHeight);
     const CDisplayModeSize* pNearest = nullptr;
     int64_t nNearest = 0;
     for (const CDisplayModeSize& m : kOfferedDisplayModes) {
-        if (!DisplayTakes(m.nWidth, m.nHeight)) continue;
+        if (!DisplayTakesMode(m.nWidth, m.nHeight)) continue;
+        if (bTooLarge) {
+            if (pNearest == nullptr || Area(m) > Area(*pNearest)) pNearest = &m;
+            // The largest mode differs from the asked one whenever the asked one is too large.
+            nNearest = 1;
+            continue;
+        }
         const int64_t n = Distance(m.nWidth, p->m_nWidth) + Distance(m.nHeight, p->m_nHeight);
         if (pNearest == nullptr || n < nNearest) {
             pNearest = &m;

@@ -12,9 +12,15 @@ struct CDisplayModeSize {
 inline constexpr CDisplayModeSize kOfferedDisplayModes[] = {{640, 480},  {800, 600},  {1024, 768},
                                                             {1152, 864}, {1280, 960}, {1280, 1024}};
 
-// A Width x Height that is not an offered mode the display takes (ChangeDisplaySettingsA's test)
-// becomes the nearest such mode (the smallest sum of the width's and the height's distances; the
-// first on a tie); a gamma that is not a number or lies outside the options' 0..1 becomes 1.
-// Colour and depth bits and the window flags stay as they are. True when anything changed. A
-// display that takes none of the offered modes leaves the size as it is.
+// Whether the display takes the mode (ChangeDisplaySettingsA's test): a known size that fits the
+// desktop's usable area. The options offer only the modes it takes.
+[[nodiscard]] bool DisplayTakesMode(int nWidth, int nHeight);
+
+// A Width x Height that is not an offered mode the display takes becomes one: a size wider or
+// taller than the desktop's usable area (SPI_GETWORKAREA) the largest such mode, so that no part of
+// a screen lies off the desktop; any other size the nearest such mode (the smallest sum of the
+// width's and the height's distances; the first on a tie). A gamma that is not a number or lies
+// outside the options' 0..1 becomes 1. Colour and depth bits and the window flags stay as they
+// are. True when anything changed. A display that takes none of the offered modes leaves the size
+// as it is.
 bool CorrectDisplaySettings(CDisplaySettings* pSettings);

@@ -36,10 +36,16 @@ void RunScriptFile(const char* szPath);
 const char* RunScriptString(const char* szText);
 
 // The text of the global named szId: a string as it is, a number as its text (12 gives "12").
-// Any other value, a missing id, a null id or no state gives the missing-text "문자열이 없음" in
-// the ANSI code page (CP949: B9 AE C0 DA BF AD C0 CC 20 BE F8 C0 BD). The calling thread keeps
-// the last text it looked up until its next call.
+// Any other value, a missing id, a null id or no state gives the missing-text: on the Korean
+// keyboard layout's code page "문자열이 없음" in the ANSI code page (CP949: B9 AE C0 DA BF AD C0 CC
+// 20 BE F8 C0 BD), on every other "(no text)", which a Latin font can draw. The calling thread
+// keeps the last text it looked up until its next call.
 std::string GetScriptString(const char* szId);
+
+// The text of the global named szId as GetScriptString gives it, in out; false, with out
+// untouched, for a missing id or one that is neither a string nor a number, a null id or no state.
+// The calling thread's last looked-up text stays as it was.
+[[nodiscard]] bool FindScriptString(const char* szId, std::string& out);
 
 // A copy of the status text of the last InitScript, RunScriptFile or RunScriptString (any thread).
 std::string GetScriptStatus();

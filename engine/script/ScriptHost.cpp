@@ -1,5 +1,6 @@
 #include "engine/script/Script.h"
 
+#include "engine/script/FixedTexts.h"
 #include "engine/script/ScriptLibraries.h"
 
 #include <kv/compat/Lua50.h>
@@ -45,8 +46,9 @@ std::atomic<std::size_t> s_nMemoryLimit{kDefaultScriptMemoryLimit};
 thread_local char t_szStatus[kStatusSize] = {};
 thread_local std::string t_strLastText;
 
+// In the interface's language: the Korean bytes would reach a Latin font as other letters.
 const char* MissingText() {
-    return platform::Ansi(u8"문자열이 없음");
+    return InterfaceCodePage() == kFixedTextKoreanCodePage ? platform::Ansi(u8"문자열이 없음") : "(no text)";
 }
 
 void* ScriptAlloc(void* pUser, void* pBlock, std::size_t nOldSize, std::size_t nNewSize) {
@@ -231,6 +233,16 @@ std::string GetScriptString(const char* szId) {
     }
     if (!bFound) t_strLastText = MissingText();
     return t_strLastText;
+}
+
+bool FindScriptString(const char* szId, std::string& out) {
+    std::lock_guard<std::mutex> lock(s_host.m_lock);
+    if (g_pScriptState == nullptr || szId == nullptr) return false;
+    std::string text;
+    CLookup lookup{szId, &text, false};
+    if (lua_cpcall(g_pScriptState, LookUpGlobal, &lookup) != 0 || !lookup.m_bFound) return false;
+    out = std::move(text);
+    return true;
 }
 
 std::string GetScriptStatus() {

@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Within(settings.m_nColorBit, 16, 32);
     Within(settings.m_nDepthBit, 16, 32);
     Within(settings.m_nFullscreen, 0, 1);
-    // Corrected, the settings are an offered mode (the test display takes them all) and a gamma
-    // of the options' range.
+    // Corrected, the settings are an offered mode (the test display takes those that fit its
+    // desktop) and a gamma of the options' range.
     (void)CorrectDisplaySettings(&settings);
     bool bOffered = false;
     for (const CDisplayModeSize& m : kOfferedDisplayModes)

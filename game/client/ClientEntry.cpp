@@ -206,19 +206,33 @@ bool LoadDataTables() {
     return true;
 }
 
+// Puts right a display mode the display does not take and a gamma outside the options, with a
+// line in the log that names the mode asked for and the desktop's usable area.
+void CorrectAndLogDisplaySettings() {
+    const int nAskedWidth = g_DisplaySettings.m_nWidth, nAskedHeight = g_DisplaySettings.m_nHeight;
+    if (!CorrectDisplaySettings(&g_DisplaySettings)) return;
+    RECT rcDesktop{};
+    const bool bDesktop = SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcDesktop, 0) != 0;
+    char szLine[192];
+    std::snprintf(
+        szLine, sizeof szLine,
+        "display settings corrected to %d x %d, gamma %.2f (asked for %d x %d; the desktop's usable "
+        "area %ld x %ld)",
+        g_DisplaySettings.m_nWidth, g_DisplaySettings.m_nHeight,
+        static_cast<double>(g_DisplaySettings.m_fGamma), nAskedWidth, nAskedHeight,
+        bDesktop ? static_cast<long>(rcDesktop.right - rcDesktop.left) : 0L,
+        bDesktop ? static_cast<long>(rcDesktop.bottom - rcDesktop.top) : 0L);
+    ClientLog(szLine);
+}
+
 // Steps 5 and 6: the display settings, the class and the window. False when no window opens.
 bool OpenMainWindow(CStartupState& state, int nShowCmd) {
     SetCurrentDataFolder(kSystemFolder);
     (void)LoadDisplaySettings(&g_DisplaySettings);
-    // A mode or gamma the options never offer (a hand-edited file) would fail at the first round's
-    // display change; the corrected values are written back at exit.
-    if (CorrectDisplaySettings(&g_DisplaySettings)) {
-        char szLine[96];
-        std::snprintf(szLine, sizeof szLine, "display settings corrected to %d x %d, gamma %.2f",
-                      g_DisplaySettings.m_nWidth, g_DisplaySettings.m_nHeight,
-                      static_cast<double>(g_DisplaySettings.m_fGamma));
-        ClientLog(szLine);
-    }
+    // A mode or gamma the options never offer (a hand-edited file, or a mode chosen on a larger
+    // desktop) would fail at the first round's display change or open the round partly off the
+    // screen; the corrected values are written back at exit.
+    CorrectAndLogDisplaySettings();
     state.bDisplayRead = true;
     g_DisplaySettings.m_nUnused = 1;  // the framework may size the window when it runs windowed
     g_DisplaySettings.m_nFullscreen = 0;
@@ -342,6 +356,9 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nShowCmd) {
         SetCurrentDataFolder(kSystemFolder);
         (void)GatherSystemInfo(g_pGameApp);
         (void)ApplyDefaultGraphicOptions();
+        // The automatic choice knows nothing of the desktop: on one too small for it the round
+        // would open partly off the screen.
+        CorrectAndLogDisplaySettings();
     }
     ClientLog("renderer created");
 

@@ -1,13 +1,12 @@
 #include "game/tables/Rank.h"
 
-#include <kv/text/Ansi.h>
+#include "engine/script/FixedTexts.h"
+
+#include <iterator>
 
 namespace {
 
-// Korean sources stay UTF-8; the names are CP949 bytes for the fonts, converted once.
-constexpr const char8_t* kRankNames[kRanks] = {u8"이등병", u8"일병", u8"상병", u8"병장", u8"하사", u8"중사",
-                                               u8"상사",   u8"소위", u8"중위", u8"대위", u8"소령", u8"중령",
-                                               u8"대령",   u8"준장", u8"소장", u8"중장", u8"대장"};
+static_assert(std::size(fixed_text::kRankNames) == kRanks);
 
 constexpr int kRankThresholds[kRanks - 1] = {2250,    16650,    41625,    94725,   189225,  306225,
                                              497475,  857475,   1363725,  2207475, 3444975, 5132475,
@@ -17,9 +16,13 @@ constexpr int kRankFirstLevels[kRanks] = {0, 1, 4, 7, 12, 17, 22, 28, 34, 40, 47
 
 }  // namespace
 
-const char* GetRankName(int nRank) {
-    if (nRank < 0 || nRank >= kRanks) return platform::Ansi(u8"모름");
-    return platform::Ansi(kRankNames[nRank]);
+std::string GetRankName(int nRank, unsigned nCodePage) {
+    if (nRank < 0 || nRank >= kRanks) return GetFixedText(fixed_text::kRankUnknown, nCodePage);
+    return GetFixedText(fixed_text::kRankNames[nRank], nCodePage);
+}
+
+std::string GetRankName(int nRank) {
+    return GetRankName(nRank, InterfaceCodePage());
 }
 
 int GetRankIndex(int nPoints) {

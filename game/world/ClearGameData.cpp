@@ -12,27 +12,28 @@
 #include "game/loading/LoadingOwners.h"
 #include "game/loading/LoadingScreen.h"
 #include "game/loading/LoadingThread.h"
+#include "game/services/GameRenderer.h"
 #include "game/world/CableManager.h"
 #include "game/world/LevelContainers.h"
 #include "game/world/LevelTextures.h"
 #include "game/world/MineManager.h"
 #include "models/deco/Decoration.h"
 #include "models/renderstate/SharedRenderStates.h"
+#include "models/static/StaticObjectRenderer.h"
+#include "models/terrain/Terrain.h"
+#include "physics/world/PhysicWorld.h"
 #include "render/effects/DamageEffect.h"
 #include "render/effects/DecalManager.h"
 #include "render/effects/Effects.h"
-#include "game/services/GameRenderer.h"
 #include "render/passes/Flare.h"
 #include "render/water/RainObjects.h"
 #include "render/water/Water.h"
 #include "screens/ingame/HudWnd.h"
-#include "soldier/services/LocalControlValues.h"
 #include "soldier/chars/ShotManager.h"
-#include "models/static/StaticObjectRenderer.h"
-#include "models/terrain/Terrain.h"
-#include "physics/world/PhysicWorld.h"
+#include "soldier/services/LocalControlValues.h"
 
 #include <kv/win32/Display.h>
+#include <kv/win32/Window.h>
 
 namespace {
 
@@ -107,7 +108,12 @@ void SwitchDisplayBack() {
     mode.dmPelsWidth = static_cast<DWORD>(g_LobbyDisplaySettings.m_nWidth);
     mode.dmPelsHeight = static_cast<DWORD>(g_LobbyDisplaySettings.m_nHeight);
     mode.dmBitsPerPel = static_cast<DWORD>(g_LobbyDisplaySettings.m_nColorBit);
-    (void)ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
+    // A desktop whose usable area is smaller than the lobby's mode refuses it; the lobby's screens
+    // have no other layout, so its window takes that size all the same.
+    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL && g_pGameApp != nullptr &&
+        g_pGameApp->m_hWnd != nullptr)
+        (void)SetWindowPos(g_pGameApp->m_hWnd, nullptr, 0, 0, g_LobbyDisplaySettings.m_nWidth,
+                           g_LobbyDisplaySettings.m_nHeight, SWP_NOMOVE | SWP_NOZORDER);
     if (g_pGameApp != nullptr) (void)g_pGameApp->ApplyDisplaySettings(&g_LobbyDisplaySettings);
 }
 

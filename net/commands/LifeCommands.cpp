@@ -3,6 +3,7 @@
 // objectives (bomb sites, one objective, capture points). The server decides most of them.
 #include "Collision/scene/SceneHirerachyTree.h"
 #include "engine/camera/Camera.h"
+#include "engine/script/FixedTexts.h"
 #include "engine/services/CharData.h"
 #include "engine/services/GameGlobals.h"
 #include "game/leveldata/LevelData.h"
@@ -25,7 +26,6 @@
 #include "soldier/chars/ScopeZoom.h"
 
 #include <kv/crt/Rand.h>
-#include <kv/text/Ansi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -360,10 +360,10 @@ int HandleCmdBombState(CClientSession* pSession, int, int16_t, int16_t nSenderSl
             return 0;
         const int nSide = g_RoomSlots[nSenderSlot].sideTeam;
         if (nSide == 0) {
-            CommandScreens::AddHudMessage(platform::Ansi(u8"폭탄을 설치 하였습니다."), 255, 255, 64);
+            CommandScreens::AddHudMessage(GetFixedText(fixed_text::kBombPlanted).c_str(), 255, 255, 64);
             g_BombSites[nSite]->state = 1;
         } else if (nSide == 1) {
-            CommandScreens::AddHudMessage(platform::Ansi(u8"폭탄을 해체 하였습니다."), 255, 255, 64);
+            CommandScreens::AddHudMessage(GetFixedText(fixed_text::kBombDefused).c_str(), 255, 255, 64);
             g_BombSites[nSite]->state = 0;
         } else {
             return 0;

@@ -1,5 +1,6 @@
 // Commands 50 to 58: the room master's settings and every player's ready mark and place, applied
 // by every member while the room waits in its lobby. They work with or without a loaded level.
+#include "engine/script/FixedTexts.h"
 #include "net/commands/CommandSupport.h"
 #include "net/commands/GameCommand.h"
 #include "net/commands/GameCommandHandlers.h"
@@ -8,10 +9,10 @@
 #include "net/session/ClientSession.h"
 #include "net/session/RoomSlots.h"
 
-#include <kv/text/Ansi.h>
 #include <kv/win32/Time.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -56,9 +57,9 @@ int HandleCmdTimeLimit(CClientSession* pSession, int, int16_t, int16_t, GameComm
     if (pSession == nullptr || pCommand == nullptr) return 0;
     const int nChoice = pCommand->iReserve[0];
     pSession->room.ruleC = nChoice;
-    const char* const kLines[] = {platform::Ansi(u8"3분"), platform::Ansi(u8"5분"), platform::Ansi(u8"6분"),
-                                  platform::Ansi(u8"10분"), platform::Ansi(u8"15분")};
-    CommandScreens::AddLobbyTimeLine(nChoice >= 0 && nChoice < 5 ? kLines[nChoice] : "");
+    const std::string strLine =
+        nChoice >= 0 && nChoice < 5 ? GetFixedText(fixed_text::kTimeLimits[nChoice]) : "";
+    CommandScreens::AddLobbyTimeLine(strLine.c_str());
     CommandScreens::SetPanelTime(nChoice);
     return 0;
 }

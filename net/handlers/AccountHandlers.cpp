@@ -1,5 +1,6 @@
 #include "net/handlers/AccountHandlers.h"
 
+#include "engine/script/FixedTexts.h"
 #include "engine/script/Script.h"
 #include "game/tables/Rank.h"
 #include "net/handlers/LineFields.h"
@@ -7,13 +8,10 @@
 #include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
 
-#include <kv/text/Ansi.h>
 #include <kv/win32/MessageBox.h>
 
 #include <cstdio>
 #include <string>
-
-using platform::Ansi;
 
 namespace {
 
@@ -76,18 +74,22 @@ int HandlePromotion(CClientSession* pSession, const char*, int, int, int, int, i
     const int nPoints = fields.Int();
     const int nRidoz = fields.Int();
     char szText[256];
+    const std::string strRidoz = std::to_string(nRidoz);
     if (nFlag != 0) {
-        std::snprintf(szText, sizeof szText, Ansi(u8"%s 진급 하였습니다. [%d Ridoz 획득]"),
-                      GetRankName(nValue), nRidoz);
+        std::snprintf(
+            szText, sizeof szText, "%s",
+            FillTextSlots(GetFixedText(fixed_text::kPromoted), {GetRankName(nValue), strRidoz}).c_str());
     } else {
         int nRank = 0;
         int nStep = 0;
         GetRankFromPoint(nValue, nPoints, nRank, nStep);
-        std::snprintf(szText, sizeof szText, Ansi(u8"%s %d호봉이 되었습니다. [%d Ridoz 획득]"),
-                      GetRankName(nRank), nStep, nRidoz);
+        std::snprintf(szText, sizeof szText, "%s",
+                      FillTextSlots(GetFixedText(fixed_text::kPayGrade),
+                                    {GetRankName(nRank), std::to_string(nStep), strRidoz})
+                          .c_str());
     }
     session.ownSlot.exp = nPoints;
-    LobbyScreens::ShowTimedMessage(Ansi(u8"축하합니다!"), szText);
+    LobbyScreens::ShowTimedMessage(GetFixedText(fixed_text::kCongratulations).c_str(), szText);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The lobby server's login answer: the account record, the join of the room host and the
 // channel request; or the reason the login failed.
+#include "engine/script/FixedTexts.h"
 #include "engine/script/Script.h"
 #include "net/handlers/LineFields.h"
 #include "net/handlers/LobbyHandlers.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using platform::Ansi;
 
@@ -79,11 +81,12 @@ void ShowPremium(int nKind, int nValue) {
         const std::string year(szDigits, 4);
         const std::string month(szDigits + 4, 2);
         const std::string day(szDigits + 6, 2);
-        std::snprintf(szLine, sizeof szLine, Ansi(u8"[PC방 프리미엄] %s년%s월%s일까지 사용이 가능합니다."),
-                      year.c_str(), month.c_str(), day.c_str());
+        std::snprintf(szLine, sizeof szLine, "%s",
+                      FillTextSlots(GetFixedText(fixed_text::kPremiumUntil), {year, month, day}).c_str());
     } else if (nKind == kPremiumMinutes) {
-        std::snprintf(szLine, sizeof szLine, Ansi(u8"[PC방 프리미엄] 남은 총 잔여시간은 %d분 입니다."),
-                      nValue);
+        std::snprintf(
+            szLine, sizeof szLine, "%s",
+            FillTextSlots(GetFixedText(fixed_text::kPremiumMinutes), {std::to_string(nValue)}).c_str());
     } else {
         return;
     }

@@ -1,5 +1,6 @@
 // The hello and the answers of the lobby session: channel, ping, notices and information lines.
 #include "engine/renderer/Renderer.h"
+#include "engine/script/FixedTexts.h"
 #include "engine/script/Script.h"
 #include "game/leveldata/LevelData.h"
 #include "game/services/GameRenderer.h"
@@ -12,13 +13,10 @@
 #include "physics/world/PhysicWorld.h"
 #include "ui/console/Console.h"
 
-#include <kv/text/Ansi.h>
 #include <kv/win32/Time.h>
 
 #include <cstdio>
 #include <string>
-
-using platform::Ansi;
 
 namespace {
 
@@ -81,7 +79,7 @@ int HandleChannel(CClientSession* pSession, const char*, int, int, int, int, int
         if (in.LastTokenLength() == 0 || pBefore == nullptr) nType = -1;  // the type is missing
     }
     if (nType == -1) {
-        SetDebugText(GetGameRenderer(), 10, "%s", Ansi(u8"채널변경하는데 에러가 발생했습니다"));
+        SetDebugText(GetGameRenderer(), 10, "%s", GetFixedText(fixed_text::kChannelChangeFailed).c_str());
         return 0;
     }
     g_ChannelType = nType;
@@ -139,35 +137,22 @@ int HandleServerNotice(CClientSession* pSession, const char*, int, int, int, int
         in.Text(szServer);
         in.Text(szNickname);
         // Only the three known prizes are announced; another value names nothing.
-        const char* szPrize = nullptr;
-        switch (nValue) {
-            case 0:
-                szPrize = Ansi(u8"헤드셋");
-                break;
-            case 1:
-                szPrize = Ansi(u8"디지털카메라");
-                break;
-            case 2:
-                szPrize = Ansi(u8"PMP");
-                break;
-            default:
-                return 0;
-        }
-        char szWho[2 * kProfileTextBytes + 64];
-        char szWhat[128];
-        char szLine[sizeof szWho + sizeof szWhat + 2];
-        std::snprintf(szWho, sizeof szWho, Ansi(u8"%s서버에 접속중인 %s님이"), szServer, szNickname);
-        std::snprintf(szWhat, sizeof szWhat, Ansi(u8"%s경품에 당첨되었습니다."), szPrize);
-        std::snprintf(szLine, sizeof szLine, "%s %s", szWho, szWhat);
-        AddSystemMessage(szLine);
-        LobbyScreens::ShowPrizeNotice(szServer, szNickname, szPrize, nValue);
+        if (nValue < 0 || nValue > 2) return 0;
+        const unsigned nCodePage = InterfaceCodePage();
+        const std::string strPrize = GetFixedText(fixed_text::kPrizes[nValue], nCodePage);
+        const std::string strWho =
+            FillTextSlots(GetFixedText(fixed_text::kPrizeWinner, nCodePage), {szServer, szNickname});
+        const std::string strWhat = FillTextSlots(GetFixedText(fixed_text::kPrizeWon, nCodePage), {strPrize});
+        const std::string strLine = strWho + " " + strWhat;
+        AddSystemMessage(strLine.c_str());
+        LobbyScreens::ShowPrizeNotice(szServer, szNickname, strPrize.c_str(), nValue);
     }
     return 0;
 }
 
 int HandlePlayerInfo(CClientSession* pSession, const char*, int, int, int, int, int) {
     if (pSession == nullptr) return 0;
-    SetDebugText(GetGameRenderer(), 6, "%s", Ansi(u8"언팩으로 Player Info 받습니다."));
+    SetDebugText(GetGameRenderer(), 6, "%s", GetFixedText(fixed_text::kPlayerInfoUnpacked).c_str());
     CLineFields in(*pSession);
     const int nResult = in.Result();
     char szLine[1024];

@@ -1,22 +1,21 @@
 #include "net/handlers/ShopHandlers.h"
 
+#include "engine/script/FixedTexts.h"
 #include "engine/script/Script.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/tables/ItemTable.h"
+#include "game/tables/ShownItemName.h"
 #include "net/handlers/LineFields.h"
 #include "net/services/GameStateServices.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
 
-#include <kv/text/Ansi.h>
 #include <kv/win32/MessageBox.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-using platform::Ansi;
 
 namespace {
 
@@ -188,16 +187,17 @@ int HandleItemExpired(CClientSession* pSession, const char*, int, int, int, int,
         if (state.expiredCount < kExpiredCodes)
             std::memcpy(state.expiredCodes[state.expiredCount++], szCode, sizeof szCode);
     }
-    // Only the codes the item table knows are named.
+    // Only the codes the item table knows are named, each by the name of the interface's language.
+    const unsigned nCodePage = InterfaceCodePage();
     std::string names;
     for (int i = 0; i < state.expiredCount; ++i) {
         const ItemData* pItem = g_ItemTable.FindItem(state.expiredCodes[i]);
         if (pItem == nullptr) continue;
         names += names.empty() ? "[" : "] [";
-        names += pItem->Name;
+        names += ShownItemName(*pItem, nCodePage);
     }
     if (!names.empty()) names += "]";
-    names += Ansi(u8" 아이템이 기간만료로 삭제 되었습니다.");
+    names += GetFixedText(fixed_text::kItemsExpired, nCodePage);
     LobbyScreens::ShowTimedMessage("", names.c_str());
     return 0;
 }

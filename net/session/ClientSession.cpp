@@ -1,5 +1,6 @@
 #include "net/session/ClientSession.h"
 
+#include "engine/script/FixedTexts.h"
 #include "engine/services/GameGlobals.h"
 #include "game/tables/ItemTable.h"
 #include "game/tables/Tokenizer.h"
@@ -9,7 +10,6 @@
 #include "net/session/NetProgramState.h"
 #include "ui/services/LoopTop.h"
 
-#include <kv/text/Ansi.h>
 #include <kv/win32/Message.h>
 
 #include <cerrno>
@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-using platform::Ansi;
 
 CClientSession* g_pClientSession = nullptr;
 
@@ -194,15 +192,15 @@ bool CClientSession::UpdateTimers(DWORD nNow) {
         t.lastAddress = nNow;
     }
     if (nNow - t.lastHourMessage > kHourSeconds) {
-        AddSystemMessage(Ansi(u8"1시간이 경과했습니다"));
+        AddSystemMessage(GetFixedText(fixed_text::kPlayedOneHour).c_str());
         t.lastHourMessage = nNow;
     }
     if (nNow - t.lastThreeHourMessage > kThreeHourSeconds) {
-        AddSystemMessage(Ansi(u8"3시간이 경과했습니다. 잠시 쉬었다 하시기 바랍니다."));
+        AddSystemMessage(GetFixedText(fixed_text::kPlayedThreeHours).c_str());
         t.lastThreeHourMessage = nNow;
     }
     if (nNow - t.lastTenHourMessage > kTenHourSeconds) {
-        AddSystemMessage(Ansi(u8"10시간이 경과했습니다. "));
+        AddSystemMessage(GetFixedText(fixed_text::kPlayedTenHours).c_str());
         t.lastTenHourMessage = nNow;
         (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
     }

@@ -1,20 +1,18 @@
 #include "net/session/RequestSender.h"
 
+#include "engine/script/FixedTexts.h"
 #include "net/keys/SessionKeys.h"
 #include "net/services/RoomServices.h"
 #include "net/session/ClientSession.h"
 #include "net/session/ItemListOwnEntry.h"
 #include "net/session/LoginRecord.h"
 
-#include <kv/text/Ansi.h>
 #include <kv/win32/Time.h>
 
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-using platform::Ansi;
 
 CRequestSender::~CRequestSender() = default;
 
@@ -393,7 +391,8 @@ bool CRequestSender::SendCreateRoom(CRoomInfo& room, bool bOffline) {
     if (bOffline) return StartOfflineRoom(room);
     if (!FitsLimit(room.title) || !FitsLimit(room.password)) return false;
     if (room.title[0] == '\0')
-        std::snprintf(room.title, sizeof room.title, "%s", Ansi(u8"불타는 전장속으로!"));
+        std::snprintf(room.title, sizeof room.title, "%s",
+                      GetFixedText(fixed_text::kDefaultRoomTitle).c_str());
     int nLocked = 0;
     const char* szPassword = "NULL";
     if (room.locked != 0) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/renderer/DisplayModeCheck.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/script/Script.h"
 #include "engine/sound/SoundManager.h"
@@ -27,20 +28,28 @@ constexpr const char* kScreenNameId = "m234";
 constexpr DWORD kLabelPanelStyle = CGUIWindow::kStyleMouseTransparent | CGUIWindow::kStyleNoBackground;
 
 // The resolution items' display modes, and the colour items' bits.
-constexpr int kResolutions[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 960}, {1280, 1024}};
+constexpr int kResolutions[][2] = {{640, 480},  {800, 600},  {1024, 768},
+                                   {1152, 864}, {1280, 960}, {1280, 1024}};
 constexpr int kResolutionCount = sizeof kResolutions / sizeof kResolutions[0];
+static_assert(kResolutionCount <= kOptionMaxItems);
 constexpr int kColourBits[] = {16, 32};
 constexpr int kColourCount = sizeof kColourBits / sizeof kColourBits[0];
 
 // The item that shows the display width and height; -1 for a width the table lacks.
 int ResolutionItemOf(int nWidth, int nHeight) {
     switch (nWidth) {
-    case 640: return 0;
-    case 800: return 1;
-    case 1024: return 2;
-    case 1152: return 3;
-    case 1280: return nHeight == 960 ? 4 : 5;
-    default: return -1;
+        case 640:
+            return 0;
+        case 800:
+            return 1;
+        case 1024:
+            return 2;
+        case 1152:
+            return 3;
+        case 1280:
+            return nHeight == 960 ? 4 : 5;
+        default:
+            return -1;
     }
 }
 
@@ -82,7 +91,8 @@ CGUIWindow& COptionDlg::GetControl(int nRow) {
 }
 
 CGUIComboBox* COptionDlg::GetCombo(int nRow) {
-    if (nRow < 0 || nRow >= kOptionControlCount || kOptionControlTable[nRow].kind != EOptionKind::Combo) return nullptr;
+    if (nRow < 0 || nRow >= kOptionControlCount || kOptionControlTable[nRow].kind != EOptionKind::Combo)
+        return nullptr;
     return &m_Combos[OptionSlotOf(nRow)];
 }
 
@@ -93,7 +103,8 @@ CGUISlider* COptionDlg::GetSlider(int nRow) {
 }
 
 int COptionDlg::GetSliderValue(int nRow) const {
-    if (nRow < 0 || nRow >= kOptionControlCount || kOptionControlTable[nRow].kind != EOptionKind::Slider) return 0;
+    if (nRow < 0 || nRow >= kOptionControlCount || kOptionControlTable[nRow].kind != EOptionKind::Slider)
+        return 0;
     return m_nSliderValues[OptionSlotOf(nRow)];
 }
 
@@ -104,7 +115,8 @@ const char* COptionDlg::GetLabelText(int nRow) const {
 
 int COptionDlg::Create(CRenderer* pDevice) {
     CRectangle rc(0, 0, kWidth, kHeight);
-    if (CBaseDlg::Create(GetScriptString(kScreenNameId).c_str(), kScreenStyle, &rc, nullptr, kScreenId, pDevice) == 0)
+    if (CBaseDlg::Create(GetScriptString(kScreenNameId).c_str(), kScreenStyle, &rc, nullptr, kScreenId,
+                         pDevice) == 0)
         return 0;
     CRectangle rcTab(10, 40, 440, 595);
     if (m_TabCtrl.Create("", 0, &rcTab, this, kTabId, pDevice) != 0) {
@@ -118,7 +130,8 @@ int COptionDlg::Create(CRenderer* pDevice) {
         if (CGUIComboBox* pCombo = GetCombo(nRow)) {
             if (pCombo->Create("", 0, &rcControl, this, row.nId, pDevice) != 0) FillComboItems(nRow);
         } else if (CGUISlider* pSlider = GetSlider(nRow)) {
-            if (pSlider->Create("", 0, &rcControl, this, row.nId, pDevice) != 0) pSlider->SetRange(0, kSliderRange);
+            if (pSlider->Create("", 0, &rcControl, this, row.nId, pDevice) != 0)
+                pSlider->SetRange(0, kSliderRange);
         }
     }
     // The tab control's page lies under every control and caption: it goes to the back of the
@@ -149,12 +162,36 @@ void COptionDlg::FillComboItems(int nRow) {
     const COptionControlRow& row = kOptionControlTable[nRow];
     CGUIComboBox& combo = *GetCombo(nRow);
     (void)combo.ResetContent();
+    if (nRow == kOptResolution) {
+        FillResolutionItems(combo);
+        return;
+    }
     for (int i = 0; i < row.nItemCount; ++i) {
         if (row.bItemIds)
             (void)combo.AddString(GetScriptString(row.items[i]).c_str());
         else
             (void)combo.AddString(row.items[i]);
     }
+}
+
+// Only the modes the display takes: a mode larger than the desktop's usable area would put the
+// spawn map's button and the equipment grid's foot off the screen. A desktop too small for every
+// mode (or a display that takes none) keeps the whole table, so the box never stands empty.
+void COptionDlg::FillResolutionItems(CGUIComboBox& combo) {
+    const COptionControlRow& row = kOptionControlTable[kOptResolution];
+    m_nOfferedModeCount = 0;
+    for (int i = 0; i < kResolutionCount; ++i)
+        if (DisplayTakesMode(kResolutions[i][0], kResolutions[i][1]))
+            m_nOfferedModes[m_nOfferedModeCount++] = i;
+    if (m_nOfferedModeCount == 0)
+        for (int i = 0; i < kResolutionCount; ++i) m_nOfferedModes[m_nOfferedModeCount++] = i;
+    for (int i = 0; i < m_nOfferedModeCount; ++i) (void)combo.AddString(row.items[m_nOfferedModes[i]]);
+}
+
+int COptionDlg::OfferedItemOf(int nMode) const {
+    for (int i = 0; i < m_nOfferedModeCount; ++i)
+        if (m_nOfferedModes[i] == nMode) return i;
+    return -1;
 }
 
 void COptionDlg::LoadTexts() {
@@ -173,7 +210,8 @@ void COptionDlg::SetSlider(int nRow, float fValue) {
 
 int COptionDlg::LoadFromSettings(int nDirection) {
     if (nDirection == 1) {
-        const int nResolution = ResolutionItemOf(g_DisplaySettings.m_nWidth, g_DisplaySettings.m_nHeight);
+        const int nResolution =
+            OfferedItemOf(ResolutionItemOf(g_DisplaySettings.m_nWidth, g_DisplaySettings.m_nHeight));
         if (nResolution >= 0) (void)GetCombo(kOptResolution)->SetCurSel(nResolution);
         const int nColour = ColourItemOf(g_DisplaySettings.m_nColorBit);
         if (nColour >= 0) (void)GetCombo(kOptColourDepth)->SetCurSel(nColour);
@@ -188,9 +226,9 @@ int COptionDlg::LoadFromSettings(int nDirection) {
     }
 
     const int nResolution = GetCombo(kOptResolution)->GetCurSel();
-    if (nResolution >= 0 && nResolution < kResolutionCount) {
-        g_DisplaySettings.m_nWidth = kResolutions[nResolution][0];
-        g_DisplaySettings.m_nHeight = kResolutions[nResolution][1];
+    if (nResolution >= 0 && nResolution < m_nOfferedModeCount) {
+        g_DisplaySettings.m_nWidth = kResolutions[m_nOfferedModes[nResolution]][0];
+        g_DisplaySettings.m_nHeight = kResolutions[m_nOfferedModes[nResolution]][1];
     }
     const int nColour = GetCombo(kOptColourDepth)->GetCurSel();
     if (nColour >= 0 && nColour < kColourCount) g_DisplaySettings.m_nColorBit = kColourBits[nColour];
@@ -201,7 +239,8 @@ int COptionDlg::LoadFromSettings(int nDirection) {
     g_Option.m_nGraphicPreset = static_cast<int16_t>(nPreset);
     if (nPreset == 3) {
         for (int nRow = kOptFirstDetail; nRow <= kOptLastDetail; ++nRow)
-            *OptionIntField(kOptionControlTable[nRow].field) = static_cast<int16_t>(GetCombo(nRow)->GetCurSel());
+            *OptionIntField(kOptionControlTable[nRow].field) =
+                static_cast<int16_t>(GetCombo(nRow)->GetCurSel());
         EnableDetailCombos(true);
     } else if (nPreset >= 0 && nPreset <= 2) {
         (void)ApplyGraphicPreset();
@@ -210,7 +249,8 @@ int COptionDlg::LoadFromSettings(int nDirection) {
         EnableDetailCombos(false);
     }
 
-    for (const int nRow : {kOptLightmap, kOptGore, kOptShader, kOptDecoLayer, kOptInvertMouse, kOptVehicleInvertMouse})
+    for (const int nRow :
+         {kOptLightmap, kOptGore, kOptShader, kOptDecoLayer, kOptInvertMouse, kOptVehicleInvertMouse})
         *OptionIntField(kOptionControlTable[nRow].field) = static_cast<int16_t>(GetCombo(nRow)->GetCurSel());
     for (const int nRow :
          {kOptMusicVolume, kOptSoundVolume, kOptMouseSmoothing, kOptKeyboardSmoothing, kOptMouseSensitivity})
@@ -242,16 +282,19 @@ void COptionDlg::TakePostProcessing() {
         g_bPostProcessAvailable = 1;
         EnableSwitches(true);
         for (int nRow = kOptFirstSwitch; nRow <= kOptLastSwitch; ++nRow)
-            *OptionIntField(kOptionControlTable[nRow].field) = static_cast<int16_t>(GetCombo(nRow)->GetCurSel());
+            *OptionIntField(kOptionControlTable[nRow].field) =
+                static_cast<int16_t>(GetCombo(nRow)->GetCurSel());
     }
 }
 
 void COptionDlg::EnableDetailCombos(bool bEnable) {
-    for (int nRow = kOptFirstDetail; nRow <= kOptLastDetail; ++nRow) (void)GetControl(nRow).Enable(bEnable ? 1 : 0);
+    for (int nRow = kOptFirstDetail; nRow <= kOptLastDetail; ++nRow)
+        (void)GetControl(nRow).Enable(bEnable ? 1 : 0);
 }
 
 void COptionDlg::EnableSwitches(bool bEnable) {
-    for (int nRow = kOptFirstSwitch; nRow <= kOptLastSwitch; ++nRow) (void)GetControl(nRow).Enable(bEnable ? 1 : 0);
+    for (int nRow = kOptFirstSwitch; nRow <= kOptLastSwitch; ++nRow)
+        (void)GetControl(nRow).Enable(bEnable ? 1 : 0);
 }
 
 int COptionDlg::SetState(int nState) {
@@ -293,34 +336,35 @@ void COptionDlg::ShowPage4(bool bShow) {
 
 void COptionDlg::SelectTab(int nTab) {
     switch (nTab) {
-    case 0:
-        // Page 0 alone: the shader combo, which ShowPage0 counts in, stays with page 4.
-        ShowPage1(false);
-        ShowPage2(false);
-        ShowPage3(false);
-        ShowPage4(false);
-        ShowPage(0, true);
-        break;
-    case 1:
-        ShowPage0(false);
-        ShowPage1(true);
-        ShowPage2(false);
-        ShowPage3(false);
-        ShowPage4(false);
-        break;
-    case 2:
-    case 3:
-    case 4:
-        ShowPage0(false);
-        ShowPage1(false);
-        ShowPage2(false);
-        ShowPage3(false);
-        ShowPage4(false);
-        if (nTab == 2) ShowPage2(true);
-        if (nTab == 3) ShowPage3(true);
-        if (nTab == 4) ShowPage4(true);
-        break;
-    default: break;
+        case 0:
+            // Page 0 alone: the shader combo, which ShowPage0 counts in, stays with page 4.
+            ShowPage1(false);
+            ShowPage2(false);
+            ShowPage3(false);
+            ShowPage4(false);
+            ShowPage(0, true);
+            break;
+        case 1:
+            ShowPage0(false);
+            ShowPage1(true);
+            ShowPage2(false);
+            ShowPage3(false);
+            ShowPage4(false);
+            break;
+        case 2:
+        case 3:
+        case 4:
+            ShowPage0(false);
+            ShowPage1(false);
+            ShowPage2(false);
+            ShowPage3(false);
+            ShowPage4(false);
+            if (nTab == 2) ShowPage2(true);
+            if (nTab == 3) ShowPage3(true);
+            if (nTab == 4) ShowPage4(true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -339,29 +383,35 @@ void COptionDlg::EnableShaderControl() {
 int COptionDlg::OnCommand(int nKind, int nId, int a, int b) {
     (void)CBaseDlg::OnCommand(nKind, nId, a, b);
     switch (nKind) {
-    case kCommandTabSelected:
-        if (nId == kTabId) SelectTab(a);
-        break;
-    case kCommandClicked:
-        if (nId == kCloseButtonId) {
-            (void)SetState(kStateHidden);
-            // A file that cannot be written keeps its old contents; the options still apply.
-            (void)SaveOption();
-            (void)ApplyOption();
-        }
-        break;
-    case kCommandSliderDrag:
-        for (int nRow = 0; nRow < kOptionControlCount; ++nRow) {
-            if (kOptionControlTable[nRow].kind != EOptionKind::Slider || kOptionControlTable[nRow].nId != nId)
-                continue;
-            m_nSliderValues[OptionSlotOf(nRow)] = a;
-            if (g_pSoundManager != nullptr && nRow == kOptMusicVolume) g_pSoundManager->SetMusicVolume(SettingOf(a));
-            if (g_pSoundManager != nullptr && nRow == kOptSoundVolume) g_pSoundManager->m_fSoundVolume = SettingOf(a);
-        }
-        (void)LoadFromSettings(0);
-        break;
-    case kCommandComboChosen: (void)LoadFromSettings(0); break;
-    default: break;
+        case kCommandTabSelected:
+            if (nId == kTabId) SelectTab(a);
+            break;
+        case kCommandClicked:
+            if (nId == kCloseButtonId) {
+                (void)SetState(kStateHidden);
+                // A file that cannot be written keeps its old contents; the options still apply.
+                (void)SaveOption();
+                (void)ApplyOption();
+            }
+            break;
+        case kCommandSliderDrag:
+            for (int nRow = 0; nRow < kOptionControlCount; ++nRow) {
+                if (kOptionControlTable[nRow].kind != EOptionKind::Slider ||
+                    kOptionControlTable[nRow].nId != nId)
+                    continue;
+                m_nSliderValues[OptionSlotOf(nRow)] = a;
+                if (g_pSoundManager != nullptr && nRow == kOptMusicVolume)
+                    g_pSoundManager->SetMusicVolume(SettingOf(a));
+                if (g_pSoundManager != nullptr && nRow == kOptSoundVolume)
+                    g_pSoundManager->m_fSoundVolume = SettingOf(a);
+            }
+            (void)LoadFromSettings(0);
+            break;
+        case kCommandComboChosen:
+            (void)LoadFromSettings(0);
+            break;
+        default:
+            break;
     }
     return 0;
 }

@@ -47,15 +47,18 @@ public:
     void LoadTextures(CRenderer* pDevice);
 
     // 1: the controls from the settings; returns 1. 0: the settings from the controls; returns 0.
-    // Settings to controls: the resolution item from the display width (640, 800, 1024, 1152 ->
-    // 0..3, 1280 -> 4 for a height of 960 and 5 otherwise; another width leaves the item), the
+    // The resolution box offers only the modes of its table that the display takes (all six when it
+    // takes none), in the table's order; an item stands for the mode it shows.
+    // Settings to controls: the resolution item of the display width (640, 800, 1024, 1152 ->
+    // 0..3, 1280 -> 4 for a height of 960 and 5 otherwise; another width, or a mode the box does not
+    // offer, leaves the item), the
     // colour item from the bits (16, 32; others leave it), every combo from its field, every
     // slider from its value x 100 rounded to the nearest step.
-    // Controls to settings: the display mode from an item inside the table (one outside changes
-    // nothing), the preset (0..2 applied to the six detail combos, which then show the result and
-    // are disabled; 3 takes the six combos and enables them), every other field from its control
-    // (a combo's index as it is, a slider's value x 0.01), the language with the changed flag when
-    // it differs, and, only while the session's room plays, the post-processing (see the .cpp).
+    // Controls to settings: the display mode an item shows (no item changes nothing), the preset (0..2
+    // applied to the six detail combos, which then show the result and are disabled; 3 takes the six combos
+    // and enables them), every other field from its control (a combo's index as it is, a slider's value x
+    // 0.01), the language with the changed flag when it differs, and, only while the session's room plays,
+    // the post-processing (see the .cpp).
     int LoadFromSettings(int nDirection);
     // 5 centres the screen on the back buffer (y at least 0), keeping its size; then the base's.
     int SetState(int nState) override;
@@ -94,6 +97,9 @@ private:
     void ShowPage(int nPage, bool bShow);
     void SelectTab(int nTab);
     void FillComboItems(int nRow);
+    void FillResolutionItems(CGUIComboBox& combo);
+    // The resolution box's item of a mode of the table (0..5), -1 when the box does not offer it.
+    [[nodiscard]] int OfferedItemOf(int nMode) const;
     void SetSlider(int nRow, float fValue);
     void LoadTexts();
     void EnableDetailCombos(bool bEnable);
@@ -110,6 +116,9 @@ private:
     // setting by one.
     int m_nSliderValues[kOptionSliderCount] = {};
     char m_szLabels[kOptionControlCount][kLabelBytes] = {};
+    // The modes of the table (0..5) the resolution box offers, in its items' order.
+    int m_nOfferedModes[kOptionMaxItems] = {};
+    int m_nOfferedModeCount = 0;
 };
 
 // Made by the UI manager at start, null before and after.

@@ -1,12 +1,25 @@
 #include "tools/kvcontent/ContentTexts.h"
 
+#include "engine/script/FixedTexts.h"
+
 #include <kv/text/CodePage.h>
 
 namespace kvcontent {
 
+namespace {
+
+// The texts the client writes itself, in both languages: the tables carry them like every other
+// text, so a table's language is the one its player reads.
+std::vector<CTextRow> WithFixedTexts(std::vector<CTextRow> rows) {
+    for (const CFixedText& text : AllFixedTexts()) rows.push_back({text.szId, text.szEnglish, text.szKorean});
+    return rows;
+}
+
+}  // namespace
+
 const std::vector<CTextRow>& TextRows() {
     // Immutable after its first construction (thread-safe static initialisation).
-    static const std::vector<CTextRow> rows = {
+    static const std::vector<CTextRow> rows = WithFixedTexts({
         // The login screen's check box: keep the typed id for the next start.
         {"m155", u8"Remember ID", u8"아이디 저장"},
         // The OK and Cancel buttons of every box and screen.
@@ -23,7 +36,8 @@ const std::vector<CTextRow>& TextRows() {
         {"m408_1", u8"s", u8"초"},
         {"m892", u8"Too high to get out.", u8"너무 높아서 내릴 수 없습니다."},
         {"m894", u8"Get out of the vehicle first.", u8"먼저 차량에서 내리십시오."},
-        {"m230_1", u8"Leave the room and go back to the room list?", u8"방을 나가 방 목록으로 돌아가시겠습니까?"},
+        {"m230_1", u8"Leave the room and go back to the room list?",
+         u8"방을 나가 방 목록으로 돌아가시겠습니까?"},
         {"m230_2", u8"Leave the game for the lobby?", u8"게임을 나가 대기실로 가시겠습니까?"},
         {"m7", u8"This account is blocked", u8"접속이 제한된 계정입니다"},
         {"m8", u8"The server is full.", u8"서버가 가득 찼습니다."},
@@ -621,7 +635,7 @@ const std::vector<CTextRow>& TextRows() {
         {"m297", u8"Title", u8"제목"},
         {"m298", u8"Memo", u8"메모"},
         {"m299", u8"Register an item", u8"아이템 등록"},
-    };
+    });
     return rows;
 }
 

@@ -9,6 +9,7 @@
 
 #include <kv/base/LastError.h>
 #include <kv/crt/Stdio.h>
+#include <kv/win32/Display.h>
 
 #include <climits>
 #include <filesystem>
@@ -95,10 +96,14 @@ TEST(DisplaySettings, AFileThatCannotBeWrittenIsAFailureWithItsReason) {
 }
 
 // Sizes and gammas the options never offer are put right; offered ones and the other fields stay.
+// On a desktop that holds every mode a size becomes the nearest offered mode; a size larger than the
+// desktop's usable area (a file written on a larger desktop, or junk) becomes the largest offered mode
+// that fits, so no part of a round's screens lies off the desktop.
 TEST(DisplaySettings, ImpossibleModesAndGammasBecomeTheNearestOfferedOnes) {
     const float kNan = std::numeric_limits<float>::quiet_NaN();
     const float kInf = std::numeric_limits<float>::infinity();
     struct Case {
+        int nDesktopWidth, nDesktopHeight;
         const char* szWhat;
         int w, h;
         float gamma;
@@ -107,20 +112,33 @@ TEST(DisplaySettings, ImpossibleModesAndGammasBecomeTheNearestOfferedOnes) {
         float wantGamma;
     };
     const Case cases[] = {
-        {"offered as it stands", 800, 600, 1.0f, false, 800, 600, 1.0f},
-        {"the largest offered", 1280, 1024, 0.5f, false, 1280, 1024, 0.5f},
-        {"gamma 0 is the slider's end", 1024, 768, 0.0f, false, 1024, 768, 0.0f},
-        {"width far too large, height negative", 99999, -1, kNan, true, 1280, 960, 1.0f},
-        {"near 1024 x 768", 1000, 700, 1.0f, true, 1024, 768, 1.0f},
-        {"a display mode the options lack", 1280, 720, 1.0f, true, 1280, 960, 1.0f},
-        {"nothing read", 0, 0, 1.0f, true, 640, 480, 1.0f},
-        {"the ends of int, without overflow", INT_MIN, INT_MAX, 1.0f, true, 640, 480, 1.0f},
-        {"gamma not a number", 1024, 768, kNan, true, 1024, 768, 1.0f},
-        {"gamma infinite", 1024, 768, -kInf, true, 1024, 768, 1.0f},
-        {"gamma below the slider", 1024, 768, -0.5f, true, 1024, 768, 1.0f},
-        {"gamma above the slider", 1024, 768, 1.5f, true, 1024, 768, 1.0f},
+        {1920, 1200, "offered as it stands", 800, 600, 1.0f, false, 800, 600, 1.0f},
+        {1920, 1200, "the largest offered", 1280, 1024, 0.5f, false, 1280, 1024, 0.5f},
+        {1920, 1200, "gamma 0 is the slider's end", 1024, 768, 0.0f, false, 1024, 768, 0.0f},
+        {1920, 1200, "width far too large, height negative", 99999, -1, kNan, true, 1280, 1024, 1.0f},
+        {1920, 1200, "near 1024 x 768", 1000, 700, 1.0f, true, 1024, 768, 1.0f},
+        {1920, 1200, "a display mode the options lack", 1280, 720, 1.0f, true, 1280, 960, 1.0f},
+        {1920, 1200, "nothing read", 0, 0, 1.0f, true, 640, 480, 1.0f},
+        {1920, 1200, "the ends of int, without overflow", INT_MIN, INT_MAX, 1.0f, true, 1280, 1024, 1.0f},
+        {1920, 1200, "gamma not a number", 1024, 768, kNan, true, 1024, 768, 1.0f},
+        {1920, 1200, "gamma infinite", 1024, 768, -kInf, true, 1024, 768, 1.0f},
+        {1920, 1200, "gamma below the slider", 1024, 768, -0.5f, true, 1024, 768, 1.0f},
+        {1920, 1200, "gamma above the slider", 1024, 768, 1.5f, true, 1024, 768, 1.0f},
+        {1024, 768, "an offered mode larger than the desktop", 1280, 960, 1.0f, true, 1024, 768, 1.0f},
+        {1024, 768, "the largest offered, on a small desktop", 1280, 1024, 0.5f, true, 1024, 768, 0.5f},
+        {1024, 768, "one step too large", 1152, 864, 1.0f, true, 1024, 768, 1.0f},
+        {1024, 768, "wider than the desktop only", 1280, 720, 1.0f, true, 1024, 768, 1.0f},
+        {1024, 768, "width far too large, height negative", 99999, -1, 1.0f, true, 1024, 768, 1.0f},
+        {1024, 768, "the desktop's own size", 1024, 768, 1.0f, false, 1024, 768, 1.0f},
+        {1024, 768, "smaller and offered", 800, 600, 1.0f, false, 800, 600, 1.0f},
+        {1024, 768, "near 1024 x 768 and inside", 1000, 700, 1.0f, true, 1024, 768, 1.0f},
+        {1000, 740, "a desktop less its panel", 1024, 768, 1.0f, true, 800, 600, 1.0f},
+        {1280, 1000, "taller than the desktop only", 1280, 1024, 1.0f, true, 1280, 960, 1.0f},
     };
     for (const Case& c : cases) {
+        const std::string what = std::to_string(c.nDesktopWidth) + " x " + std::to_string(c.nDesktopHeight) +
+                                 " desktop, " + c.szWhat;
+        platform::SetDesktopAreaForTests(c.nDesktopWidth, c.nDesktopHeight);
         CDisplaySettings s;
         s.m_nWidth = c.w;
         s.m_nHeight = c.h;
@@ -128,13 +146,17 @@ TEST(DisplaySettings, ImpossibleModesAndGammasBecomeTheNearestOfferedOnes) {
         s.m_nColorBit = 24;
         s.m_nDepthBit = 16;
         s.m_nFullscreen = 1;
-        EXPECT_EQ(CorrectDisplaySettings(&s), c.bChanged) << c.szWhat;
-        EXPECT_EQ(s.m_nWidth, c.wantW) << c.szWhat;
-        EXPECT_EQ(s.m_nHeight, c.wantH) << c.szWhat;
-        EXPECT_FLOAT_EQ(s.m_fGamma, c.wantGamma) << c.szWhat;
-        EXPECT_EQ(s.m_nColorBit, 24) << c.szWhat;
-        EXPECT_EQ(s.m_nDepthBit, 16) << c.szWhat;
-        EXPECT_EQ(s.m_nFullscreen, 1) << c.szWhat;
+        EXPECT_EQ(CorrectDisplaySettings(&s), c.bChanged) << what;
+        EXPECT_EQ(s.m_nWidth, c.wantW) << what;
+        EXPECT_EQ(s.m_nHeight, c.wantH) << what;
+        EXPECT_FLOAT_EQ(s.m_fGamma, c.wantGamma) << what;
+        EXPECT_EQ(s.m_nColorBit, 24) << what;
+        EXPECT_EQ(s.m_nDepthBit, 16) << what;
+        EXPECT_EQ(s.m_nFullscreen, 1) << what;
+        // What was put right stays: a second pass changes nothing.
+        EXPECT_FALSE(CorrectDisplaySettings(&s)) << what;
+        EXPECT_TRUE(DisplayTakesMode(s.m_nWidth, s.m_nHeight)) << what;
     }
+    platform::SetDesktopAreaForTests(0, 0);
     EXPECT_FALSE(CorrectDisplaySettings(nullptr));
 }

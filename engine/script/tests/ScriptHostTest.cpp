@@ -186,7 +186,13 @@ TEST(ScriptHostNoState, EveryCallAnswersWithoutAState) {
     EXPECT_EQ(g_pScriptState, nullptr);
     const std::string failed = "ERROR 'INITIALIZE': OPEN LUA FAIL";
     EXPECT_EQ(GetScriptStatus(), failed);
+    // The missing-text of the layout's language: "(no text)" on a Latin layout.
+    const HKL hBefore = GetKeyboardLayout(0);
+    (void)ActivateKeyboardLayout(LoadKeyboardLayoutA("00000412", 0), 0);
     EXPECT_EQ(GetScriptString("m155"), kMissingCp949);
+    (void)ActivateKeyboardLayout(LoadKeyboardLayoutA("00000409", 0), 0);
+    EXPECT_EQ(GetScriptString("m155"), "(no text)");
+    (void)ActivateKeyboardLayout(hBefore, 0);
     EXPECT_EQ(std::string(RunScriptString("m155 = 'Start'")), failed);
     RunScriptFile("Data\\textdata_eng.lua");
     EXPECT_EQ(GetScriptStatus(), failed);

@@ -157,6 +157,48 @@ TEST_F(ClientDisplayModeStoryTest, PlayASmallerModeChosenInTheOptionsLeavesTheLo
     EXPECT_EQ(story.nStep, story.steps.size());
 }
 
+// On SDL's offscreen desktop of 1024 x 768, as on an X screen of that size, the options' resolution
+// box offers no mode larger than the desktop: its dropped list shows 640 x 480 to 1024 x 768 and no
+// line of 1152 x 864, 1280 x 960 or 1280 x 1024, whose round would put the spawn map's button off
+// the screen. The player picks the largest line there is, and the box shows it.
+TEST_F(ClientDisplayModeStoryTest, PlayOnADesktopOf1024x768TheOptionsOfferNoLargerMode) {
+    std::vector<CStoryStep>& s = StepStory().steps;
+    AddStepsToTheMenu(kMenuX, kMenuOptionsY);
+    s.push_back({"options",
+                 [](const CStepFrame& f, const CStepFrame&) {
+                     return OptionsShown(f) &&
+                            StepShows(f, "1024 x 768", kFieldLeft, kFieldTop, kFieldRight, kFieldBottom);
+                 },
+                 [] { StepClick(kFieldRight - 10, kFieldTop + 13); }});
+    // The dropped list, read line by line: the three modes that fit, and none that does not. The
+    // line of the largest one is kept for the click.
+    s.push_back({"modes",
+                 [](const CStepFrame& f, const CStepFrame&) {
+                     if (!DroppedListShows(f, "640 x 480", kFieldRight) ||
+                         !DroppedListShows(f, "800 x 600", kFieldRight))
+                         return false;
+                     for (const char* szLarger : {"1152 x 864", "1280 x 960", "1280 x 1024"})
+                         if (DroppedListShows(f, szLarger, kFieldRight)) return false;
+                     return DroppedListShows(f, "1024 x 768", kFieldRight);
+                 },
+                 [] { StepClick(kFieldLeft + 40, StepStory().nFoundY); }});
+    s.push_back({"largest-chosen",
+                 [](const CStepFrame& f, const CStepFrame& b) {
+                     return ChangedShare(f, b, kFieldLeft, kFieldBottom, kFieldRight, kListBottom) > 0.05 &&
+                            StepShows(f, "1024 x 768", kFieldLeft, kFieldTop, kFieldRight, kFieldBottom) &&
+                            !StepShows(f, "800 x 600", kFieldLeft, kFieldBottom, kFieldRight, kListBottom);
+                 },
+                 nullptr});
+
+    int nResult = -1;
+    const std::string strLog = PlayStory("play/desktop-modes", kDriverLimit, &nResult);
+    const client_test::CStepStory& story = StepStory();
+    EXPECT_TRUE(story.strFailedStep.empty())
+        << "the story stopped at the step \"" << story.strFailedStep << "\"\n"
+        << strLog;
+    EXPECT_EQ(story.nStep, story.steps.size());
+}
+
 // The options' language tab in the strip of tabs, its box (40, 120, 180, 220) on that page.
 constexpr int kTabStripTop = kOptionsY + 40, kTabStripBottom = kOptionsY + 70;
 constexpr int kLanguageRight = kOptionsX + 180;

@@ -186,25 +186,49 @@ TEST_F(ClientEntryTest, ACloseAfterTheFirstFrameRunsTheShutDownInOrderAndRewrite
     ExpectNothingLeft();
 }
 
-// Display settings no display offers start as the nearest offered mode and gamma 1, and the
-// corrected values are what the file holds after the exit. The installation is set up already,
-// so the first start's automatic choice does not stand in for the file's values.
+// Display settings the display does not take start as an offered mode and gamma 1, and the
+// corrected values are what the file holds after the exit. On SDL's offscreen desktop of 1024 x 768
+// a mode larger than it (as a file written on a larger desktop holds, or junk) becomes the largest
+// mode that fits, never 1280 x 960, and the log says what was asked for and on what desktop. The
+// installation is set up already, so the first start's automatic choice does not stand in for the
+// file's values.
 TEST_F(ClientEntryTest, ImpossibleDisplaySettingsAreCorrectedAndWrittenBack) {
     MessageBoxRecorder boxes;
-    ASSERT_TRUE(m_tree.WriteFile("System/Korvane.ini", "[Option]\r\nAutoSetUp=0\r\n"));
-    ASSERT_TRUE(m_tree.WriteFile("System/Engine.ini",
-                                 "[D3DMode]\r\nWidth=99999\r\nHeight=-1\r\nColorBit=32\r\nDepthBit=24\r\n"
-                                 "Gamma=nan\r\nFullscreen=0\r\n"));
-    EXPECT_EQ(Run("", false), 0);
-    EXPECT_TRUE(InOrder(m_strLog, {"display settings corrected to 1280 x 960, gamma 1.00", "main window opened",
-                                   "shut-down: display settings written"}))
-        << m_strLog;
-    std::string strIni;
-    ASSERT_TRUE(platform::testing::ReadBytes(m_tree.WindowsRoot() + "\\System\\Engine.ini", strIni));
-    EXPECT_NE(strIni.find("\r\nWidth=1280\r\nHeight=960\r\n"), std::string::npos) << strIni;
-    EXPECT_NE(strIni.find("\r\nGamma=1.000000\r\n"), std::string::npos) << strIni;
+    struct CCase {
+        const char* szWidth;
+        const char* szHeight;
+        const char* szGamma;
+        const char* szLine;
+    };
+    const CCase cases[] = {
+        {"99999", "-1", "nan",
+         "display settings corrected to 1024 x 768, gamma 1.00 (asked for 99999 x -1; the desktop's usable "
+         "area "
+         "1024 x 768)"},
+        {"1280", "960", "1,0",
+         "display settings corrected to 1024 x 768, gamma 1.00 (asked for 1280 x 960; the desktop's usable "
+         "area "
+         "1024 x 768)"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szWidth);
+        ASSERT_TRUE(m_tree.WriteFile("System/Korvane.ini", "[Option]\r\nAutoSetUp=0\r\n"));
+        ASSERT_TRUE(m_tree.WriteFile(
+            "System/Engine.ini", std::string("[D3DMode]\r\nWidth=") + c.szWidth + "\r\nHeight=" + c.szHeight +
+                                     "\r\nColorBit=32\r\nDepthBit=24\r\nGamma=" + c.szGamma +
+                                     "\r\nFullscreen=0\r\n"));
+        m_strLog.clear();
+        EXPECT_EQ(Run("", false), 0);
+        EXPECT_TRUE(
+            InOrder(m_strLog, {c.szLine, "main window opened", "shut-down: display settings written"}))
+            << m_strLog;
+        std::string strIni;
+        ASSERT_TRUE(platform::testing::ReadBytes(m_tree.WindowsRoot() + "\\System\\Engine.ini", strIni));
+        EXPECT_NE(strIni.find("\r\nWidth=1024\r\nHeight=768\r\n"), std::string::npos) << strIni;
+        EXPECT_NE(strIni.find("\r\nGamma=1.000000\r\n"), std::string::npos) << strIni;
+        ExpectNothingLeft();
+    }
     EXPECT_TRUE(boxes.Entries().empty());
-    ExpectNothingLeft();
 }
 
 TEST_F(ClientEntryTest, EveryRowOfTheScreenSetHasItsScreen) {

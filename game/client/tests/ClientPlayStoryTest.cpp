@@ -174,6 +174,8 @@ bool PictureShown(const CStoryFrame& f) {
 }
 // The text of the notice window at rest in the top right corner (its left edge at 559).
 constexpr CStoryArea kSlideNoticeText{740, 60, 1010, 177};
+// The system message band across the top of the frame (15 to 70), its line centred in it.
+constexpr CStoryArea kMessageBand{0, 12, 1024, 73};
 constexpr CStoryArea kLoginBody{430, 330, 795, 445};      // the login box's body
 constexpr CStoryArea kLoginTitle{412, 290, 600, 314};     // and its title
 constexpr CStoryArea kLoginIdBox{530, 352, 695, 380};     // its ID box
@@ -467,10 +469,31 @@ public:
         return bSent;
     }
 
+    // The lobby's announcement that a player on a server won prize 0, the headset (kind 830), as
+    // the lobby tells every player. False when the player is not logged in.
+    bool SendPrizeNotice(const char* szServer, const char* szWinner) {
+        bool bSent = false;
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            for (const kvserver::LobbyUser& u : server.Core().Users()) {
+                const kvserver::Account* pAccount = server.Core().AccountOf(u);
+                if (u.nConnection < 0 || pAccount == nullptr || pAccount->strName != kStoryAccount) continue;
+                server.PushLine(u.nConnection, kvserver::CLineWriter(1, kOpServerNotice)
+                                                   .Int(kNoticePrize)
+                                                   .Int(0)
+                                                   .Text(szServer)
+                                                   .Text(szWinner)
+                                                   .Finish());
+                bSent = true;
+            }
+        });
+        return bSent;
+    }
+
 private:
     static constexpr int kOpAuthLogin = 0x1100;  // the login on the authentication port
     static constexpr int kOpServerNotice = 0x6300;
     static constexpr int kNoticeClosingSoon = 810;
+    static constexpr int kNoticePrize = 830;
     static constexpr int kOpChargeEvent = 0x7520;
     static constexpr int kChargeExplode = 1;  // the event's action
     static constexpr int kChargePlaced = 2;   // a charge a player placed, not the mission bomb
@@ -1547,6 +1570,24 @@ TEST_F(ClientPlayStoryTest, PlayANewUserLogsInPlaysARoundAndLogsOut) {
         }
 }
 
+// An installation whose Engine.ini asks for 1280 x 960 (chosen on a larger desktop, or written by
+// hand), started on SDL's offscreen desktop of 1024 x 768, as on an X screen of that size: the
+// round opens in the largest mode that fits, so its spawn map stands whole on the screen, the
+// player picks his point and the SPAWN button takes him into the round. No frame he sees is
+// larger than the desktop.
+TEST_F(ClientPlayStoryTest, PlayARoundAskedLargerThanTheDesktopShowsItsSpawnButtonOnTheScreen) {
+    ASSERT_TRUE(m_tree.WriteFile("System/Korvane.ini", "[Option]\r\nAutoSetUp=0\r\n"));
+    ASSERT_TRUE(m_tree.WriteFile("System/Engine.ini",
+                                 "[D3DMode]\r\nWidth=1280\r\nHeight=960\r\nColorBit=32\r\n"
+                                 "DepthBit=24\r\nGamma=1,0\r\nFullscreen=0\r\n"));
+    AddStepsToTheRound();
+    Play("play/desktop-round");
+    for (const auto& [strName, frame] : s_story.shots) {
+        EXPECT_LE(frame.nWidth, 1024u) << strName;
+        EXPECT_LE(frame.nHeight, 768u) << strName;
+    }
+}
+
 // The start-up picture, the player's first sight: Escape closes it and nothing else (no quit box
 // comes up where it stood). Then the login, at a machine slower than its player: the ID, Tab, the
 // password and Return, all given between two frames, log in. The server list comes up, no box
@@ -1643,6 +1684,26 @@ TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
         EXPECT_GE(frame.nWidth, 1024u) << strName;
         EXPECT_GE(frame.nHeight, 768u) << strName;
     }
+}
+
+// In the English client every text reads in English, those the program writes itself too: in the
+// channel's lists the lobby announces a prize, and the system message band across the top says who
+// won what in English letters, not the Korean bytes of the announcement drawn by the Latin font.
+TEST_F(ClientPlayStoryTest, PlayAPrizeAnnouncedInTheLobbyReadsInTheClientsLanguage) {
+    AddStepsToTheLists();
+    std::vector<CStoryStep>& s = s_story.steps;
+    CStoryServers& servers = m_servers;
+    s.back().act = [&servers] {
+        if (!servers.SendPrizeNotice("Local", "Lucky")) s_story.strFailedStep = "prize-sent";
+    };
+    s.push_back({"prize-announced",
+                 [](const CStoryFrame& f) {
+                     return s_story.strFailedStep.empty() &&
+                            StoryShows(f, "On server Local, Lucky", kMessageBand) &&
+                            StoryShows(f, "has won a headset!", kMessageBand);
+                 },
+                 nullptr, std::chrono::seconds(20)});
+    Play("play/prize");
 }
 
 // The same road into a round, where the lobby tells of a charge going off on the crate: a big

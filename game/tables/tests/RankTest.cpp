@@ -17,11 +17,14 @@ TEST(Rank, PointsGiveRanksAndRanksGiveNames) {
                           {16649, 1},   {16650, 2}, {28307474, 15}, {28307475, 16}, {INT_MAX, 16}};
     for (const Case& c : cases) EXPECT_EQ(GetRankIndex(c.nPoints), c.nRank) << c.nPoints;
 
-    EXPECT_STREQ(GetRankName(0), platform::Ansi(u8"이등병"));
-    EXPECT_STREQ(GetRankName(16), platform::Ansi(u8"대장"));
-    for (int nRank : {17, -1, 1000}) EXPECT_STREQ(GetRankName(nRank), platform::Ansi(u8"모름")) << nRank;
-    // CP949: two bytes per syllable, the first a lead byte.
-    EXPECT_EQ(std::string(GetRankName(16)), "\xB4\xEB\xC0\xE5");
+    // The Korean names on the Korean code page (CP949: two bytes per syllable, the first a lead
+    // byte), the English ones on every other, which the Latin fonts can draw.
+    EXPECT_EQ(GetRankName(0, 949), platform::Ansi(u8"이등병"));
+    EXPECT_EQ(GetRankName(16, 949), "\xB4\xEB\xC0\xE5");
+    for (int nRank : {17, -1, 1000}) EXPECT_EQ(GetRankName(nRank, 949), platform::Ansi(u8"모름")) << nRank;
+    EXPECT_EQ(GetRankName(0, 1252), "Private");
+    EXPECT_EQ(GetRankName(16, 1252), "General");
+    for (int nRank : {17, -1, 1000}) EXPECT_EQ(GetRankName(nRank, 1252), "Unknown") << nRank;
 
     int nRank = -1;
     int nRest = -1;

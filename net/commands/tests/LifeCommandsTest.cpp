@@ -205,10 +205,9 @@ TEST_F(LifeCommandsTest, BombStatesByChannelAndSide) {
     g_RoomSlots[10].sideTeam = 1;
     Dispatch(bomb);
     EXPECT_EQ(g_BombSites[1]->state, 0);
-    EXPECT_EQ(Calls(), (Strings{std::string("Hud 255 255 64 ") + platform::Ansi(u8"폭탄을 설치 하였습니다."),
-                                "ResetBombPlanting",
-                                std::string("Hud 255 255 64 ") + platform::Ansi(u8"폭탄을 해체 하였습니다."),
-                                "ResetBombPlanting"}));
+    // In the interface's language (English here): never the Korean bytes a Latin font cannot draw.
+    EXPECT_EQ(Calls(), (Strings{"Hud 255 255 64 The bomb has been planted.", "ResetBombPlanting",
+                                "Hud 255 255 64 The bomb has been defused.", "ResetBombPlanting"}));
 }
 
 TEST_F(LifeCommandsTest, CapturePointsAndTheObjective) {

@@ -40,16 +40,14 @@ TEST_F(RoomSettingCommandsTest, PanelSettingsReachTheRoomAndThePanel) {
 }
 
 TEST_F(RoomSettingCommandsTest, TimeLimitsAddTheirLineOrAnEmptyOne) {
-    const char8_t* const lines[] = {u8"3분", u8"5분", u8"6분", u8"10분", u8"15분"};
+    // The lines in the interface's language (English here).
+    const char* const lines[] = {"3 min", "5 min", "6 min", "10 min", "15 min"};
     for (int i = 0; i < 5; ++i) {
         ClearCalls();
         Dispatch(Setting(54, 0, i));
         EXPECT_EQ(m_session.room.ruleC, i);
-        EXPECT_EQ(Calls(), (Strings{std::string("TimeLine ") + platform::Ansi(lines[i]),
-                                    "PanelTime " + std::to_string(i)}));
+        EXPECT_EQ(Calls(), (Strings{std::string("TimeLine ") + lines[i], "PanelTime " + std::to_string(i)}));
     }
-    // CP949 bytes: "분" is B0 D0.
-    EXPECT_EQ(std::string(platform::Ansi(u8"3분")), "3\xBA\xD0");
     ClearCalls();
     Dispatch(Setting(54, 0, 7));
     EXPECT_EQ(m_session.room.ruleC, 7);

@@ -2,20 +2,12 @@
 #include "net/handlers/tests/HandlerFixture.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
 
-#include <kv/text/Ansi.h>
-
 #include <string>
 #include <vector>
 
 namespace {
 
 class AccountHandlersTest : public HandlerFixture {};
-
-std::string Cp949(const char8_t* szUtf8) {
-    std::string out;
-    EXPECT_TRUE(platform::Utf8ToAnsi(reinterpret_cast<const char*>(szUtf8), out));
-    return out;
-}
 
 TEST_F(AccountHandlersTest, CodeResultTexts) {
     struct Case {
@@ -63,9 +55,10 @@ TEST_F(AccountHandlersTest, CodeResultTakesTheNewRidoz) {
     EXPECT_STREQ(m_session.slotOpenText, "T,F");
 }
 
-TEST_F(AccountHandlersTest, PromotionTextsAreCp949) {
-    // "축하합니다!" as the code page's bytes.
-    const std::string title = "\xC3\xE0\xC7\xCF\xC7\xD5\xB4\xCF\xB4\xD9!";
+// The box and the rank names in the interface's language (English here), not Korean bytes that a
+// Latin font draws as other letters.
+TEST_F(AccountHandlersTest, PromotionTextsAreInTheInterfacesLanguage) {
+    const std::string title = "Congratulations!";
     struct Case {
         std::string line;
         std::string text;
@@ -73,12 +66,12 @@ TEST_F(AccountHandlersTest, PromotionTextsAreCp949) {
     };
     const Case cases[] = {
         // P set: the rank of V by name.
-        {"1 0 0 7000 500 ", Cp949(u8"이등병 진급 하였습니다. [500 Ridoz 획득]"), 7000},
-        {"1 0 2 20000 10 ", Cp949(u8"상병 진급 하였습니다. [10 Ridoz 획득]"), 20000},
-        {"1 0 99 1 1 ", Cp949(u8"모름 진급 하였습니다. [1 Ridoz 획득]"), 1},
+        {"1 0 0 7000 500 ", "Promoted to Private (500 Ridoz won).", 7000},
+        {"1 0 2 20000 10 ", "Promoted to Corporal (10 Ridoz won).", 20000},
+        {"1 0 99 1 1 ", "Promoted to Unknown (1 Ridoz won).", 1},
         // P clear: rank of the points X, the step is V minus the rank's first level.
-        {"0 0 5 20000 300 ", Cp949(u8"상병 1호봉이 되었습니다. [300 Ridoz 획득]"), 20000},
-        {"0 0 0 0 0 ", Cp949(u8"이등병 0호봉이 되었습니다. [0 Ridoz 획득]"), 0},
+        {"0 0 5 20000 300 ", "Corporal, pay grade 1 (300 Ridoz won).", 20000},
+        {"0 0 0 0 0 ", "Private, pay grade 0 (0 Ridoz won).", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -117,8 +117,7 @@ TEST_F(LoginHandlerTest, JoinedLoginFillsTheAccountAndAsksForTheChannel) {
     EXPECT_EQ(m_session.slotOpen[5], 0);
     EXPECT_EQ(m_session.slotOpen[6], 1);
 
-    const std::string premium =
-        std::string("SystemMessage ") + Ansi(u8"[PC방 프리미엄] 2006년12월31일까지 사용이 가능합니다.");
+    const std::string premium = std::string("SystemMessage ") + "[PC room premium] Usable until 2006-12-31.";
     EXPECT_EQ(Calls(), (std::vector<std::string>{"ShowLobbyLists", premium}));
     EXPECT_EQ(Sent(), "28673 2 \n");
     EXPECT_EQ(m_session.hasLoginError, 0);
@@ -132,7 +131,7 @@ TEST_F(LoginHandlerTest, PremiumLines) {
     const Case cases[] = {
         {11, 1, 2006123, ""},
         {11, 1, -1234567, ""},
-        {17, 1, 90, Ansi(u8"[PC방 프리미엄] 남은 총 잔여시간은 90분 입니다.")},
+        {17, 1, 90, "[PC room premium] 90 minutes left in all."},
         {11, 0, 20061231, ""},
         {12, 1, 20061231, ""},
     };

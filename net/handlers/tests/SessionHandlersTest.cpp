@@ -60,7 +60,7 @@ TEST_F(SessionHandlersTest, HelloRefusals) {
 }
 
 TEST_F(SessionHandlersTest, ChannelTypeOrTheDebugLine) {
-    const std::string error = Ansi(u8"채널변경하는데 에러가 발생했습니다");
+    const std::string error = "Changing the channel failed.";
     struct Case {
         const char* line;
         int type;  // g_ChannelType afterwards
@@ -124,9 +124,9 @@ TEST_F(SessionHandlersTest, ServerNotices) {
         const char* line;
         std::vector<std::string> calls;
     };
-    const std::string prize = Ansi(u8"디지털카메라");
-    const std::string announced = std::string("SystemMessage ") + Ansi(u8"one서버에 접속중인 my nick님이") +
-                                  " " + prize + Ansi(u8"경품에 당첨되었습니다.");
+    // The prize and the announcement in the interface's language (English here).
+    const std::string prize = "a digital camera";
+    const std::string announced = "SystemMessage On server one, my nick has won a digital camera!";
     const Case cases[] = {
         {"765 5432 ", {}},
         {"765 5433 ", {"SystemMessage " + T("m764")}},
@@ -202,8 +202,7 @@ TEST_F(SessionHandlersTest, PlayerInfoLines) {
         ASSERT_FALSE(ConsoleLines().empty());
         EXPECT_EQ(ConsoleLines().back(), c.shown);
     }
-    EXPECT_EQ(std::string(lobby_fakes::Renderer().m_strDebugText[6]),
-              Ansi(u8"언팩으로 Player Info 받습니다."));
+    EXPECT_EQ(std::string(lobby_fakes::Renderer().m_strDebugText[6]), "Player info received, unpacking.");
 }
 
 TEST_F(SessionHandlersTest, ServerCheckIsReadAndIgnored) {

@@ -1,11 +1,10 @@
 // The purchase and item answers, the expiry notice and the member question.
 #include "game/leveldata/LevelFlags.h"
 #include "game/tables/ItemTable.h"
+#include "game/tables/ShownItemName.h"
 #include "net/handlers/tests/HandlerFixture.h"
 #include "net/session/AccountRecords.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
-
-#include <kv/text/Ansi.h>
 
 #include <cstdio>
 #include <string>
@@ -17,12 +16,6 @@ class ShopHandlersTest : public HandlerFixture {
 protected:
     static std::string Box(const char* szId) { return "MessageBox " + T(szId); }
 };
-
-std::string ShopCp949(const char8_t* szUtf8) {
-    std::string out;
-    EXPECT_TRUE(platform::Utf8ToAnsi(reinterpret_cast<const char*>(szUtf8), out));
-    return out;
-}
 
 TEST_F(ShopHandlersTest, PurchaseAnswers) {
     struct Case {
@@ -138,14 +131,17 @@ TEST_F(ShopHandlersTest, ItemRefusals) {
         g_nCashItemCount = 3;
         Deliver(0x7800, std::to_string(c.kind) + " " + std::to_string(c.result) + " ");
         EXPECT_EQ(Calls(), (std::vector<std::string>{"ShopResultControls", c.shown}));
-        EXPECT_EQ(g_nCashItemCount, c.kind == 1110 || c.kind == 1111 ? 3 : 0) << "a refused list empties the offers";
+        EXPECT_EQ(g_nCashItemCount, c.kind == 1110 || c.kind == 1111 ? 3 : 0)
+            << "a refused list empties the offers";
     }
 }
 
+// The names and the line in the interface's language (English here): the names without their
+// prefix, as every screen shows them.
 TEST_F(ShopHandlersTest, ExpiredItemsAreNamed) {
-    const std::string a = g_ItemTable.FindItem("DA02")->Name;
-    const std::string b = g_ItemTable.FindItem("DB01")->Name;
-    const std::string tail = ShopCp949(u8" 아이템이 기간만료로 삭제 되었습니다.");
+    const std::string a = ShownItemName(*g_ItemTable.FindItem("DA02"), 1252);
+    const std::string b = ShownItemName(*g_ItemTable.FindItem("DB01"), 1252);
+    const std::string tail = " expired and were removed.";
     const std::string texts = "T,T,F B0 B1 B2 B3 B4 I7,I8 ";
     struct Case {
         std::string codes;

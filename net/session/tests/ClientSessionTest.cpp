@@ -332,10 +332,10 @@ TEST_F(SessionTimersTest, HeartbeatPingAndAddressOnTheirSeconds) {
 
 TEST_F(SessionTimersTest, PlayTimeMessagesAndTheTenthHour) {
     JoinAndAddMember();
-    const std::string hour = std::string("SystemMessage ") + platform::Ansi(u8"1시간이 경과했습니다");
-    const std::string three = std::string("SystemMessage ") +
-                              platform::Ansi(u8"3시간이 경과했습니다. 잠시 쉬었다 하시기 바랍니다.");
-    const std::string ten = std::string("SystemMessage ") + platform::Ansi(u8"10시간이 경과했습니다. ");
+    // In the interface's language (English here).
+    const std::string hour = "SystemMessage You have played for an hour.";
+    const std::string three = "SystemMessage You have played for three hours. Please take a break.";
+    const std::string ten = "SystemMessage You have played for ten hours. ";
     struct Step {
         DWORD now;
         std::vector<std::string> messages;

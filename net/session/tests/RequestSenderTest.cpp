@@ -236,7 +236,8 @@ TEST_F(RequestSenderTest, LimitsRefuseAndSendNothing) {
 }
 
 TEST_F(RequestSenderTest, CreateRoomOnline) {
-    const std::string title = platform::Ansi(u8"불타는 전장속으로!");
+    // The default title in the interface's language (English here).
+    const std::string title = "Into the burning battlefield!";
     std::string wire = title;
     for (char& c : wire)
         if (c == ' ') c = '\x1D';

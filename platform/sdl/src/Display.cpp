@@ -1,4 +1,5 @@
-// Display modes and sticky keys. The desktop itself is never changed.
+// Display modes, the desktop's usable area and sticky keys. The desktop itself is never changed.
+#include "Settings.h"
 #include "WindowSystem.h"
 
 #include <kv/base/LastError.h>
@@ -6,8 +7,52 @@
 #include <kv/win32/Display.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
+
+// The area a test gave in place of the display's own; 0 x 0 when none was given.
+std::atomic<int> s_nTestAreaWidth{0};
+std::atomic<int> s_nTestAreaHeight{0};
+
+// KV_DESKTOP_SIZE ("1024x768"): the whole size and nothing else, both at least 1.
+bool SettingArea(int& cx, int& cy) {
+    const char* szValue = platform::wm::GetLayerSetting("KV_DESKTOP_SIZE", "");
+    int w = 0, h = 0, nUsed = 0;
+    if (std::sscanf(szValue, "%d%*1[xX]%d%n", &w, &h, &nUsed) != 2 || szValue[nUsed] != '\0' || w <= 0 ||
+        h <= 0)
+        return false;
+    cx = w;
+    cy = h;
+    return true;
+}
+
+// The usable area of the first display: a test's, the setting's, else what the video driver
+// reports (the desktop less its panels). False when none is known (SDL cannot start, or the
+// call comes from another thread before it started).
+bool UsableArea(RECT& rc) {
+    int cx = s_nTestAreaWidth.load(), cy = s_nTestAreaHeight.load();
+    if (cx > 0 && cy > 0) {
+        rc = RECT{0, 0, cx, cy};
+        return true;
+    }
+    if (SettingArea(cx, cy)) {
+        rc = RECT{0, 0, cx, cy};
+        return true;
+    }
+    if (!platform::sdl::IsMainThread() || !platform::sdl::EnsureStarted()) return false;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return false;
+    rc = RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    return true;
+}
+
+// A size the desktop's usable area holds whole; any size while that area is unknown.
+bool FitsDesktop(DWORD cx, DWORD cy) {
+    RECT rc{};
+    if (!UsableArea(rc)) return true;
+    return cx <= static_cast<DWORD>(rc.right - rc.left) && cy <= static_cast<DWORD>(rc.bottom - rc.top);
+}
 
 struct ModeSize {
     DWORD cx;
@@ -22,7 +67,7 @@ constexpr ModeSize kKnownSizes[] = {
 };
 
 bool IsKnownSize(DWORD cx, DWORD cy) {
-    if (cx == 0 || cy == 0) return false;
+    if (cx == 0 || cy == 0 || !FitsDesktop(cx, cy)) return false;
     for (const ModeSize& m : kKnownSizes)
         if (m.cx == cx && m.cy == cy) return true;
     if (platform::sdl::IsMainThread() && SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -64,7 +109,27 @@ LONG ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags) {
     return DISP_CHANGE_SUCCESSFUL;
 }
 
+void platform::SetDesktopAreaForTests(int nWidth, int nHeight) {
+    const bool bGiven = nWidth > 0 && nHeight > 0;
+    s_nTestAreaWidth.store(bGiven ? nWidth : 0);
+    s_nTestAreaHeight.store(bGiven ? nHeight : 0);
+}
+
 BOOL SystemParametersInfoA(UINT uiAction, UINT, void* pvParam, UINT) {
+    if (uiAction == SPI_GETWORKAREA) {
+        auto* pRect = static_cast<RECT*>(pvParam);
+        if (pRect == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        RECT rc{};
+        if (!UsableArea(rc)) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return FALSE;
+        }
+        *pRect = rc;
+        return TRUE;
+    }
     if (uiAction != SPI_GETSTICKYKEYS && uiAction != SPI_SETSTICKYKEYS) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

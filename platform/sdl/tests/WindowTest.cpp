@@ -184,6 +184,63 @@ TEST(WindowDisplay, KnownModesSizeTheWindowAndUnknownOnesAreBadModes) {
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 }
 
+// The desktop's usable area bounds the modes: SDL's offscreen desktop is 1024 x 768, so a mode
+// larger than that is a bad mode and leaves the window as it is, as on an X server of that size; a
+// test's area stands in for the display's own until it is given back.
+TEST(WindowDisplay, ModesLargerThanTheDesktopsUsableAreaAreBadModes) {
+    TestWindow window;
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(area.right - area.left, 1024);
+    EXPECT_EQ(area.bottom - area.top, 768);
+    EXPECT_FALSE(SystemParametersInfoA(SPI_GETWORKAREA, 0, nullptr, 0));
+    struct Case {
+        int nDesktopWidth, nDesktopHeight;  // 0: the display's own
+        DWORD cx, cy;
+        LONG expect;
+    };
+    const Case cases[] = {
+        {0, 0, 1024, 768, DISP_CHANGE_SUCCESSFUL},        {0, 0, 1280, 960, DISP_CHANGE_BADMODE},
+        {0, 0, 1152, 864, DISP_CHANGE_BADMODE},           {0, 0, 1280, 720, DISP_CHANGE_BADMODE},
+        {0, 0, 800, 600, DISP_CHANGE_SUCCESSFUL},         {1920, 1200, 1280, 960, DISP_CHANGE_SUCCESSFUL},
+        {1920, 1200, 1920, 1200, DISP_CHANGE_SUCCESSFUL}, {800, 600, 1024, 768, DISP_CHANGE_BADMODE},
+        {800, 600, 800, 600, DISP_CHANGE_SUCCESSFUL},     {1024, 740, 1024, 768, DISP_CHANGE_BADMODE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nDesktopWidth) + "x" + std::to_string(c.nDesktopHeight) + ": " +
+                     std::to_string(c.cx) + "x" + std::to_string(c.cy));
+        platform::SetDesktopAreaForTests(c.nDesktopWidth, c.nDesktopHeight);
+        if (c.nDesktopWidth > 0) {
+            ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+            EXPECT_EQ(area.left, 0);
+            EXPECT_EQ(area.top, 0);
+            EXPECT_EQ(area.right, c.nDesktopWidth);
+            EXPECT_EQ(area.bottom, c.nDesktopHeight);
+        }
+        DEVMODEA dm{};
+        dm.dmSize = sizeof dm;
+        dm.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+        dm.dmPelsWidth = c.cx;
+        dm.dmPelsHeight = c.cy;
+        EXPECT_EQ(ChangeDisplaySettingsA(&dm, CDS_TEST), c.expect);
+        RECT before{};
+        GetClientRect(window.Handle(), &before);
+        EXPECT_EQ(ChangeDisplaySettingsA(&dm, CDS_FULLSCREEN), c.expect);
+        RECT after{};
+        GetClientRect(window.Handle(), &after);
+        if (c.expect == DISP_CHANGE_SUCCESSFUL) {
+            EXPECT_EQ(after.right, static_cast<LONG>(c.cx));
+            EXPECT_EQ(after.bottom, static_cast<LONG>(c.cy));
+        } else {
+            EXPECT_EQ(after.right, before.right);
+            EXPECT_EQ(after.bottom, before.bottom);
+        }
+    }
+    platform::SetDesktopAreaForTests(0, 0);
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(area.right - area.left, 1024);
+}
+
 TEST(WindowDisplay, StickyKeysKeepAStoredRecord) {
     STICKYKEYS sk{sizeof(STICKYKEYS), 0};
     ASSERT_TRUE(SystemParametersInfoA(SPI_GETSTICKYKEYS, sizeof sk, &sk, 0));

@@ -1,11 +1,13 @@
 // kvwm: opens a window and prints one line per message it receives, to check keyboard, text and
 // mouse translation on a real desktop.
 //   kvwm [--layout 00000412] [--seconds N]
-// Compositions of the desktop input method show as WM_IME_* lines with their text (UTF-8).
+// Compositions of the desktop input method show as WM_IME_* lines with their text (UTF-8). The
+// layout's code page and the desktop's usable area (which bounds the display modes) come first.
 // Close the window (or Esc twice) to quit. --seconds ends it on its own (for headless runs).
 #include <kv/imm/Imm.h>
 #include <kv/text/CodePage.h>
 #include <kv/win32/Cursor.h>
+#include <kv/win32/Display.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Message.h>
 #include <kv/win32/Window.h>
@@ -104,7 +106,8 @@ std::string ToUtf8(const std::u16string& text) {
     const int nBytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), nUnits, nullptr, 0, nullptr, nullptr);
     if (nBytes <= 0) return {};
     std::string out(static_cast<std::size_t>(nBytes), '\0');
-    const int nDone = WideCharToMultiByte(CP_UTF8, 0, text.data(), nUnits, out.data(), nBytes, nullptr, nullptr);
+    const int nDone =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), nUnits, out.data(), nBytes, nullptr, nullptr);
     out.resize(static_cast<std::size_t>(nDone > 0 ? nDone : 0));
     return out;
 }
@@ -115,7 +118,8 @@ std::string CompositionText(HWND h, DWORD dwIndex) {
     char16_t buffer[64] = {};
     const LONG nBytes = ImmGetCompositionStringW(hIMC, dwIndex, buffer, sizeof buffer);
     (void)ImmReleaseContext(h, hIMC);
-    return nBytes > 0 ? ToUtf8(std::u16string(buffer, static_cast<std::size_t>(nBytes) / sizeof(char16_t))) : "";
+    return nBytes > 0 ? ToUtf8(std::u16string(buffer, static_cast<std::size_t>(nBytes) / sizeof(char16_t)))
+                      : "";
 }
 
 void PrintMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -221,6 +225,14 @@ int main(int argc, char** argv) {
     }
     std::printf("layout 0x%08zX, code page %u\n", reinterpret_cast<size_t>(GetKeyboardLayout(0)),
                 platform::CodePageOfLayout(GetKeyboardLayout(0)));
+    RECT rcDesktop{};
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcDesktop, 0))
+        std::printf("desktop's usable area %ld x %ld at (%ld, %ld)\n",
+                    static_cast<long>(rcDesktop.right - rcDesktop.left),
+                    static_cast<long>(rcDesktop.bottom - rcDesktop.top), static_cast<long>(rcDesktop.left),
+                    static_cast<long>(rcDesktop.top));
+    else
+        std::printf("desktop's usable area unknown\n");
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     bool closing = false;

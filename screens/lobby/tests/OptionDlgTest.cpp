@@ -4,8 +4,9 @@
 // the controls, and the options file written on close only.
 #include <kv/d3d8/D3D8.h>
 #include <kv/fs/CurrentDir.h>
-#include <kv/testing/TempInstallTree.h>
 #include <kv/fs/Profile.h>
+#include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Display.h>
 
 #include <gtest/gtest.h>
 
@@ -21,42 +22,42 @@
 #include "engine/file/DataFolders.h"
 #include "engine/renderer/DisplaySettings.h"
 #include "engine/script/Script.h"
+#include "engine/services/fake/ConsoleSeamsFake.h"
 #include "engine/sound/SoundManager.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/options/GameOption.h"
 #include "game/services/GUISkin.h"
 #include "models/renderstate/SharedRenderStates.h"
+#include "net/commands/GameCommand.h"
 #include "net/services/CommandServices.h"
-#include "physics/world/PhysicWorld.h"
 #include "net/services/RoomDialogs.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/AuthConnection.h"
 #include "net/session/ClientSession.h"
 #include "net/session/LoginRecord.h"
 #include "net/session/RoomRecords.h"
-#include "net/commands/GameCommand.h"
-#include "engine/services/fake/ConsoleSeamsFake.h"
+#include "net/session/tests/fakes/GameRendererFake.h"
 #include "net/session/tests/fakes/RoomServicesFake.h"
 #include "net/session/tests/fakes/SessionScreensFake.h"
-#include "net/session/tests/fakes/GameRendererFake.h"
+#include "physics/world/PhysicWorld.h"
 #include "screens/lobby/OptionDlg.h"
-#include "ui/manager/UIRows.h"
 #include "screens/lobby/tests/LobbyServerSupport.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
 #include "tools/kvserver/Accounts.h"
 #include "ui/font/GUIFont.h"
 #include "ui/font/GUITextCache.h"
 #include "ui/font/tests/FontFileFixture.h"
+#include "ui/manager/UIRows.h"
 
 namespace {
 
 // Every text id the screen reads, defined as its own name, so a test sees which one was used.
 constexpr const char* kOptionTextIds[] = {
     "m234", "m235", "m236", "m237", "m237_1", "m237_2", "m238", "m239", "m240", "m241", "m242", "m243",
-    "m246", "m247", "m248", "m249", "m250", "m251", "m252", "m253", "m254", "m255", "m256", "m257",
-    "m258", "m259", "m260", "m261", "m263", "m264", "m265", "m266", "m722", "m723", "m724", "m726",
-    "m901", "m902", "m903", "m904", "m905", "m906", "m907", "m908", "m946"};
+    "m246", "m247", "m248", "m249", "m250",   "m251",   "m252", "m253", "m254", "m255", "m256", "m257",
+    "m258", "m259", "m260", "m261", "m263",   "m264",   "m265", "m266", "m722", "m723", "m724", "m726",
+    "m901", "m902", "m903", "m904", "m905",   "m906",   "m907", "m908", "m946"};
 
 std::array<int, 4> OptionEdges(const CRectangle& rc) {
     return {rc.left, rc.top, rc.right, rc.bottom};
@@ -86,8 +87,16 @@ const std::vector<std::string> kOptionLevels = {"m240", "m241", "m242"};
 std::vector<CExpectedOptionRow> ExpectedOptionRows() {
     GameOption& o = g_Option;
     return {
-        {0, false, 1502, 40, 120, 200, 220,
-         {"640 x 480", "800 x 600", "1024 x 768", "1152 x 864", "1280 x 960", "1280 x 1024"}, nullptr, "m246"},
+        {0,
+         false,
+         1502,
+         40,
+         120,
+         200,
+         220,
+         {"640 x 480", "800 x 600", "1024 x 768", "1152 x 864", "1280 x 960", "1280 x 1024"},
+         nullptr,
+         "m246"},
         {0, false, 1503, 40, 180, 200, 280, {"16bit", "32bit"}, nullptr, "m247"},
         {0, true, 1504, 40, 240, 200, 265, {}, &g_DisplaySettings.m_fGamma, "m248"},
         {0, false, 1513, 40, 360, 200, 460, kOptionOffOn, &o.m_nEnableGore, "m249"},
@@ -146,6 +155,8 @@ protected:
         g_DisplaySettings.m_nColorBit = 32;
         g_bPostProcessAvailable = 0;
         g_bRainEnabled = 0;
+        // A desktop that holds every mode of the table; the cases of a smaller one set their own.
+        platform::SetDesktopAreaForTests(1920, 1200);
         ASSERT_STREQ(RunScriptString(OptionScript("").c_str()), "::PROCESS SUCCESS");
         OptionReportShaders(0xFFFE0101u, 0xFFFF0104u);
     }
@@ -158,6 +169,7 @@ protected:
         g_bPostProcessAvailable = 0;
         g_bRainEnabled = 0;
         OptionReportShaders(m_dwSavedVertex, m_dwSavedPixel);
+        platform::SetDesktopAreaForTests(0, 0);
         LobbyBoxFixture::TearDown();
     }
     // The screen made as the UI manager makes it, and reachable through g_pOptionDlg.
@@ -244,7 +256,8 @@ TEST_F(OptionDlgTest, TheControlsStandAsTheLayoutSaysAndEachTabShowsItsPage) {
     for (int nTab : {0, 1, 2, 3, 4, 0, 4, 1}) {
         SelectTab(nTab);
         for (int nRow = 0; nRow < kOptionControlCount; ++nRow)
-            EXPECT_EQ(m_screen.GetControl(nRow).GetState() == CGUIWindow::kStateShown, expected[nRow].nPage == nTab)
+            EXPECT_EQ(m_screen.GetControl(nRow).GetState() == CGUIWindow::kStateShown,
+                      expected[nRow].nPage == nTab)
                 << "tab " << nTab << " row " << nRow;
     }
 }
@@ -377,8 +390,8 @@ TEST_F(OptionDlgTest, TheDisplayModeBothWays) {
         int nResolution, nColour;  // -1: the item stays as it was
     };
     const CCase cases[] = {
-        {640, 480, 16, 0, 0},    {800, 600, 32, 1, 1},    {1024, 768, 32, 2, 1}, {1152, 864, 16, 3, 0},
-        {1280, 960, 32, 4, 1},   {1280, 1024, 32, 5, 1},  {1280, 720, 32, 5, 1}, {1366, 768, 24, -1, -1},
+        {640, 480, 16, 0, 0},  {800, 600, 32, 1, 1},   {1024, 768, 32, 2, 1}, {1152, 864, 16, 3, 0},
+        {1280, 960, 32, 4, 1}, {1280, 1024, 32, 5, 1}, {1280, 720, 32, 5, 1}, {1366, 768, 24, -1, -1},
     };
     Make();
     for (const CCase& c : cases) {
@@ -410,6 +423,47 @@ TEST_F(OptionDlgTest, TheDisplayModeBothWays) {
     (void)m_screen.LoadFromSettings(1);
     Choose(kOptColourDepth, 1);
     EXPECT_FLOAT_EQ(g_DisplaySettings.m_fGamma, 0.8f);
+}
+
+// On a desktop of 1024 x 768 the box offers no mode larger than it: the round of such a mode would
+// put the spawn map's button off the screen. Its items stand for the modes they show, a mode it
+// does not offer leaves its item, and a smaller desktop offers fewer still.
+TEST_F(OptionDlgTest, TheResolutionBoxOffersOnlyModesThatFitTheDesktop) {
+    struct CCase {
+        int nDesktopWidth, nDesktopHeight;
+        std::vector<std::string> items;
+    };
+    const CCase cases[] = {
+        {1024, 768, {"640 x 480", "800 x 600", "1024 x 768"}},
+        {1280, 1000, {"640 x 480", "800 x 600", "1024 x 768", "1152 x 864", "1280 x 960"}},
+        {800, 600, {"640 x 480", "800 x 600"}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nDesktopWidth) + " x " + std::to_string(c.nDesktopHeight));
+        platform::SetDesktopAreaForTests(c.nDesktopWidth, c.nDesktopHeight);
+        COptionDlg screen;
+        ASSERT_EQ(screen.Create(&m_renderer), 1);
+        CGUIComboBox& box = *screen.GetCombo(kOptResolution);
+        std::vector<std::string> items;
+        for (int i = 0; i < box.GetList().GetCount(); ++i) items.emplace_back(box.GetItemText(i));
+        EXPECT_EQ(items, c.items);
+        // The largest offered mode both ways.
+        const int nLast = static_cast<int>(c.items.size()) - 1;
+        ASSERT_EQ(box.SetCurSel(nLast), 1);
+        (void)screen.OnCommand(CGUIWindow::kCommandComboChosen, kOptionControlTable[kOptResolution].nId,
+                               nLast, 0);
+        EXPECT_EQ(
+            std::to_string(g_DisplaySettings.m_nWidth) + " x " + std::to_string(g_DisplaySettings.m_nHeight),
+            c.items.back());
+        (void)screen.LoadFromSettings(1);
+        EXPECT_EQ(box.GetCurSel(), nLast);
+        // A mode the box does not offer (a file written on a larger desktop) leaves the item.
+        g_DisplaySettings.m_nWidth = 1280;
+        g_DisplaySettings.m_nHeight = 1024;
+        (void)box.SetCurSel(0);
+        (void)screen.LoadFromSettings(1);
+        EXPECT_EQ(box.GetCurSel(), 0);
+    }
 }
 
 TEST_F(OptionDlgTest, ShownItCentresOnTheBackBuffer) {
@@ -508,7 +562,8 @@ TEST_F(OptionDlgTest, TheRoundStartUnlocksTheShaderAndTheGamesEndLocksItAgain) {
 TEST_F(OptionDlgTest, TheLoginsAgeCheckSetsTheGoreChoiceWhichStaysOpen) {
     Make();
     CAuthConnection auth;
-    for (const auto& [nAge, nGore] : {std::pair{17, 0}, std::pair{18, 1}, std::pair{12, 0}, std::pair{40, 1}}) {
+    for (const auto& [nAge, nGore] :
+         {std::pair{17, 0}, std::pair{18, 1}, std::pair{12, 0}, std::pair{40, 1}}) {
         g_LoginRecord.age = static_cast<int16_t>(nAge);
         auth.CheckAge();
         EXPECT_EQ(Combo(kOptGore).GetCurSel(), nGore) << nAge;
@@ -554,7 +609,8 @@ TEST_F(OptionDlgTest, EachPageDrawsItsCaptionsTwentyPixelsAboveItsControls) {
         std::vector<std::pair<int, int>> expected;
         for (int nRow = 0; nRow < kOptionControlCount; ++nRow)
             if (kOptionControlTable[nRow].nPage == nTab)
-                expected.emplace_back(100 + kOptionControlTable[nRow].left, 50 + kOptionControlTable[nRow].top - 20);
+                expected.emplace_back(100 + kOptionControlTable[nRow].left,
+                                      50 + kOptionControlTable[nRow].top - 20);
         ASSERT_EQ(expected.size(), std::size_t(counts[nTab]));
         // The panel alone: one text quad per caption, each from its point (the text cache emptied
         // first, so that no caption is split at the end of a cache row).
@@ -572,16 +628,20 @@ TEST_F(OptionDlgTest, EachPageDrawsItsCaptionsTwentyPixelsAboveItsControls) {
                 x = std::min(x, vx);
                 y = std::min(y, vy);
             }
-            drawn.emplace_back(static_cast<int>(std::lround(x + 0.5f)), static_cast<int>(std::lround(y + 0.5f)));
+            drawn.emplace_back(static_cast<int>(std::lround(x + 0.5f)),
+                               static_cast<int>(std::lround(y + 0.5f)));
         }
         // Each caption starts at its point (a caption the cache holds in two pieces adds a quad
         // further right on the same line), and the page's captions are the only texts laid out.
         for (const std::pair<int, int>& point : expected)
-            EXPECT_NE(std::find(drawn.begin(), drawn.end(), point), drawn.end()) << point.first << ", " << point.second;
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), point), drawn.end())
+                << point.first << ", " << point.second;
         for (const std::pair<int, int>& quad : drawn)
-            EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const std::pair<int, int>& point) {
-                return point.second == quad.second && point.first <= quad.first;
-            })) << quad.first << ", " << quad.second;
+            EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                                    [&](const std::pair<int, int>& point) {
+                                        return point.second == quad.second && point.first <= quad.first;
+                                    }))
+                << quad.first << ", " << quad.second;
         EXPECT_EQ(g_GUISkin.GetNormalFont()->GetTextCache()->GetEntryCount(), counts[nTab]);
     }
     (void)m_screen.GetLabelPanel().SetState(CGUIWindow::kStateHidden);
@@ -690,10 +750,11 @@ TEST_F(OptionOnServerTest, TheLoginsAgeSetsGoreAndTheMastersStartOpensTheShaderC
 
     // The lobby, then a room of the player's own.
     g_pClientSession = new CClientSession();
-    ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address, static_cast<short>(m_server.Ports().nLobby),
-                                            m_hMainWnd));
+    ASSERT_TRUE(g_pClientSession->SetServer(g_ServerTable[0].address,
+                                            static_cast<short>(m_server.Ports().nLobby), m_hMainWnd));
     ASSERT_TRUE(g_pClientSession->lobby.Open(nullptr, 0));
-    ASSERT_TRUE(Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }));
+    ASSERT_TRUE(
+        Pump([] { return g_pClientSession->peers.joined != 0 && g_pClientSession->channelType == 1; }));
     CClientSession& session = *g_pClientSession;
     CRoomInfo room;
     std::snprintf(room.title, sizeof room.title, "Mine");

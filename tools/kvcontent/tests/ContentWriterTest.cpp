@@ -5,6 +5,7 @@
 #include "tools/kvcontent/formats/FileOutput.h"
 
 #include "engine/file/PackFile.h"
+#include "engine/script/FixedTexts.h"
 #include "engine/script/Script.h"
 #include "patcher/common/PatchVersion.h"
 #include "patcher/common/ZipReader.h"
@@ -91,8 +92,10 @@ public:
         setenv("KV_TEST_DEMO_TREE", strFolder.c_str(), 1);
     }
     ~CDemoTreeSetting() {
-        if (m_bHadOld) setenv("KV_TEST_DEMO_TREE", m_strOld.c_str(), 1);
-        else unsetenv("KV_TEST_DEMO_TREE");
+        if (m_bHadOld)
+            setenv("KV_TEST_DEMO_TREE", m_strOld.c_str(), 1);
+        else
+            unsetenv("KV_TEST_DEMO_TREE");
     }
     CDemoTreeSetting(const CDemoTreeSetting&) = delete;
     CDemoTreeSetting& operator=(const CDemoTreeSetting&) = delete;
@@ -178,11 +181,40 @@ TEST_F(ContentWriter, TablesRunUnderTheScriptHost) {
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\textdata_kor.lua\"");
     RunScriptFile("Data\\texturedata_kor.lua");
     EXPECT_EQ(GetScriptStatus(), "::LOAD SUCCESS: \"Data\\texturedata_kor.lua\"");
-    EXPECT_EQ(GetScriptString("m155"), "\xBE\xC6\xC0\xCC\xB5\xF0 \xC0\xFA\xC0\xE5");  // "아이디 저장" in code page 949
+    EXPECT_EQ(GetScriptString("m155"),
+              "\xBE\xC6\xC0\xCC\xB5\xF0 \xC0\xFA\xC0\xE5");  // "아이디 저장" in code page 949
     for (const kvcontent::CTextRow& row : kvcontent::TextRows()) {
         std::string expected;
         ASSERT_TRUE(kvcontent::Utf8ToCodePage(949, reinterpret_cast<const char*>(row.szKorean), expected));
         EXPECT_EQ(GetScriptString(row.szId), expected) << row.szId;
+    }
+}
+
+// The texts the client writes itself stand in both tables, so each table gives its own language
+// whatever the client's fallback would: the English table's are ASCII, every byte of which a Latin
+// font draws as it is, and the Korean table's are the CP949 bytes of the Korean texts.
+TEST_F(ContentWriter, TheClientsOwnTextsStandInBothTables) {
+    std::string strError;
+    ASSERT_TRUE(kvcontent::PlaceContentTree(m_tree.WindowsRoot(), strError)) << strError;
+    ASSERT_TRUE(SetCurrentDirectoryA(m_tree.WindowsRoot().c_str()));
+    ASSERT_FALSE(AllFixedTexts().empty());
+
+    ASSERT_TRUE(InitScript());
+    RunScriptFile("Data\\textdata_eng.lua");
+    for (const CFixedText& text : AllFixedTexts()) {
+        std::string shown;
+        ASSERT_TRUE(FindScriptString(text.szId, shown)) << text.szId;
+        EXPECT_EQ(shown, reinterpret_cast<const char*>(text.szEnglish)) << text.szId;
+        EXPECT_EQ(GetFixedText(text, 949), shown) << text.szId;
+        for (const char c : shown) EXPECT_LE(static_cast<unsigned char>(c), 127) << text.szId;
+    }
+
+    ASSERT_TRUE(InitScript());
+    RunScriptFile("Data\\textdata_kor.lua");
+    for (const CFixedText& text : AllFixedTexts()) {
+        std::string expected;
+        ASSERT_TRUE(kvcontent::Utf8ToCodePage(949, reinterpret_cast<const char*>(text.szKorean), expected));
+        EXPECT_EQ(GetFixedText(text, 1252), expected) << text.szId;
     }
 }
 
@@ -247,9 +279,8 @@ TEST_F(ContentWriter, ThePatchSetIsWhatThePatchProgramsRead) {
     std::map<std::string, std::string> files = ReadTree(Native("demo-patch"));
     std::vector<std::string> names;
     for (const auto& [name, bytes] : files) names.push_back(name);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"PF_1_2.zip", "Sub1.zip", "launcher.zip", "optpatch.zip", "updater.zip",
-                                        "vs.zip"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"PF_1_2.zip", "Sub1.zip", "launcher.zip", "optpatch.zip",
+                                               "updater.zip", "vs.zip"}));
 
     auto readVersion = [](const std::string& winPath, CPatchVersion& version) {
         FILE* pFile = kv_fopen(winPath.c_str(), "rb");
@@ -308,7 +339,9 @@ TEST_F(ContentWriter, ThePatchSetIsWhatThePatchProgramsRead) {
 // (the two programs use some ids for different pictures), and the updater's hover sound.
 TEST_F(ContentWriter, TheDialogArtOfEachProgramHasItsIdsAndSizes) {
     const auto size = [](const std::string& bytes) {
-        const auto byte = [&bytes](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes.at(i))); };
+        const auto byte = [&bytes](std::size_t i) {
+            return static_cast<uint32_t>(static_cast<unsigned char>(bytes.at(i)));
+        };
         if (bytes.rfind("BM", 0) == 0)
             return std::to_string(byte(18) | byte(19) << 8) + "x" + std::to_string(byte(22) | byte(23) << 8);
         if (bytes.rfind("\x89PNG", 0) == 0)
@@ -320,12 +353,25 @@ TEST_F(ContentWriter, TheDialogArtOfEachProgramHasItsIdsAndSizes) {
         std::map<std::string, std::string> files;  // name -> size, or the RIFF form of a sound
     } cases[] = {
         {{"--dialog-art", Native("updater-art")},
-         {{"148.bmp", "500x367"}, {"149.bmp", "52x21"}, {"150.bmp", "52x21"}, {"151.bmp", "15x15"},
-          {"152.bmp", "15x15"}, {"153.bmp", "14x13"}, {"154.bmp", "14x13"}, {"155.bmp", "15x15"},
-          {"156.bmp", "15x15"}, {"157.bmp", "52x21"}, {"158.bmp", "52x21"}, {"159.bmp", "475x13"},
-          {"145.wav", "RIFF WAVE"}, {"142.png", "32x32"}}},
+         {{"148.bmp", "500x367"},
+          {"149.bmp", "52x21"},
+          {"150.bmp", "52x21"},
+          {"151.bmp", "15x15"},
+          {"152.bmp", "15x15"},
+          {"153.bmp", "14x13"},
+          {"154.bmp", "14x13"},
+          {"155.bmp", "15x15"},
+          {"156.bmp", "15x15"},
+          {"157.bmp", "52x21"},
+          {"158.bmp", "52x21"},
+          {"159.bmp", "475x13"},
+          {"145.wav", "RIFF WAVE"},
+          {"142.png", "32x32"}}},
         {{"--dialog-art", "launcher", Native("launcher-art")},
-         {{"148.bmp", "475x13"}, {"149.bmp", "400x100"}, {"150.bmp", "52x21"}, {"151.bmp", "52x21"},
+         {{"148.bmp", "475x13"},
+          {"149.bmp", "400x100"},
+          {"150.bmp", "52x21"},
+          {"151.bmp", "52x21"},
           {"146.png", "32x32"}}},
     };
     for (const auto& c : cases) {
@@ -435,8 +481,9 @@ TEST(ContentTexts, RowsReadAsTheMessageTheCodeShowsThemIn) {
                  {"m777", "seconds", u8"초"}};
     for (const auto& c : cases) {
         const auto& rows = kvcontent::TextRows();
-        const auto it = std::find_if(rows.begin(), rows.end(),
-                                     [&](const kvcontent::CTextRow& row) { return std::string(row.szId) == c.szId; });
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const kvcontent::CTextRow& row) {
+            return std::string(row.szId) == c.szId;
+        });
         ASSERT_NE(it, rows.end()) << c.szId;
         const std::string english = reinterpret_cast<const char*>(it->szEnglish);
         const std::string korean = reinterpret_cast<const char*>(it->szKorean);
@@ -447,8 +494,8 @@ TEST(ContentTexts, RowsReadAsTheMessageTheCodeShowsThemIn) {
     // Pieces that follow a number or a name straight away ("%d%s", "%s%s": units, capture, death and
     // damage lines, the shop's ownership question, the notice's endings): the English one brings its
     // own space, and no shown text starts with its id.
-    for (const char* szPiece : {"m776", "m777", "m59", "m61", "m62_1", "m65_1", "m67", "m70_1", "m893", "m274_3",
-                                "m274_5", "m942", "m942_1", "m942_2", "m22", "m27"}) {
+    for (const char* szPiece : {"m776", "m777", "m59", "m61", "m62_1", "m65_1", "m67", "m70_1", "m893",
+                                "m274_3", "m274_5", "m942", "m942_1", "m942_2", "m22", "m27"}) {
         const kvcontent::CTextRow* pRow = kvcontent::FindTextRow(szPiece);
         ASSERT_NE(pRow, nullptr) << szPiece;
         const std::string english = reinterpret_cast<const char*>(pRow->szEnglish);
@@ -458,8 +505,10 @@ TEST(ContentTexts, RowsReadAsTheMessageTheCodeShowsThemIn) {
     }
     for (const kvcontent::CTextRow& row : kvcontent::TextRows()) {
         const std::string tag = std::string("[") + row.szId + "]";
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.szEnglish)).find(tag), std::string::npos) << row.szId;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.szKorean)).find(tag), std::string::npos) << row.szId;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.szEnglish)).find(tag), std::string::npos)
+            << row.szId;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.szKorean)).find(tag), std::string::npos)
+            << row.szId;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Display modes and the accessibility settings the client touches. The desktop's mode is never
-// changed: a mode of a known size gives the main window that client size instead.
+// Display modes, the desktop's usable area and the accessibility settings the client touches. The
+// desktop's mode is never changed: a mode of a known size that the desktop's usable area holds
+// gives the main window that client size instead.
 #include <kv/base/Win32Types.h>
 
 struct DEVMODEA {
@@ -46,8 +47,10 @@ constexpr LONG DISP_CHANGE_BADFLAGS = -4;
 constexpr LONG DISP_CHANGE_BADPARAM = -5;
 
 // NULL restores the start mode (nothing to do). A mode whose width and height are a known
-// display size and whose depth is 0, 16 or 32 sizes the main window's client area (not with
-// CDS_TEST) and gives DISP_CHANGE_SUCCESSFUL; any other size gives DISP_CHANGE_BADMODE.
+// display size that fits the desktop's usable area (SPI_GETWORKAREA; any known size while that
+// is unknown) and whose depth is 0, 16 or 32 sizes the main window's client area (not with
+// CDS_TEST) and gives DISP_CHANGE_SUCCESSFUL; any other size gives DISP_CHANGE_BADMODE: a window
+// larger than the desktop would leave part of every screen where the player cannot see it.
 LONG ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags);
 
 struct STICKYKEYS {
@@ -64,9 +67,20 @@ constexpr DWORD SKF_AUDIBLEFEEDBACK = 0x00000040;
 constexpr DWORD SKF_TRISTATE = 0x00000080;
 constexpr DWORD SKF_TWOKEYSOFF = 0x00000100;
 
+constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT SPI_GETSTICKYKEYS = 0x003A;
 constexpr UINT SPI_SETSTICKYKEYS = 0x003B;
 
 // SPI_GETSTICKYKEYS and SPI_SETSTICKYKEYS read and write a record the layer keeps (the desktop's
-// settings are left alone); cbSize must be sizeof(STICKYKEYS). FALSE for other actions.
+// settings are left alone); cbSize must be sizeof(STICKYKEYS). SPI_GETWORKAREA writes the usable
+// area of the first display (the desktop less its panels; pvParam a RECT): a test's area
+// (platform::SetDesktopAreaForTests), else the KV_DESKTOP_SIZE setting ("1024x768", at 0, 0),
+// else the video driver's, which starts SDL's video on the main thread; FALSE when none is known
+// (no video, or another thread before the video started). FALSE for other actions.
 BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
+
+namespace platform {
+// A usable desktop area of nWidth x nHeight at (0, 0) in place of the display's own and the
+// setting's, for the whole process; a size of 0 (or less) gives them back. Any thread.
+void SetDesktopAreaForTests(int nWidth, int nHeight);
+}  // namespace platform
