@@ -282,6 +282,7 @@ void CGameApp::DrawStatus() {
 
 void CGameApp::DrawSystemMessageBand() {
     if (!m_pSystemMessages || m_pSystemMessages->empty() || !Owners::HasMessageFont()) return;
+    if (Owners::HoldsSystemMessages()) return;
     const float w = static_cast<float>(m_d3dsdBackBuffer.Width) / 1024.0f;
     const float fAlpha = m_fSystemMessageTime <= kMessageSolidSeconds
                              ? 1.0f

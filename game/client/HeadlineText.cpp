@@ -1,11 +1,13 @@
 // What the frame and the name tags draw with the skin's headline font: the system message band (a
 // translucent black band across the width and the first message line centred in it, white with a
-// black shadow, both faded with the line), the glue's headline texts and the name tags' measure.
+// black shadow, both faded with the line; held while the round result window is up), the glue's
+// headline texts and the name tags' measure.
 #include "game/app/AppOwners.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/GameRenderer.h"
 #include "physics/services/GlueFrame.h"
+#include "screens/ingame/GameResultWnd.h"
 #include "soldier/services/NameTagServices.h"
 #include "ui/font/GUIFont.h"
 #include "ui/font/GUIText.h"
@@ -19,6 +21,12 @@ constexpr DWORD kMessageFormat = kTextCentre | kTextVCentre | kTextShadow;
 
 bool Owners::HasMessageFont() {
     return g_GUISkin.GetHeadlineFont() != nullptr;
+}
+
+bool Owners::HoldsSystemMessages() {
+    // The result window covers the screen with its rows and earnings: a band across it would
+    // write over them, so a line that comes meanwhile shows once the window has closed.
+    return g_GameResultWnd.IsVisible() != 0;
 }
 
 void Owners::DrawSystemMessage(float fTop, float fBottom, float fWidth, float fAlpha, const char* szText) {

@@ -2,6 +2,7 @@
 
 #include <kv/win32/Time.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -35,15 +36,16 @@ const char* WriteTransferSize(char (&szText)[CTransferStat::kTextSize], int nUni
     return szText;
 }
 
-// elapsed seconds x (total - done) / done; the product in 64-bit integers while it fits, in
-// floating point beyond. Done is not 0.
-double TransferSecondsLeft(DWORD dwElapsedSeconds, int64_t nTotal, int64_t nDone) {
+// elapsed milliseconds x (total - done) / done / 1000: the rest at the speed measured so far, from
+// the first progress on (whole seconds would make it 0 all through the first second). The product
+// in 64-bit integers while it fits, in floating point beyond. Done is not 0.
+double TransferSecondsLeft(DWORD dwElapsedMs, int64_t nTotal, int64_t nDone) {
     int64_t nLeftBytes = 0, nProduct = 0;
     if (!__builtin_sub_overflow(nTotal, nDone, &nLeftBytes) &&
-        !__builtin_mul_overflow(static_cast<int64_t>(dwElapsedSeconds), nLeftBytes, &nProduct))
-        return static_cast<double>(nProduct) / static_cast<double>(nDone);
-    return static_cast<double>(dwElapsedSeconds) *
-           (static_cast<double>(nTotal) - static_cast<double>(nDone)) / static_cast<double>(nDone);
+        !__builtin_mul_overflow(static_cast<int64_t>(dwElapsedMs), nLeftBytes, &nProduct))
+        return static_cast<double>(nProduct) / static_cast<double>(nDone) / 1000.0;
+    return static_cast<double>(dwElapsedMs) * (static_cast<double>(nTotal) - static_cast<double>(nDone)) /
+           static_cast<double>(nDone) / 1000.0;
 }
 
 }  // namespace
@@ -85,11 +87,11 @@ void CTransferStat::UpdateSpeed() {
     m_fSpeed =
         static_cast<float>(static_cast<double>(m_nDoneBytes) * 1000.0 / static_cast<double>(dwElapsed));
     if (m_fSpeed > static_cast<float>(kTransferMB))
-        std::snprintf(m_szSpeed, sizeof m_szSpeed, "%.2f MB", static_cast<double>(m_fSpeed / kTransferMB));
+        std::snprintf(m_szSpeed, sizeof m_szSpeed, "%.2f MB/s", static_cast<double>(m_fSpeed / kTransferMB));
     else if (m_fSpeed > static_cast<float>(kTransferKB))
-        std::snprintf(m_szSpeed, sizeof m_szSpeed, "%.2f KB", static_cast<double>(m_fSpeed / kTransferKB));
+        std::snprintf(m_szSpeed, sizeof m_szSpeed, "%.2f KB/s", static_cast<double>(m_fSpeed / kTransferKB));
     else
-        std::snprintf(m_szSpeed, sizeof m_szSpeed, "%.2f B", static_cast<double>(m_fSpeed));
+        std::snprintf(m_szSpeed, sizeof m_szSpeed, "%.2f B/s", static_cast<double>(m_fSpeed));
 }
 
 const char* CTransferStat::GetTotalText() {
@@ -104,15 +106,20 @@ const char* CTransferStat::GetDoneText() {
 
 const char* CTransferStat::GetTimeLeftText() {
     KV_ASSERT_THREAD(m_threadRole);
-    const DWORD dwElapsedSeconds = (timeGetTime() - m_dwStartTime) / 1000u;
-    // Nothing done yet: no speed to measure the rest by.
-    const double dLeft =
-        m_nDoneBytes == 0 ? 0.0 : TransferSecondsLeft(dwElapsedSeconds, m_nTotalBytes, m_nDoneBytes);
+    // Nothing done yet: no speed to measure the rest by, so no estimate either.
+    if (m_nDoneBytes <= 0) {
+        std::snprintf(m_szTimeLeft, sizeof m_szTimeLeft, "%s", CTransferStat::kUnknownTimeLeft);
+        return m_szTimeLeft;
+    }
+    DWORD dwElapsedMs = timeGetTime() - m_dwStartTime;
+    if (dwElapsedMs == 0) dwElapsedMs = 1;  // as the speed counts it
+    const double dLeft = TransferSecondsLeft(dwElapsedMs, m_nTotalBytes, m_nDoneBytes);
     if (dLeft > 3600.0)
         std::snprintf(m_szTimeLeft, sizeof m_szTimeLeft, "%.1f hour", dLeft * kTransferPerHour);
     else if (dLeft > 60.0)
         std::snprintf(m_szTimeLeft, sizeof m_szTimeLeft, "%.1f min", dLeft * kTransferPerMinute);
     else  // also a negative time (done beyond the total)
-        std::snprintf(m_szTimeLeft, sizeof m_szTimeLeft, "%d sec", dLeft > 0.0 ? static_cast<int>(dLeft) : 0);
+        std::snprintf(m_szTimeLeft, sizeof m_szTimeLeft, "%d sec",
+                      dLeft > 0.0 ? static_cast<int>(std::ceil(dLeft)) : 0);
     return m_szTimeLeft;
 }

@@ -14,6 +14,8 @@
 class CTransferStat {
 public:
     static constexpr int kTextSize = 256;
+    // The time left while no byte is done: there is no speed to estimate it by.
+    static constexpr const char* kUnknownTimeLeft = "-- sec";
 
     CTransferStat() { Reset(); }
 
@@ -25,16 +27,17 @@ public:
     // Scales the done size as Begin does, then UpdateSpeed.
     void Update(int64_t nDone);
     // The speed since Begin in bytes per second (the elapsed time counted as at least 1 ms), and
-    // m_szSpeed: "%.2f MB", "%.2f KB" or "%.2f B" by the same limits as the sizes.
+    // m_szSpeed: "%.2f MB/s", "%.2f KB/s" or "%.2f B/s" by the same limits as the sizes.
     void UpdateSpeed();
 
     // "%.2f B", "%.2f KB" or "%.2f MB" of the value by its unit; " " for any other unit. The text
     // lives in the record until the next call.
     const char* GetTotalText();
     const char* GetDoneText();
-    // The time left at the speed so far, from the whole seconds since Begin: more than an hour in
-    // "%.1f hour", more than a minute in "%.1f min", else "%d sec". "0 sec" while no byte is done
-    // and when done is beyond the total.
+    // The time left at the speed so far (the milliseconds since Begin, at least 1), so the first
+    // progress already gives an estimate: more than an hour in "%.1f hour", more than a minute in
+    // "%.1f min", else "%d sec" of the seconds rounded up. kUnknownTimeLeft while no byte is done
+    // (or done is a wrapped, negative size); "0 sec" when done reaches or passes the total.
     const char* GetTimeLeftText();
 
     int m_nTotalUnit;  // 0 bytes, 1 kilobytes, 2 megabytes

@@ -7,9 +7,9 @@
 #include "patcher/common/PatchText.h"
 #include "patcher/updater/UpdaterPatch.h"
 
-#include <kv/res/Resource.h>
 #include <kv/fs/CurrentDir.h>
 #include <kv/mss/SndPlaySound.h>
+#include <kv/res/Resource.h>
 #include <kv/win32/Handle.h>
 #include <kv/win32/Input.h>
 #include <kv/win32/Time.h>
@@ -57,8 +57,8 @@ CUpdaterDlg::~CUpdaterDlg() {
 }
 
 const char* CUpdaterDlg::GetStateText(int nState, int nPart) {
-    static constexpr const char* kDownloadWords[] = {"* Downloading ", "- Now ",  " Total ", " [speed:",
-                                                     " time left:",    "- Progressing [Now ", "Total "};
+    static constexpr const char* kDownloadWords[] = {
+        "* Downloading ", "- Now ", " Total ", " [speed:", " time left:", "- Progressing [Now ", "Total "};
     switch (nState) {
         case kDownloading:
             return nPart >= 0 && nPart < 7 ? kDownloadWords[nPart] : nullptr;
@@ -105,9 +105,12 @@ void CUpdaterDlg::InitSkin() {
     m_Progress.SetBitmap(kBitmapBar);
     m_Progress.SetBkColor(64, 64, 64);
 
-    patcher::MakeSkinStatusLine(m_Line1, this, RECT{20, 230, 470, 245}, RGB(204, 204, 204), kUpdaterLineWidth);
-    patcher::MakeSkinStatusLine(m_Line2, this, RECT{20, 255, 470, 270}, RGB(204, 204, 204), kUpdaterLineWidth);
-    patcher::MakeSkinStatusLine(m_Line3, this, RECT{20, 270, 470, 285}, RGB(204, 204, 108), kUpdaterLineWidth);
+    patcher::MakeSkinStatusLine(m_Line1, this, RECT{20, 230, 470, 245}, RGB(204, 204, 204),
+                                kUpdaterLineWidth);
+    patcher::MakeSkinStatusLine(m_Line2, this, RECT{20, 255, 470, 270}, RGB(204, 204, 204),
+                                kUpdaterLineWidth);
+    patcher::MakeSkinStatusLine(m_Line3, this, RECT{20, 270, 470, 285}, RGB(204, 204, 108),
+                                kUpdaterLineWidth);
 
     patcher::PlaceSkinButton(m_btnExit, 478, 7, 152, 151, 151);
     patcher::PlaceSkinButton(m_btnMin, 458, 7, 155, 156, 156);
@@ -194,7 +197,7 @@ void CUpdaterDlg::UpdateStatusText() {
     // Line 2 in states 3 and 6 shows the next queued text; without one it stays as it is.
     bool bLine2Changed = true;
     std::string line;
-    const auto setLine = [](char (&szLine)[kLineSize], const std::string& text) {
+    const auto setLine = [](char(&szLine)[kLineSize], const std::string& text) {
         patcher::CopyPatchTextWhole(szLine, text.c_str());
     };
     const auto takeQueued = [&]() {
@@ -213,9 +216,10 @@ void CUpdaterDlg::UpdateStatusText() {
             setLine(m_szLine1, "Delete old version files!");
             break;
         case kDownloading: {
-            setLine(m_szLine1, std::string(GetStateText(kDownloading, 0)) + "[" + m_Progress.GetText().GetString() + "]");
+            setLine(m_szLine1, std::string(GetStateText(kDownloading, 0)) + "[" +
+                                   m_Progress.GetText().GetString() + "]");
             // Before the first bytes arrive there is no speed yet: it reads as nothing moving.
-            const char* szSpeed = m_Transfer.m_szSpeed[0] ? m_Transfer.m_szSpeed : "0.00 B";
+            const char* szSpeed = m_Transfer.m_szSpeed[0] ? m_Transfer.m_szSpeed : "0.00 B/s";
             line = std::string(GetStateText(kDownloading, 1)) + m_Transfer.GetDoneText() + " /" +
                    GetStateText(kDownloading, 2) + m_Transfer.GetTotalText() + GetStateText(kDownloading, 3) +
                    szSpeed + "," + GetStateText(kDownloading, 4) + m_Transfer.GetTimeLeftText() + "]";
@@ -227,7 +231,8 @@ void CUpdaterDlg::UpdateStatusText() {
             break;
         }
         case kExtracting:
-            setLine(m_szLine1, std::string(GetStateText(kExtracting, 0)) + "[" + m_Progress.GetText().GetString() + "]");
+            setLine(m_szLine1,
+                    std::string(GetStateText(kExtracting, 0)) + "[" + m_Progress.GetText().GetString() + "]");
             takeQueued();
             break;
         case kCompleted:

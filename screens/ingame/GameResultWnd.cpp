@@ -3,10 +3,12 @@
 #include <kv/win32/Time.h>
 
 #include "engine/camera/Camera.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/script/Script.h"
 #include "engine/services/CharData.h"
 #include "engine/services/GameData.h"
 #include "engine/services/GameGlobals.h"
+#include "game/leveldata/LevelFlags.h"
 #include "game/leveldata/StartCamera.h"
 #include "net/commands/GameCommand.h"
 #include "net/services/EquipGrid.h"
@@ -20,6 +22,7 @@
 #include "screens/ingame/HudCells.h"
 #include "screens/ingame/HudWnd.h"
 #include "screens/ingame/ScoreBoardWnd.h"
+#include "ui/font/GUIText.h"
 #include "ui/panels/LevelPanel.h"
 #include "ui/panels/PanelFolder.h"
 #include "ui/panels/QuickSelectPanel.h"
@@ -38,6 +41,7 @@ constexpr int kSharedChannel = 1;  // the channel type whose rooms of kind 0 and
 constexpr int kFadeEffectStrong = 1;
 constexpr const char* kWindowFile = "UI/Temp/Window06.dds";
 constexpr const char* kLevelFile = "UI/Temp/Level.dds";
+constexpr DWORD kBackdropColour = 0xFF141A22u;  // the lobby panels' dark, opaque
 
 struct CButtonSkin {
     int nStates[4][2];
@@ -157,6 +161,17 @@ bool CGameResultWnd::RunTimers(DWORD nNow) {
     return false;
 }
 
+void CGameResultWnd::DrawBackdrop(CRenderer* pDevice) const {
+    // Over the running game the window stands on the world, as it always has. Once the game's end
+    // has cleared the world, the screens shown after it (the room lobby, its clock and level bar)
+    // lie behind the window: their headers, names and plates would read between and under its
+    // rows, so it covers them with a calm ground of its own.
+    if (g_bLevelLoaded.load(std::memory_order_acquire) != 0) return;
+    const CRectangle screen(0, 0, static_cast<int>(pDevice->m_d3dsdBackBuffer.Width),
+                            static_cast<int>(pDevice->m_d3dsdBackBuffer.Height));
+    (void)GUI::FillRect(pDevice, screen, kBackdropColour);
+}
+
 void CGameResultWnd::Resize(float fScaleX, float fScaleY) {
     CRectangle rcButton = Scaled(753, 707, 919, 735, fScaleX, fScaleY);
     (void)m_CloseButton1.SetRect(&rcButton);
@@ -190,6 +205,7 @@ int CGameResultWnd::Render(CRenderer* pDevice) {
     ingame::GetLayoutScale(pDevice, &sx, &sy);
     Resize(sx, sy);
     if (pDevice == nullptr) return nResult;
+    DrawBackdrop(pDevice);
     if (IsSharedChannelRoomKind(1))
         DrawResults(pDevice, sx, sy);
     else

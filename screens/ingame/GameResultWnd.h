@@ -65,6 +65,8 @@ public:
     // Both buttons to (753, 707, 919, 735) and the frame to (20, 675, 999, 757), times the scales,
     // truncated.
     void Resize(float fScaleX, float fScaleY);
+    // The calm ground the window draws under its rows when the world is not behind it.
+    void DrawBackdrop(CRenderer* pDevice) const;
     void DrawResults(CRenderer* pDevice, float fScaleX, float fScaleY);
     void DrawResults2(CRenderer* pDevice, float fScaleX, float fScaleY);
     // Up to three small digits of the value at layout (x, y) from the bound "tex6" atlas, 10 x 13

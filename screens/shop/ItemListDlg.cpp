@@ -33,6 +33,13 @@ constexpr DWORD kDecorationStyle = 8;
 constexpr DWORD kHeadingStyle = 0xA00;
 constexpr DWORD kOwnBoxTextStyle = 0x400;
 constexpr int kMaxUsedShown = CItemListDlg::kPages * CItemListDlg::kCells;
+constexpr const char* kScreenTitle = "ITEMLIST";
+constexpr const char* kAnswerCaption = "m281_1";
+
+// The name the player knows the item by (the item box lists it so), never the code-prefixed one.
+void CopyShownName(const ItemData& item, char (&szOut)[kItemNameBytes]) {
+    std::snprintf(szOut, sizeof szOut, "%s", ShownItemName(item, ItemDrawing::KeyboardCodePage()));
+}
 constexpr const char* kCategoryTexts[CItemListDlg::kCategories] = {"m282", "m283", "m284", "m142", "m285"};
 constexpr const char* kHeadingTexts[CItemListDlg::kHeadings] = {"m276", "m277", "m278"};
 constexpr int kHeadingTops[CItemListDlg::kHeadings] = {86, 189, 309};
@@ -49,7 +56,8 @@ void SetSameLook(CImageButton& button, const char* szFile, int x, int y, int w, 
 
 // Normal, hover, pressed and disabled pictures of one size.
 void SetLooks(CImageButton& button, const char* szFile, const CLook (&looks)[4], int w, int h) {
-    for (int nState = 0; nState < 4; ++nState) button.SetPicture(nState, szFile, looks[nState].x, looks[nState].y, w, h);
+    for (int nState = 0; nState < 4; ++nState)
+        button.SetPicture(nState, szFile, looks[nState].x, looks[nState].y, w, h);
 }
 
 void SetStates(CGUIWindow* const* pWindows, int nCount, int nState) {
@@ -66,7 +74,8 @@ void SkinFrame(CGUIFrameWindow& frame, CRenderer* pDevice, const std::string& fi
 
 void CreateStatic(CGUIStatic& text, CGUIWindow* pParent, DWORD dwStyle, CRectangle rc, const char* szTextId,
                   CRenderer* pDevice) {
-    (void)text.Create(szTextId != nullptr ? GetScriptString(szTextId).c_str() : "", dwStyle, &rc, pParent, 0, pDevice);
+    (void)text.Create(szTextId != nullptr ? GetScriptString(szTextId).c_str() : "", dwStyle, &rc, pParent, 0,
+                      pDevice);
     if (CGUIFont* pFont = g_GUISkin.GetNormalFont()) (void)text.SetFont(pFont);
 }
 
@@ -78,7 +87,8 @@ CItemListDlg::~CItemListDlg() = default;
 
 int CItemListDlg::Create(CRenderer* pDevice) {
     CRectangle rc(0, 0, kScreenWidth, kScreenHeight);
-    if (CBaseDlg::Create("", kScreenStyle, &rc, nullptr, kScreenId, pDevice) == 0) return 0;
+    // The title bar names the screen, as the lobby's other screens' do.
+    if (CBaseDlg::Create(kScreenTitle, kScreenStyle, &rc, nullptr, kScreenId, pDevice) == 0) return 0;
     CreateSearchControls(pDevice);
     CreateGalleryControls(pDevice);
     ApplyLooks(pDevice);
@@ -101,8 +111,8 @@ void CItemListDlg::CreateSearchControls(CRenderer* pDevice) {
     (void)m_TabDecoration.Create("", kDecorationStyle, &rcDecoration, this, 0);
     for (int k = 0; k < kHeadings; ++k) {
         const int dy = kHeadingTops[k] - kHeadingTops[0];
-        CreateStatic(m_Headings[k], this, kHeadingStyle, CRectangle(20, 86 + dy, 99, 104 + dy), kHeadingTexts[k],
-                     pDevice);
+        CreateStatic(m_Headings[k], this, kHeadingStyle, CRectangle(20, 86 + dy, 99, 104 + dy),
+                     kHeadingTexts[k], pDevice);
         CRectangle rcOrnament(20, 90 + dy, 99, 100 + dy);
         (void)m_Ornaments[k].Create("", kDecorationStyle, &rcOrnament, this, 0);
         CRectangle rcRule(119, 93 + dy, 318, 98 + dy);
@@ -117,7 +127,8 @@ void CItemListDlg::CreateSearchControls(CRenderer* pDevice) {
             }
         } else if (k == 1) {
             MakeFrame(m_OwnBox, this, CRectangle(18, 209, 320, 299));
-            CreateStatic(m_OwnItemName, this, kOwnBoxTextStyle, CRectangle(22, 213, 146, 240), nullptr, pDevice);
+            CreateStatic(m_OwnItemName, this, kOwnBoxTextStyle, CRectangle(22, 213, 146, 240), nullptr,
+                         pDevice);
             CreateStatic(m_Panel, this, kOwnBoxTextStyle, CRectangle(152, 214, 315, 270), nullptr, pDevice);
             SetLooks(m_Answer, tex5.c_str(), {{276, 365}, {276, 385}, {276, 405}, {276, 365}}, 82, 19);
             CRectangle rcAnswer(152, 273, 234, 292);
@@ -157,10 +168,12 @@ void CItemListDlg::CreateGalleryControls(CRenderer* pDevice) {
         (void)m_CellPictures[i].Create("", 0, &rcPicture, this, kFirstPictureId + i, pDevice);
         SetLooks(m_CellNotes[i], tex1.c_str(), {{374, 284}, {374, 307}, {374, 330}, {374, 284}}, 52, 22);
         CRectangle rcNote(rc.left, rc.top + 80, rc.left + 52, rc.bottom);
-        (void)m_CellNotes[i].Create(GetScriptString("m280").c_str(), 0, &rcNote, this, kFirstNoteId + i, pDevice);
+        (void)m_CellNotes[i].Create(GetScriptString("m280").c_str(), 0, &rcNote, this, kFirstNoteId + i,
+                                    pDevice);
         SetLooks(m_CellJoins[i], tex1.c_str(), {{427, 284}, {427, 307}, {427, 330}, {427, 284}}, 68, 22);
         CRectangle rcJoin(rc.left + 52, rc.top + 80, rc.right, rc.bottom);
-        (void)m_CellJoins[i].Create(GetScriptString("m281").c_str(), 0, &rcJoin, this, kFirstJoinId + i, pDevice);
+        (void)m_CellJoins[i].Create(GetScriptString("m281").c_str(), 0, &rcJoin, this, kFirstJoinId + i,
+                                    pDevice);
     }
 }
 
@@ -176,7 +189,8 @@ void CItemListDlg::ApplyLooks(CRenderer* pDevice) {
         (void)m_Rules[k].LoadTexture(pDevice, tex1.c_str(), CGUIUVRect(0, 51, 199, 5, kAtlas, kAtlas));
     }
     (void)m_Headings[0].SetText(GetScriptString(m_nTab == kGalleryTab ? "m295" : "m276").c_str());
-    for (int k = 1; k < kHeadings; ++k) (void)m_Headings[k].SetText(GetScriptString(kHeadingTexts[k]).c_str());
+    for (int k = 1; k < kHeadings; ++k)
+        (void)m_Headings[k].SetText(GetScriptString(kHeadingTexts[k]).c_str());
     for (CGUIFrameWindow* pFrame : {&m_SearchBox, &m_OwnBox, &m_ListBox, &m_GalleryBox})
         SkinFrame(*pFrame, pDevice, tex1, 12, 0);
     SkinFrame(m_ListArea, pDevice, tex1, 12, 12);
@@ -185,6 +199,8 @@ void CItemListDlg::ApplyLooks(CRenderer* pDevice) {
     for (CGUIWindow& row : m_Rows)
         (void)row.LoadTexture(pDevice, tex5.c_str(), CGUIUVRect(0, 365, 275, 35, kAtlas, kAtlas));
     (void)m_TextLabel.SetText(GetScriptString("m279").c_str());
+    // The answer button says what it does: it offers the own entry to the selected one.
+    (void)m_Answer.SetText(GetScriptString(kAnswerCaption).c_str());
     for (CImageButton& tab : m_Tabs) (void)tab.LoadTextures(pDevice);
     (void)m_Answer.LoadTextures(pDevice);
     for (CImageButton& page : m_Pages) (void)page.LoadTextures(pDevice);
@@ -227,10 +243,10 @@ void CItemListDlg::FillCategories() {
 
 void CItemListDlg::ShowSearchPage(int nState) {
     CGUIWindow* const windows[] = {
-        &m_Ornaments[1], &m_Rules[1], &m_Ornaments[2], &m_Rules[2], &m_Headings[1], &m_Headings[2],
-        &m_OwnItemName,  &m_Panel,    &m_SearchBox,    &m_OwnBox,   &m_ListBox,     &m_ListArea,
-        &m_ColumnHeads[0], &m_ColumnHeads[1], &m_ColumnHeads[2], &m_Combos[0], &m_Combos[1], &m_Combos[2],
-        &m_ScrollBar, &m_TextField, &m_TextLabel, &m_Answer};
+        &m_Ornaments[1],   &m_Rules[1],       &m_Ornaments[2],   &m_Rules[2],  &m_Headings[1], &m_Headings[2],
+        &m_OwnItemName,    &m_Panel,          &m_SearchBox,      &m_OwnBox,    &m_ListBox,     &m_ListArea,
+        &m_ColumnHeads[0], &m_ColumnHeads[1], &m_ColumnHeads[2], &m_Combos[0], &m_Combos[1],   &m_Combos[2],
+        &m_ScrollBar,      &m_TextField,      &m_TextLabel,      &m_Answer};
     SetStates(windows, static_cast<int>(sizeof windows / sizeof windows[0]), nState);
     for (CGUIWindow& row : m_Rows) (void)row.SetState(nState);
 }
@@ -373,19 +389,20 @@ void CItemListDlg::OnClose() {
     if (g_pUserListDlg != nullptr) (void)g_pUserListDlg->SetState(kStateShown);
     if (g_pCodeInputDlg != nullptr) (void)g_pCodeInputDlg->SetState(kStateHidden);
     ClearList();
-    if (g_pClientSession != nullptr) (void)g_pClientSession->requests.SendItemAction(kLeaveKind, nullptr, 0, 0, 0, nullptr);
+    if (g_pClientSession != nullptr)
+        (void)g_pClientSession->requests.SendItemAction(kLeaveKind, nullptr, 0, 0, 0, nullptr);
 }
 
 void CItemListDlg::OnAnswer() {
     const CItemListOwnEntry& own = g_ItemListOwnEntry;
     if (m_nSelectedEntry < 0 || own.item == nullptr || g_pItemListJoinDlg == nullptr) return;
     char szName[kItemNameBytes];
-    ItemDrawing::CopyWholeName(*own.item, ItemDrawing::KeyboardCodePage(), szName);
+    CopyShownName(*own.item, szName);
     char szQuestion[CItemListJoinDlg::kTextBytes];
     std::snprintf(szQuestion, sizeof szQuestion, "%s'%s'", GetScriptString("m288").c_str(), szName);
     char szSecond[CItemListJoinDlg::kTextBytes];
-    std::snprintf(szSecond, sizeof szSecond, "%s%d %s", GetScriptString("m289").c_str(), static_cast<int>(own.cost),
-                  GetScriptString("m288_1").c_str());
+    std::snprintf(szSecond, sizeof szSecond, "%s%d %s", GetScriptString("m289").c_str(),
+                  static_cast<int>(own.cost), GetScriptString("m288_1").c_str());
     g_pItemListJoinDlg->Fill(szQuestion, szSecond, true, own.number, m_nSelectedEntry, own.itemCode);
     (void)g_pItemListJoinDlg->SetState(kStateShown);
     (void)g_pItemListJoinDlg->SetFocus(true);
@@ -398,7 +415,7 @@ void CItemListDlg::OnJoin(int nCell) {
     const ItemData* pItem = g_ItemTable.GetItemIfCode(entry.itemCode, entry.itemKind);
     if (pItem == nullptr) return;
     char szName[kItemNameBytes];
-    ItemDrawing::CopyWholeName(*pItem, ItemDrawing::KeyboardCodePage(), szName);
+    CopyShownName(*pItem, szName);
     char szQuestion[CItemListJoinDlg::kTextBytes];
     std::snprintf(szQuestion, sizeof szQuestion, "%s'%s'%s", GetScriptString("m288").c_str(), szName,
                   GetScriptString("m286").c_str());

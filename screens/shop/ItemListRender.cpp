@@ -9,6 +9,7 @@
 #include "game/services/GUISkin.h"
 #include "game/tables/ItemData.h"
 #include "game/tables/ItemTable.h"
+#include "game/tables/ShownItemName.h"
 #include "net/handlers/ItemList.h"
 #include "net/session/ItemListOwnEntry.h"
 #include "screens/shop/ItemDrawing.h"
@@ -32,15 +33,16 @@ void Draw(CRectangle rc, const char* szText, CGUIFont* pFont, int r, int g, int 
 void DrawItemPicture(CRenderer* pDevice, char cLetter, int nIndex, int x, int y) {
     if (nIndex < 0) return;
     if (cLetter == 'D') {
-        ItemDrawing::DrawIconCell(pDevice, ItemDrawing::WeaponIconCell(nIndex), x, y, kPictureWidth, kPictureHeight);
+        ItemDrawing::DrawIconCell(pDevice, ItemDrawing::WeaponIconCell(nIndex), x, y, kPictureWidth,
+                                  kPictureHeight);
     } else if (cLetter == 'E') {
         const std::size_t nAtlas = static_cast<std::size_t>(nIndex / UI::kVehiclesPerAtlas);
         if (nAtlas >= g_VehicleIconTextures.size()) return;
         const int c = nIndex % UI::kVehiclesPerAtlas;
         ItemDrawing::DrawAtlasPart(pDevice, g_VehicleIconTextures[nAtlas], static_cast<float>(x),
                                    static_cast<float>(y), kPictureWidth, kPictureHeight,
-                                   kPictureWidth * (c / kVehicleColumns), kPictureHeight * (c % kVehicleColumns),
-                                   kPictureWidth, kPictureHeight);
+                                   kPictureWidth * (c / kVehicleColumns),
+                                   kPictureHeight * (c % kVehicleColumns), kPictureWidth, kPictureHeight);
     }
 }
 
@@ -81,8 +83,8 @@ void CItemListDlg::RenderTabLabels(int L, int T) {
     const int* pGallery = bSearch ? nOff : nOn;
     Draw(CRectangle(L + 31, T + 45, L + 111, T + 79), GetScriptString("m291").c_str(), BoldFont(), pSearch[0],
          pSearch[1], pSearch[2], kLabelFormat);
-    Draw(CRectangle(L + 155, T + 45, L + 235, T + 79), GetScriptString("m292").c_str(), BoldFont(), pGallery[0],
-         pGallery[1], pGallery[2], kLabelFormat);
+    Draw(CRectangle(L + 155, T + 45, L + 235, T + 79), GetScriptString("m292").c_str(), BoldFont(),
+         pGallery[0], pGallery[1], pGallery[2], kLabelFormat);
 }
 
 void CItemListDlg::RenderSearchTab(CRenderer* pDevice, int L, int T) {
@@ -92,9 +94,9 @@ void CItemListDlg::RenderSearchTab(CRenderer* pDevice, int L, int T) {
         ShowIfHidden(m_Answer);
         ShowIfHidden(m_Panel);
         ShowIfHidden(m_OwnItemName);
-        char szName[kItemNameBytes] = {};
-        if (own.item != nullptr) ItemDrawing::CopyWholeName(*own.item, ItemDrawing::KeyboardCodePage(), szName);
-        (void)m_OwnItemName.SetText(szName);
+        // The own item under the name the item box lists it by, not its code-prefixed one.
+        (void)m_OwnItemName.SetText(
+            own.item != nullptr ? ShownItemName(*own.item, ItemDrawing::KeyboardCodePage()) : "");
     } else {
         HideIfShown(m_Answer);
         HideIfShown(m_Panel);
@@ -109,7 +111,9 @@ void CItemListDlg::RenderSearchTab(CRenderer* pDevice, int L, int T) {
 
     (void)GUI::BeginText(pDevice);
     RenderTabLabels(L, T);
-    static constexpr const char* kHeads[3] = {"m293", "m294", "m215"};
+    // The third column shows a lock where an entry has a password: its heading says so in a word
+    // that fits the column's 57 pixels, clear of the scroll bar beside it.
+    static constexpr const char* kHeads[3] = {"m293", "m294", "m290_1"};
     static constexpr int kHeadEdges[4] = {21, 161, 241, 298};
     for (int n = 0; n < 3; ++n) {
         const CRectangle rcHead(L + kHeadEdges[n], T + 334, L + kHeadEdges[n + 1], T + 353);
@@ -122,17 +126,19 @@ void CItemListDlg::RenderSearchTab(CRenderer* pDevice, int L, int T) {
         const CItemListEntry& entry = g_ItemListEntries[nEntry];
         const int x = L + 22, y = T + 354 + kRowPixels * r;
         if (nEntry == m_nSelectedEntry)
-            ItemDrawing::DrawAtlasPart(pDevice, m_pTex5, static_cast<float>(x), static_cast<float>(y), 275, 35, 0,
-                                       401, 275, 35);
+            ItemDrawing::DrawAtlasPart(pDevice, m_pTex5, static_cast<float>(x), static_cast<float>(y), 275,
+                                       35, 0, 401, 275, 35);
         char szTitle[kItemListTextBytes];
         std::snprintf(szTitle, sizeof szTitle, "%.*s", kItemListTextBytes - 1, entry.label);
-        Draw(CRectangle(x + 12, y, x + 137, y + kRowPixels), szTitle, NormalFont(), 255, 255, 255, kLabelFormat);
+        Draw(CRectangle(x + 12, y, x + 137, y + kRowPixels), szTitle, NormalFont(), 255, 255, 255,
+             kLabelFormat);
         char szCost[16];
         std::snprintf(szCost, sizeof szCost, "%d", static_cast<int>(entry.cost));
-        Draw(CRectangle(x + 138, y, x + 216, y + kRowPixels), szCost, NormalFont(), 167, 167, 167, kLabelFormat);
+        Draw(CRectangle(x + 138, y, x + 216, y + kRowPixels), szCost, NormalFont(), 167, 167, 167,
+             kLabelFormat);
         if (entry.locked != 0)
-            ItemDrawing::DrawAtlasPart(pDevice, m_pTex1, static_cast<float>(x + 225), static_cast<float>(y + 17), 17,
-                                       13, 376, 456, 17, 13);
+            ItemDrawing::DrawAtlasPart(pDevice, m_pTex1, static_cast<float>(x + 225),
+                                       static_cast<float>(y + 17), 17, 13, 376, 456, 17, 13);
     }
     GUI::EndText(pDevice);
 }
@@ -180,7 +186,8 @@ void CItemListDlg::RenderGalleryTab(CRenderer* pDevice, int L, int T) {
         CRectangle rcTitle(rc.left, rc.top + 2, rc.right, rc.top + 20);
         GUI::DrawText(&rcTitle, szText, BoldFont(), 154, 154, 154, kCellTitleFormat, 64, 64, 64);
         std::snprintf(szText, sizeof szText, "Cost : %d", static_cast<int>(entry.cost));
-        Draw(CRectangle(rc.left, rc.top + 64, rc.right, rc.bottom), szText, BoldFont(), 154, 154, 154, kLabelFormat);
+        Draw(CRectangle(rc.left, rc.top + 64, rc.right, rc.bottom), szText, BoldFont(), 154, 154, 154,
+             kLabelFormat);
     }
     GUI::EndText(pDevice);
 }

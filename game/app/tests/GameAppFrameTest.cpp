@@ -176,14 +176,26 @@ TEST_F(GameAppFrameTest, EachWaterTargetNeedsTheMapsWaterItsTargetAndTheShaderWa
         bool bMapWater, bReflection, bRefraction, bOption;
         Calls expected;
     } cases[] = {
-        {"all on", true, true, true, true,
+        {"all on",
+         true,
+         true,
+         true,
+         true,
          {"UpdateClient", "RenderWaterReflectionTarget", "UpdateOcclusion", "RenderWaterRefractionTarget",
           "UpdateBGM"}},
         {"no water on the map", false, true, true, true, {"UpdateClient", "UpdateOcclusion", "UpdateBGM"}},
         {"shader water off", true, true, true, false, {"UpdateClient", "UpdateOcclusion", "UpdateBGM"}},
-        {"no reflection target", true, false, true, true,
+        {"no reflection target",
+         true,
+         false,
+         true,
+         true,
          {"UpdateClient", "UpdateOcclusion", "RenderWaterRefractionTarget", "UpdateBGM"}},
-        {"no refraction target", true, true, false, true,
+        {"no refraction target",
+         true,
+         true,
+         false,
+         true,
          {"UpdateClient", "RenderWaterReflectionTarget", "UpdateOcclusion", "UpdateBGM"}},
     };
     for (const auto& c : cases) {
@@ -380,6 +392,26 @@ TEST_F(GameAppFrameTest, TheMessageBandShowsALineFourSecondsFadesItInTheFifthThe
     EXPECT_EQ(shown[10], "DrawSystemMessage 4.7 21.9 0.00 first");  // at 5.0 s
     EXPECT_EQ(shown[11], "DrawSystemMessage 4.7 21.9 1.00 second");
     EXPECT_EQ(m_messages, (std::vector<std::string>{"second"}));
+}
+
+// While the round result window is up no band crosses it: a line that comes meanwhile (the room
+// master's change as the game ends) waits with its time standing, and shows whole afterwards.
+TEST_F(GameAppFrameTest, TheMessageBandWaitsWhileTheResultWindowIsUp) {
+    m_messages = {"Demo1 is now the room master."};
+    g_fFrameTime = 0.5f;
+    app_fake::Get().bHoldMessages = true;
+    for (int i = 0; i < 12; ++i) {
+        app_fake::ClearCalls();
+        ASSERT_EQ(m_app.OnRenderFrame(), 0);
+        EXPECT_TRUE(app_fake::CallsStartingWith("DrawSystemMessage").empty()) << i;
+    }
+    EXPECT_EQ(m_messages.size(), 1u) << "the line was spent while nobody could read it";
+    app_fake::Get().bHoldMessages = false;
+    app_fake::ClearCalls();
+    ASSERT_EQ(m_app.OnRenderFrame(), 0);
+    const Calls band = app_fake::CallsStartingWith("DrawSystemMessage");
+    ASSERT_EQ(band.size(), 1u);
+    EXPECT_EQ(band[0], "DrawSystemMessage 4.7 21.9 1.00 Demo1 is now the room master.");
 }
 
 TEST_F(GameAppFrameTest, TheStatusFlagOffDrawsNeitherTheBuildLineNorTheDebugText) {

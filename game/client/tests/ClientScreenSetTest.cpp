@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 #include <string>
@@ -102,10 +101,6 @@ TEST_F(ClientScreenSetTest, AfterStartEveryScreenStandsAtItsPlaceWithItsSizeAndI
         // Its rectangle runs backwards, so the move is refused and it keeps it.
         {EUIRow::NoticeWnd, 644, 600, 360 - 644, 170 - 600, 109, false},
     };
-    // The rows whose screens are not in this program yet; the set hands out their placeholders.
-    const EUIRow pending[] = {EUIRow::ItemListJoinDlg, EUIRow::ItemListCreateDlg, EUIRow::AnnounceDlg,
-                              EUIRow::ItemListDlg};
-
     s_set = CSetSeen{};
     int nResult = -1;
     const std::string strLog = RunClient(&ReadTheSetOnce, &nResult);
@@ -119,11 +114,9 @@ TEST_F(ClientScreenSetTest, AfterStartEveryScreenStandsAtItsPlaceWithItsSizeAndI
         const char* szRow = UI::GetRowName(w.key);
         SCOPED_TRACE(szRow);
         const CRowSeen& seen = s_set.rows[static_cast<std::size_t>(w.key)];
-        if (seen.bPlaceholder) {
-            EXPECT_NE(std::find(std::begin(pending), std::end(pending), w.key), std::end(pending))
-                << "a built screen has no window in its row";
-            continue;
-        }
+        // Every screen is built, the item list's too (no control opens it, but its rows hold it).
+        EXPECT_FALSE(seen.bPlaceholder) << "a screen has no window in its row";
+        if (seen.bPlaceholder) continue;
         EXPECT_EQ(seen.nId, w.nId);
         EXPECT_EQ(seen.nState, w.bShown ? CGUIWindow::kStateShown : CGUIWindow::kStateHidden);
         if (w.x == kKept) {

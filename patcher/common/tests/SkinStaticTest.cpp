@@ -21,7 +21,7 @@ namespace {
 
 constexpr COLORREF kSkinInk = RGB(204, 204, 204);
 constexpr COLORREF kSkinPanel = 0x1B1B1B;
-constexpr const char* kSkinSampleLine = "- Now 1.26 MB / Total 3.00 MB [speed:120.50 KB, time left:13 sec]";
+constexpr const char* kSkinSampleLine = "- Now 1.26 MB / Total 3.00 MB [speed:120.50 KB/s, time left:15 sec]";
 
 std::string SkinRepeat(const std::string& piece, int nTimes) {
     std::string s;

@@ -1,6 +1,6 @@
-// Transfer figures on a hand-driven clock: the scaling limits of the sizes, the speed (also within
-// the first millisecond and across the clock's 32-bit wrap) and the time left, including the
-// moments its formula has nothing to divide by.
+// Transfer figures on a hand-driven clock: the scaling limits of the sizes, the speed per second
+// (also within the first millisecond and across the clock's 32-bit wrap) and the time left,
+// estimated from the first progress on, including the moments its formula has nothing to divide by.
 #include "patcher/common/TransferStat.h"
 
 #include <kv/testing/FakeClock.h>
@@ -75,16 +75,16 @@ TEST(TransferStat, SpeedOverTheElapsedTime) {
     };
     const uint64_t kWrap = uint64_t{1} << 32;
     const Case cases[] = {
-        {"within the first millisecond: 1 ms", kStatStartMs, 0, 2, "1.95 KB"},
-        {"bytes", kStatStartMs, 1000, 512, "512.00 B"},
-        {"1024 B/s stays bytes", kStatStartMs, 1000, 1024, "1024.00 B"},
-        {"1025 B/s", kStatStartMs, 1000, 1025, "1.00 KB"},
-        {"the updater's example", kStatStartMs, 10707, 1321206, "120.50 KB"},
-        {"megabytes", kStatStartMs, 2000, 6 * 1048576, "3.00 MB"},
-        {"nothing done", kStatStartMs, 4000, 0, "0.00 B"},
-        {"a wrapped (negative) size", kStatStartMs, 1000, -300, "-300.00 B"},
-        {"across the clock's wrap", kWrap - 4000, 10000, 25, "2.50 B"},
-        {"begun at the last millisecond", kWrap - 1, 1, 1, "1000.00 B"},
+        {"within the first millisecond: 1 ms", kStatStartMs, 0, 2, "1.95 KB/s"},
+        {"bytes", kStatStartMs, 1000, 512, "512.00 B/s"},
+        {"1024 B/s stays bytes", kStatStartMs, 1000, 1024, "1024.00 B/s"},
+        {"1025 B/s", kStatStartMs, 1000, 1025, "1.00 KB/s"},
+        {"the updater's example", kStatStartMs, 10707, 1321206, "120.50 KB/s"},
+        {"megabytes", kStatStartMs, 2000, 6 * 1048576, "3.00 MB/s"},
+        {"nothing done", kStatStartMs, 4000, 0, "0.00 B/s"},
+        {"a wrapped (negative) size", kStatStartMs, 1000, -300, "-300.00 B/s"},
+        {"across the clock's wrap", kWrap - 4000, 10000, 25, "2.50 B/s"},
+        {"begun at the last millisecond", kWrap - 1, 1, 1, "1000.00 B/s"},
     };
     for (const Case& c : cases) {
         platform::testing::FakeClock clock;
@@ -97,7 +97,7 @@ TEST(TransferStat, SpeedOverTheElapsedTime) {
     }
 }
 
-TEST(TransferStat, TimeLeftFromTheWholeSecondsElapsed) {
+TEST(TransferStat, TimeLeftIsEstimatedFromTheFirstKnownSpeed) {
     struct Case {
         const char* szWhat;
         uint64_t nBeginMs;
@@ -114,16 +114,19 @@ TEST(TransferStat, TimeLeftFromTheWholeSecondsElapsed) {
         {"90 s left", kStatStartMs, 10000, 10, 1, "1.5 min"},
         {"60 s left stays seconds", kStatStartMs, 10000, 7, 1, "60 sec"},
         {"3600 s left stays minutes", kStatStartMs, 10000, 361, 1, "60.0 min"},
-        {"less than a second elapsed", kStatStartMs, 999, 100, 25, "0 sec"},
-        {"seconds are whole: 10.9 s count as 10", kStatStartMs, 10999, 100, 25, "30 sec"},
-        {"no byte done yet", kStatStartMs, 10000, 100, 0, "0 sec"},
+        // The first look of a download: 6 %, 273 KB to go, 0.4 s in, 43.75 KB/s: 6.24 s left.
+        {"the first look, less than a second in", kStatStartMs, 400, 297472, 17920, "7 sec"},
+        {"less than a second elapsed", kStatStartMs, 999, 100, 25, "3 sec"},
+        {"within the first millisecond: 1 ms", kStatStartMs, 0, 100, 50, "1 sec"},
+        {"part seconds count: 10.9 s", kStatStartMs, 10900, 100, 25, "33 sec"},
+        {"no byte done yet: no speed", kStatStartMs, 10000, 100, 0, CTransferStat::kUnknownTimeLeft},
         {"done beyond the total", kStatStartMs, 10000, 100, 150, "0 sec"},
         {"done all", kStatStartMs, 10000, 100, 100, "0 sec"},
-        {"a wrapped (negative) done", kStatStartMs, 10000, 100, -5, "0 sec"},
+        {"a wrapped (negative) done", kStatStartMs, 10000, 100, -5, CTransferStat::kUnknownTimeLeft},
         {"a wrapped (negative) total", kStatStartMs, 10000, -100, 50, "0 sec"},
         {"across the clock's wrap", kWrap - 4000, 10000, 100, 25, "30 sec"},
-        {"1.26 of 3.00 MB after 10.7 s", kStatStartMs, 10707, 3145728, 1321206, "13 sec"},
-        {"1.26 of 3.00 MB after 11 s", kStatStartMs, 11000, 3145728, 1321206, "15 sec"},
+        {"1.26 of 3.00 MB after 10.7 s", kStatStartMs, 10707, 3145728, 1321206, "15 sec"},
+        {"1.26 of 3.00 MB after 11 s", kStatStartMs, 11000, 3145728, 1321206, "16 sec"},
         {"a product beyond 64 bits", kStatStartMs, 1000000, kBig, 1, "1281023925026816000.0 hour"},
     };
     for (const Case& c : cases) {

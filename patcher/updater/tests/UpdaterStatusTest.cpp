@@ -48,19 +48,19 @@ TEST(UpdaterStatus, EachWorkerMessageSetsTheStateAndTheLines) {
          {{WM_DOWNLOAD_BEGIN, 2048}},
          kPatchComplete,
          {},
-         {2, "* Downloading [0%]", "- Now 0.00 B / Total 2.00 KB [speed:0.00 B, time left:0 sec]",
+         {2, "* Downloading [0%]", "- Now 0.00 B / Total 2.00 KB [speed:0.00 B/s, time left:-- sec]",
           "- Progressing [Now 1 / Total 2]"}},
         {"download advances",
          {{WM_DOWNLOAD_BEGIN, 2048}, {WM_DOWNLOAD_PROGRESS, 1024}},
          kPatchComplete,
          {},
-         {2, "* Downloading [50%]", "- Now 1024.00 B / Total 2.00 KB [speed:2.50 KB, time left:0 sec]",
+         {2, "* Downloading [50%]", "- Now 1024.00 B / Total 2.00 KB [speed:2.50 KB/s, time left:1 sec]",
           "- Progressing [Now 1 / Total 2]"}},
         {"download done",
          {{WM_DOWNLOAD_BEGIN, 2048}, {WM_DOWNLOAD_PROGRESS, 1024}, {WM_DOWNLOAD_DONE, 0}},
          kPatchComplete,
          {},
-         {2, "* Downloading [100%]", "- Now 1024.00 B / Total 2.00 KB [speed:2.50 KB, time left:0 sec]",
+         {2, "* Downloading [100%]", "- Now 1024.00 B / Total 2.00 KB [speed:2.50 KB/s, time left:1 sec]",
           "- Progressing [Now 1 / Total 2]"}},
         {"extraction shows the queued entry names",
          {{WM_EXTRACT_BEGIN, 400}, {WM_EXTRACT_PROGRESS, 100}},
@@ -78,11 +78,21 @@ TEST(UpdaterStatus, EachWorkerMessageSetsTheStateAndTheLines) {
          kPatchComplete,
          {"x.dat"},
          {5, "* Completed ", "", ""}},
-        {"failed opening", {{WM_PATCH_FAILED, 0}}, kPatchOpenFailed, {"Cannot open [t.zip]"},
+        {"failed opening",
+         {{WM_PATCH_FAILED, 0}},
+         kPatchOpenFailed,
+         {"Cannot open [t.zip]"},
          {6, "Cannot open a target file!", "- Cannot open [t.zip]", ""}},
-        {"failed writing, nothing queued", {{WM_PATCH_FAILED, 0}}, kPatchWriteFailed, {},
+        {"failed writing, nothing queued",
+         {{WM_PATCH_FAILED, 0}},
+         kPatchWriteFailed,
+         {},
          {6, "Cannot write to a target file!", "", ""}},
-        {"a message of no meaning to the dialog", {{WM_DOWNLOAD_ABORT, 0}}, kPatchComplete, {}, {0, "", "", ""}},
+        {"a message of no meaning to the dialog",
+         {{WM_DOWNLOAD_ABORT, 0}},
+         kPatchComplete,
+         {},
+         {0, "", "", ""}},
     };
     for (const StatusRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -127,8 +137,8 @@ TEST(UpdaterStatus, DownloadLinesReadAsThePlayerSeesThem) {
     clock.AdvanceMs(10707);
     Feed(dlg, WM_DOWNLOAD_PROGRESS, 1321206);
     EXPECT_STREQ(dlg.m_szLine1, "* Downloading [42%]");
-    // The time left counts the whole seconds since the start (10), so 10 x 1824522 / 1321206.
-    EXPECT_STREQ(dlg.m_szLine2, "- Now 1.26 MB / Total 3.00 MB [speed:120.50 KB, time left:13 sec]");
+    // The rest at the speed so far: 10.707 s x 1824522 / 1321206 = 14.8 s, rounded up.
+    EXPECT_STREQ(dlg.m_szLine2, "- Now 1.26 MB / Total 3.00 MB [speed:120.50 KB/s, time left:15 sec]");
     EXPECT_STREQ(dlg.m_szLine3, "- Progressing [Now 2 / Total 3]");
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/script/Script.h"
@@ -38,7 +39,7 @@ using kvserver::testing::Tokens;
 
 constexpr UINT kResultFrameSize = 1024;
 constexpr std::uint32_t kResultClear = 0xFF101820u;
-constexpr int kRoomLimit = 16;  // the create request asks for it (choice 1)
+constexpr int kRoomLimit = 16;              // the create request asks for it (choice 1)
 constexpr int kRivalSlot = kRoomLimit / 2;  // the first slot of team B
 constexpr const char* kRivalPassword = "Riv4lSecret";
 
@@ -46,8 +47,8 @@ constexpr const char* kRivalPassword = "Riv4lSecret";
 // reserves.
 std::string CommandLine(int nSlot, int nRoom, int nType, int nCommand, std::vector<int> reserves = {}) {
     reserves.resize(8, 0);
-    std::string s = "30000 " + std::to_string(nSlot) + " " + std::to_string(nRoom) + " " + std::to_string(nType) +
-                    " " + std::to_string(nCommand) + " 0 0";
+    std::string s = "30000 " + std::to_string(nSlot) + " " + std::to_string(nRoom) + " " +
+                    std::to_string(nType) + " " + std::to_string(nCommand) + " 0 0";
     for (int n : reserves) s += " " + std::to_string(n);
     return s;
 }
@@ -118,11 +119,14 @@ protected:
         m_pRival->Send(CommandLine(kRivalSlot, m_nRoom, 2, 50));
         ASSERT_TRUE(Pump([this] {
             const kvserver::Room* p = m_server.Core().FindRoom(m_nRoom);
-            return p != nullptr && p->slots[std::size_t{kRivalSlot}].nUser >= 0 && p->slots[std::size_t{kRivalSlot}].bReady;
+            return p != nullptr && p->slots[std::size_t{kRivalSlot}].nUser >= 0 &&
+                   p->slots[std::size_t{kRivalSlot}].bReady;
         }));
 
         // The client has the rival's move and ready mark before the start.
-        ASSERT_TRUE(Pump([] { return g_RoomSlots[kRivalSlot].slotIndex == kRivalSlot && g_RoomSlots[kRivalSlot].ready != 0; }));
+        ASSERT_TRUE(Pump([] {
+            return g_RoomSlots[kRivalSlot].slotIndex == kRivalSlot && g_RoomSlots[kRivalSlot].ready != 0;
+        }));
 
         GameCommand start;
         start.iSlot = session.ownSlot.slotIndex;
@@ -212,9 +216,19 @@ TEST_F(ResultPixelOnServerTest, TheResultLineAndTheBoardsAnswerOnTwoTeams) {
         EXPECT_EQ(RowDifferences(px, 21, y, nLastPlace), 0) << "team A's empty place " << k;
         EXPECT_EQ(RowDifferences(px, 548, y, nLastPlace), 0) << "team B's empty place " << k;
     }
-    EXPECT_GT(RowDifferences(px, 21, kPlaceTop, nLastPlace), 0) << "team A's first place against its empty ones";
-    EXPECT_GT(RowDifferences(px, 548, kPlaceTop, nLastPlace), 0) << "team B's first place against its empty ones";
-    EXPECT_EQ(Changed(hidden, px, 548, nLastPlace + kPlaceHeight, 996, 660), 0) << "below team B's places";
+    EXPECT_GT(RowDifferences(px, 21, kPlaceTop, nLastPlace), 0)
+        << "team A's first place against its empty ones";
+    EXPECT_GT(RowDifferences(px, 548, kPlaceTop, nLastPlace), 0)
+        << "team B's first place against its empty ones";
+    // The game's end has cleared the world, so what lies behind the window is the room lobby the
+    // end showed: the window stands on a calm ground of its own, one colour beside its columns,
+    // in the gaps between its places and below them, where nothing behind it shows through.
+    const std::uint32_t ground = m_device.PixelAt(px, 8, 300);
+    EXPECT_NE(ground, kResultClear) << "what lies behind the window shows beside its columns";
+    for (const auto& [x, y] : {std::pair{1012, 300}, std::pair{100, kPlaceTop + kPlaceHeight + 1},
+                               std::pair{700, kPlaceTop + kPlacePitch * 3 + kPlaceHeight + 1},
+                               std::pair{600, nLastPlace + kPlaceHeight + 20}, std::pair{500, 10}})
+        EXPECT_EQ(m_device.PixelAt(px, x, y), ground) << "at " << x << ", " << y;
 
     // The board in layout T: the server answers the request with the room's counts.
     ASSERT_EQ(CScoreBoardWnd::ChooseLayout(), CScoreBoardWnd::ELayout::Teams);

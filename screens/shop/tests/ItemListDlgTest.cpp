@@ -59,7 +59,7 @@ TEST_F(ItemListDlgTest, RowsCellsAndJoinCountUsedEntriesOnly) {
     EXPECT_EQ(CItemListDlg::ScrollMaximum(4, 270), 0);
     // The join question names the item and asks about the entry.
     const std::string question = m_join.m_szQuestion;
-    EXPECT_EQ(question, GetScriptString("m288") + "'03_Marksman'" + GetScriptString("m286"));
+    EXPECT_EQ(question, GetScriptString("m288") + "'Marksman'" + GetScriptString("m286"));
     EXPECT_STREQ(m_join.m_szSecondLine, GetScriptString("m287").c_str());
 
     // A cell without an entry, and an entry whose item the table does not know, open nothing.
@@ -205,7 +205,7 @@ TEST_F(ItemListDlgTest, AnswerNeedsASelectionAndAnOwnItem) {
     EXPECT_EQ(m_join.m_nEntryNumber, 77u);
     EXPECT_EQ(m_join.m_nEntryIndex, 6);
     EXPECT_STREQ(m_join.m_szItemCode, "DG03");
-    EXPECT_EQ(std::string(m_join.m_szQuestion), GetScriptString("m288") + "'18_Scout rifle'");
+    EXPECT_EQ(std::string(m_join.m_szQuestion), GetScriptString("m288") + "'Scout rifle'");
     EXPECT_EQ(std::string(m_join.m_szSecondLine),
               GetScriptString("m289") + "120 " + GetScriptString("m288_1"));
 }

@@ -40,19 +40,21 @@ protected:
         toolkit_test::ManagerResetTest::SetUp();
         m_strSavedDir = platform::fs::GetThreadDirectory();
         ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
-            m_tree, {"Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\RoomButtonsOff.dds",
-                     "Texture\\UI\\Temp\\LevelBar.dds", "Texture\\UI\\Temp\\SkinScroll.dds", "Data\\Dodum13.fnt",
-                     "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt",
-                     "Texture\\UI\\Temp\\Weapon01.dds", "Texture\\UI\\Temp\\Weapon02.dds",
-                     "Texture\\UI\\Temp\\Weapon03.dds", "Texture\\UI\\Temp\\VehicleIcon1.dds",
-                     // The default skin's atlases: the list's scroll bar is drawn from them.
-                     "Texture\\UI\\Temp\\Window.dds", "Texture\\ui\\Button.dds"}));
+            m_tree,
+            {"Texture\\UI\\Temp\\Interface.dds", "Texture\\UI\\Temp\\RoomButtonsOff.dds",
+             "Texture\\UI\\Temp\\LevelBar.dds", "Texture\\UI\\Temp\\SkinScroll.dds", "Data\\Dodum13.fnt",
+             "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt",
+             "Texture\\UI\\Temp\\Weapon01.dds", "Texture\\UI\\Temp\\Weapon02.dds",
+             "Texture\\UI\\Temp\\Weapon03.dds", "Texture\\UI\\Temp\\VehicleIcon1.dds",
+             // The default skin's atlases: the list's scroll bar is drawn from them.
+             "Texture\\UI\\Temp\\Window.dds", "Texture\\ui\\Button.dds"}));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        const std::string script = "tex1 = 'UI\\\\Temp\\\\Interface.dds' tex5 = 'UI\\\\Temp\\\\RoomButtonsOff.dds' "
-                                   "tex2 = 'UI\\\\Temp\\\\LevelBar.dds' tex36 = 'UI\\\\Temp\\\\SkinScroll.dds' "
-                                   "tex19 = 'UI\\\\Temp\\\\VehicleIcon' " +
-                                   screen_pixels::TextRowsScript();
+        const std::string script =
+            "tex1 = 'UI\\\\Temp\\\\Interface.dds' tex5 = 'UI\\\\Temp\\\\RoomButtonsOff.dds' "
+            "tex2 = 'UI\\\\Temp\\\\LevelBar.dds' tex36 = 'UI\\\\Temp\\\\SkinScroll.dds' "
+            "tex19 = 'UI\\\\Temp\\\\VehicleIcon' " +
+            screen_pixels::TextRowsScript();
         ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
         ASSERT_EQ(tables_test::LoadItemTableText(formats::DemoItemTable()), 1);
         ASSERT_NO_FATAL_FAILURE(m_device.Open(room_fakes::Renderer(), "KvItemListPixel", kFrameSize));
@@ -90,7 +92,9 @@ protected:
         (void)m_device.DrawAndRead(kClear);
         return m_device.DrawAndRead(kClear);
     }
-    std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) const { return m_device.PixelAt(px, x, y); }
+    std::uint32_t PixelAt(const std::vector<std::uint32_t>& px, int x, int y) const {
+        return m_device.PixelAt(px, x, y);
+    }
 
     std::string m_strSavedDir;
     platform::testing::TempInstallTree m_tree;
@@ -137,6 +141,27 @@ TEST_F(ItemListPixelTest, SearchTabGalleryAndCreateForm) {
             ++nBar;
         }
     EXPECT_LT(nWhite, nBar / 10) << "the scroll bar is drawn without its picture";
+    // What the player reads: the title bar names the screen, the own entry's item stands under
+    // the name the item box lists it by (not its code-prefixed one), the button beside it says
+    // what it does, and the third column's heading stays clear of the scroll bar beside it: none
+    // of its grey letters in the heading's last six columns before the bar (x 292 to 297).
+    char szText[512] = {};
+    (void)screen.GetText(szText);
+    EXPECT_STREQ(szText, "ITEMLIST") << "the title bar";
+    (void)screen.GetOwnItemName().GetText(szText);
+    EXPECT_STREQ(szText, "Scout rifle") << "the own entry's item";
+    (void)screen.GetAnswerButton().GetText(szText);
+    EXPECT_STREQ(szText, GetScriptString("m281_1").c_str()) << "the answer button's caption";
+    EXPECT_STRNE(szText, "") << "the answer button's caption";
+    int nHeadInk = 0;
+    for (int y = kTop + 335; y < kTop + 352; ++y)
+        for (int x = kLeft + 292; x < kLeft + 298; ++x) {
+            const std::uint32_t c = PixelAt(search, x, y);
+            const int r = static_cast<int>((c >> 16) & 0xFFu), g = static_cast<int>((c >> 8) & 0xFFu),
+                      b = static_cast<int>(c & 0xFFu);
+            nHeadInk += r > 110 && g > 110 && b > 110 ? 1 : 0;  // the headings' grey (154, 155, 157)
+        }
+    EXPECT_EQ(nHeadInk, 0) << "the third column's heading runs into the scroll bar";
     // The own item's picture in the own entry box: gone without the weapon pages, and without a
     // selected entry.
     const std::vector<CBaseTexture*> weapons = g_WeaponIconTextures;
@@ -147,7 +172,8 @@ TEST_F(ItemListPixelTest, SearchTabGalleryAndCreateForm) {
     EXPECT_NE(PixelAt(search, nOwnX, nOwnY), PixelAt(bare, nOwnX, nOwnY)) << "the own item's picture";
     screen.SetSelectedEntry(-1);
     const std::vector<std::uint32_t> unselected = DrawFrame();
-    EXPECT_EQ(PixelAt(unselected, nOwnX, nOwnY), PixelAt(bare, nOwnX, nOwnY)) << "no picture without a selection";
+    EXPECT_EQ(PixelAt(unselected, nOwnX, nOwnY), PixelAt(bare, nOwnX, nOwnY))
+        << "no picture without a selection";
     EXPECT_EQ(screen.GetAnswerButton().GetState(), CGUIWindow::kStateHidden);
     screen.SetSelectedEntry(3);
 
@@ -190,13 +216,15 @@ TEST_F(ItemListPixelTest, SearchTabGalleryAndCreateForm) {
         for (int x = x0 + 4; x <= x0 + 116; ++x) {
             const std::uint32_t p = PixelAt(gallery, x, y);
             for (int nShift : {16, 8, 0}) {
-                const int nDiff = static_cast<int>((p >> nShift) & 0xFFu) - static_cast<int>((face >> nShift) & 0xFFu);
-                ASSERT_LE(nDiff * nDiff, 36) << "cell " << nCell << " x " << x - x0 << std::hex << " " << p << " "
-                                             << face;
+                const int nDiff =
+                    static_cast<int>((p >> nShift) & 0xFFu) - static_cast<int>((face >> nShift) & 0xFFu);
+                ASSERT_LE(nDiff * nDiff, 36)
+                    << "cell " << nCell << " x " << x - x0 << std::hex << " " << p << " " << face;
             }
         }
     }
-    EXPECT_EQ(screen.GetJoinButton(3).GetState(), CGUIWindow::kStateHidden) << "an unknown item has no join button";
+    EXPECT_EQ(screen.GetJoinButton(3).GetState(), CGUIWindow::kStateHidden)
+        << "an unknown item has no join button";
     EXPECT_EQ(screen.GetJoinButton(4).GetState(), CGUIWindow::kStateHidden) << "a cell without an entry";
 
     // The create form over the screen, filled in.

@@ -194,6 +194,9 @@ void Owners::UpdateSoundListener() {
 bool Owners::HasMessageFont() {
     return s_settings.bMessageFont;
 }
+bool Owners::HoldsSystemMessages() {
+    return s_settings.bHoldMessages;
+}
 void Owners::DrawSystemMessage(float fTop, float fBottom, float, float fAlpha, const char* szText) {
     char sz[300];
     std::snprintf(sz, sizeof sz, "DrawSystemMessage %.1f %.1f %.2f %s", fTop, fBottom, fAlpha, szText);

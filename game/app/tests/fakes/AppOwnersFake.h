@@ -29,6 +29,7 @@ struct Settings {
     bool bRainReflectionOn = false;
     bool bSceneTree = false;
     bool bMessageFont = true;
+    bool bHoldMessages = false;  // a window no line may cross is shown (HoldsSystemMessages)
     bool bLevelPanelShown = false;
     bool bSoundManager = true;
     // The terrain under every point: property flags and height (false: no terrain).

@@ -359,6 +359,9 @@ void OnKeyUp(WPARAM nKey) {
 bool Owners::HasMessageFont() {
     return false;
 }
+bool Owners::HoldsSystemMessages() {
+    return false;
+}
 void Owners::DrawSystemMessage(float, float, float, float, const char*) {}
 void GameGlue::DrawHeadlineText(float, float, const char*, std::uint32_t, float, std::uint32_t) {}
 float GameGlue::GetHeadlineFontHeight() {
