@@ -946,7 +946,8 @@ TEST_F(XServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnsweredAndTheClie
             return ClientRuns() && !Shows(f, "The login failed", box) && !Shows(f, "already", warning) &&
                    Shows(f, "Local", {272, 209, 613, 255});
         },
-        "the server list without a box, the program running"));
+        "the server list without a box, the program running"))
+        << "the client's exit status (-1: running; 139: a crash, SIGSEGV): " << ClientExit();
     const CFrame servers = m_step;
     ClickAt(247 + 195, 59 + 173);
     ASSERT_TRUE(WaitFor(
@@ -954,7 +955,8 @@ TEST_F(XServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnsweredAndTheClie
         [&](const CFrame& f) {
             return ClientRuns() && ChangedShare(f, servers, {275, 211, 955, 490}) > 0.5;
         },
-        "the channel page of the server picked"));
+        "the channel page of the server picked"))
+        << "the client's exit status (-1: running): " << ClientExit();
     ASSERT_TRUE(ClientRuns()) << LogTail();
 
     EXPECT_EQ(EndClientWith(SIGTERM), 0) << LogTail();
