@@ -5,7 +5,9 @@
 // window than the screen as stripes), and every step taken with xdotool only: keys typed at typing
 // speed and single clicks. Between steps the case polls the screen for what the player waits for,
 // within one bounded budget, and names the step that did not come. Every step's frame is written
-// to test-output/play/story4/ at its real size.
+// to test-output/play/story4/ at its real size. The hostile server's cases start the program
+// alone beside servers of the test's own (StoryServers.h), which write to it what no server of
+// ours would.
 //
 // The click positions are the screens' layouts as the demo installation shows them on a 1024 x 768
 // window; each is noted beside its use.
@@ -898,6 +900,9 @@ TEST_F(XServerPlayTest, PlayTwoPlayersStartedAsTheDocsSayAndBuyAWeapon) {
 
 }  // namespace
 
+// The cases of a hostile server, a test of their own beside the roads above.
+class XServerHostileServerPlayTest : public XServerPlayTest {};
+
 // A hostile lobby server: logged in as demo1 in channel 2's room list, the player gets two failed
 // login answers in one burst. Their boxes come one after the other in the middle of the screen; OK
 // on the first brings the authentication connection back, which answers that the account is
@@ -905,7 +910,7 @@ TEST_F(XServerPlayTest, PlayTwoPlayersStartedAsTheDocsSayAndBuyAWeapon) {
 // OK (the logout) and then the second box with OK, as the boxes ask: the program goes on, logged
 // out, with the server list, and the end the terminal asks for (SIGTERM) ends it in order. Frames go to
 // test-output/play/hostile-boxes/.
-TEST_F(XServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnsweredAndTheClientEndsInOrder) {
+TEST_F(XServerHostileServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnsweredAndTheClientEndsInOrder) {
     ASSERT_NO_FATAL_FAILURE(UseOutputFolder("hostile-boxes"));
     ASSERT_NO_FATAL_FAILURE(Install());
     ASSERT_NO_FATAL_FAILURE(StartXServer());
@@ -946,7 +951,8 @@ TEST_F(XServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnsweredAndTheClie
             return ClientRuns() && !Shows(f, "The login failed", box) && !Shows(f, "already", warning) &&
                    Shows(f, "Local", {272, 209, 613, 255});
         },
-        "the server list without a box, the program running"));
+        "the server list without a box, the program running"))
+        << "the client's exit status (-1: running; 139: a crash, SIGSEGV): " << ClientExit();
     const CFrame servers = m_step;
     ClickAt(247 + 195, 59 + 173);
     ASSERT_TRUE(WaitFor(
@@ -954,7 +960,8 @@ TEST_F(XServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnsweredAndTheClie
         [&](const CFrame& f) {
             return ClientRuns() && ChangedShare(f, servers, {275, 211, 955, 490}) > 0.5;
         },
-        "the channel page of the server picked"));
+        "the channel page of the server picked"))
+        << "the client's exit status (-1: running): " << ClientExit();
     ASSERT_TRUE(ClientRuns()) << LogTail();
 
     EXPECT_EQ(EndClientWith(SIGTERM), 0) << LogTail();
@@ -965,7 +972,7 @@ TEST_F(XServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnsweredAndTheClie
 // player gets a failed login answer, whose box waits for OK. Ctrl+C in the terminal (SIGINT, which
 // the program takes as SIGTERM, the close of its window) ends the program in order with the box
 // still up. Frames go to test-output/play/close-under-box/.
-TEST_F(XServerPlayTest, PlayCtrlCWhileAFailedLoginBoxWaitsEndsTheClientInOrder) {
+TEST_F(XServerHostileServerPlayTest, PlayCtrlCWhileAFailedLoginBoxWaitsEndsTheClientInOrder) {
     ASSERT_NO_FATAL_FAILURE(UseOutputFolder("close-under-box"));
     ASSERT_NO_FATAL_FAILURE(Install());
     ASSERT_NO_FATAL_FAILURE(StartXServer());
