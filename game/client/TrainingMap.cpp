@@ -2,12 +2,14 @@
 
 #include "engine/console/ConsoleCore.h"
 #include "engine/services/CharData.h"
+#include "engine/services/LevelPanel.h"
 #include "game/client/PostMan.h"
 #include "game/leveldata/ControlPoint.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LevelData.h"
 #include "game/leveldata/LevelFlags.h"
 #include "game/world/GameManagers.h"
+#include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
 #include "screens/ingame/TrainingRoom.h"
 #include "soldier/chars/Char.h"
@@ -27,6 +29,8 @@ struct CTrainingMapState {
     bool bOverride = false;
     std::string strOverride;
     ETrainingStep step = ETrainingStep::Waiting;
+    // The session made for the room because no login had made one; null when none stands in.
+    CClientSession* pStandIn = nullptr;
 };
 CTrainingMapState s_training;  // main thread only
 
@@ -46,12 +50,16 @@ void RequestRoom(const char* szMap) {
         s_training.step = ETrainingStep::Done;
         return;
     }
-    // The training screen's own request: the same offline room its OK button asks for.
+    // The training screen's own request: the same offline room its OK button asks for. Without a
+    // login the room makes a session of its own, which stands in for one while the room lasts.
+    const bool bLoggedIn = g_pClientSession != nullptr;
     (void)StartTrainingRoom(nMap);
+    if (!bLoggedIn) s_training.pStandIn = g_pClientSession;
     // The room types its "/map" into the console window; until that window is built, the
     // command goes through the console's own parser here.
     if (g_pConsole == nullptr && g_bLevelLoading.load(std::memory_order_acquire) == 0) {
-        const std::string strCommand = std::string("/map ") + g_MapList[static_cast<std::size_t>(nMap)].strName;
+        const std::string strCommand =
+            std::string("/map ") + g_MapList[static_cast<std::size_t>(nMap)].strName;
         CConsoleCore console;
         (void)console.ExecuteCommand(strCommand.c_str());
     }
@@ -85,6 +93,29 @@ void SpawnOwnSoldier() {
     s_training.step = ETrainingStep::Done;
 }
 
+// Once the room is left, the session that stood in for a login goes: without a login there is no
+// channel whose lists leaving could show, so the player is back at the lobby's start, where the
+// menu bar offers the login. Done here, at the top of the main loop, where no handler or box
+// stands on the session.
+void DropStandInOnceLeft() {
+    CClientSession* pSession = s_training.pStandIn;
+    if (g_pClientSession != pSession) {  // another session took its place: not ours to drop
+        s_training.pStandIn = nullptr;
+        return;
+    }
+    if (pSession->offlineMode != 0) return;
+    s_training.pStandIn = nullptr;
+    s_training.step = ETrainingStep::Done;
+    // Leaving showed the lists of a channel there is none of: they go again before a frame is
+    // drawn, and the start screen's level panel comes back.
+    SessionScreens::HideLobbyScreens();
+    ShowLevelPanel();
+    pSession->Reset();
+    delete pSession;
+    g_pClientSession = nullptr;
+    ClientLog("KV_TRAINING_MAP: the training room was left; back at the start");
+}
+
 }  // namespace
 
 const char* GetTrainingMapSetting() {
@@ -99,6 +130,7 @@ void SetTrainingMapForTests(const char* szMap) {
 }
 
 void StepTrainingMap() {
+    if (s_training.pStandIn != nullptr) DropStandInOnceLeft();
     if (s_training.step == ETrainingStep::Done) return;
     const char* szMap = GetTrainingMapSetting();
     if (szMap == nullptr || szMap[0] == '\0') {

@@ -34,6 +34,8 @@ public:
     virtual void AppendText(const char* szText);
     // Replaces the composition text with szText (code-page bytes).
     virtual void SetCompositionText(const char* szText);
+    // Marks the whole edit text as selected (see m_bTextSelected); nothing for an empty text.
+    void SelectWholeText();
     virtual void BeginComposition(WPARAM wParam);
     virtual void EndComposition(WPARAM wParam);
     // Candidate lists are never shown: reads nothing into no buffer.
@@ -48,6 +50,9 @@ public:
     // Native (Hangul on a Korean layout) or alphanumeric conversion; nothing without a context.
     void SetNativeMode(bool bNative);
     void ClearText();
+    // ClearText, and the composition emptied, after every copy of both (the narrow and the wide
+    // one) was overwritten with zeros: what a password box held stays nowhere in memory.
+    void WipeText();
     // The edit text in the code page: at most 499 bytes, cut before a character that would not fit
     // whole, always terminated. Points into the object until the next call.
     const char* GetText();
@@ -56,6 +61,9 @@ public:
     // 1 when the window has an input context, else 0.
     int IsOpen() const;
 
+    // A character of the keyboard: Backspace and Escape take the last character away (a selected
+    // text whole), Tab, Enter and Ctrl+V nothing; any other takes the place of a selected text or
+    // is appended while the text is shorter than the maximum length.
     void OnChar(WPARAM wParam);
     void OnStartComposition(WPARAM wParam, LPARAM lParam);
     void OnComposition(WPARAM wParam, LPARAM lParam);
@@ -88,10 +96,16 @@ public:
     // A lead byte of a double-byte character that arrived as its own WM_CHAR, waiting for the
     // trail byte; 0 when none.
     uint8_t m_nLeadByte = 0;
+    // The whole edit text is selected, as a box that offers a kept text for replacing sets it: the
+    // next typed character or composition replaces the text, Backspace or Escape empties it, Tab
+    // and Enter leave it. ClearText (so every new binding) ends it.
+    bool m_bTextSelected = false;
     // The thread that created the object (the main thread).
     platform::ThreadRole m_thread;
 
 private:
+    // A selected text goes (the selection with it) before what takes its place.
+    void ReplaceSelectedText();
     // Converts text into the code page, at most kTextBytes - 1 bytes, whole characters only.
     void ToCodePage(const std::u16string& text, char (&out)[kTextBytes]) const;
     // Converts code-page bytes to wide characters; false when they are not one whole character each.

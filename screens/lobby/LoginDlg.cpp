@@ -79,7 +79,8 @@ int CLoginDlg::Create(CRenderer* pDevice) {
     CRectangle rcPasswordLabel(50, 100, 110, 122);
     (void)m_PasswordLabel.Create("PW", 0, &rcPasswordLabel, this, 0, pDevice);
     CRectangle rcPasswordEdit(123, 100, 281, 122);
-    (void)m_PasswordEdit.Create("", CGUIEditBox::kStylePassword, &rcPasswordEdit, this, kPasswordEditId, pDevice);
+    (void)m_PasswordEdit.Create("", CGUIEditBox::kStylePassword, &rcPasswordEdit, this, kPasswordEditId,
+                                pDevice);
     CRectangle rcSaveBox(175, 130, 281, 145);
     (void)m_SaveBox.Create(GetScriptString("m155").c_str(), 0, &rcSaveBox, this, kSaveBoxId, pDevice);
     SetButtonPictures(m_Ok);
@@ -125,7 +126,15 @@ void CLoginDlg::LoadTextures(CRenderer* pDevice) {
 }
 
 int CLoginDlg::SetState(int nState) {
-    if (nState == kStateShown) (void)m_IdEdit.SetFocus(true);
+    // No password outlives the attempt it was typed for: the box opens with an empty field every
+    // time, and one that goes (answered, cancelled, left behind by a lost connection) keeps none
+    // for anyone at the machine to send.
+    m_PasswordEdit.WipeText();
+    if (nState == kStateShown) {
+        (void)m_IdEdit.SetFocus(true);
+        // The kept id stands selected: a typed id takes its place, Tab goes on with it.
+        (void)m_IdEdit.SelectWholeText();
+    }
     return CBaseDlg::SetState(nState);
 }
 
@@ -170,8 +179,8 @@ void CLoginDlg::LogIn() {
     if (g_pAuthConnection != nullptr) {
         HandToConnection(*g_pAuthConnection);
         WipePassword(g_szPassword, static_cast<int>(sizeof g_szPassword));
-        const char* szHost = g_pAuthConnection->hostChoice != 0 ? g_pAuthConnection->hostSlot2
-                                                                 : g_pAuthConnection->hostSlot1;
+        const char* szHost =
+            g_pAuthConnection->hostChoice != 0 ? g_pAuthConnection->hostSlot2 : g_pAuthConnection->hostSlot1;
         // A connection that cannot be made stays for the next attempt; the menu bar's row 1 makes
         // a fresh one.
         (void)g_pAuthConnection->Open(szHost, g_SessionEndpoints.authPort, g_hMainWnd);
@@ -181,7 +190,8 @@ void CLoginDlg::LogIn() {
     // Without an authentication server nothing takes the password.
     WipePassword(g_szPassword, static_cast<int>(sizeof g_szPassword));
     char szConnect[kSettingBytes] = {};
-    (void)GetPrivateProfileStringA("URLConnect", "connect", "FALSE", szConnect, sizeof szConnect, file.c_str());
+    (void)GetPrivateProfileStringA("URLConnect", "connect", "FALSE", szConnect, sizeof szConnect,
+                                   file.c_str());
     if (g_pServerListDlg != nullptr) g_pServerListDlg->ResetServers();
     if (std::strcmp(szConnect, "TRUE") == 0) {
         (void)DownloadServerList();

@@ -15,7 +15,8 @@
 // 127 x 28).
 //
 // The password is never logged, traced or shown; it is wiped from every buffer of this screen as
-// soon as it is handed on (see g_szPassword).
+// soon as it is handed on (see g_szPassword), and from its edit whenever the screen is shown or
+// hidden.
 #include <kv/base/Win32Types.h>
 
 #include "ui/toolkit/BaseDlg.h"
@@ -52,7 +53,9 @@ public:
     // "m155" again as the texture and text ids name them now. Called by the UI manager.
     void LoadTextures(CRenderer* pDevice);
 
-    // 5 focuses the id edit first; then the base's, for every state.
+    // Every state empties the password edit first (its text wiped: a password is typed anew at
+    // each showing and kept by no hidden screen). 5 then focuses the id edit and selects its whole
+    // text, so that a typed id replaces the kept one and Tab keeps it. Then the base's.
     int SetState(int nState) override;
     // The base's first (2 returns 2); clicks only. OK: the login attempt. Cancel and the close
     // button: the authentication connection closed and deleted, the screen hidden. 0.

@@ -191,7 +191,8 @@ void CServerCore::OnLogin(int nConnection, Connection& c, const std::string& lin
     for (Ticket& t : m_tickets) {
         if (t.bLobbyUsed || t.nAddress != c.nAddress) continue;
         const Account& a = m_accounts[static_cast<std::size_t>(t.nAccount)];
-        if (a.nNumber != nA || a.strName != strAccount || t.nProfileValue != nC || t.nAccountFlags != nF) continue;
+        if (a.nNumber != nA || a.strName != strAccount || t.nProfileValue != nC || t.nAccountFlags != nF)
+            continue;
         if (dwNow - t.dwAuthMs > kLoginWindowMs)
             bLate = true;
         else
@@ -336,19 +337,27 @@ void CServerCore::OnChat(int nUser, const std::string& line) {
             .Text(strMessage)
             .Finish();
     };
+    // The channel's chat: to the channel's users outside rooms, the sender among them.
+    auto toChannel = [&] {
+        const std::string out = chatLine(0, "");
+        for (std::size_t i = 0; i < m_users.size(); ++i)
+            if (m_users[i].nConnection >= 0 && m_users[i].nChannel == me.nChannel && m_users[i].nRoom < 0)
+                SendToUser(static_cast<int>(i), out);
+    };
     switch (nKind) {
-        case 3: {  // lobby: the channel's users outside rooms
-            const std::string out = chatLine(0, "");
-            for (std::size_t i = 0; i < m_users.size(); ++i)
-                if (m_users[i].nConnection >= 0 && m_users[i].nChannel == me.nChannel && m_users[i].nRoom < 0)
-                    SendToUser(static_cast<int>(i), out);
+        case 3:  // lobby
+            toChannel();
             return;
-        }
         case 4:
         case 8:
         case 5: {  // the room, or the sender's team in it
             const Room* pRoom = RoomOf(me);
-            if (pRoom == nullptr) return;
+            // The room list's chat starts on the scope the client sends as 8: outside a room that
+            // is the channel's chat, which the room list shows.
+            if (pRoom == nullptr) {
+                if (nKind == 8) toChannel();
+                return;
+            }
             const int nTeam = pRoom->slots[static_cast<std::size_t>(me.nSlot)].nTeam;
             const std::string out = chatLine(0, "");
             for (const RoomSlot& s : pRoom->slots)

@@ -104,6 +104,33 @@ void CIMEInput::ClearText() {
     m_nTextLength = 0;
     m_wstrText.clear();
     m_nLeadByte = 0;
+    m_bTextSelected = false;
+}
+
+void CIMEInput::WipeText() {
+    const auto wipe = [](auto* p, std::size_t n) {
+        volatile auto* q = p;
+        for (std::size_t i = 0; i < n; ++i) q[i] = 0;
+    };
+    wipe(m_szText, sizeof m_szText);
+    wipe(m_szComposition, sizeof m_szComposition);
+    // Grown to their storage first, so that what a shorter text left behind is overwritten too.
+    for (std::u16string* pText : {&m_wstrText, &m_wstrComposition}) {
+        pText->resize(pText->capacity());
+        wipe(pText->data(), pText->size());
+    }
+    ClearText();
+    m_wstrComposition.clear();
+}
+
+void CIMEInput::SelectWholeText() {
+    m_bTextSelected = !m_wstrText.empty();
+}
+
+void CIMEInput::ReplaceSelectedText() {
+    if (!m_bTextSelected) return;
+    m_wstrText.clear();
+    m_bTextSelected = false;
 }
 
 void CIMEInput::ToCodePage(const std::u16string& text, char (&out)[kTextBytes]) const {
@@ -179,6 +206,7 @@ void CIMEInput::GetResultString() {
     const std::u16string result = ReadCompositionString(m_hIMC, GCS_RESULTSTR);
     (void)ImmReleaseContext(m_hWnd, m_hIMC);
     if (result.empty()) return;
+    ReplaceSelectedText();
     if (static_cast<int>(m_wstrText.size()) >= m_nMaxLength / 2) return;
     m_wstrText += result;
 }
@@ -193,8 +221,10 @@ void CIMEInput::GetCompositionString(DWORD) {
         return;
     }
     // A composition longer than the object can hand out is cut at a whole character.
-    if (composition.size() > static_cast<std::size_t>(m_nMaxLength)) composition.resize(static_cast<std::size_t>(m_nMaxLength));
-    if (!composition.empty() && composition.back() >= 0xD800 && composition.back() <= 0xDBFF) composition.pop_back();
+    if (composition.size() > static_cast<std::size_t>(m_nMaxLength))
+        composition.resize(static_cast<std::size_t>(m_nMaxLength));
+    if (!composition.empty() && composition.back() >= 0xD800 && composition.back() <= 0xDBFF)
+        composition.pop_back();
     m_wstrComposition = std::move(composition);
 }
 
@@ -210,11 +240,16 @@ void CIMEInput::OnChar(WPARAM wParam) {
                 m_nLeadByte = 0;
                 return;
             }
+            if (m_bTextSelected) {
+                ReplaceSelectedText();
+                return;
+            }
             if (!m_wstrText.empty()) m_wstrText.pop_back();
             return;
         default:
             break;
     }
+    ReplaceSelectedText();
     const auto nByte = static_cast<uint8_t>(wParam & 0xFF);
     if (m_nLeadByte != 0) {
         const char pair[2] = {static_cast<char>(m_nLeadByte), static_cast<char>(nByte)};
@@ -238,6 +273,7 @@ void CIMEInput::OnChar(WPARAM wParam) {
 
 void CIMEInput::OnStartComposition(WPARAM wParam, LPARAM) {
     if (!ComposesAtCaret()) return;
+    ReplaceSelectedText();
     BeginComposition(wParam);
     m_szComposition[0] = '\0';
     m_wstrComposition.clear();

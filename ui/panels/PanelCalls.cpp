@@ -34,6 +34,10 @@ void HideLevelPanel() {
     (void)g_LevelPanel.SetState(CGUIWindow::kStateHidden);
 }
 
+void ShowLevelPanel() {
+    (void)g_LevelPanel.SetState(CGUIWindow::kStateShown);
+}
+
 void RoomServices::HideLevelPanel() {
     (void)g_LevelPanel.SetState(CGUIWindow::kStateHidden);
 }

@@ -21,7 +21,7 @@ constexpr DWORD kCaretShownSpan = 450;  // ms before the next step from which th
 constexpr DWORD kCaretPeriod = 600;     // ms from one hiding step to the next
 constexpr int kEditTextInsetX = 4;
 constexpr int kEditTextInsetY = 2;
-constexpr DWORD kEditFormatVCentre = 0x40;    // one line, centred vertically
+constexpr DWORD kEditFormatVCentre = 0x40;      // one line, centred vertically
 constexpr DWORD kEditFormatBackground = 0x100;  // the text on a box of the shadow colour
 constexpr std::size_t kEditTextLimit = CGUIWindow::kTextSize - 1;
 
@@ -44,7 +44,8 @@ void LoadInputText(CIMEInput& ime, const char* szText) {
     const int nBytes = static_cast<int>(strnlen(szText, kEditTextLimit));
     if (nBytes > 0) {
         WCHAR wide[CGUIWindow::kTextSize];  // never more characters than bytes
-        const int nWide = MultiByteToWideChar(ime.m_nCodePage, 0, szText, nBytes, wide, CGUIWindow::kTextSize);
+        const int nWide =
+            MultiByteToWideChar(ime.m_nCodePage, 0, szText, nBytes, wide, CGUIWindow::kTextSize);
         if (nWide > 0) ime.m_wstrText.append(wide, static_cast<std::size_t>(nWide));
     }
     ime.m_nTextLength = static_cast<int>(std::strlen(ime.GetText()));
@@ -60,8 +61,8 @@ int EditCharBytes(const char* p) {
 // text, before a composition nCompositionWidth wide. One line: behind the whole text. Wrapped: the
 // text is walked line by line as the font breaks it and the caret stands behind its last line; a
 // composition that does not fit there starts the next line.
-void FindEditCaret(CGUIFont* pFont, const char* szShown, const CRectangle& rcText, DWORD dwFormat, int nLineHeight,
-                   int nCompositionWidth, int& nAcross, int& nDown) {
+void FindEditCaret(CGUIFont* pFont, const char* szShown, const CRectangle& rcText, DWORD dwFormat,
+                   int nLineHeight, int nCompositionWidth, int& nAcross, int& nDown) {
     nAcross = 0;
     nDown = 0;
     if ((dwFormat & kEditFormatVCentre) != 0) {
@@ -131,7 +132,8 @@ int CGUIEditBox::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CG
                         CRenderer* pRenderer) {
     KV_ASSERT_THREAD(GUI::GetThreadRole());
     if (dwStyle == 0) dwStyle = m_dwStyle;
-    if (CreateFrame(g_GUISkin.m_nEditBorderW, g_GUISkin.m_nEditBorderH, szText, dwStyle, pRect, pParent, nId) == 0)
+    if (CreateFrame(g_GUISkin.m_nEditBorderW, g_GUISkin.m_nEditBorderH, szText, dwStyle, pRect, pParent,
+                    nId) == 0)
         return 0;
     (void)toolkit::SetFrameSkin(*this, pRenderer, g_GUISkin.m_EditNormal);
     return 1;
@@ -139,7 +141,8 @@ int CGUIEditBox::Create(const char* szText, DWORD dwStyle, CRectangle* pRect, CG
 
 int CGUIEditBox::Enable(int nEnable) {
     (void)CGUIFrameWindow::Enable(nEnable);
-    (void)toolkit::SetFrameSkin(*this, nullptr, nEnable != 0 ? g_GUISkin.m_EditNormal : g_GUISkin.m_EditDisabled);
+    (void)toolkit::SetFrameSkin(*this, nullptr,
+                                nEnable != 0 ? g_GUISkin.m_EditNormal : g_GUISkin.m_EditDisabled);
     return 1;
 }
 
@@ -199,6 +202,25 @@ int CGUIEditBox::SetEditText(const char* szText) {
     return nResult;
 }
 
+int CGUIEditBox::SelectWholeText() {
+    KV_ASSERT_THREAD(GUI::GetThreadRole());
+    if (HasIMEFocus() == 0) return 0;
+    CIMEInput* pIme = GUI::GetIME();
+    pIme->SelectWholeText();
+    return pIme->m_bTextSelected ? 1 : 0;
+}
+
+int CGUIEditBox::IsWholeTextSelected() {
+    return HasIMEFocus() != 0 && GUI::GetIME()->m_bTextSelected ? 1 : 0;
+}
+
+void CGUIEditBox::WipeText() {
+    KV_ASSERT_THREAD(GUI::GetThreadRole());
+    if (HasIMEFocus() != 0) GUI::GetIME()->WipeText();
+    volatile char* p = m_szText;
+    for (std::size_t i = 0; i < sizeof m_szText; ++i) p[i] = '\0';
+}
+
 int CGUIEditBox::Render(CRenderer* pDevice) {
     KV_ASSERT_THREAD(GUI::GetThreadRole());
     const int nResult = CGUIFrameWindow::Render(pDevice);
@@ -229,7 +251,14 @@ int CGUIEditBox::Render(CRenderer* pDevice) {
         CopyShownText(szCommitted, bMask, szShown);
         EditTextBuffer szComposition;
         CopyShownText(szComposing, bMask, szComposition);
-        GUI::DrawText(&rcText, szShown, pFont, m_nTextRed, m_nTextGreen, m_nTextBlue, dwFormat, -1, -1, -1);
+        if (pIme->m_bTextSelected) {
+            // A selected text stands out as a composition does: inverted, on the text's colour.
+            GUI::DrawText(&rcText, szShown, pFont, 255 - m_nTextRed, 255 - m_nTextGreen, 255 - m_nTextBlue,
+                          dwFormat | kEditFormatBackground, m_nTextRed, m_nTextGreen, m_nTextBlue);
+        } else {
+            GUI::DrawText(&rcText, szShown, pFont, m_nTextRed, m_nTextGreen, m_nTextBlue, dwFormat, -1, -1,
+                          -1);
+        }
 
         if (pFont != nullptr) {
             const int nLineHeight = GUI::GetFontHeight(pFont, "A");
@@ -250,8 +279,8 @@ int CGUIEditBox::Render(CRenderer* pDevice) {
                 (void)GUI::MoveTo(g_pGUITextDevice, nLeft, nCaretTop);
                 (void)GUI::LineTo(g_pGUITextDevice, nLeft, nCaretTop + nLineHeight, dwCaretColour);
             } else {
-                GUI::DrawText(&rcComposition, szComposition, pFont, m_nTextRed, m_nTextGreen, m_nTextBlue, dwFormat,
-                              -1, -1, -1);
+                GUI::DrawText(&rcComposition, szComposition, pFont, m_nTextRed, m_nTextGreen, m_nTextBlue,
+                              dwFormat, -1, -1, -1);
             }
         }
     }

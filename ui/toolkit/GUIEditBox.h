@@ -17,9 +17,9 @@ public:
     static constexpr int kMaxTextLength = 500;
 
     // Style bits the box reads.
-    static constexpr DWORD kStyleRight = 0x200;     // right-aligned
-    static constexpr DWORD kStyleCentre = 0x400;    // centred horizontally (without 0x200)
-    static constexpr DWORD kStyleOneLine = 0x800;   // one line, centred vertically
+    static constexpr DWORD kStyleRight = 0x200;      // right-aligned
+    static constexpr DWORD kStyleCentre = 0x400;     // centred horizontally (without 0x200)
+    static constexpr DWORD kStyleOneLine = 0x800;    // one line, centred vertically
     static constexpr DWORD kStylePassword = 0x2000;  // every byte shown as "*"
     // The style of a new box, and of Create with style 0.
     static constexpr DWORD kStyleDefault = 0x900;
@@ -60,6 +60,16 @@ public:
     // a bound box's text input object takes the same text in place of its own. Returns the window
     // text's result, 1.
     virtual int SetEditText(const char* szText);
+    // While bound, the whole text becomes selected: it is drawn highlighted (the composition's
+    // inverted colours), the next character typed or composed takes its place, and Backspace or
+    // Escape empties it; binding any box (clicking into this one too) ends the selection. 1 when
+    // a text is selected now, 0 for an unbound box or an empty text.
+    int SelectWholeText();
+    // 1 while the box is bound and its whole text is selected.
+    [[nodiscard]] int IsWholeTextSelected();
+    // The text emptied after every copy of it was overwritten with zeros: the window text and,
+    // while bound, the text input object's (for a password, which must stay nowhere).
+    void WipeText();
 
     [[nodiscard]] int GetMaxLength() const { return m_nMaxLength; }
     [[nodiscard]] int GetTextRed() const { return m_nTextRed; }

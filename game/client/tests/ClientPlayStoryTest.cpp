@@ -20,6 +20,7 @@
 #include "game/client/tests/ScreenSheet.h"
 #include "game/client/tests/SpawnMapMarks.h"
 #include "game/client/tests/StoryServers.h"
+#include "tools/kvcontent/ContentRows.h"
 #include "tools/kvserver/Accounts.h"
 #include "tools/kvserver/DemoRoom.h"
 #include "tools/kvserver/LineCodec.h"
@@ -163,14 +164,18 @@ constexpr CStoryArea kPictureCorners[] = {
 constexpr int kMenuLoginX = 100, kMenuLoginY = 478;  // the menu bar's login row
 constexpr CStoryArea kMenuLoginRow{45, 466, 160, 490};
 bool MenuBlue(std::uint32_t c);
-// The start-up picture by its own marks (the band under the game's name and the frame round it,
-// in the picture's blue) and by the menu bar's login row beside it, which the splash before it
-// does not have.
-bool PictureShown(const CStoryFrame& f) {
+// The start-up picture by its own marks: the band under the game's name and the frame round it,
+// in the picture's blue.
+bool PictureMarksShown(const CStoryFrame& f) {
     if (!Uniform(f, kPictureMiddle) || PercentWhere(f, kPictureMiddle, StartUpBlue) < 90) return false;
     for (const CStoryArea& corner : kPictureCorners)
         if (PercentWhere(f, corner, StartUpBlue) < 90) return false;
-    return PercentWhere(f, kMenuLoginRow, MenuBlue) > 90;
+    return true;
+}
+// The start-up picture over the lobby: its marks and the menu bar's login row beside it, which
+// the splash before it does not have.
+bool PictureShown(const CStoryFrame& f) {
+    return PictureMarksShown(f) && PercentWhere(f, kMenuLoginRow, MenuBlue) > 90;
 }
 // The text of the notice window at rest in the top right corner (its left edge at 559).
 constexpr CStoryArea kSlideNoticeText{740, 60, 1010, 177};
@@ -1704,6 +1709,44 @@ TEST_F(ClientPlayStoryTest, PlayAPrizeAnnouncedInTheLobbyReadsInTheClientsLangua
                  },
                  nullptr, std::chrono::seconds(20)});
     Play("play/prize");
+}
+
+// The demo map started as docs/running.md says, `KV_TRAINING_MAP=Montana`, with no login: the
+// start-up picture closed, the soldier stands in the training room; Escape opens the exit box,
+// whose OK leaves the room. Without a login there is no channel to go back to: the player is at
+// the lobby's start, the backdrop and its menu bar with no room or user list, and the menu bar's
+// second row opens the login.
+TEST_F(ClientPlayStoryTest, PlayTheTrainingMapLeftWithoutALoginLeadsBackToTheLogin) {
+    ASSERT_EQ(::setenv("KV_TRAINING_MAP", kvcontent::kDemoMapName, 1), 0);
+    std::vector<CStoryStep>& s = s_story.steps;
+    // The start-up picture, over the training room or its loading.
+    s.push_back({"start-up-picture", [](const CStoryFrame& f) { return PictureMarksShown(f); },
+                 [] { StoryPress(VK_ESCAPE); }, std::chrono::seconds(120)});
+    // In the world with the weapon named on the display, the opening's turn under the map's name
+    // over.
+    s.push_back({"training",
+                 [](const CStoryFrame& f) {
+                     return !PictureMarksShown(f) && InTheWorld(f) && WeaponNamed(f) && !MapNameShown(f);
+                 },
+                 [] { StoryPress(VK_ESCAPE); }, std::chrono::seconds(120)});
+    s.push_back({"exit-box",
+                 [](const CStoryFrame& f) {
+                     return PercentWhere(f, kExitBoxTitle, TitleBlue) > 60 &&
+                            StoryShows(f, "EXIT", {300, 286, 700, 314}) &&
+                            StoryShows(f, "Leave the room", kExitBoxBody);
+                 },
+                 [] { StoryClick(kExitOkX, kExitOkY); }});
+    // The lobby's start: the backdrop where the room list would stand and the menu bar.
+    s.push_back({"start",
+                 [](const CStoryFrame& f) {
+                     return MenuBarShown(f) && PercentWhere(f, kRoomListEdge, Backdrop) > 90 &&
+                            !StoryShows(f, "ROOMLIST", kListTitles) &&
+                            !StoryShows(f, "USERLIST", kListTitles);
+                 },
+                 [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
+    s.push_back({"login", LoginBoxShown, nullptr});
+    Play("play/training-left");
+    ::unsetenv("KV_TRAINING_MAP");
 }
 
 // The same road into a round, where the lobby tells of a charge going off on the crate: a big

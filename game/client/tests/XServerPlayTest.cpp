@@ -318,6 +318,77 @@ protected:
         DrainLauncher(fds[0]);
     }
 
+    // The servers' terminal of docs/running.md, in the work folder: `build/bin/kvserver --demo` and
+    // the further arguments, its output read as the player reads it, until it prints what the shop
+    // sells (its last line at start). Their ports go to m_strAuth, m_strLobby and m_strPeer.
+    void StartDocsServers(const std::vector<std::string>& extra = {}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        platform::testing::CSpawnOptions servers;
+        servers.argv = {"build/bin/kvserver", "--demo"};
+        servers.argv.insert(servers.argv.end(), extra.begin(), extra.end());
+        servers.dir = m_strWork;
+        servers.nStdout = fds[1];
+        servers.nStderr = fds[1];
+        servers.bGroup = true;
+        m_nLauncher = platform::testing::SpawnProgram(servers);
+        close(fds[1]);
+        ASSERT_GT(m_nLauncher, 0);
+        DrainLauncher(fds[0]);
+        ASSERT_TRUE(WaitForText(
+            "shop line", [this] { return LauncherOutput(); }, "\nshop: "));
+        const std::string output = LauncherOutput();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(output, m, std::regex("kvserver auth=(\\d+) lobby=(\\d+) peer=(\\d+)")))
+            << output;
+        m_strAuth = m[1];
+        m_strLobby = m[2];
+        m_strPeer = m[3];
+    }
+
+    // Ctrl+C in the servers' terminal: they end, and their output is read to its end and forgotten.
+    void StopDocsServers() {
+        ASSERT_GT(m_nLauncher, 0);
+        (void)kill(-m_nLauncher, SIGINT);
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(m_nLauncher, &nStatus, 0), m_nLauncher);
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << "the servers did not end in order";
+        m_nLauncher = -1;
+        if (m_drain.joinable()) m_drain.join();
+        close(m_nLauncherOut);
+        m_nLauncherOut = -1;
+        std::lock_guard<std::mutex> lock(m_outMutex);
+        m_strLauncherOut.clear();
+    }
+
+    // Player n's client in a terminal of its own, as docs/running.md starts it: from
+    // build/demo/System, with its runtime folder and the ports the servers printed.
+    void StartDocsClient(int n) {
+        Use(n);
+        const std::string runtime = m_strWork + "/kv-player" + std::to_string(n + 1);
+        m_players[n].strLog = m_strWork + "/client" + std::to_string(n + 1) + ".log";
+        const int nLog = platform::testing::OpenOutputFile(m_players[n].strLog);
+        ASSERT_GE(nLog, 0);
+        platform::testing::CSpawnOptions client;
+        client.argv = {"./Korvane.exe", "0", "0"};
+        client.dir = m_strSystem;
+        client.env = {"DISPLAY=" + m_strDisplay,
+                      "KV_RUNTIME_DIR=" + runtime,
+                      "KV_AUTH_HOST=127.0.0.1",
+                      "KV_AUTH_PORT=" + m_strAuth,
+                      "KV_LOBBY_PORT=" + m_strLobby,
+                      "KV_PEER_PORT=" + m_strPeer,
+                      "SDL_VIDEODRIVER",
+                      "KV_MESSAGEBOX"};
+        client.nStdout = nLog;
+        client.nStderr = nLog;
+        client.bGroup = true;
+        m_players[n].nClient = platform::testing::SpawnProgram(client);
+        close(nLog);
+        ASSERT_GT(m_players[n].nClient, 0);
+        Use(n);
+    }
+
     // Keeps what the launcher (or the servers) write to the pipe's reading end nOut.
     void DrainLauncher(int nOut) {
         m_nLauncherOut = nOut;
@@ -463,51 +534,7 @@ protected:
                 return false;
         }
 
-        // The login: the menu bar's second row opens the LOGIN screen (400 x 205 at 412, 289).
-        const CFrame lobby = m_step;
-        ClickAt(103, 479);
-        if (!WaitFor(
-                Step(strPrefix, "login").c_str(),
-                [&](const CFrame& f) {
-                    return ChangedShare(f, lobby, {412, 289, 810, 492}) > 0.6 &&
-                           Shows(f, "LOGIN", {412, 289, 600, 315});
-                },
-                "the login screen \"LOGIN\""))
-            return false;
-        // Its ID field (123, 67 to 281, 89 of the screen) takes the typed name; Tab moves to the PW
-        // field below (123, 100 to 281, 122), which shows stars.
-        const CFrame login = m_step;
-        Type(strId);
-        if (!WaitFor(
-                Step(strPrefix, "id").c_str(),
-                [&](const CFrame& f) {
-                    return Shows(f, strId.c_str(), {530, 352, 695, 380});
-                },
-                ("the typed ID \"" + strId + "\"").c_str()))
-            return false;
-        Press("Tab");
-        Type(strPassword);
-        if (!WaitFor(
-                Step(strPrefix, "password").c_str(),
-                [&](const CFrame& f) {
-                    return ChangedShare(f, login, {540, 391, 690, 408}) > 0.05;
-                },
-                "the password's stars"))
-            return false;
-        const CFrame typed = m_step;
-        Press("Return");
-
-        // The server list (SERVERLIST, 737 x 660 at 247, 59): its first server button (25, 150 to
-        // 366, 196 of the screen), then the second channel (319, 152 to 512, 431), whose lines and
-        // Connect button (69, 561 to 196, 589) come up below.
-        if (!WaitFor(
-                Step(strPrefix, "servers").c_str(),
-                [&](const CFrame& f) {
-                    return ChangedShare(f, typed, {247, 59, 983, 718}) > 0.5 &&
-                           Shows(f, "Local", {272, 209, 613, 255});
-                },
-                "the server list with the server \"Local\""))
-            return false;
+        if (!LogInFromTheMenu(strPrefix, strId, strPassword)) return false;
         const CFrame servers = m_step;
         ClickAt(247 + 195, 59 + 173);
         if (!WaitFor(
@@ -541,6 +568,60 @@ protected:
                 },
                 ("the room list with the standing \"Demo room\" and the user list with \"" + strNick + "\"")
                     .c_str()))
+            return false;
+        return true;
+    }
+
+    // The login from the lobby's menu bar, as the player goes: its second row opens the LOGIN
+    // screen, the ID typed, Tab, the password, Return; the server list comes up with the server
+    // "Local". The LOGIN screen's frame is kept in m_loginShown. False after the failed step.
+    bool LogInFromTheMenu(const std::string& strPrefix, const std::string& strId,
+                          const std::string& strPassword) {
+        // The login: the menu bar's second row opens the LOGIN screen (400 x 205 at 412, 289).
+        const CFrame lobby = m_step;
+        ClickAt(103, 479);
+        if (!WaitFor(
+                Step(strPrefix, "login").c_str(),
+                [&](const CFrame& f) {
+                    return ChangedShare(f, lobby, {412, 289, 810, 492}) > 0.6 &&
+                           Shows(f, "LOGIN", {412, 289, 600, 315});
+                },
+                "the login screen \"LOGIN\""))
+            return false;
+        m_loginShown = m_step;
+        // Its ID field (123, 67 to 281, 89 of the screen) takes the typed name; Tab moves to the PW
+        // field below (123, 100 to 281, 122), which shows stars.
+        const CFrame login = m_step;
+        Type(strId);
+        if (!WaitFor(
+                Step(strPrefix, "id").c_str(),
+                [&](const CFrame& f) {
+                    return Shows(f, strId.c_str(), {530, 352, 695, 380});
+                },
+                ("the typed ID \"" + strId + "\"").c_str()))
+            return false;
+        Press("Tab");
+        Type(strPassword);
+        if (!WaitFor(
+                Step(strPrefix, "password").c_str(),
+                [&](const CFrame& f) {
+                    return ChangedShare(f, login, {540, 391, 690, 408}) > 0.05;
+                },
+                "the password's stars"))
+            return false;
+        const CFrame typed = m_step;
+        Press("Return");
+
+        // The server list (SERVERLIST, 737 x 660 at 247, 59): its first server button (25, 150 to
+        // 366, 196 of the screen), then the second channel (319, 152 to 512, 431), whose lines and
+        // Connect button (69, 561 to 196, 589) come up below.
+        if (!WaitFor(
+                Step(strPrefix, "servers").c_str(),
+                [&](const CFrame& f) {
+                    return ChangedShare(f, typed, {247, 59, 983, 718}) > 0.5 &&
+                           Shows(f, "Local", {272, 209, 613, 255});
+                },
+                "the server list with the server \"Local\""))
             return false;
         return true;
     }
@@ -652,6 +733,7 @@ protected:
     CPlayer m_players[2];
     int m_nPlayer = 0;
     std::string m_strXvfb, m_strXdotool, m_strWork, m_strOutput, m_strSystem, m_strDisplay, m_strLog;
+    std::string m_strAuth, m_strLobby, m_strPeer;  // the ports the servers printed
     pid_t m_nLauncher = -1;
     int m_nLauncherOut = -1;
     std::unique_ptr<client_test::CStoryServerThread> m_pServers;
@@ -662,7 +744,8 @@ protected:
     Display* m_pDisplay = nullptr;
     std::chrono::steady_clock::time_point m_deadline;
     int m_nStep = 0;
-    CFrame m_step;  // the last step's frame
+    CFrame m_step;        // the last step's frame
+    CFrame m_loginShown;  // the frame of the last login's LOGIN screen, before anything was typed
     std::unique_ptr<client_test::CFrameTextReader> m_pText;
 };
 
@@ -752,51 +835,14 @@ TEST_F(XServerPlayTest, PlayTwoPlayersStartedAsTheDocsSayAndBuyAWeapon) {
     m_deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(2 * kRoadBudget);
 
     // The servers' terminal: `build/bin/kvserver --demo`, its output read as the player reads it.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    platform::testing::CSpawnOptions servers;
-    servers.argv = {"build/bin/kvserver", "--demo"};
-    servers.dir = m_strWork;
-    servers.nStdout = fds[1];
-    servers.nStderr = fds[1];
-    servers.bGroup = true;
-    m_nLauncher = platform::testing::SpawnProgram(servers);
-    close(fds[1]);
-    ASSERT_GT(m_nLauncher, 0);
-    DrainLauncher(fds[0]);
-    ASSERT_TRUE(WaitForText(
-        "shop line", [this] { return LauncherOutput(); }, "\nshop: "));
-    const std::string output = LauncherOutput();
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(output, m, std::regex("kvserver auth=(\\d+) lobby=(\\d+) peer=(\\d+)")))
-        << output;
-    const std::string auth = m[1], lobby = m[2], peer = m[3];
+    ASSERT_NO_FATAL_FAILURE(StartDocsServers());
     EXPECT_TRUE(std::regex_search(
-        output, std::regex("\nshop: [1-9][0-9]* weapons from " + build + "/demo/Data/items.bin\n")))
-        << output;
+        LauncherOutput(), std::regex("\nshop: [1-9][0-9]* weapons from " + build + "/demo/Data/items.bin\n")))
+        << LauncherOutput();
 
     // Each client in a terminal of its own: from build/demo/System, with its runtime folder and the
     // ports the servers printed.
-    for (int n = 0; n < 2; ++n) {
-        Use(n);
-        const std::string runtime = m_strWork + "/kv-player" + std::to_string(n + 1);
-        m_players[n].strLog = m_strWork + "/client" + std::to_string(n + 1) + ".log";
-        const int nLog = platform::testing::OpenOutputFile(m_players[n].strLog);
-        ASSERT_GE(nLog, 0);
-        platform::testing::CSpawnOptions client;
-        client.argv = {"./Korvane.exe", "0", "0"};
-        client.dir = m_strSystem;
-        client.env = {"DISPLAY=" + m_strDisplay, "KV_RUNTIME_DIR=" + runtime,
-                      "KV_AUTH_HOST=127.0.0.1",  "KV_AUTH_PORT=" + auth,
-                      "KV_LOBBY_PORT=" + lobby,  "KV_PEER_PORT=" + peer,
-                      "SDL_VIDEODRIVER",         "KV_MESSAGEBOX"};
-        client.nStdout = nLog;
-        client.nStderr = nLog;
-        client.bGroup = true;
-        m_players[n].nClient = platform::testing::SpawnProgram(client);
-        close(nLog);
-        ASSERT_GT(m_players[n].nClient, 0);
-    }
+    for (int n = 0; n < 2; ++n) ASSERT_NO_FATAL_FAILURE(StartDocsClient(n));
     for (int n = 0; n < 2; ++n) {
         Use(n);
         const std::string id = "demo" + std::to_string(n + 1);
@@ -806,12 +852,29 @@ TEST_F(XServerPlayTest, PlayTwoPlayersStartedAsTheDocsSayAndBuyAWeapon) {
             EnterTheChannel("p" + std::to_string(n + 1) + "-", id, password, "Demo" + std::to_string(n + 1)));
     }
 
+    // The first player says hello in the room list's chat on the scope it starts on: its input
+    // (19, 621 to 432, 647 of the room list at 209, 59) clicked, the line typed and Return. The line
+    // comes back into the chat above it (19, 419 to 525, 621) of both players in the channel.
+    const CRect chat{209 + 19, 59 + 419, 209 + 525, 59 + 620};
+    const std::string hello = "hello channel two";
+    Use(0);
+    ClickAt(209 + 200, 59 + 634);
+    Type(hello);
+    Press("Return");
+    for (int n = 0; n < 2; ++n) {
+        Use(n);
+        ASSERT_TRUE(WaitFor(
+            Step("p" + std::to_string(n + 1) + "-", "chat").c_str(),
+            [&](const CFrame& f) { return Shows(f, "Demo1", chat) && Shows(f, hello.c_str(), chat); },
+            ("Demo1's \"" + hello + "\" in the room list's chat").c_str()));
+    }
+
     // The first player's shop: the menu bar's second row opens it (472, 59) beside the equipment
     // grid, the balance on its foot (220, 555 to 490, 590 of it).
     Use(0);
     constexpr int kShopX = 472, kShopY = 59;
     const CRect balance{kShopX + 220, kShopY + 555, kShopX + 490, kShopY + 590};
-    const CFrame rooms = m_step;
+    const CFrame rooms = Capture();
     ClickAt(103, 479);
     ASSERT_TRUE(WaitFor(
         "p1-shop",
@@ -896,6 +959,65 @@ TEST_F(XServerPlayTest, PlayTwoPlayersStartedAsTheDocsSayAndBuyAWeapon) {
         std::this_thread::sleep_for(platform::testing::Scaled(std::chrono::milliseconds(500)));
     }
     ASSERT_TRUE(WaitFor("p1-inventory-carbine", carbineShown, "the carbine among the inventory's weapons"));
+}
+
+// docs/running.md's restart of the servers while a client runs, word for word: the servers started
+// alone with `build/bin/kvserver --demo`, a client started as the docs say logs in as "demo1" and
+// enters the second channel. Ctrl+C ends the servers, which start again on the ports they had
+// (`--auth-port A --lobby-port L --peer-port P`) and print new passwords. The client shows the lost
+// connection in its warning box, whose OK brings back the lobby; the menu bar's second row opens
+// LOGIN with its password field empty, and "demo1", Tab, the new password and Return reach the
+// server list. Frames go to test-output/play/restart/.
+TEST_F(XServerPlayTest, PlayTheServersRestartedOnTheirPortsAndALoginWithTheNewPassword) {
+    ASSERT_NO_FATAL_FAILURE(UseOutputFolder("restart"));
+    const std::string build = m_strWork + "/build";
+    ASSERT_NO_FATAL_FAILURE(Install(build + "/demo"));
+    std::filesystem::create_directories(build + "/bin");
+    std::filesystem::copy_file(KV_XPLAY_KVSERVER, build + "/bin/kvserver");
+    ASSERT_NO_FATAL_FAILURE(StartXServer(0));
+    m_deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kRoadBudget);
+
+    ASSERT_NO_FATAL_FAILURE(StartDocsServers());
+    const std::string firstPassword = DemoPassword("demo1");
+    ASSERT_FALSE(firstPassword.empty()) << LauncherOutput();
+    ASSERT_NO_FATAL_FAILURE(StartDocsClient(0));
+    ASSERT_TRUE(EnterTheChannel("", "demo1", firstPassword, "Demo1"));
+    const CFrame firstLogin = m_loginShown;
+
+    // Ctrl+C in the servers' terminal, and the same command again on the ports they had.
+    const std::string auth = m_strAuth, lobby = m_strLobby, peer = m_strPeer;
+    ASSERT_NO_FATAL_FAILURE(StopDocsServers());
+    ASSERT_NO_FATAL_FAILURE(
+        StartDocsServers({"--auth-port", auth, "--lobby-port", lobby, "--peer-port", peer}));
+    EXPECT_EQ(m_strAuth + " " + m_strLobby + " " + m_strPeer, auth + " " + lobby + " " + peer)
+        << "the servers listen where they did";
+    const std::string password = DemoPassword("demo1");
+    ASSERT_FALSE(password.empty()) << LauncherOutput();
+    ASSERT_NE(password, firstPassword) << "the restarted servers print a new password";
+
+    // The warning box (430 x 195 in the middle of the lobby) tells of the lost connection; its OK.
+    const CRect caption{398, 292, 820, 320}, text{400, 325, 820, 440};
+    ASSERT_TRUE(WaitFor(
+        "lost",
+        [&](const CFrame& f) {
+            return Shows(f, "WARNING", caption) && Shows(f, "Disconnected from the server", text);
+        },
+        "the warning box with \"Disconnected from the server\""));
+    ClickAt(542, 483);
+    ASSERT_TRUE(WaitFor(
+        "back",
+        [&](const CFrame& f) {
+            return !Shows(f, "WARNING", caption) && !Near(f.At(100, 479), f.At(20 + 180, 479)) &&
+                   ChangedShare(f, firstLogin, {209, 59, 1015, 700}) < 0.5;
+        },
+        "the lobby background with its menu bar, the box gone"));
+
+    // The login again, as a player types it; the password field of the LOGIN screen (123, 100 to
+    // 281, 122 of it) is as empty as at the first login, before anything was typed.
+    const bool bLoggedIn = LogInFromTheMenu("again-", "demo1", password);
+    EXPECT_LT(ChangedShare(m_loginShown, firstLogin, {535, 389, 693, 411}), 0.01)
+        << "LOGIN opened with a password in its field";
+    ASSERT_TRUE(bLoggedIn);
 }
 
 }  // namespace

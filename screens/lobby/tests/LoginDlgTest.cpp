@@ -3,8 +3,8 @@
 // without a connection from the server list's two sources, the keys, and every row of the menu bar.
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/LoopbackHttpServer.h>
-#include <kv/wininet/HttpTestHooks.h>
 #include <kv/win32/Input.h>
+#include <kv/wininet/HttpTestHooks.h>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,6 @@
 // The common data load is the game application's; here the tests say whether it happened.
 std::atomic<std::int16_t> g_bEngineDataLoaded{0};
 
-
 namespace {
 
 using platform::testing::LoopbackHttpServer;
@@ -58,11 +57,13 @@ constexpr const char* kWebList = "ADDSERVER KV Local-Web 127.0.0.1 2 0 0 100\r\n
 // 609 and 646, each 37 pixels high.
 void FillMenuRows() {
     const int tops[kLobbyMenuRegionCount] = {424, 461, 461, 535, 572, 609, 646};
-    for (int i = 0; i < kLobbyMenuRegionCount; ++i) g_LobbyMenuRects[i] = CRectangle(40, tops[i], 166, tops[i] + 36);
+    for (int i = 0; i < kLobbyMenuRegionCount; ++i)
+        g_LobbyMenuRects[i] = CRectangle(40, tops[i], 166, tops[i] + 36);
 }
 
 LPARAM At(int x, int y) {
-    return static_cast<LPARAM>(static_cast<DWORD>(static_cast<WORD>(x)) | (static_cast<DWORD>(static_cast<WORD>(y)) << 16));
+    return static_cast<LPARAM>(static_cast<DWORD>(static_cast<WORD>(x)) |
+                               (static_cast<DWORD>(static_cast<WORD>(y)) << 16));
 }
 
 class LoginDlgTest : public lobby_test::CLobbyServerFixture {
@@ -116,9 +117,7 @@ protected:
         g_pLoginDlg = &m_login;
     }
     std::string OptionsPath() const { return m_tree.WindowsRoot() + "\\System\\Korvane.ini"; }
-    void WriteOptions(const std::string& text) {
-        ASSERT_TRUE(m_tree.WriteFile("System/Korvane.ini", text));
-    }
+    void WriteOptions(const std::string& text) { ASSERT_TRUE(m_tree.WriteFile("System/Korvane.ini", text)); }
     std::string ReadOptions() const {
         std::string text;
         (void)platform::testing::ReadBytes(OptionsPath(), text);
@@ -140,7 +139,8 @@ protected:
     }
     bool ServerListHolds(const char* szName) const {
         for (int i = 0; i < CServerListDlg::kEntryCount; ++i)
-            if (m_serverList.GetEntry(i).free == 0 && std::strcmp(m_serverList.GetEntry(i).name, szName) == 0) return true;
+            if (m_serverList.GetEntry(i).free == 0 && std::strcmp(m_serverList.GetEntry(i).name, szName) == 0)
+                return true;
         return false;
     }
     std::string WarningText() {
@@ -189,8 +189,9 @@ TEST_F(LoginDlgTest, ARememberedIdIsCutBeforeACharacterThatDoesNotFit) {
     GUI::g_pIMEInput = &ime;
     ExpectRememberedId("[KVUser]\r\nSaveUserId=TRUE\r\nUserId=" + std::string(17, 'a') + "\xB0\xA1\r\n",
                        std::string(17, 'a'), 1);
-    ExpectRememberedId("[KVUser]\r\nSaveUserId=TRUE\r\nUserId=" + std::string(16, 'a') + "\xB0\xA1" + "bb\r\n",
-                       std::string(16, 'a') + "\xB0\xA1", 1);
+    ExpectRememberedId(
+        "[KVUser]\r\nSaveUserId=TRUE\r\nUserId=" + std::string(16, 'a') + "\xB0\xA1" + "bb\r\n",
+        std::string(16, 'a') + "\xB0\xA1", 1);
     GUI::g_pIMEInput = pSavedIme;
 }
 
@@ -212,7 +213,8 @@ TEST_F(LoginDlgTest, ACheckedLoginRemembersTheIdAndAnUncheckedOneWritesNothing) 
     MakeLoginScreen();
     Type("walker", "secret");
     m_login.LogIn();
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_tree.NativeRoot()) / "System" / "Korvane.ini"))
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(m_tree.NativeRoot()) / "System" / "Korvane.ini"))
         << "unchecked: nothing written";
 
     WriteOptions("[KVUser]\r\nSaveUserId=TRUE\r\nUserId=older\r\n");
@@ -243,7 +245,8 @@ TEST_F(LoginDlgTest, TheRightPasswordFillsTheServerListHidesTheScreenAndLeavesNo
 
     ASSERT_TRUE(Pump([&] { return m_serverList.IsVisible() != 0; }));
     EXPECT_TRUE(ServerListHolds("Local"));
-    ASSERT_TRUE(Pump([&] { return m_login.GetFadeMode() == CBaseDlg::kFadeOut || m_login.IsVisible() == 0; }));
+    ASSERT_TRUE(
+        Pump([&] { return m_login.GetFadeMode() == CBaseDlg::kFadeOut || m_login.IsVisible() == 0; }));
     EXPECT_EQ(m_warning.IsVisible(), 0);
     EXPECT_TRUE(IsAllZero(g_szPassword, sizeof g_szPassword));
 }
@@ -262,7 +265,8 @@ TEST_F(LoginDlgTest, AWrongPasswordWarnsAndRowOneThenMakesANewConnectionThatLogs
     CAuthConnection* pFirst = g_pAuthConnection;
     if (pFirst != nullptr) std::snprintf(pFirst->typedId, sizeof pFirst->typedId, "%s", "first");
     EXPECT_EQ(OnLobbyMenuClick(0, At(100, 470)), 0);
-    EXPECT_TRUE(g_pAuthConnection == pFirst && (pFirst == nullptr || std::strcmp(pFirst->typedId, "first") == 0));
+    EXPECT_TRUE(g_pAuthConnection == pFirst &&
+                (pFirst == nullptr || std::strcmp(pFirst->typedId, "first") == 0));
 
     (void)m_warning.OnCommand(CGUIWindow::kCommandClicked, CBaseDlg::kOkId, 0, 0);
     m_warning.SetStateImmediate(CGUIWindow::kStateHidden);
@@ -347,6 +351,66 @@ TEST_F(LoginDlgTest, TabSwitchesBetweenTheEditsAndEnterLogsInOnlyFromTheScreen) 
     EXPECT_STREQ(g_szUserId, "walker");
 }
 
+// The way back after a lost connection: the screen that logged in was hidden by the answer and the
+// menu bar shows it again. It keeps no password, neither in its field nor in the text input, and
+// opens with the field empty; its kept id stands selected, so the id typed again takes its place
+// (and Tab alone keeps it).
+TEST_F(LoginDlgTest, ShownAgainTheScreenKeepsNoPasswordAndATypedIdReplacesTheKeptOne) {
+    CIMEInput ime;
+    CIMEInput* pSavedIme = GUI::g_pIMEInput;
+    GUI::g_pIMEInput = &ime;
+    MakeLoginScreen();
+    const auto typeKeys = [&](const std::string& text) {
+        for (const char c : text) ime.OnChar(static_cast<unsigned char>(c));
+    };
+    const auto tab = [&] { (void)m_login.MsgProc(WM_KEYDOWN, VK_TAB, 0); };
+    const auto passwordText = [&] {
+        char sz[CGUIEditBox::kMaxTextLength] = {};
+        (void)m_login.GetPasswordEdit().GetEditText(sz);
+        return std::string(sz);
+    };
+    // In the text input's narrow copy or anywhere in its wide text's storage.
+    const auto heldAnywhere = [&](const std::string& secret) {
+        std::string wide;
+        for (std::size_t i = 0; i < ime.m_wstrText.capacity(); ++i)
+            wide += static_cast<char>(ime.m_wstrText.data()[i] & 0xFF);
+        return std::string(ime.m_szText, sizeof ime.m_szText).find(secret) != std::string::npos ||
+               wide.find(secret) != std::string::npos;
+    };
+
+    (void)m_login.SetState(CGUIWindow::kStateShown);
+    typeKeys("walker");
+    tab();
+    typeKeys("old-secret");
+    ASSERT_EQ(IdEditText(), "walker");
+    ASSERT_EQ(passwordText(), "old-secret");
+
+    // The answer hides the screen; then the connection is lost, and the menu bar shows it again.
+    (void)m_login.SetState(CGUIWindow::kStateHidden);
+    EXPECT_EQ(passwordText(), "") << "a hidden screen keeps the password";
+    EXPECT_FALSE(heldAnywhere("old-secret")) << "the text input keeps the password";
+    (void)m_login.SetState(CGUIWindow::kStateShown);
+    EXPECT_EQ(passwordText(), "");
+    EXPECT_EQ(IdEditText(), "walker") << "the id is kept";
+    EXPECT_EQ(m_login.GetIdEdit().IsFocused(), 1);
+
+    typeKeys("walker");
+    EXPECT_EQ(IdEditText(), "walker") << "the typed id went behind the kept one";
+    tab();
+    typeKeys("new-secret");
+    EXPECT_EQ(passwordText(), "new-secret");
+
+    // Shown again, Tab goes on with the kept id.
+    (void)m_login.SetState(CGUIWindow::kStateHidden);
+    (void)m_login.SetState(CGUIWindow::kStateShown);
+    tab();
+    typeKeys("third");
+    EXPECT_EQ(IdEditText(), "walker");
+    EXPECT_EQ(passwordText(), "third");
+    (void)m_login.SetState(CGUIWindow::kStateHidden);
+    GUI::g_pIMEInput = pSavedIme;
+}
+
 // ---- the menu bar ----
 
 TEST_F(LoginDlgTest, TheMenuBarActsByRowAndState) {
@@ -358,8 +422,17 @@ TEST_F(LoginDlgTest, TheMenuBarActsByRowAndState) {
         (void)p->SetState(CGUIWindow::kStateHidden);
     }
     CConsole console;
-    enum class Setup { None, RoomListShown, SessionInRoomLobby, SessionShop, ShopShown, LevelLoading, LevelLoaded,
-                       NoEngineData, ConsoleShown };
+    enum class Setup {
+        None,
+        RoomListShown,
+        SessionInRoomLobby,
+        SessionShop,
+        ShopShown,
+        LevelLoading,
+        LevelLoaded,
+        NoEngineData,
+        ConsoleShown
+    };
     const struct {
         const char* szName;
         Setup setup;
@@ -520,7 +593,8 @@ TEST_F(LoginDlgTest, TheTypedPasswordAppearsInNoLogLineOnAnyPath) {
     m_login.LogIn();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("Zq7Marker"), std::string::npos) << err;
-    for (const std::string& line : lobby_test::LogLines()) EXPECT_EQ(line.find("Zq7Marker"), std::string::npos) << line;
+    for (const std::string& line : lobby_test::LogLines())
+        EXPECT_EQ(line.find("Zq7Marker"), std::string::npos) << line;
     EXPECT_EQ(WarningText().find("Zq7Marker"), std::string::npos);
     EXPECT_TRUE(IsAllZero(g_szPassword, sizeof g_szPassword));
 }

@@ -305,6 +305,39 @@ TEST_F(ServerFlow, RoomsMembersChatAndLeaving) {
     EXPECT_EQ(m_server.Core().FindRoom(0), nullptr);
 }
 
+// The room list's chat starts on the scope the client sends as kind 8. Outside a room that is the
+// channel's chat: the channel's users in its lobby hear it, the sender among them, and neither a
+// room's members nor another channel do. From a room's member 8 stays the room's chat.
+TEST_F(ServerFlow, KindEightOutsideARoomIsTheChannelsChat) {
+    ASSERT_TRUE(m_server.Core().AddAccount(kvserver::MakeAccount("dave", "pw-dave", "Dave", 14)));
+    auto alice = EnterLobby("alice", 11, 2);
+    auto bob = EnterLobby("bob", 12, 2);
+    auto carol = EnterLobby("carol", 13, 2);
+    auto dave = EnterLobby("dave", 14, 1);
+    carol->Send("29440 Closed 0 NULL 0 2 0 0 0");
+    ASSERT_EQ(ResultOf(carol->NextOf(0x7300)), "1");
+
+    alice->Send("29696 8 0 NULL hello\x1D" "channel");
+    for (CWireClient* c : {alice.get(), bob.get()}) {
+        const std::vector<std::string> t = Tokens(c->NextOf(0x7400));
+        ASSERT_GE(t.size(), 9u) << "the channel's lobby hears the line, its sender too";
+        EXPECT_EQ(t[4], "Alice");
+        EXPECT_EQ(t[5], "8");
+        EXPECT_EQ(t[8], "hello\x1D" "channel");
+    }
+    carol->Send("29696 8 0 NULL in\x1Droom");
+    EXPECT_EQ(Tokens(carol->NextOf(0x7400))[8], "in\x1Droom");
+
+    for (CWireClient* c : {alice.get(), bob.get(), carol.get(), dave.get()}) (void)c->Quiet();
+    const auto heard = [](const CWireClient& c, const char* szMessage) {
+        return c.Transcript().find(szMessage) != std::string::npos;
+    };
+    EXPECT_FALSE(heard(*carol, "hello\x1D" "channel")) << "a room's member";
+    EXPECT_FALSE(heard(*dave, "hello\x1D" "channel")) << "another channel";
+    EXPECT_FALSE(heard(*alice, "in\x1Droom"));
+    EXPECT_FALSE(heard(*bob, "in\x1Droom"));
+}
+
 // Each sender's chat is relayed up to its share of a second, 8 lines and 512 bytes of messages;
 // the rest is dropped, so a flooder never fills a reader's queue. The next second the sender is
 // heard again; another sender's share is its own.
@@ -560,7 +593,8 @@ TEST_F(ServerFlow, TheRoomsOwnKillLimitEndsTheGame) {
         alice->Send(Command(0, nRoom, 1, 1));
         m_clock.AdvanceMs(10);
         for (CWireClient* p : {alice.get(), bob.get()})
-            for (const char* szCommand : {"50", "4", "403"}) EXPECT_EQ(commandOf(p->NextOf(0x7530)), szCommand);
+            for (const char* szCommand : {"50", "4", "403"})
+                EXPECT_EQ(commandOf(p->NextOf(0x7530)), szCommand);
         for (int nKill = 1; nKill <= g.nLimit; ++nKill) {
             ASSERT_EQ(m_server.Core().FindRoom(nRoom)->nState, 2) << "kill " << nKill;
             bob->Send(Command(1, nRoom, 2, 150, {4, 0, 1}));
@@ -688,7 +722,8 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     const std::size_t nHeard = bob->Transcript().size();
     alice->Send(Hit(0, 0, 1, 0));
     (void)bob->Quiet();  // the round clock's lines may come; no hit is among them
-    EXPECT_EQ(bob->Transcript().find(" 2 103 ", nHeard), std::string::npos) << "a hit within the spawn protection";
+    EXPECT_EQ(bob->Transcript().find(" 2 103 ", nHeard), std::string::npos)
+        << "a hit within the spawn protection";
     EXPECT_EQ(m_server.Core().FindRoom(0)->slots[1].nHealth, 1000);
     m_clock.AdvanceMs(1);
     alice->Send(Hit(0, 0, 1, 0));
@@ -1327,8 +1362,8 @@ namespace {
 // site, or a charge's serial in its final event), weapon index, the hand's position and the aim.
 std::string BombAsk(int nOwner, int nAction, int nKind, int nTarget, float x, float z, int nItem = 41) {
     return "29984 " + std::to_string(nOwner) + " " + std::to_string(nAction) + " " + std::to_string(nKind) +
-           " " + std::to_string(nTarget) + " " + std::to_string(nItem) + " " + std::to_string(x) + " 60.0000 " +
-           std::to_string(z) + " 0.0000 0.0000 300.0000";
+           " " + std::to_string(nTarget) + " " + std::to_string(nItem) + " " + std::to_string(x) +
+           " 60.0000 " + std::to_string(z) + " 0.0000 0.0000 300.0000";
 }
 
 // The fields of the next relayed command of this id; lines on the way are dropped.

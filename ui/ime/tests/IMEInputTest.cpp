@@ -47,6 +47,72 @@ TEST(IMEInputTypingTest, CharactersEditTheText) {
     }
 }
 
+// A selected text (a kept id offered for replacing) gives way to what is typed next; keys that
+// type nothing leave it selected, and any new text ends the selection.
+TEST(IMEInputTypingTest, ASelectedTextGivesWayToTheNextCharacter) {
+    const ImeLayoutScope layout("00000409");
+    const TypingCase cases[] = {
+        {"a letter replaces it", {'x', 'y'}, "xy"},
+        {"Backspace empties it, then letters append", {8, 'x'}, "x"},
+        {"Escape empties it", {27}, ""},
+        {"Tab, Enter and Ctrl+V keep it, a letter then replaces it", {9, 13, 22, 'x'}, "x"},
+    };
+    for (const TypingCase& c : cases) {
+        CIMEInput ime;
+        TypeBytes(ime, {'o', 'l', 'd'});
+        ime.SelectWholeText();
+        ASSERT_TRUE(ime.m_bTextSelected) << c.szWhat;
+        TypeBytes(ime, c.chars);
+        EXPECT_STREQ(ime.GetText(), c.szText) << c.szWhat;
+        EXPECT_FALSE(ime.m_bTextSelected) << c.szWhat;
+    }
+    // Tab alone: still selected and whole.
+    CIMEInput ime;
+    TypeBytes(ime, {'o', 'l', 'd'});
+    ime.SelectWholeText();
+    TypeBytes(ime, {9});
+    EXPECT_TRUE(ime.m_bTextSelected);
+    EXPECT_STREQ(ime.GetText(), "old");
+    // New text ends the selection; an empty text has nothing to select.
+    ime.ClearText();
+    EXPECT_FALSE(ime.m_bTextSelected);
+    ime.SelectWholeText();
+    EXPECT_FALSE(ime.m_bTextSelected);
+    TypeBytes(ime, {'a'});
+    EXPECT_STREQ(ime.GetText(), "a");
+}
+
+// A double-byte character replaces a selection as a whole: the selection goes with its lead byte.
+TEST(IMEInputTypingTest, ADoubleByteCharacterReplacesASelectedText) {
+    const ImeLayoutScope layout("00000412");
+    CIMEInput ime;
+    TypeBytes(ime, {'o', 'l', 'd'});
+    ime.SelectWholeText();
+    TypeBytes(ime, {0xB0, 0xA1});
+    EXPECT_EQ(ime.m_wstrText, u"\uAC00");
+}
+
+// Wiping leaves no byte of the text or of the composition behind, in any copy.
+TEST(IMEInputTextTest, WipeTextLeavesNothingOfThePasswordBehind) {
+    const ImeLayoutScope layout("00000409");
+    CIMEInput ime;
+    for (const char c : std::string("secret-words")) ime.OnChar(static_cast<unsigned char>(c));
+    ime.SetCompositionText("pending");
+    ASSERT_STREQ(ime.GetText(), "secret-words");
+    (void)ime.GetCompositionText();
+    const char16_t* pWide = ime.m_wstrText.data();
+    const std::size_t nWide = ime.m_wstrText.capacity();
+    ime.WipeText();
+    EXPECT_STREQ(ime.GetText(), "");
+    EXPECT_STREQ(ime.GetCompositionText(), "");
+    EXPECT_EQ(ime.m_nTextLength, 0);
+    for (std::size_t i = 0; i < sizeof ime.m_szText; ++i) ASSERT_EQ(ime.m_szText[i], '\0') << i;
+    for (std::size_t i = 0; i < sizeof ime.m_szComposition; ++i) ASSERT_EQ(ime.m_szComposition[i], '\0') << i;
+    // The wide text's storage is the one it had: overwritten, not handed back with the letters in.
+    ASSERT_EQ(ime.m_wstrText.data(), pWide);
+    for (std::size_t i = 0; i < nWide; ++i) ASSERT_EQ(pWide[i], u'\0') << i;
+}
+
 TEST(IMEInputTypingTest, LettersStopBelowTheMaximumLength) {
     const ImeLayoutScope layout("00000409");
     CIMEInput ime;
@@ -135,12 +201,9 @@ TEST(IMEInputLayoutTest, UpdateLayoutFollowsTheProcessLayout) {
         uint16_t nCodePage;
         bool bComposes;
     } cases[] = {
-        {"00000411", 932, true},
-        {"00000412", 949, true},
-        {"00000404", 950, true},
-        {"00000409", 1252, false},
-        {"00000419", 1252, false},  // Russian: the tables give the Western page
-        {"0000ABCD", 1252, false},  // unknown to the tables
+        {"00000411", 932, true},   {"00000412", 949, true},   {"00000404", 950, true},
+        {"00000409", 1252, false}, {"00000419", 1252, false},  // Russian: the tables give the Western page
+        {"0000ABCD", 1252, false},                             // unknown to the tables
     };
     CIMEInput ime;
     for (const auto& c : cases) {

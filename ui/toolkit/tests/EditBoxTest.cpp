@@ -62,10 +62,12 @@ protected:
         GUI::g_pGUITextureManager.reset(CreateTextureManager());
         auto* pTexture = new CTexture;
         ASSERT_EQ(m_renderer.CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, pTexture), D3D_OK);
-        ASSERT_GE(GUI::g_pGUITextureManager->AddEntry(pTexture, D3DPOOL_MANAGED, "UI/Temp/Window.dds", ""), 0);
+        ASSERT_GE(GUI::g_pGUITextureManager->AddEntry(pTexture, D3DPOOL_MANAGED, "UI/Temp/Window.dds", ""),
+                  0);
         // ASCII 7 x 13, "*" 5 wide, the two syllables 12 wide.
         std::vector<font_test::TestGlyph> glyphs;
-        for (uint16_t c = 0x20; c <= 0x7E; ++c) glyphs.push_back({c, static_cast<uint8_t>(c == '*' ? 5 : 7), 13, 3});
+        for (uint16_t c = 0x20; c <= 0x7E; ++c)
+            glyphs.push_back({c, static_cast<uint8_t>(c == '*' ? 5 : 7), 13, 3});
         glyphs.push_back({0xB0A1, 12, 13, 3});
         glyphs.push_back({0xB0A2, 12, 13, 3});
         ASSERT_TRUE(m_tree.WriteFile("Data/edit.fnt", font_test::FontFileBytes(glyphs)));
@@ -106,8 +108,8 @@ protected:
             if (d.type == D3DPT_LINELIST)
                 draws.push_back({d.type, read(0, 0), read(0, 4), read(1, 0), read(1, 4), dwColour});
             else  // a text quad's corners lie half a pixel up and left
-                draws.push_back({d.type, read(0, 0) + 0.5f, read(0, 4) + 0.5f, read(2, 0) + 0.5f, read(2, 4) + 0.5f,
-                                 dwColour});
+                draws.push_back({d.type, read(0, 0) + 0.5f, read(0, 4) + 0.5f, read(2, 0) + 0.5f,
+                                 read(2, 4) + 0.5f, dwColour});
         }
         return draws;
     }
@@ -118,7 +120,8 @@ protected:
             if (d.type != D3DPT_LINELIST) continue;
             EXPECT_FALSE(caret.bShown) << "one caret a frame";
             EXPECT_EQ(d.x0, d.x1) << "the caret is vertical";
-            caret = {true, static_cast<int>(d.x0), static_cast<int>(d.y0), static_cast<int>(d.y1), d.dwColour};
+            caret = {true, static_cast<int>(d.x0), static_cast<int>(d.y0), static_cast<int>(d.y1),
+                     d.dwColour};
         }
         return caret;
     }
@@ -321,6 +324,52 @@ TEST_F(EditBoxTest, APasswordMasksEveryByteOfTheTextAndOfTheComposition) {
     }
 }
 
+// A bound box's whole text selected: drawn in the inverted colour (not the text colour), replaced
+// by the next character typed; clicking into the box again ends the selection. An unbound box or
+// an empty text has nothing to select.
+TEST_F(EditBoxTest, ASelectedTextIsDrawnInvertedAndTheNextCharacterReplacesIt) {
+    CGUIEditBox box;
+    ASSERT_NO_FATAL_FAILURE(MakeBox(box, "kept", 0, 10, 10, 210, 40));
+    EXPECT_EQ(box.SelectWholeText(), 0) << "unbound";
+    (void)box.SetFocus(true);
+    ASSERT_EQ(box.SelectWholeText(), 1);
+    EXPECT_EQ(box.IsWholeTextSelected(), 1);
+    std::vector<EditDraw> draws = Frame(box);
+    EXPECT_NE(QuadOf(draws, kEditInvertedColour), nullptr) << "the selected text stands out";
+
+    m_ime.OnChar('n');
+    m_ime.OnChar('e');
+    EXPECT_EQ(EditTextOf(box), "ne");
+    EXPECT_EQ(box.IsWholeTextSelected(), 0);
+    draws = Frame(box);
+    EXPECT_NE(QuadOf(draws, kEditTextColour), nullptr);
+    EXPECT_EQ(QuadOf(draws, kEditInvertedColour), nullptr) << "a typed text is plain again";
+
+    // Selected again, then the box clicked into: the text stays and typing goes behind it.
+    ASSERT_EQ(box.SelectWholeText(), 1);
+    (void)box.SetFocus(true);
+    EXPECT_EQ(box.IsWholeTextSelected(), 0);
+    m_ime.OnChar('w');
+    EXPECT_EQ(EditTextOf(box), "new");
+
+    (void)box.SetEditText("");
+    EXPECT_EQ(box.SelectWholeText(), 0) << "an empty text";
+}
+
+// Wiping a password box empties it and overwrites the bound text input's copies.
+TEST_F(EditBoxTest, WipingLeavesNoByteOfTheTextInTheBoxOrTheTextInput) {
+    CGUIEditBox box;
+    ASSERT_NO_FATAL_FAILURE(
+        MakeBox(box, "", CGUIEditBox::kStylePassword | CGUIEditBox::kStyleOneLine, 10, 10, 210, 40));
+    (void)box.SetFocus(true);
+    for (const char c : std::string("hunter2")) m_ime.OnChar(static_cast<unsigned char>(c));
+    ASSERT_EQ(EditTextOf(box), "hunter2");
+    box.WipeText();
+    EXPECT_EQ(EditTextOf(box), "");
+    EXPECT_EQ(std::string(m_ime.m_szText, sizeof m_ime.m_szText).find("hunter"), std::string::npos);
+    EXPECT_TRUE(m_ime.m_wstrText.empty());
+}
+
 // The clock starts at 1000 ms: the first frame hides the caret and sets the next step to 1600.
 TEST_F(EditBoxTest, TheCaretShowsFor450AndHidesFor150OfEvery600Milliseconds) {
     CGUIEditBox box;
@@ -331,9 +380,9 @@ TEST_F(EditBoxTest, TheCaretShowsFor450AndHidesFor150OfEvery600Milliseconds) {
         uint64_t nMs;
         bool bShown;
     };
-    const Step steps[] = {{1000, false}, {1150, false}, {1151, true},  {1600, true},
-                          {1601, false}, {1751, false}, {1752, true},  {2201, true},
-                          {2202, false}, {5000, false}, {5151, true},  {5600, true}};
+    const Step steps[] = {{1000, false}, {1150, false}, {1151, true}, {1600, true},
+                          {1601, false}, {1751, false}, {1752, true}, {2201, true},
+                          {2202, false}, {5000, false}, {5151, true}, {5600, true}};
     // The text rectangle is (14, 12, 206, 38); "ab" is 14 wide; one line of 13 centred in 26.
     for (const Step& step : steps) {
         m_clock.SetMs(step.nMs);
@@ -357,7 +406,8 @@ TEST_F(EditBoxTest, TheCaretShowsFor450AndHidesFor150OfEvery600Milliseconds) {
             EXPECT_EQ(pText->x0, 14.0f);
             pComposition = nullptr;
             for (const EditDraw& d : draws)
-                if (d.type == D3DPT_TRIANGLEFAN && d.dwColour == kEditTextColour && d.x0 == 28.0f) pComposition = &d;
+                if (d.type == D3DPT_TRIANGLEFAN && d.dwColour == kEditTextColour && d.x0 == 28.0f)
+                    pComposition = &d;
             ASSERT_NE(pComposition, nullptr) << step.nMs;
         }
         EXPECT_EQ(pComposition->x0, 28.0f) << "the composition stands at the caret, " << step.nMs;
@@ -375,7 +425,8 @@ TEST_F(EditBoxTest, TheCaretShowsFor450AndHidesFor150OfEvery600Milliseconds) {
         if (bShown && nMs > 0x100000000u) ++nShownAfterWrap;
     }
     EXPECT_LE(nLongestHiddenRun, 750);
-    EXPECT_GT(nShownAfterWrap, 150) << "three seconds after the wrap it shows about three quarters of the time";
+    EXPECT_GT(nShownAfterWrap, 150)
+        << "three seconds after the wrap it shows about three quarters of the time";
 }
 
 // Wrapped boxes (no 0x800): the text rectangle of a box at the origin, 60 x 100, is (4, 2, 56, 98),
@@ -392,10 +443,13 @@ TEST_F(EditBoxTest, InAWrappedBoxTheCaretFollowsTheLastLineAndAWideCompositionSt
     const Case cases[] = {
         {"behind the second line", 0x100, "abcdefghij", kSyllableA, 4 + 21, 2 + 13},
         {"a composition that does not fit starts the next line", 0x100, "abcdefghij", four, 4, 2 + 26},
-        {"one line of text, the composition fits", 0x100, "ab", std::string(kSyllableA) + kSyllableB, 4 + 14, 2},
+        {"one line of text, the composition fits", 0x100, "ab", std::string(kSyllableA) + kSyllableB, 4 + 14,
+         2},
         {"a line feed ends a line", 0x100, "ab\ncd", kSyllableA, 4 + 14, 2 + 13},
-        {"a password alone is wrapped too: ten stars a line", 0x2000, "abcdefghijk", kSyllableA, 4 + 5, 2 + 13},
-        {"one line: the caret is centred and never moves down", 0x900, "abc", four, 4 + 21, 2 + (96 - 13) / 2},
+        {"a password alone is wrapped too: ten stars a line", 0x2000, "abcdefghijk", kSyllableA, 4 + 5,
+         2 + 13},
+        {"one line: the caret is centred and never moves down", 0x900, "abc", four, 4 + 21,
+         2 + (96 - 13) / 2},
     };
     for (const Case& c : cases) {
         CGUIEditBox box;
@@ -413,7 +467,8 @@ TEST_F(EditBoxTest, InAWrappedBoxTheCaretFollowsTheLastLineAndAWideCompositionSt
         const EditDraw* pComposition = QuadOf(draws, kEditInvertedColour);
         ASSERT_NE(pComposition, nullptr) << c.szWhat;
         EXPECT_EQ(pComposition->x0, static_cast<float>(c.x)) << c.szWhat;
-        EXPECT_EQ(pComposition->y0, static_cast<float>(c.y)) << "the composition stands at the caret: " << c.szWhat;
+        EXPECT_EQ(pComposition->y0, static_cast<float>(c.y))
+            << "the composition stands at the caret: " << c.szWhat;
         m_ime.SetCompositionText("");
     }
 }
@@ -438,9 +493,10 @@ TEST_F(EditBoxTest, CreateEnableAndTheTextFormatFollowTheStyle) {
     struct FormatRow {
         DWORD dwStyle, dwFormat;
     };
-    const FormatRow formats[] = {{0x900, 0x248}, {0, 0x208},      {0x200, 0x210}, {0x400, 0x220},
+    const FormatRow formats[] = {{0x900, 0x248}, {0, 0x208},     {0x200, 0x210},  {0x400, 0x220},
                                  {0x600, 0x210}, {0xA00, 0x250}, {0x2000, 0x208}, {0x2C00, 0x260}};
-    for (const FormatRow& row : formats) EXPECT_EQ(EditTextFormat(row.dwStyle), row.dwFormat) << std::hex << row.dwStyle;
+    for (const FormatRow& row : formats)
+        EXPECT_EQ(EditTextFormat(row.dwStyle), row.dwFormat) << std::hex << row.dwStyle;
 
     CGUIEditBox plain, password;
     EXPECT_EQ(plain.GetStyle(), 0x900u);
@@ -488,7 +544,8 @@ TEST_F(EditBoxTest, CallsFromAnotherThreadAreReported) {
     bool bReported[3] = {};
     const auto reportedHere = [] {
         bool b = false;
-        for (const std::string& f : s_editWrongThreadFiles) b = b || f.find("GUIEditBox.cpp") != std::string::npos;
+        for (const std::string& f : s_editWrongThreadFiles)
+            b = b || f.find("GUIEditBox.cpp") != std::string::npos;
         s_editWrongThreadFiles.clear();
         return b;
     };

@@ -101,6 +101,9 @@ void CommandScreens::ShowQuickSelect(bool bShow) {
 void HideLevelPanel() {
     Record("HideLevelPanel", 0);
 }
+void ShowLevelPanel() {
+    Record("ShowLevelPanel", 0);
+}
 void RoomServices::HideLevelPanel() {
     Record("RoomServices::HideLevelPanel", 0);
 }
