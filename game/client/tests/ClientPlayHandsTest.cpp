@@ -518,6 +518,21 @@ int PaintTopRow(const Frame& f, float fX) {
     return -1;
 }
 
+// The row of the hull's top edge ahead of him, read across the middle of the view (nine columns from
+// three tenths to seven tenths of its width, so that a name tag, the crosshair or a stripe of the
+// paint in one column does not decide it): the median of the columns that show an edge, -1 when
+// fewer than five do.
+int HullTopRow(const Frame& f) {
+    std::vector<int> rows;
+    for (int k = 0; k <= 8; ++k) {
+        const int nRow = PaintTopRow(f, 0.30f + 0.05f * static_cast<float>(k));
+        if (nRow >= 0) rows.push_back(nRow);
+    }
+    if (rows.size() < 5) return -1;
+    std::sort(rows.begin(), rows.end());
+    return rows[rows.size() / 2];
+}
+
 // Whether the view stood still since the look before: the driver's view changes in a few hundred
 // pixels at most (the wheels, the water) where a rolling car changes thousands.
 bool StillSince(const Frame& a, const Frame& b) {
@@ -577,7 +592,7 @@ void CarPoller() {
             break;
         case CarPlay::kLookingUp: {
             // Up until the top edge lies low in his view: walking up to the side raises it.
-            const int nEdge = PaintTopRow(f, 0.5f);
+            const int nEdge = HullTopRow(f);
             if (nEdge >= static_cast<int>(f.nHeight) * 480 / 768 && s.nPasses - s.nTurnedAtPass >= 5) {
                 s.pInput->KeyDown('W');
                 NextCar(s, CarPlay::kPushing);
@@ -929,12 +944,12 @@ TEST_F(ClientPlayHandsTest, PlayTapsAThirdOfASecondApartFireARoundEach) {
     ExpectARoundEachClick(s);
 }
 
-// Of a view of the car from outside on foot: his arms and weapon show, and in the middle of the view
-// the hull's top edge stands with the world over it (from inside the body its walls and roof would
+// Of a view of the car from outside on foot: his arms and weapon show, and across the middle of the
+// view the hull's top edge stands with the world over it (from inside the body its walls and roof would
 // stand over his head, the paint up to the view's top).
 void ExpectOutsideTheCar(const Frame& f, const char* szWhen) {
     EXPECT_TRUE(ArmsInView(f)) << szWhen << ": his arms and weapon are not in view";
-    EXPECT_GT(PaintTopRow(f, 0.5f), static_cast<int>(f.nHeight) * 110 / 768)
+    EXPECT_GT(HullTopRow(f), static_cast<int>(f.nHeight) * 110 / 768)
         << szWhen << ": no top edge of the hull with the world over it ahead of him";
 }
 
