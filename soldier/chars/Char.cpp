@@ -8,9 +8,9 @@
 #include "models/char/CharMesh.h"
 #include "render/effects/MuzzleFlash.h"
 #include "render/effects/ShellEjector.h"
+#include "soldier/chars/SoldierThread.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/models/FirstPersonCharModel.h"
-#include "soldier/chars/SoldierThread.h"
 
 namespace {
 
@@ -111,7 +111,8 @@ int CChar::CreateModel(CRenderer* pRenderer, CTextureManager* pTextures, CCharMe
         pFlash = MuzzleFlashPtr(new CMuzzleFlash(), &DestroyMuzzleFlash);
         pFlash->LoadTexture(pRenderer, pTextures);
     }
-    if (m_pShellEjector == nullptr) m_pShellEjector = ShellEjectorPtr(new CShellEjector(), &DestroyShellEjector);
+    if (m_pShellEjector == nullptr)
+        m_pShellEjector = ShellEjectorPtr(new CShellEjector(), &DestroyShellEjector);
     // The light list is rebuilt once a second during the frame: its room is made here.
     m_Lights.reserve(kLightEntriesReserved);
     (void)ShowWeapon(m_nWeapon, 1);
@@ -142,6 +143,11 @@ int CChar::SetFirstPersonModel(CFirstPersonCharModel* pModel) {
     pModel->m_pChar = this;
     pModel->m_vScale = {0.15f, 0.15f, 0.15f};
     pModel->ClearMotions();
+    // The arms are lent from life to life and from soldier to soldier: whatever weapon the last
+    // borrower held (a respawn starts the record over, so this soldier no longer knows his own last
+    // weapon) is put away, and the arms show only the hands and this soldier's weapon.
+    for (std::size_t i = 0; i < pModel->m_NodeInstances.size(); ++i)
+        (void)pModel->SetNodeVisible(static_cast<int>(i), 0);
     for (const char* szNode : kHandNodes) SetNamedNodeVisible(*pModel, szNode, 1);
     (void)ShowWeapon(m_nWeapon, 1);
     (void)pModel->UpdateAllVertices();

@@ -15,8 +15,11 @@
 // The player also walks into the demo car, and drives it (see CarPlay): walking into its side
 // stops him there, outside it; a 3-second drive flat out ends with the car at rest on its wheels
 // farther on, as the radar's picture of the level shows, and F puts him on his feet beside it.
+// And he dies and comes back (see ReturnPlay): the weapon panel and his hands show the same weapon,
+// and his first click acts.
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/FramePixels.h"
+#include "game/client/tests/SpawnMapMarks.h"
 #include "tools/kvcontent/ContentRows.h"
 
 #include <kv/testing/SdlEventInjector.h>
@@ -515,6 +518,21 @@ int PaintTopRow(const Frame& f, float fX) {
     return -1;
 }
 
+// The row of the hull's top edge ahead of him, read across the middle of the view (nine columns from
+// three tenths to seven tenths of its width, so that a name tag, the crosshair or a stripe of the
+// paint in one column does not decide it): the median of the columns that show an edge, -1 when
+// fewer than five do.
+int HullTopRow(const Frame& f) {
+    std::vector<int> rows;
+    for (int k = 0; k <= 8; ++k) {
+        const int nRow = PaintTopRow(f, 0.30f + 0.05f * static_cast<float>(k));
+        if (nRow >= 0) rows.push_back(nRow);
+    }
+    if (rows.size() < 5) return -1;
+    std::sort(rows.begin(), rows.end());
+    return rows[rows.size() / 2];
+}
+
 // Whether the view stood still since the look before: the driver's view changes in a few hundred
 // pixels at most (the wheels, the water) where a rolling car changes thousands.
 bool StillSince(const Frame& a, const Frame& b) {
@@ -574,7 +592,7 @@ void CarPoller() {
             break;
         case CarPlay::kLookingUp: {
             // Up until the top edge lies low in his view: walking up to the side raises it.
-            const int nEdge = PaintTopRow(f, 0.5f);
+            const int nEdge = HullTopRow(f);
             if (nEdge >= static_cast<int>(f.nHeight) * 480 / 768 && s.nPasses - s.nTurnedAtPass >= 5) {
                 s.pInput->KeyDown('W');
                 NextCar(s, CarPlay::kPushing);
@@ -670,17 +688,191 @@ void CarPoller() {
     s.last = std::move(f);
 }
 
+// A return after a death, played the way the player does it: with the carbine in hand (2) and the
+// knife (1) tried once, so that he knows both on the weapon panel and in his hands, he takes the
+// carbine again and presses F4; on the spawn map he clicks his side's mark and the SPAWN button,
+// and once he is back, his arms in view and the view settled, he clicks once.
+// The weapon panel's name of the weapon in hand (at 110, 668 of the 1024 x 768 screen).
+constexpr Area kWeaponName{110.0f / 1024, 211.0f / 1024, 660.0f / 768, 685.0f / 768};
+constexpr std::chrono::milliseconds kReturnLook{100};
+constexpr std::chrono::seconds kReturnStepLimit{40};
+constexpr std::chrono::milliseconds kAfterClick{1500};  // he watches his hands this long after his click
+
+struct ReturnPlay {
+    enum Step { kArriving, kKnife, kCarbine, kDying, kChoosing, kComingBack, kClicked, kDone };
+    Step nStep = kArriving;
+    const char* szStoppedAt = "";
+    Clock::time_point stepStart;
+    Clock::time_point lastLook;
+    long nPasses = 0;
+    std::unique_ptr<platform::testing::SdlEventInjector> pInput;
+    Arrival arrival;
+    Frame last;
+    Frame before;  // the look the step started from
+    Frame prevLook;
+    int nStillLooks = 0;
+    Frame carbine, knife, back;  // settled looks with the carbine, the knife, and once he is back
+    std::vector<Frame> afterClick;
+};
+ReturnPlay s_return;
+
+const char* ReturnStepName(ReturnPlay::Step n) {
+    static constexpr const char* kNames[] = {"arriving", "taking the knife", "taking the carbine", "dying",
+                                             "choosing", "coming back",      "clicking",           "done"};
+    return kNames[n];
+}
+
+void NextReturn(ReturnPlay& s, ReturnPlay::Step nStep, const Frame& f) {
+    s.nStep = nStep;
+    s.stepStart = Clock::now();
+    s.before = f;
+    s.nStillLooks = 0;
+}
+
+void EndReturn(ReturnPlay& s) {
+    if (s.pInput != nullptr) s.pInput->Close();
+    s.nStep = ReturnPlay::kDone;
+}
+
+void PressKey(ReturnPlay& s, int vk) {
+    s.pInput->KeyDown(vk);
+    s.pInput->KeyUp(vk);
+}
+
+// The panel names another weapon than on the look the step started from.
+bool NameChanged(const Frame& before, const Frame& f) {
+    return CountChanged(before, f, kWeaponName) > 40;
+}
+
+// His hands stood still over the last few looks (the weapon change's motion is over).
+bool HandsSettled(ReturnPlay& s, const Frame& f) {
+    const bool bStill = s.prevLook.Valid() && ArmsInView(f) &&
+                        CountChanged(s.prevLook, f, kHeldWeapon) * 100 <= AreaPixels(f, kHeldWeapon) * 3;
+    s.nStillLooks = bStill ? s.nStillLooks + 1 : 0;
+    s.prevLook = f;
+    return s.nStillLooks >= 5;
+}
+
+// The pixels of the held weapon's area where the knife's and the carbine's looks differ, each counted
+// for the weapon whose look the third frame shows there (near in colour to it, and nearer than to the
+// other's).
+struct HandsVotes {
+    int nKnife = 0, nCarbine = 0;
+};
+int ColourDistance(std::uint32_t a, std::uint32_t b) {
+    return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
+}
+HandsVotes VoteHands(const Frame& knife, const Frame& carbine, const Frame& f) {
+    HandsVotes v;
+    if (!knife.Valid() || !carbine.Valid() || !f.Valid() || knife.px.size() != f.px.size() ||
+        carbine.px.size() != f.px.size())
+        return v;
+    const auto x0 = static_cast<UINT>(kHeldWeapon.x0 * static_cast<float>(f.nWidth));
+    const auto x1 = static_cast<UINT>(kHeldWeapon.x1 * static_cast<float>(f.nWidth));
+    const auto y0 = static_cast<UINT>(kHeldWeapon.y0 * static_cast<float>(f.nHeight));
+    const auto y1 = static_cast<UINT>(640.0f / 768.0f * static_cast<float>(f.nHeight));  // above the panels
+    for (UINT y = y0; y < y1; ++y)
+        for (UINT x = x0; x < x1; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * f.nWidth + x;
+            if (ColourDistance(knife.px[i], carbine.px[i]) < 120) continue;
+            const int dKnife = ColourDistance(f.px[i], knife.px[i]),
+                      dCarbine = ColourDistance(f.px[i], carbine.px[i]);
+            // A pixel like neither shows what lies behind the hands from where he stands now.
+            if (std::min(dKnife, dCarbine) > 60) continue;
+            if (dKnife < dCarbine) ++v.nKnife;
+            if (dCarbine < dKnife) ++v.nCarbine;
+        }
+    return v;
+}
+
+void ReturnPoller() {
+    ReturnPlay& s = s_return;
+    bool bFirst = false;
+    if (!BeginPass(s.pInput, s.nPasses, s.nStep == ReturnPlay::kDone, &bFirst)) return;
+    if (bFirst) s.stepStart = Clock::now();
+    if (Since(s.stepStart,
+              platform::testing::Scaled(s.nStep == ReturnPlay::kArriving ? std::chrono::seconds(150)
+                                                                         : kReturnStepLimit))) {
+        s.szStoppedAt = ReturnStepName(s.nStep);
+        EndReturn(s);
+        return;
+    }
+    if (s.nStep == ReturnPlay::kArriving) {
+        if (!Arrive(s.arrival, *s.pInput, s.nPasses, s.lastLook, s.last)) return;
+        // The training soldier comes in with the carbine: he tries the knife first.
+        s.carbine = s.last;
+        PressKey(s, '1');
+        NextReturn(s, ReturnPlay::kKnife, s.last);
+        return;
+    }
+    if (!LookNow(s.lastLook, kReturnLook)) return;
+    Frame f = Look();
+    switch (s.nStep) {
+        case ReturnPlay::kKnife:
+            if (NameChanged(s.before, f) && HandsSettled(s, f)) {
+                s.knife = f;
+                PressKey(s, '2');
+                NextReturn(s, ReturnPlay::kCarbine, f);
+            }
+            break;
+        case ReturnPlay::kCarbine:
+            if (NameChanged(s.before, f) && HandsSettled(s, f)) {
+                s.carbine = f;
+                PressKey(s, VK_F4);
+                NextReturn(s, ReturnPlay::kDying, f);
+            }
+            break;
+        case ReturnPlay::kDying:
+            if (client_test::SpawnMapShown({f.px, f.nWidth, f.nHeight})) {
+                const int w = static_cast<int>(f.nWidth), h = static_cast<int>(f.nHeight);
+                s.pInput->MouseMove(client_test::kSpawnMapMarkAX * w / 1024,
+                                    client_test::kSpawnMapMarkAY * h / 768, 0, 0);
+                s.pInput->MouseButton(0, true);
+                s.pInput->MouseButton(0, false);
+                NextReturn(s, ReturnPlay::kChoosing, f);
+            }
+            break;
+        case ReturnPlay::kChoosing:
+            if (Since(s.stepStart, std::chrono::milliseconds(600))) {
+                const int w = static_cast<int>(f.nWidth), h = static_cast<int>(f.nHeight);
+                s.pInput->MouseMove(client_test::kSpawnMapButtonX * w / 1024,
+                                    client_test::kSpawnMapButtonY * h / 768, 0, 0);
+                s.pInput->MouseButton(0, true);
+                s.pInput->MouseButton(0, false);
+                NextReturn(s, ReturnPlay::kComingBack, f);
+            }
+            break;
+        case ReturnPlay::kComingBack:
+            if (!client_test::SpawnMapShown({f.px, f.nWidth, f.nHeight}) && HandsSettled(s, f)) {
+                s.back = f;
+                s.pInput->MouseButton(0, true);
+                s.pInput->MouseButton(0, false);
+                NextReturn(s, ReturnPlay::kClicked, f);
+            }
+            break;
+        case ReturnPlay::kClicked:
+            s.afterClick.push_back(f);
+            if (Since(s.stepStart, kAfterClick)) EndReturn(s);
+            break;
+        default:
+            break;
+    }
+    s.last = std::move(f);
+}
+
 class ClientPlayHandsTest : public client_test::ClientInstallTest {
 protected:
     void SetUp() override {
         ClientInstallTest::SetUp();
         s_clicks = ClicksPlay{};
         s_car = CarPlay{};
+        s_return = ReturnPlay{};
         ASSERT_EQ(::setenv("KV_TRAINING_MAP", kvcontent::kDemoMapName, 1), 0);
     }
     void TearDown() override {
         s_clicks.pInput.reset();
         s_car.pInput.reset();
+        s_return.pInput.reset();
         ::unsetenv("KV_TRAINING_MAP");
         ClientInstallTest::TearDown();
     }
@@ -752,12 +944,12 @@ TEST_F(ClientPlayHandsTest, PlayTapsAThirdOfASecondApartFireARoundEach) {
     ExpectARoundEachClick(s);
 }
 
-// Of a view of the car from outside on foot: his arms and weapon show, and in the middle of the view
-// the hull's top edge stands with the world over it (from inside the body its walls and roof would
+// Of a view of the car from outside on foot: his arms and weapon show, and across the middle of the
+// view the hull's top edge stands with the world over it (from inside the body its walls and roof would
 // stand over his head, the paint up to the view's top).
 void ExpectOutsideTheCar(const Frame& f, const char* szWhen) {
     EXPECT_TRUE(ArmsInView(f)) << szWhen << ": his arms and weapon are not in view";
-    EXPECT_GT(PaintTopRow(f, 0.5f), static_cast<int>(f.nHeight) * 110 / 768)
+    EXPECT_GT(HullTopRow(f), static_cast<int>(f.nHeight) * 110 / 768)
         << szWhen << ": no top edge of the hull with the world over it ahead of him";
 }
 
@@ -824,6 +1016,54 @@ TEST_F(ClientPlayHandsTest, PlayAThreeSecondDriveEndsOnTheWheelsAndTheDriverGets
     // Out again on his feet beside the car, which he sees from outside, close by.
     ExpectOutsideTheCar(s.out, "out of the car");
     EXPECT_GE(PercentWhere(s.out, kWorldView, CarPaint), 3) << "the car is not beside him";
+}
+
+// Back after a death, the hands hold the weapon the panel names, and a click does what that weapon
+// does: the panel names the weapon of the first slot (the knife) or the carbine, his hands hold that
+// one (they look as they did with it before his death, not as with the other), and a click either
+// spends a round or swings the arms.
+TEST_F(ClientPlayHandsTest, PlayBackAfterADeathTheHandsHoldTheWeaponThePanelNamesAndAClickActs) {
+    int nResult = -1;
+    const std::string strLog = RunClient(&ReturnPoller, &nResult, std::chrono::seconds(240));
+    EXPECT_EQ(nResult, 0);
+    ReturnPlay& s = s_return;
+    if (s.last.Valid()) Write("return-last.png", s.last);
+    ASSERT_STREQ(s.szStoppedAt, "") << "the play stopped while " << s.szStoppedAt << "\n" << strLog;
+    Write("return-knife.png", s.knife);
+    Write("return-carbine.png", s.carbine);
+    Write("return-back.png", s.back);
+    ASSERT_FALSE(s.afterClick.empty());
+    Write("return-after-click.png", s.afterClick[s.afterClick.size() / 3]);
+
+    // The panel names one of the two.
+    const int nToKnife = CountChanged(s.knife, s.back, kWeaponName);
+    const int nToCarbine = CountChanged(s.carbine, s.back, kWeaponName);
+    const bool bKnife = nToKnife <= 10, bCarbine = nToCarbine <= 10;
+    ASSERT_TRUE(bKnife != bCarbine) << "the panel names neither weapon (" << nToKnife
+                                    << " pixels from the knife's name, " << nToCarbine
+                                    << " from the carbine's)";
+    // The hands hold the weapon it names: where the two weapons' looks before the death differ
+    // (taken on the same spot and heading, so only the weapon tells them apart), the look after the
+    // return is nearer in colour to the named weapon's look than to the other's, nearly everywhere.
+    const HandsVotes votes = VoteHands(s.knife, s.carbine, s.back);
+    std::printf("hands after the return: %d pixels look as with the knife, %d as with the carbine\n",
+                votes.nKnife, votes.nCarbine);
+    const int nNamed = bKnife ? votes.nKnife : votes.nCarbine,
+              nOther = bKnife ? votes.nCarbine : votes.nKnife;
+    EXPECT_GT(nNamed, nOther * 3)
+        << "the panel names the " << (bKnife ? "knife" : "carbine")
+        << " but the hands hold the other: of the pixels where the two weapons look apart, " << votes.nKnife
+        << " look as with the knife, " << votes.nCarbine << " as with the carbine";
+    // A click acts: a round leaves (the units digit changes) or the blow swings the arms.
+    bool bActed = false;
+    int nMostMoved = 0;
+    for (const Frame& f : s.afterClick) {
+        nMostMoved = std::max(nMostMoved, CountChanged(s.back, f, kHeldWeapon));
+        if (OtherDigit(s.back, f, kUnitsDigit)) bActed = true;
+    }
+    if (nMostMoved * 100 > AreaPixels(s.back, kHeldWeapon) * 15) bActed = true;
+    EXPECT_TRUE(bActed) << "the click neither fired nor swung (at most " << nMostMoved
+                        << " pixels of the hands changed)";
 }
 
 }  // namespace hands_play

@@ -147,6 +147,34 @@ TEST_F(SoldierModels, CreateModelStartsANewLife) {
     EXPECT_EQ(soldier.m_pFirstPersonModel, nullptr);
 }
 
+// The arms outlive a life: a soldier who held the pistol when he died, built again for his next life
+// (which starts the record over, at the knife) and given the slot's weapon as a spawn gives it, shows
+// only that weapon on the arms, not the last life's too; and a soldier who borrows the arms after
+// another shows his own weapon only.
+TEST_F(SoldierModels, ANewLifeOrANewBorrowerPutsTheLastWeaponAway) {
+    CChar& soldier = Build();
+    ASSERT_EQ(soldier.ChangeWeapon(2), 1);
+    ASSERT_EQ(soldier.FinishWeaponChange(), 1);
+    ASSERT_TRUE(Shown(*m_pArmsModel, "Colt_trigger02"));
+    ASSERT_EQ(soldier.CreateModel(&m_renderer, nullptr, m_pBody.get()), 1);
+    (void)soldier.ShowWeapon(soldier.m_nWeapon, 0);
+    (void)soldier.ShowWeapon(3, 1);
+    soldier.m_nWeapon = soldier.m_nWeaponInHand = 3;
+    EXPECT_FALSE(Shown(*m_pArmsModel, "Colt_trigger02")) << "the last life's pistol is still in the hands";
+    EXPECT_FALSE(Shown(*m_pArmsModel, "knife_1st"));
+    EXPECT_TRUE(Shown(*m_pArmsModel, "der_trigger"));
+    EXPECT_TRUE(Shown(*m_pArmsModel, "hand_01"));
+
+    CChar other;
+    ASSERT_EQ(other.CreateModel(&m_renderer, nullptr, m_pBody.get()), 1);
+    ASSERT_EQ(other.SetFirstPersonModel(m_pArmsModel.get()), 1);
+    EXPECT_FALSE(Shown(*m_pArmsModel, "der_trigger")) << "the last borrower's weapon is still in the hands";
+    EXPECT_TRUE(Shown(*m_pArmsModel, "knife_1st"));
+    EXPECT_TRUE(Shown(*m_pArmsModel, "hand_l"));
+    other.SetFirstPersonModel(nullptr);
+    (void)soldier.SetFirstPersonModel(m_pArmsModel.get());
+}
+
 TEST_F(SoldierModels, BranchesSwapTheBodyNodes) {
     CChar& soldier = Build();
     const CCharModel& body = *soldier.m_pModel;
@@ -273,9 +301,10 @@ TEST_F(SoldierModels, WeaponChangesAndTheirNodes) {
 // across him at his eyes' height strikes the head, one over his helmet misses him, and one across
 // his chest strikes him but not in the head.
 TEST_F(SoldierModels, TheHeadBoxSitsAtTheTopOfTheFortyUnitSoldier) {
-    ASSERT_EQ(char_test::LoadVolumes(*m_pBody, formats::HitVolumeBytes(
-                                                   formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize))),
-              1);
+    ASSERT_EQ(
+        char_test::LoadVolumes(
+            *m_pBody, formats::HitVolumeBytes(formats::MakeThirdPersonHitVolumes(formats::kDemoSoldierSize))),
+        1);
     CChar& soldier = Build();
     (void)soldier.SetPosition(0.0f, 0.0f, 0.0f);
     ASSERT_EQ(soldier.m_pModel->SetMotion(0, 0.0f, -1), 1);
@@ -285,8 +314,8 @@ TEST_F(SoldierModels, TheHeadBoxSitsAtTheTopOfTheFortyUnitSoldier) {
     const auto across = [&](float fHeight, int* pnBone) {
         CVector3 point;
         *pnBone = -1;
-        return soldier.m_pModel->HitTest(CVector3(-60.0f, fHeight, 0.0f), CVector3(60.0f, fHeight, 0.0f), &point,
-                                         pnBone);
+        return soldier.m_pModel->HitTest(CVector3(-60.0f, fHeight, 0.0f), CVector3(60.0f, fHeight, 0.0f),
+                                         &point, pnBone);
     };
     int nBone = -1;
     EXPECT_EQ(across(36.0f, &nBone), 1) << "eye height";
