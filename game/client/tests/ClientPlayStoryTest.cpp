@@ -174,8 +174,8 @@ bool PictureShown(const CStoryFrame& f) {
 }
 // The text of the notice window at rest in the top right corner (its left edge at 559).
 constexpr CStoryArea kSlideNoticeText{740, 60, 1010, 177};
-// The system message band across the top of the frame (15 to 70), its line centred in it.
-constexpr CStoryArea kMessageBand{0, 12, 1024, 73};
+// The prize notice's card below its two pictures: the server, and the prize won.
+constexpr CStoryArea kPrizeNoticeText{648, 698, 985, 745};
 constexpr CStoryArea kLoginBody{430, 330, 795, 445};      // the login box's body
 constexpr CStoryArea kLoginTitle{412, 290, 600, 314};     // and its title
 constexpr CStoryArea kLoginIdBox{530, 352, 695, 380};     // its ID box
@@ -1687,8 +1687,9 @@ TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
 }
 
 // In the English client every text reads in English, those the program writes itself too: in the
-// channel's lists the lobby announces a prize, and the system message band across the top says who
-// won what in English letters, not the Korean bytes of the announcement drawn by the Latin font.
+// channel's lists the lobby announces that a player won the headset, and the notice that comes up
+// names the prize in English letters on its plain card, not the Korean bytes of the prize's name
+// drawn by the Latin font.
 TEST_F(ClientPlayStoryTest, PlayAPrizeAnnouncedInTheLobbyReadsInTheClientsLanguage) {
     AddStepsToTheLists();
     std::vector<CStoryStep>& s = s_story.steps;
@@ -1699,8 +1700,8 @@ TEST_F(ClientPlayStoryTest, PlayAPrizeAnnouncedInTheLobbyReadsInTheClientsLangua
     s.push_back({"prize-announced",
                  [](const CStoryFrame& f) {
                      return s_story.strFailedStep.empty() &&
-                            StoryShows(f, "On server Local, Lucky", kMessageBand) &&
-                            StoryShows(f, "has won a headset!", kMessageBand);
+                            StoryShows(f, "Local server", kPrizeNoticeText) &&
+                            StoryShows(f, "a headset as a prize!", kPrizeNoticeText);
                  },
                  nullptr, std::chrono::seconds(20)});
     Play("play/prize");
