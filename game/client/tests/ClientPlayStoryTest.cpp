@@ -179,8 +179,8 @@ bool PictureShown(const CStoryFrame& f) {
 }
 // The text of the notice window at rest in the top right corner (its left edge at 559).
 constexpr CStoryArea kSlideNoticeText{740, 60, 1010, 177};
-// The system message band across the top of the frame (15 to 70), its line centred in it.
-constexpr CStoryArea kMessageBand{0, 12, 1024, 73};
+// The prize notice's card below its two pictures: the server, and the prize won.
+constexpr CStoryArea kPrizeNoticeText{648, 698, 985, 745};
 constexpr CStoryArea kLoginBody{430, 330, 795, 445};      // the login box's body
 constexpr CStoryArea kLoginTitle{412, 290, 600, 314};     // and its title
 constexpr CStoryArea kLoginIdBox{530, 352, 695, 380};     // its ID box
@@ -556,9 +556,10 @@ struct CStoryState {
     StoryClock::time_point lastCharge;  // when the servers last set off a charge on the crate
     // Frames the player remembers to compare later ones with.
     CStoryFrame knife, beforeFire, afterFire, reloaded, rifle, parked, planted;
-    bool bBlastSeen = false;      // a look caught the bomb's blast over the site
-    CStoryFrame previous;         // the frame of the look before the last
-    bool bEscapePressed = false;  // Escape went to the start-up picture while it showed
+    bool bBlastSeen = false;        // a look caught the bomb's blast over the site
+    bool bPlantedLineRead = false;  // the battle display's message lines told of the plant in English
+    CStoryFrame previous;           // the frame of the look before the last
+    bool bEscapePressed = false;    // Escape went to the start-up picture while it showed
     // Once set, looked for at every look: when it names a sight (not null), the road breaks there.
     std::function<const char*(const CStoryFrame&)> forbidden;
     // The passes of the main loop (one frame each) so far, and the pass of the player's last turn:
@@ -618,6 +619,17 @@ bool StoryShows(const CStoryFrame& f, const char* szText, const CStoryArea& a) {
     if (!f.Valid() || s_story.pReader == nullptr) return false;
     const RECT rc = OnFrame(f, a);
     return s_story.pReader->Shows(f.px, f.nWidth, f.nHeight, szText, &rc);
+}
+
+// The battle display's message lines at the left, below the kill list: their text is drawn at 0.85
+// of the font's size. Once a look reads the bomb's plant there in English, the story notes it.
+constexpr CStoryArea kBattleMessageLines{0, 270, 560, 450};
+void NotePlantedLine(const CStoryFrame& f) {
+    if (s_story.bPlantedLineRead || !f.Valid() || s_story.pReader == nullptr) return;
+    const RECT rc = OnFrame(f, kBattleMessageLines);
+    s_story.bPlantedLineRead =
+        s_story.pReader->FindAtScale(f.px, f.nWidth, f.nHeight, "The bomb has been planted.", &rc, 0.85f)
+            .bFound;
 }
 
 // The lobby's backdrop and menu bar: no dark box in the middle, the login row bright.
@@ -1475,6 +1487,7 @@ protected:
         // marker he faces turns red (a white one there no more).
         s.push_back({"bomb-planted",
                      [&servers](const CStoryFrame& f) {
+                         NotePlantedLine(f);
                          return servers.Seen().nBombSite >= 0 && MarkerAtTheMiddle(f, MarkerPlanted) &&
                                 !MarkerAtTheMiddle(f, MarkerIdle);
                      },
@@ -1489,6 +1502,7 @@ protected:
         // and no site's marker is red any more.
         s.push_back({"bomb-went-off",
                      [&servers](const CStoryFrame& f) {
+                         NotePlantedLine(f);
                          if (!s_story.bBlastSeen && MarkerAtTheMiddle(f, MarkerPlanted) &&
                              NewFirePixels(s_story.planted, f, kAroundTheSite) >= kBlastFire) {
                              s_story.bBlastSeen = true;
@@ -1692,8 +1706,9 @@ TEST_F(ClientPlayStoryTest, PlayADroppedLobbyConnectionSaysWhyAndLeadsBackToTheL
 }
 
 // In the English client every text reads in English, those the program writes itself too: in the
-// channel's lists the lobby announces a prize, and the system message band across the top says who
-// won what in English letters, not the Korean bytes of the announcement drawn by the Latin font.
+// channel's lists the lobby announces that a player won the headset, and the notice that comes up
+// names the prize in English letters on its plain card, not the Korean bytes of the prize's name
+// drawn by the Latin font.
 TEST_F(ClientPlayStoryTest, PlayAPrizeAnnouncedInTheLobbyReadsInTheClientsLanguage) {
     AddStepsToTheLists();
     std::vector<CStoryStep>& s = s_story.steps;
@@ -1704,8 +1719,8 @@ TEST_F(ClientPlayStoryTest, PlayAPrizeAnnouncedInTheLobbyReadsInTheClientsLangua
     s.push_back({"prize-announced",
                  [](const CStoryFrame& f) {
                      return s_story.strFailedStep.empty() &&
-                            StoryShows(f, "On server Local, Lucky", kMessageBand) &&
-                            StoryShows(f, "has won a headset!", kMessageBand);
+                            StoryShows(f, "Local server", kPrizeNoticeText) &&
+                            StoryShows(f, "a headset as a prize!", kPrizeNoticeText);
                  },
                  nullptr, std::chrono::seconds(20)});
     Play("play/prize");
@@ -1767,7 +1782,7 @@ TEST_F(ClientPlayStoryTest, PlayAChargeTheLobbySetsOffBurnsInTheWorld) {
 // the charge with 4, turns to the bomb site within reach of his spawn with small turns, looking
 // again after each, and holds F there: the servers have the plant and its marker turns red; he
 // watches its clock run out, the blast shakes his view, the round is his side's and the markers
-// stand white again.
+// stand white again. The battle display tells of the plant in the client's language.
 TEST_F(ClientPlayStoryTest, PlayAnAttackerPlantsTheBombAtASiteAndItsClockRunsOut) {
     ASSERT_TRUE(m_servers.PrepareBombRound());
     AddStepsToTheRound(1);
@@ -1781,6 +1796,10 @@ TEST_F(ClientPlayStoryTest, PlayAnAttackerPlantsTheBombAtASiteAndItsClockRunsOut
     // One plant, answered once: the servers received the charge's request once (the round they
     // then ended is judged on the way, before the player left the room with the window's close).
     EXPECT_EQ(m_servers.Seen().nBombAsks, 1) << "the servers had no plant, or more than one";
+    // The plant's line on the battle display reads in the client's language: English letters, not
+    // the Korean bytes of a fixed text drawn by the Latin font.
+    EXPECT_TRUE(s_story.bPlantedLineRead)
+        << "no look read \"The bomb has been planted.\" on the battle display";
 }
 
 }  // namespace play_story

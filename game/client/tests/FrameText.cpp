@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 
 namespace client_test {
 
@@ -276,6 +277,12 @@ bool CFrameTextReader::Render(int nFont, const char* szText, std::vector<std::ui
 
 CFrameTextMatch CFrameTextReader::Find(const std::vector<std::uint32_t>& frame, UINT nWidth, UINT nHeight,
                                        const char* szText, const RECT* pArea) const {
+    return FindAtScale(frame, nWidth, nHeight, szText, pArea, 0.0f);
+}
+
+CFrameTextMatch CFrameTextReader::FindAtScale(const std::vector<std::uint32_t>& frame, UINT nWidth,
+                                              UINT nHeight, const char* szText, const RECT* pArea,
+                                              float fScale) const {
     CFrameTextMatch match;
     const int W = static_cast<int>(nWidth), H = static_cast<int>(nHeight);
     if (frame.size() < static_cast<size_t>(W) * static_cast<size_t>(H) || W <= 0 || H <= 0) return match;
@@ -294,12 +301,16 @@ CFrameTextMatch CFrameTextReader::Find(const std::vector<std::uint32_t>& frame, 
                                                     {1.28f, 0.5f, 0.0f},
                                                     {1.28f, 0.0f, 0.5f},
                                                     {1.28f, 0.5f, 0.5f}}};
+    const std::array<CPlacing, 4> scaled = {
+        {{fScale, 0.0f, 0.0f}, {fScale, 0.5f, 0.0f}, {fScale, 0.0f, 0.5f}, {fScale, 0.5f, 0.5f}}};
+    const std::span<const CPlacing> placings =
+        fScale > 0.0f ? std::span<const CPlacing>(scaled) : std::span<const CPlacing>(kPlacings);
     for (int nFont = 0; nFont < Fonts(); ++nFont) {
         std::vector<std::uint8_t> cov;
         std::vector<int> glyphStarts;
         int w = 0, h = 0;
         if (!Render(nFont, szText, cov, w, h, &glyphStarts)) continue;
-        for (const CPlacing& placing : kPlacings) {
+        for (const CPlacing& placing : placings) {
             const CVariant v = MakeVariant(cov, w, h, glyphStarts, placing.s, placing.ox, placing.oy);
             if (static_cast<int>(v.ink.size()) < kMinInk) continue;
             for (int y = area.top; y + v.nHeight <= area.bottom; ++y) {

@@ -38,6 +38,11 @@ public:
     // space) or a character no font holds.
     [[nodiscard]] CFrameTextMatch Find(const std::vector<std::uint32_t>& frame, UINT nWidth, UINT nHeight,
                                        const char* szText, const RECT* pArea = nullptr) const;
+    // The same at one scale of the text only (a text drawn smaller, as the battle display's lists
+    // are), at the four half-pixel placings.
+    [[nodiscard]] CFrameTextMatch FindAtScale(const std::vector<std::uint32_t>& frame, UINT nWidth,
+                                              UINT nHeight, const char* szText, const RECT* pArea,
+                                              float fScale) const;
     [[nodiscard]] bool Shows(const std::vector<std::uint32_t>& frame, UINT nWidth, UINT nHeight,
                              const char* szText, const RECT* pArea = nullptr) const {
         return Find(frame, nWidth, nHeight, szText, pArea).bFound;

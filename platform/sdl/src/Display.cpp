@@ -28,8 +28,8 @@ bool SettingArea(int& cx, int& cy) {
 }
 
 // The usable area of the first display: a test's, the setting's, else what the video driver
-// reports (the desktop less its panels). False when none is known (SDL cannot start, or the
-// call comes from another thread before it started).
+// reports (the desktop less its panels). False when none is known: SDL cannot start, or the call
+// comes from a thread other than the main one, which may not drive SDL.
 bool UsableArea(RECT& rc) {
     int cx = s_nTestAreaWidth.load(), cy = s_nTestAreaHeight.load();
     if (cx > 0 && cy > 0) {

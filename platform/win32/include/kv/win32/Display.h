@@ -76,7 +76,7 @@ constexpr UINT SPI_SETSTICKYKEYS = 0x003B;
 // area of the first display (the desktop less its panels; pvParam a RECT): a test's area
 // (platform::SetDesktopAreaForTests), else the KV_DESKTOP_SIZE setting ("1024x768", at 0, 0),
 // else the video driver's, which starts SDL's video on the main thread; FALSE when none is known
-// (no video, or another thread before the video started). FALSE for other actions.
+// (no video, or a thread other than the main one). FALSE for other actions.
 BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
 
 namespace platform {
