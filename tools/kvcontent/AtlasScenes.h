@@ -41,12 +41,12 @@ namespace kvcontent {
 
 // The first channel's picture, nWidth x nHeight: a blue night over blue hills and, in its left
 // column, a signpost whose boards are the rectangles of the boards table (x, y, width, height in
-// the picture), enamel blue with a white rim: the boards' captions are laid over them apart. The
-// texel (u, v).
+// the picture), enamel blue with a white rim, on a post under the first board's middle: the
+// boards' captions are laid over them apart. The texel (u, v).
 struct CSignBoard {
     int x, y, nWidth, nHeight;
 };
-[[nodiscard]] std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWidth, int nHeight, int u,
-                                              int v);
+[[nodiscard]] std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWidth, int nHeight,
+                                              int u, int v);
 
 }  // namespace kvcontent
