@@ -138,9 +138,10 @@ std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v);
 // The first channel's signpost: one board, its name, in the room list's first channel tab's
 // pressed cell (9, 9, 171 x 99), inset in it so that the night shows round the picked tab as it
 // does round the board in the picture. The other two tabs' pressed cells (9, 110) and (9, 178),
-// 171 x 66, lie under it in the picture's left column: there the night, the post and the hills
-// show and nothing that names another channel.
+// 171 x 66, lie under it in the picture's left column: there the night shows, each with a golden
+// star in its middle (a picked tab's mark in the room list), and nothing that names a channel.
 constexpr CSignBoard kChannelBoards[] = {{13, 12, 163, 93}};
+constexpr CSignStar kChannelStars[] = {{9 + 171 / 2, 110 + 66 / 2, 24}, {9 + 171 / 2, 178 + 66 / 2, 24}};
 
 // The texel (u, v) of the cell, in texels from its top left.
 std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
@@ -148,8 +149,8 @@ std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
         return MapViewTexel(c.nNumber, c.szCaption, c.nWidth, c.nHeight, u, v);
     if (c.eLook == EAtlasLook::Smoke) return SmokeTexel(c.nNumber, c.nWidth, c.nHeight, u, v);
     if (c.eLook == EAtlasLook::ChannelBoard)
-        return ChannelBoardTexel(kChannelBoards, static_cast<int>(std::size(kChannelBoards)), c.nWidth,
-                                 c.nHeight, u, v);
+        return ChannelBoardTexel(kChannelBoards, static_cast<int>(std::size(kChannelBoards)), kChannelStars,
+                                 static_cast<int>(std::size(kChannelStars)), c.nWidth, c.nHeight, u, v);
     const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
     if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
     const bool bMarked = c.eIcon != EAtlasIcon::None || c.szCaption != nullptr;
@@ -557,8 +558,8 @@ constexpr CAtlasCell kServerHeaderCells[] = {
 // downwards) and the chat scope tabs (normal, hover); in "tex35" the channel tabs' hover and
 // disabled looks. The first tab's pressed look is the first channel picture's board, its caption
 // white on the board's blue and sized to it; the other two tabs' pressed looks are the night
-// under the board: a picked tab of those is a piece of the picture among the plain ones, and the
-// room list's title names its channel.
+// under the board with a golden star: a picked tab of those is that piece of the picture among
+// the plain ones, and the room list's title names its channel.
 // A board's caption, kept clear of its white rim, in its middle.
 constexpr CAtlasCell BoardCaption(const CSignBoard& b, const char* szCaption) {
     const int nHeight = std::min(b.nHeight - 8, 52);

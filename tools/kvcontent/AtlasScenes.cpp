@@ -239,8 +239,35 @@ std::uint32_t SplashPlanTexel(int sx, int sy) {
     return c;
 }
 
-std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWidth, int nHeight, int u,
-                                int v) {
+namespace {
+
+// Whether (u, v) lies in the five-pointed star about (x, y) of that outer radius, a point upwards.
+bool StarCovers(const CSignStar& star, int u, int v) {
+    constexpr double kPi = 3.14159265358979323846;
+    const double dx = u + 0.5 - star.x, dy = v + 0.5 - star.y;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r > star.nRadius) return false;
+    // The angle from the upward point, folded into one half-arm (0 to 36 degrees).
+    double a = std::atan2(dx, -dy);
+    if (a < 0.0) a += 2.0 * kPi;
+    const double fArm = 2.0 * kPi / 5.0;
+    double f = std::fmod(a, fArm);
+    if (f > fArm / 2.0) f = fArm - f;
+    // The edge from the point (angle 0, outer radius) to the notch (36 degrees, inner radius): the
+    // texel is inside when it lies on the centre's side of it.
+    const double fInner = star.nRadius * 0.42;
+    const double px = 0.0, py = star.nRadius;
+    const double qx = fInner * std::sin(fArm / 2.0), qy = fInner * std::cos(fArm / 2.0);
+    const double x = r * std::sin(f), y = r * std::cos(f);
+    const double fSide = (qx - px) * (y - py) - (qy - py) * (x - px);
+    const double fCentreSide = (qx - px) * (0.0 - py) - (qy - py) * (0.0 - px);
+    return (fSide > 0.0) == (fCentreSide > 0.0);
+}
+
+}  // namespace
+
+std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, const CSignStar* pStars, int nStars,
+                                int nWidth, int nHeight, int u, int v) {
     if (u <= 0 || v <= 0 || u >= nWidth - 1 || v >= nHeight - 1) return 0xFF0C1C34u;  // the outline
     // The boards: a white rim two texels wide round the enamel, a little lighter at the top.
     for (int i = 0; i < nBoards; ++i) {
@@ -254,8 +281,12 @@ std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWid
         if (cu <= 2 || cv <= 2) return 0xFFE8ECF0u;
         return BlendColour(0xFF2A62BCu, 0xFF1A4698u, static_cast<double>(bv) / b.nHeight);
     }
-    // The post, steel grey, behind the board's middle, down into the ground.
-    const int nPost = nBoards > 0 ? pBoards[0].x + pBoards[0].nWidth / 2 : nWidth * 3 / 10;
+    for (int i = 0; i < nStars; ++i)
+        if (StarCovers(pStars[i], u, v))
+            return BlendColour(0xFFF0C040u, 0xFFC89020u,
+                               (v - pStars[i].y + pStars[i].nRadius) / (2.0 * pStars[i].nRadius));
+    // The post, steel grey, behind the board's left part, down into the ground.
+    const int nPost = nBoards > 0 ? pBoards[0].x + pBoards[0].nWidth / 6 : nWidth * 3 / 10;
     if (u >= nPost - 4 && u < nPost + 4) return u < nPost - 1 ? 0xFF9AA6BCu : 0xFF6A7690u;
     // Two ranges of hills, the nearer darker, under a night sky lightening towards them, with stars.
     const double fFar = nHeight * 0.74 + 9.0 * std::sin(u * 0.045 + 0.7) + 4.0 * std::sin(u * 0.13);
