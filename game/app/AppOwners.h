@@ -81,9 +81,10 @@ void UpdateSoundListener();
 // The message font's presence and the system message line centred in a band (the status lines
 // go through the toolkit's text calls, GUI.h).
 bool HasMessageFont();
-// Whether a window that no line may cross is shown (the round result window): the system message
-// lines wait, their time not running, until it has gone.
-bool HoldsSystemMessages();
+// Whether the round result window is shown: it covers the screen, the level bar too, and no line
+// may cross it, so the system message lines wait (their time not running) and the build line
+// over the level bar is left out until it has gone.
+bool IsResultWindowShown();
 void DrawSystemMessage(float fTop, float fBottom, float fWidth, float fAlpha, const char* szText);
 // The device hooks' share of the soldiers (model buffers of every soldier and of the two
 // first-person models); the render passes (Render::RestoreRenderPasses, render/passes) and the

@@ -266,7 +266,7 @@ void CGameApp::DrawStatus() {
     (void)SetRenderState(D3DRS_ZENABLE, FALSE);
     (void)GUI::BeginText(this);
     CGUIFont* pFont = g_GUISkin.GetNormalFont();
-    if (Owners::IsLevelPanelShown() && AppLinks::IsEngineDataLoaded()) {
+    if (Owners::IsLevelPanelShown() && AppLinks::IsEngineDataLoaded() && !Owners::IsResultWindowShown()) {
         char szLine[256];
         const int nPing = Owners::HasSession() ? Owners::GetPingMilliseconds() / 2 : 1000;
         std::snprintf(szLine, sizeof szLine, "Last Build(%s %s) KVPoint :%d Ping :%d", kBuildDate, kBuildTime,
@@ -282,7 +282,7 @@ void CGameApp::DrawStatus() {
 
 void CGameApp::DrawSystemMessageBand() {
     if (!m_pSystemMessages || m_pSystemMessages->empty() || !Owners::HasMessageFont()) return;
-    if (Owners::HoldsSystemMessages()) return;
+    if (Owners::IsResultWindowShown()) return;
     const float w = static_cast<float>(m_d3dsdBackBuffer.Width) / 1024.0f;
     const float fAlpha = m_fSystemMessageTime <= kMessageSolidSeconds
                              ? 1.0f

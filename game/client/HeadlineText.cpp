@@ -23,7 +23,7 @@ bool Owners::HasMessageFont() {
     return g_GUISkin.GetHeadlineFont() != nullptr;
 }
 
-bool Owners::HoldsSystemMessages() {
+bool Owners::IsResultWindowShown() {
     // The result window covers the screen with its rows and earnings: a band across it would
     // write over them, so a line that comes meanwhile shows once the window has closed.
     return g_GameResultWnd.IsVisible() != 0;

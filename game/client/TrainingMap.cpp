@@ -11,6 +11,7 @@
 #include "game/world/GameManagers.h"
 #include "net/services/SessionScreens.h"
 #include "net/session/ClientSession.h"
+#include "render/effects/DamageEffect.h"
 #include "screens/ingame/TrainingRoom.h"
 #include "soldier/chars/Char.h"
 #include "ui/console/Console.h"
@@ -23,7 +24,9 @@
 
 namespace {
 
-enum class ETrainingStep { Waiting, Requested, Done };
+// Waiting for the engine data, the room requested, the own soldier placed and waiting for the
+// level's opening to end, done.
+enum class ETrainingStep { Waiting, Requested, Opening, Done };
 
 struct CTrainingMapState {
     bool bOverride = false;
@@ -90,6 +93,17 @@ void SpawnOwnSoldier() {
     // Standing still with the weapon in hand.
     pOwn->GetAnimation(pOwn->m_nWeaponInHand, CChar::kChannelLower);
     pOwn->GetAnimation(pOwn->m_nWeaponInHand, CChar::kChannelUpper);
+    s_training.step = ETrainingStep::Opening;
+}
+
+// The level opens from black, the dark bands come in and the map's opening turns the view; a
+// soldier who enters through the spawn map takes the bands out as he spawns. This one stands on
+// the map from the start, so they go out once the opening is over.
+void EndOpening() {
+    const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
+    if (nFade == 1 || nFade == 4 || g_DamageEffect.GetState(DAMAGEEFFECT_INTRO) == 1) return;
+    if (g_DamageEffect.GetState(DAMAGEEFFECT_BANDS) != 2) return;  // still coming in
+    g_DamageEffect.Trigger(DAMAGEEFFECT_BANDS, 1);
     s_training.step = ETrainingStep::Done;
 }
 
@@ -148,5 +162,9 @@ void StepTrainingMap() {
         s_training.step = ETrainingStep::Done;  // the room was left
         return;
     }
-    if (CharData::GetLocalChar() == nullptr) SpawnOwnSoldier();
+    if (CharData::GetLocalChar() == nullptr) {
+        SpawnOwnSoldier();
+        return;
+    }
+    if (s_training.step == ETrainingStep::Opening) EndOpening();
 }

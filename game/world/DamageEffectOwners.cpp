@@ -12,6 +12,7 @@
 #include "game/world/LevelTextures.h"
 #include "physics/services/GlueFrame.h"
 #include "soldier/chars/Char.h"
+#include "ui/toolkit/ImagePopup.h"
 
 namespace DamageEffectServices {
 
@@ -36,6 +37,9 @@ void StopLocalCharLoopSound() {
     p->m_nLoopSound = -1;
 }
 CBaseTexture* GetMapNameTexture() {
+    // The start-up picture stands in front of the level loading behind it: the opening's name
+    // plate is not drawn across its lettering.
+    if (g_bImagePopupShown) return nullptr;
     return g_pMapNameTexture;
 }
 

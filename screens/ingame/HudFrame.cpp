@@ -94,18 +94,29 @@ CHudPlan PlanHudFrame(const CHudFrameFacts& f) {
     return plan;
 }
 
-void FormatRoomLine(char* szOut, std::size_t nOut, const CRoomLineTexts& t, int nRoomNumber, const char* szTitle,
-                    bool bLocked, const char* szPassword, bool bRoomMaster) {
+void FormatRoomLine(char* szOut, std::size_t nOut, const CRoomLineTexts& t, int nRoomNumber,
+                    const char* szTitle, bool bLocked, const char* szPassword, bool bRoomMaster) {
     if (szOut == nullptr || nOut == 0) return;
     const char* szTitleText = szTitle != nullptr ? szTitle : "";
     if (bLocked) {
         const char* szShown = bRoomMaster && szPassword != nullptr ? szPassword : kHiddenPassword;
-        (void)std::snprintf(szOut, nOut, "%s %s : [%d %s / %s / %s %s]", t.szName, t.szRoom, nRoomNumber, t.szNumber,
-                            szTitleText, t.szPassword, szShown);
+        (void)std::snprintf(szOut, nOut, "%s %s : [%d %s / %s / %s %s]", t.szName, t.szRoom, nRoomNumber,
+                            t.szNumber, szTitleText, t.szPassword, szShown);
     } else {
-        (void)std::snprintf(szOut, nOut, "%s %s : [%d %s / %s / %s]", t.szName, t.szRoom, nRoomNumber, t.szNumber,
-                            szTitleText, t.szOpen);
+        (void)std::snprintf(szOut, nOut, "%s %s : [%d %s / %s / %s]", t.szName, t.szRoom, nRoomNumber,
+                            t.szNumber, szTitleText, t.szOpen);
     }
+}
+
+void FormatTrainingLine(char* szOut, std::size_t nOut, const char* szName, const char* szTraining,
+                        const char* szMap) {
+    if (szOut == nullptr || nOut == 0) return;
+    const char* szMapText = szMap != nullptr ? szMap : "";
+    const char* szTrainingText = szTraining != nullptr ? szTraining : "";
+    if (szName != nullptr && szName[0] != '\0')
+        (void)std::snprintf(szOut, nOut, "%s %s : [%s]", szName, szTrainingText, szMapText);
+    else
+        (void)std::snprintf(szOut, nOut, "%s : [%s]", szTrainingText, szMapText);
 }
 
 bool IsCaretOn(DWORD dwMilliseconds) {

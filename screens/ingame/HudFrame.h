@@ -10,25 +10,25 @@ namespace ingame {
 
 // What one frame of the display looks at.
 struct CHudFrameFacts {
-    bool bGameRuns = false;       // a level is loaded
-    bool bDisplayOn = true;       // the display switch
+    bool bGameRuns = false;  // a level is loaded
+    bool bDisplayOn = true;  // the display switch
     bool bSession = false;
     bool bObserving = false;      // in the room as an observer
     bool bSoldierViewed = false;  // a soldier is looked through (own or watched)
     bool bSoldierDead = false;    // that soldier is dead
     bool bRiding = false;         // that soldier rides (ride stance) a unit it holds
     bool bObserverCamera = false;
-    bool bMapKeyHeld = false;     // the T key
+    bool bMapKeyHeld = false;  // the T key
     bool bChatOpen = false;
     int nChannelType = 0;
     int nRoomKind = 0;
-    int nViewMode = 0;            // the observer's view: 2 the small map, 3 the full map
+    int nViewMode = 0;  // the observer's view: 2 the small map, 3 the full map
 };
 
 // The drawn elements, in the names of what they show.
 enum class HudStep {
     RoomLine,
-    ObserverBox,        // the watched soldier's box and the "observing" text
+    ObserverBox,  // the watched soldier's box and the "observing" text
     MissionPanel,
     TimerPanel,
     RoundInfo,
@@ -45,10 +45,10 @@ enum class HudStep {
     LagWarning,
     LockOnWarning,
     NameTags,
-    FullMap,            // black screen and the map over the whole layout
-    SmallMap,           // the observer's map at the bottom left, 256 x 256
-    CameraMap,          // the observer camera's map, half scale
-    KeyMap,             // the T key's map in the middle, 512 x 512
+    FullMap,    // black screen and the map over the whole layout
+    SmallMap,   // the observer's map at the bottom left, 256 x 256
+    CameraMap,  // the observer camera's map, half scale
+    KeyMap,     // the T key's map in the middle, 512 x 512
     Radar,
 };
 
@@ -75,8 +75,12 @@ struct CRoomLineTexts {
     const char* szPassword = "";  // m215
     const char* szOpen = "";      // m403_2
 };
-void FormatRoomLine(char* szOut, std::size_t nOut, const CRoomLineTexts& texts, int nRoomNumber, const char* szTitle,
-                    bool bLocked, const char* szPassword, bool bRoomMaster);
+void FormatRoomLine(char* szOut, std::size_t nOut, const CRoomLineTexts& texts, int nRoomNumber,
+                    const char* szTitle, bool bLocked, const char* szPassword, bool bRoomMaster);
+// The room line of a training game, which has no room on a server (no number, title or
+// password to show): "<name> <training> : [<map>]", without the name when there is none.
+void FormatTrainingLine(char* szOut, std::size_t nOut, const char* szName, const char* szTraining,
+                        const char* szMap);
 
 // The caret is off for the first 150 ms of each 600 ms and on for the other 450.
 [[nodiscard]] bool IsCaretOn(DWORD dwMilliseconds);
@@ -94,6 +98,7 @@ void FormatRoomLine(char* szOut, std::size_t nOut, const CRoomLineTexts& texts, 
 [[nodiscard]] float AdvanceObjectiveProgress(float fProgress, float fFrameTime, bool bActionRuns);
 // Whether the plant or defuse runs: the soldier lives, stands in an objective zone, and its action
 // is the use of a weapon of type letter cWeaponType that is worked with F (P a charge, W a kit).
-[[nodiscard]] bool ObjectiveActionRuns(bool bSoldierAlive, bool bInObjectiveZone, bool bUsing, char cWeaponType);
+[[nodiscard]] bool ObjectiveActionRuns(bool bSoldierAlive, bool bInObjectiveZone, bool bUsing,
+                                       char cWeaponType);
 
 }  // namespace ingame

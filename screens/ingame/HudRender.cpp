@@ -17,12 +17,13 @@
 #include "game/leveldata/ControlPoint.h"
 #include "game/leveldata/LevelBox.h"
 #include "game/leveldata/LevelFlags.h"
-#include "game/tables/ItemData.h"
-#include "game/tables/ItemTable.h"
 #include "game/services/GUI.h"
 #include "game/services/GUISkin.h"
 #include "game/services/IMEInput.h"
+#include "game/tables/ItemData.h"
+#include "game/tables/ItemTable.h"
 #include "net/services/LobbyScreens.h"
+#include "net/services/RoomServices.h"
 #include "net/services/UnitServices.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
@@ -67,7 +68,8 @@ ingame::CHudFrameFacts ReadFacts(bool bChatOpen) {
     const CChar* pViewed = g_pLocalChar;
     f.bSoldierViewed = pViewed != nullptr;
     f.bSoldierDead = pViewed != nullptr && pViewed->m_nMove == CChar::kMoveDead;
-    f.bRiding = pViewed != nullptr && pViewed->m_nStance == CChar::kStanceRiding && pViewed->m_pRideUnit != nullptr;
+    f.bRiding =
+        pViewed != nullptr && pViewed->m_nStance == CChar::kStanceRiding && pViewed->m_pRideUnit != nullptr;
     f.bObserverCamera = g_bObserverCamera != 0;
     f.bMapKeyHeld = (GetAsyncKeyState('T') & static_cast<SHORT>(0x8000)) != 0;
     f.bChatOpen = bChatOpen;
@@ -89,7 +91,8 @@ void ReadUnits(ingame::CHudRadarView& view) {
     const int nUnits = Physic::GetUnitCount();
     for (int i = 0; i < nUnits; ++i) {
         const CPhysicUnit* pUnit = Physic::GetUnit(i);
-        if (pUnit == nullptr || pUnit->Kind < kUnitCar || pUnit->Kind > kUnitMotorcycle || pUnit->Destroyed) continue;
+        if (pUnit == nullptr || pUnit->Kind < kUnitCar || pUnit->Kind > kUnitMotorcycle || pUnit->Destroyed)
+            continue;
         ingame::CRadarUnit u;
         u.nKind = pUnit->Kind;
         CVector3 vPos;
@@ -126,7 +129,7 @@ void ReadRadarView(ingame::CHudRadarView& view, const std::vector<CHudEvent>& ev
     const CChar* pViewed = g_pLocalChar;
     view.bViewed = pViewed != nullptr;
     view.nViewedSlot = pSession != nullptr && pSession->observer == 0 ? pSession->ownSlot.slotIndex
-                                                                        : CharData::GetLocalCharIndex();
+                                                                      : CharData::GetLocalCharIndex();
     if (pViewed != nullptr) {
         view.fViewedX = pViewed->m_vPos.x;
         view.fViewedZ = pViewed->m_vPos.z;
@@ -157,8 +160,8 @@ void ReadRadarView(ingame::CHudRadarView& view, const std::vector<CHudEvent>& ev
     for (std::size_t i = 0; i < LevelData::ControlPoints.size(); ++i) {
         const ControlPoint* pPoint = LevelData::ControlPoints[i];
         if (pPoint == nullptr) continue;
-        view.points.push_back({static_cast<int>(i), pPoint->transform.position.x, pPoint->transform.position.z,
-                               pPoint->team});
+        view.points.push_back(
+            {static_cast<int>(i), pPoint->transform.position.x, pPoint->transform.position.z, pPoint->team});
     }
     for (const CHudEvent& e : events) view.events.push_back({e.m_nKind, e.m_vPos[0], e.m_vPos[2], e.m_fTime});
 }
@@ -226,6 +229,15 @@ void CHudWnd::DrawRoomLine(float sy) {
     const CClientSession* pSession = g_pClientSession;
     if (pSession == nullptr) return;
     const CRoomInfo& room = pSession->room;
+    char szLine[kLineSize * 3] = {};
+    CRectangle rc(3, 3, 1024, static_cast<int>(20.0f * sy) > 20 ? static_cast<int>(20.0f * sy) : 20);
+    if (pSession->offlineMode != 0) {
+        // A training game is no room on a server: its line names the training and the map.
+        ingame::FormatTrainingLine(szLine, sizeof szLine, pSession->ownSlot.profile.nickname,
+                                   GetScriptString("m360").c_str(), RoomServices::GetMapName(room.mapIndex));
+        GUI::DrawText(&rc, szLine, g_GUISkin.GetHeadlineFont(), 255, 255, 255, 8, -1, -1, -1);
+        return;
+    }
     const std::string room403 = GetScriptString("m403"), number = GetScriptString("m403_1");
     const std::string password = GetScriptString("m215"), open = GetScriptString("m403_2");
     ingame::CRoomLineTexts texts;
@@ -234,11 +246,9 @@ void CHudWnd::DrawRoomLine(float sy) {
     texts.szNumber = number.c_str();
     texts.szPassword = password.c_str();
     texts.szOpen = open.c_str();
-    char szLine[kLineSize * 3] = {};
     const bool bMaster = room.masterSlot >= 0 && room.masterSlot == pSession->ownSlot.slotIndex;
-    ingame::FormatRoomLine(szLine, sizeof szLine, texts, room.roomNumber, room.title, room.locked != 0, room.password,
-                           bMaster);
-    CRectangle rc(3, 3, 1024, static_cast<int>(20.0f * sy) > 20 ? static_cast<int>(20.0f * sy) : 20);
+    ingame::FormatRoomLine(szLine, sizeof szLine, texts, room.roomNumber, room.title, room.locked != 0,
+                           room.password, bMaster);
     GUI::DrawText(&rc, szLine, g_GUISkin.GetHeadlineFont(), 255, 255, 255, 8, -1, -1, -1);
 }
 
@@ -246,20 +256,24 @@ void CHudWnd::DrawObserverBox(CRenderer* pDevice, float sx, float sy) {
     CGUIFont* pFont = g_GUISkin.GetHeadlineFont();
     const int nSlot = CharData::GetLocalCharIndex();
     if (const CRoomPlayerSlot* pSlot = g_pLocalChar != nullptr ? SlotAt(nSlot) : nullptr) {
-        (void)GUI::FillRect(pDevice, CRectangle(13, 13, 13 + static_cast<int>(200.0f * sy), 13 + static_cast<int>(44.0f * sy)),
-                            0xA0000000);
+        (void)GUI::FillRect(
+            pDevice,
+            CRectangle(13, 13, 13 + static_cast<int>(200.0f * sy), 13 + static_cast<int>(44.0f * sy)),
+            0xA0000000);
         if (CBaseTexture* pNumbers = SoldierApp::GetSlotNumberTexture()) {
             const int j = nSlot % (kRoomSlots / 2);
             const int nTeamRow = nSlot >= kRoomSlots / 2 ? 64 : 0;
             ingame::BindAtlas(pDevice, pNumbers);
-            (void)ingame::DrawCellSized({16 * (j % 16), 16 * (j / 16) + nTeamRow, 16, 16}, 19.0f / sx, 19.0f / sy,
-                                        32.0f * sy / sx, 32.0f, sx, sy, ingame::kOpaqueWhite, 256);
+            (void)ingame::DrawCellSized({16 * (j % 16), 16 * (j / 16) + nTeamRow, 16, 16}, 19.0f / sx,
+                                        19.0f / sy, 32.0f * sy / sx, 32.0f, sx, sy, ingame::kOpaqueWhite,
+                                        256);
         }
         CRectangle name(55, 13, 200, 35);
         GUI::DrawText(&name, pSlot->profile.nickname, pFont, 255, 255, 255, 0x48, -1, -1, -1);
         char szScore[128] = {};
         (void)std::snprintf(szScore, sizeof szScore, "[%s:%d/%s:%d]", GetScriptString("m880").c_str(),
-                            pSlot->roundStats.scoreA, GetScriptString("m881").c_str(), pSlot->roundStats.scoreB);
+                            pSlot->roundStats.scoreA, GetScriptString("m881").c_str(),
+                            pSlot->roundStats.scoreB);
         CRectangle score(55, static_cast<int>(35.0f * sy), 311, static_cast<int>(35.0f * sy) + 22);
         GUI::DrawText(&score, szScore, pFont, 255, 255, 255, 8, -1, -1, -1);
     }
@@ -323,8 +337,9 @@ void CountObjectiveProgress(const ingame::CHudFrameFacts& facts) {
 
 int CHudWnd::Render(CRenderer* pDevice) {
     for (CHudEvent& e : m_Events) e.m_fTime -= g_fFrameTime;
-    m_Events.erase(std::remove_if(m_Events.begin(), m_Events.end(), [](const CHudEvent& e) { return e.m_fTime < 0.0f; }),
-                   m_Events.end());
+    m_Events.erase(
+        std::remove_if(m_Events.begin(), m_Events.end(), [](const CHudEvent& e) { return e.m_fTime < 0.0f; }),
+        m_Events.end());
     const int nBase = CGUIWindow::Render(pDevice);
     if (m_nState == kStateHidden) return nBase;
     const ingame::CHudFrameFacts facts = ReadFacts(m_bChatActive);
@@ -359,8 +374,12 @@ int CHudWnd::Render(CRenderer* pDevice) {
     const ingame::CHudRadarTextures radarTextures = RadarTextures();
     for (std::size_t i = 0; i < plan.nCount; ++i) {
         switch (plan.steps[i]) {
-            case ingame::HudStep::RoomLine: DrawRoomLine(sy); break;
-            case ingame::HudStep::ObserverBox: DrawObserverBox(pDevice, sx, sy); break;
+            case ingame::HudStep::RoomLine:
+                DrawRoomLine(sy);
+                break;
+            case ingame::HudStep::ObserverBox:
+                DrawObserverBox(pDevice, sx, sy);
+                break;
             case ingame::HudStep::MissionPanel: {
                 const CChar* pLocal = CharData::GetLocalChar();
                 ingame::ReadMissionState(g_nCaptureZone, g_bInCaptureZone != 0, pLocal != nullptr,
@@ -375,9 +394,15 @@ int CHudWnd::Render(CRenderer* pDevice) {
                 }
                 ingame::BindAtlas(pDevice, m_pMainAtlas);
                 break;
-            case ingame::HudStep::RoundInfo: DrawRoundInfo(pDevice, 359.0f, 21.0f, sx, sy, atlases, round); break;
-            case ingame::HudStep::RespawnCountdown: DrawRespawnCountdown(pDevice, sx, sy); break;
-            case ingame::HudStep::ScorePanel: DrawScorePanel(pDevice, 359.0f, 21.0f, sx, sy, atlases, round); break;
+            case ingame::HudStep::RoundInfo:
+                DrawRoundInfo(pDevice, 359.0f, 21.0f, sx, sy, atlases, round);
+                break;
+            case ingame::HudStep::RespawnCountdown:
+                DrawRespawnCountdown(pDevice, sx, sy);
+                break;
+            case ingame::HudStep::ScorePanel:
+                DrawScorePanel(pDevice, 359.0f, 21.0f, sx, sy, atlases, round);
+                break;
             case ingame::HudStep::VehiclePanel:
             case ingame::HudStep::SeatWeapons: {
                 CHudVehicleView vehicle;
@@ -397,46 +422,62 @@ int CHudWnd::Render(CRenderer* pDevice) {
                 break;
             }
             case ingame::HudStep::Indicators:
-                DrawMedicBoxIndicator(pDevice, 377.0f, 75.0f, sx, sy, atlases, g_HudIndicators[ingame::kIndicatorMedicBox]);
-                DrawCaptureIndicator(pDevice, 462.0f, 75.0f, sx, sy, atlases, g_HudIndicators[ingame::kIndicatorCapture],
-                                     round);
-                DrawAmmoBoxIndicator(pDevice, 548.0f, 75.0f, sx, sy, atlases, g_HudIndicators[ingame::kIndicatorAmmoBox]);
+                DrawMedicBoxIndicator(pDevice, 377.0f, 75.0f, sx, sy, atlases,
+                                      g_HudIndicators[ingame::kIndicatorMedicBox]);
+                DrawCaptureIndicator(pDevice, 462.0f, 75.0f, sx, sy, atlases,
+                                     g_HudIndicators[ingame::kIndicatorCapture], round);
+                DrawAmmoBoxIndicator(pDevice, 548.0f, 75.0f, sx, sy, atlases,
+                                     g_HudIndicators[ingame::kIndicatorAmmoBox]);
                 break;
-            case ingame::HudStep::Lists: DrawKillAndChatLists(pDevice, 10.0f, 60.0f, sx, sy); break;
-            case ingame::HudStep::ChatInput: DrawChatInput(pDevice, 321.0f, 710.0f, sx, sy); break;
+            case ingame::HudStep::Lists:
+                DrawKillAndChatLists(pDevice, 10.0f, 60.0f, sx, sy);
+                break;
+            case ingame::HudStep::ChatInput:
+                DrawChatInput(pDevice, 321.0f, 710.0f, sx, sy);
+                break;
             case ingame::HudStep::WeaponBar: {
-                if (m_fWeaponBarTime > 0.0f) m_fWeaponBarTime = std::max(0.0f, m_fWeaponBarTime - g_fFrameTime);
+                if (m_fWeaponBarTime > 0.0f)
+                    m_fWeaponBarTime = std::max(0.0f, m_fWeaponBarTime - g_fFrameTime);
                 CHudWeaponBar bar;
                 ReadWeaponBar(&bar);
                 DrawWeaponBar(pDevice, 879.0f, 324.0f, sx, sy, atlases, &bar);
                 std::memcpy(m_fWeaponBarOpen, bar.fOpen, sizeof m_fWeaponBarOpen);
                 break;
             }
-            case ingame::HudStep::Announcement: DrawAnnouncement(pDevice, sx, sy); break;
-            case ingame::HudStep::LagWarning: DrawLagWarning(pDevice, sx, sy, g_nNetworkLag); break;
+            case ingame::HudStep::Announcement:
+                DrawAnnouncement(pDevice, sx, sy);
+                break;
+            case ingame::HudStep::LagWarning:
+                DrawLagWarning(pDevice, sx, sy, g_nNetworkLag);
+                break;
             case ingame::HudStep::LockOnWarning:
                 SetStageZero(pDevice, D3DTADDRESS_WRAP);
                 DrawLockOnWarning(pDevice, sx, sy);
                 break;
-            case ingame::HudStep::NameTags: DrawNameTags(pDevice, sx, sy); break;
+            case ingame::HudStep::NameTags:
+                DrawNameTags(pDevice, sx, sy);
+                break;
             case ingame::HudStep::FullMap:
                 (void)GUI::FillRect(pDevice,
                                     CRectangle(0, 0, static_cast<int>(pDevice->m_d3dsdBackBuffer.Width),
                                                static_cast<int>(pDevice->m_d3dsdBackBuffer.Height)),
                                     0xFF000000);
-                DrawMap(pDevice, 0.0f, 0.0f, sx, sy, ingame::kLayoutWidth, ingame::kLayoutHeight, m_RadarView, radarTextures);
+                DrawMap(pDevice, 0.0f, 0.0f, sx, sy, ingame::kLayoutWidth, ingame::kLayoutHeight, m_RadarView,
+                        radarTextures);
                 break;
             case ingame::HudStep::SmallMap:
                 DrawMap(pDevice, 0.0f, 512.0f, sx, sy, 256.0f, 256.0f, m_RadarView, radarTextures);
                 break;
             case ingame::HudStep::CameraMap:
-                DrawMap(pDevice, 0.0f, 1024.0f, sx * 0.5f, sy * 0.5f, 512.0f, 512.0f, m_RadarView, radarTextures);
+                DrawMap(pDevice, 0.0f, 1024.0f, sx * 0.5f, sy * 0.5f, 512.0f, 512.0f, m_RadarView,
+                        radarTextures);
                 break;
             case ingame::HudStep::KeyMap:
                 DrawMap(pDevice, 256.0f, 128.0f, sx, sy, 512.0f, 512.0f, m_RadarView, radarTextures);
                 break;
             case ingame::HudStep::Radar:
-                DrawRadar(pDevice, 896.0f, 128.0f, sx, sy, 256.0f, 256.0f, m_RadarView, radarTextures, &g_nSelectedPoint);
+                DrawRadar(pDevice, 896.0f, 128.0f, sx, sy, 256.0f, 256.0f, m_RadarView, radarTextures,
+                          &g_nSelectedPoint);
                 break;
         }
     }

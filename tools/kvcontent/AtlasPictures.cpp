@@ -105,8 +105,8 @@ bool OnNumber(const CAtlasCell& c, int u, int v) {
 
 // The caption in the box: in Korean for a Korean atlas where the caption has a Korean text,
 // else in the pixel font.
-bool CaptionCovers(const char* szCaption, bool bKorean, int left, int top, int nWidth, int nHeight, int u, int v,
-                   int nMaxScale) {
+bool CaptionCovers(const char* szCaption, bool bKorean, int left, int top, int nWidth, int nHeight, int u,
+                   int v, int nMaxScale) {
     if (bKorean && KoreanCaptionOf(szCaption) != nullptr)
         return KoreanCaptionCovers(szCaption, left, top, nWidth, nHeight, u, v);
     return PixelTextCovers(szCaption, left, top, nWidth, nHeight, u, v, nMaxScale);
@@ -135,10 +135,13 @@ bool IsDisabledLook(const CAtlasCell& c) {
 
 std::uint32_t CellLookTexel(const CAtlasCell& c, int u, int v);
 
-// The first channel's signpost: its boards are the room list's channel tabs pressed (the tabs'
-// cells at (9, 9), (9, 110) and (9, 178), 171 wide, 99, 66 and 66 high), each inset in its cell,
-// so that the night shows round a picked tab as it does round the boards in the picture.
-constexpr CSignBoard kChannelBoards[] = {{13, 12, 163, 93}, {13, 113, 163, 60}, {13, 181, 163, 60}};
+// The first channel's signpost: one board, its name, in the room list's first channel tab's
+// pressed cell (9, 9, 171 x 99), inset in it so that the night shows round the picked tab as it
+// does round the board in the picture. The other two tabs' pressed cells (9, 110) and (9, 178),
+// 171 x 66, lie under it in the picture's left column: there the night shows, each with a golden
+// star in its middle (a picked tab's mark in the room list), and nothing that names a channel.
+constexpr CSignBoard kChannelBoards[] = {{13, 12, 163, 93}};
+constexpr CSignStar kChannelStars[] = {{9 + 171 / 2, 110 + 66 / 2, 24}, {9 + 171 / 2, 178 + 66 / 2, 24}};
 
 // The texel (u, v) of the cell, in texels from its top left.
 std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
@@ -146,8 +149,8 @@ std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
         return MapViewTexel(c.nNumber, c.szCaption, c.nWidth, c.nHeight, u, v);
     if (c.eLook == EAtlasLook::Smoke) return SmokeTexel(c.nNumber, c.nWidth, c.nHeight, u, v);
     if (c.eLook == EAtlasLook::ChannelBoard)
-        return ChannelBoardTexel(kChannelBoards, static_cast<int>(std::size(kChannelBoards)), c.nWidth, c.nHeight, u,
-                                 v);
+        return ChannelBoardTexel(kChannelBoards, static_cast<int>(std::size(kChannelBoards)), kChannelStars,
+                                 static_cast<int>(std::size(kChannelStars)), c.nWidth, c.nHeight, u, v);
     const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
     if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
     const bool bMarked = c.eIcon != EAtlasIcon::None || c.szCaption != nullptr;
@@ -416,9 +419,9 @@ constexpr std::array<CAtlasCell, 8 + 2 * kClockDigits> MakeClockCells() {
     cells[0] = {47, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "H"};   // after the hours
     cells[1] = {134, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "M"};  // after the minutes
     cells[2] = {0, 63, 361, kClockPlateHeight, 0xFF304870u, L::Raised, 0, 0, I::None, "TIME LEFT"};
-    cells[3] = {0, 131, 185, kClockPlateHeight, 0xFF304870u, L::Raised, 0};    // lobby plate, right
-    cells[4] = {186, 131, 185, kClockPlateHeight, 0xFF703030u, L::Raised, 0};  // the same, time over
-    cells[5] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};                   // in-game plate
+    cells[3] = {0, 131, 185, kClockPlateHeight, 0xFF304870u, L::Raised, 0};            // lobby plate, right
+    cells[4] = {186, 131, 185, kClockPlateHeight, 0xFF703030u, L::Raised, 0};          // the same, time over
+    cells[5] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};                           // in-game plate
     cells[6] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // lobby notice
     cells[7] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // in-game notice
     for (int k = 0; k < kClockDigits; ++k) {
@@ -548,28 +551,38 @@ constexpr CAtlasCell kServerHeaderCells[] = {
     {0, 0, 512, 88, 0xFF305070u, L::Raised, 0, 0, I::None, "KORVANE"},
     {0, 88, 183, 88, 0xFF507030u, L::Raised, 0, 0, I::None, "ONLINE"},
     {0, 177, 193, 279, 0xFF8040A0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
-    {194, 177, 193, 279, 0xFFA060C0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
+    {194, 177, 193, 279, 0xFF9050B0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
 };
 // The room list's tabs follow the channel pictures: in "tex34" the channel tabs' normal looks
 // (pressed ones lie inside the first channel picture), the toggle faces (normal, disabled, hover
 // downwards) and the chat scope tabs (normal, hover); in "tex35" the channel tabs' hover and
-// disabled looks. The channel tabs' pressed looks lie in the first channel picture's left column:
-// there the picture is a signpost at night, its three boards the tabs, each caption white on the
-// board's blue and sized to it, so a picked tab is a lit sign among the plain ones.
-// A board's caption, kept clear of its white rim, in its middle and the same size on every board.
+// disabled looks. The first tab's pressed look is the first channel picture's board, its caption
+// white on the board's blue and sized to it; the other two tabs' pressed looks are the night
+// under the board with a golden star: a picked tab of those is that piece of the picture among
+// the plain ones, and the room list's title names its channel.
+// A board's caption, kept clear of its white rim, in its middle.
 constexpr CAtlasCell BoardCaption(const CSignBoard& b, const char* szCaption) {
     const int nHeight = std::min(b.nHeight - 8, 52);
-    return {b.x + 10, b.y + (b.nHeight - nHeight) / 2, b.nWidth - 20, nHeight, 0x00000000u, L::Label, 0, 0, I::None,
+    return {b.x + 10,
+            b.y + (b.nHeight - nHeight) / 2,
+            b.nWidth - 20,
+            nHeight,
+            0x00000000u,
+            L::Label,
+            0,
+            0,
+            I::None,
             szCaption};
 }
+// The lit (hover and picked) pictures are light: their captions are written in dark ink, so they
+// read at more than 4.5 : 1 as the plain pictures' white ones do on their darker grounds.
+constexpr std::uint32_t kLitInk = 0xFF101820u;
 constexpr CAtlasCell kServerChannelCells[] = {
     BoardCaption(kChannelBoards[0], "CHANNEL 1"),
-    BoardCaption(kChannelBoards[1], "CHANNEL 2"),
-    BoardCaption(kChannelBoards[2], "CHANNEL 3"),
     // Beside the signpost the first channel's number, large, so the picture reads as its channel's.
     {186, 20, 92, 210, 0x00000000u, L::Label, 0, 0, I::None, "1"},
     {0, 0, 287, 279, 0xFF2060A0u, L::ChannelBoard, 0},
-    {288, 0, 193, 279, 0xFF20A060u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
+    {288, 0, 193, 279, 0xFF1A7A48u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
     {0, 312, 171, 99, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
     {0, 412, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
     {172, 312, 171, 66, 0xFF305070u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
@@ -587,13 +600,13 @@ constexpr CAtlasCell kServerChannelCells[] = {
     {172, 404, 84, 24, 0xFF906A6Au, L::Raised, 0, 0, I::None, "GUILD"},
 };
 constexpr CAtlasCell kServerChannelLitCells[] = {
-    {0, 0, 287, 279, 0xFF4090E0u, L::Raised, 0, 0, I::None, "CHANNEL 1"},
-    {288, 0, 193, 279, 0xFF40E090u, L::Raised, 0, 0, I::None, "CHANNEL 2"},
-    {0, 279, 193, 177, 0xFFC080E0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
+    {0, 0, 287, 279, 0xFF4090E0u, L::Raised, 0, 0, I::None, "CHANNEL 1", kLitInk},
+    {288, 0, 193, 279, 0xFF40E090u, L::Raised, 0, 0, I::None, "CHANNEL 2", kLitInk},
+    {0, 279, 193, 177, 0xFFC080E0u, L::Raised, 0, 0, I::None, "CHANNEL 3", kLitInk},
     {171, 279, 171, 99, 0xFF404040u, L::Flat, 1},
     {171, 379, 171, 66, 0xFF404040u, L::Flat, 2},
     {171, 446, 171, 66, 0xFF404040u, L::Flat, 3},
-    {0, 456, 171, 56, 0xFF60A0E0u, L::Raised, 0, 0, I::None, "CHANNEL 3"},
+    {0, 456, 171, 56, 0xFF60A0E0u, L::Raised, 0, 0, I::None, "CHANNEL 3", kLitInk},
 };
 // Beside the server list's picture, the picture of the in-game slide notice (its top left 168 x
 // 170): the notice sign over its word.
@@ -739,18 +752,24 @@ constexpr CAtlasCell kRoomHoldCells[] = {
     {114, 0, 108, 48, kNormal, L::Raised, 14, 0, I::None, "CASH"},
     {0, 49, 114, 48, kNormal, L::Raised, 13, 0, I::None, "RIDOZ"},
     {114, 49, 108, 48, kPressed, L::Sunken, 14, 0, I::None, "CASH"},
-    {0, 95, 332, 34, 0xFF8090A0u, L::Hollow, 15},       {0, 129, 287, 41, 0xFF8090A0u, L::Hollow, 16},
-    {0, 192, 236, 82, kNormal, L::Raised, 20},          {0, 275, 236, 82, kHover, L::Raised, 21},
+    {0, 95, 332, 34, 0xFF8090A0u, L::Hollow, 15},
+    {0, 129, 287, 41, 0xFF8090A0u, L::Hollow, 16},
+    {0, 192, 236, 82, kNormal, L::Raised, 20},
+    {0, 275, 236, 82, kHover, L::Raised, 21},
     {0, 358, 236, 82, kPressed, L::Sunken, 22},
     // The information panel's frame: a dark band over the top 25 texels, where the screens write
     // the item's name in white and its state in green, over a light card, where they write the
     // periods, the description and the ratings in black and the balance in crimson. The card's
     // outline starts on the row above the right edge's piece, so no dark line runs down that edge.
-    {0, 441, 63, 25, kWellTint, L::Well, 23},           {0, 466, 63, 38, kInfoCard, L::Flat, 23},
+    {0, 441, 63, 25, kWellTint, L::Well, 23},
+    {0, 466, 63, 38, kInfoCard, L::Flat, 23},
     {288, 131, 184, 207, kInfoCard, L::Flat, 24},
     // The rating background: left of each of the four bars (drawn 76 texels in, 10, 32, 54 and 77
     // down) the rating's name, dark on the card.
-    RatingLabel(10, "POWER"), RatingLabel(32, "ACCURACY"), RatingLabel(54, "RANGE"), RatingLabel(77, "RATE"),
+    RatingLabel(10, "POWER"),
+    RatingLabel(32, "ACCURACY"),
+    RatingLabel(54, "RANGE"),
+    RatingLabel(77, "RATE"),
     {237, 340, 249, 90, kInfoCard, L::Flat, 25},
 };
 // "tex15": the equipment grid's frame. The branch strips (one per current branch: the five
@@ -1164,7 +1183,8 @@ bool AtlasPictureHasKoreanCaptions(const CAtlasPicture& picture) {
     return false;
 }
 
-std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y, bool bKorean) {
+std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y,
+                                bool bKorean) {
     if (nSide == 0 || picture.nSide == 0) return kAtlasClear;
     const int u = static_cast<int>(x * picture.nSide / nSide);
     const int v = static_cast<int>(y * picture.nSide / nSide);

@@ -174,14 +174,14 @@ bool NearSegment(double x, double y, double ax, double ay, double bx, double by,
 bool SoldierCovers(int sx, int sy) {
     const double x = sx, y = sy;
     const double hx = x - 250.0, hy = y - 426.0;
-    if (hx * hx + hy * hy < 21.0 * 21.0 && y < 432.0) return true;        // helmet
-    if (hx * hx + (hy - 12.0) * (hy - 12.0) < 15.0 * 15.0) return true;    // head
-    if (x >= 228 && x < 272 && y >= 446 && y < 540) return true;           // body
-    if (x >= 212 && x < 232 && y >= 452 && y < 520) return true;           // pack
-    if (NearSegment(x, y, 240, 536, 222, 626, 10.0)) return true;          // legs
+    if (hx * hx + hy * hy < 21.0 * 21.0 && y < 432.0) return true;       // helmet
+    if (hx * hx + (hy - 12.0) * (hy - 12.0) < 15.0 * 15.0) return true;  // head
+    if (x >= 228 && x < 272 && y >= 446 && y < 540) return true;         // body
+    if (x >= 212 && x < 232 && y >= 452 && y < 520) return true;         // pack
+    if (NearSegment(x, y, 240, 536, 222, 626, 10.0)) return true;        // legs
     if (NearSegment(x, y, 262, 536, 284, 626, 10.0)) return true;
-    if (NearSegment(x, y, 232, 512, 352, 440, 5.0)) return true;           // rifle
-    if (NearSegment(x, y, 262, 470, 300, 492, 8.0)) return true;           // arms
+    if (NearSegment(x, y, 232, 512, 352, 440, 5.0)) return true;  // rifle
+    if (NearSegment(x, y, 262, 470, 300, 492, 8.0)) return true;  // arms
     return NearSegment(x, y, 244, 470, 286, 500, 8.0);
 }
 
@@ -210,7 +210,9 @@ std::uint32_t SplashTileTexel(int nTile, unsigned nSide, unsigned x, unsigned y)
 std::uint32_t SplashPlanTexel(int sx, int sy) {
     constexpr std::uint32_t kShape = 0xFF0C0E12u;
     // The game's name in gold with a dark shadow, and the banner hanging under it.
-    const auto Name = [](int px, int py) { return PixelTextCovers("KORVANE", 152, 48, 720, 112, px, py, 16); };
+    const auto Name = [](int px, int py) {
+        return PixelTextCovers("KORVANE", 152, 48, 720, 112, px, py, 16);
+    };
     if (Name(sx, sy)) return BlendColour(0xFFF8DC78u, 0xFFD8A040u, (sy - 48) / 112.0);
     if (Name(sx - 6, sy - 6)) return 0xFF0A0C14u;
     if (sx >= 452 && sx < 524 && sy >= 172 && sy < 316) {
@@ -237,7 +239,35 @@ std::uint32_t SplashPlanTexel(int sx, int sy) {
     return c;
 }
 
-std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWidth, int nHeight, int u, int v) {
+namespace {
+
+// Whether (u, v) lies in the five-pointed star about (x, y) of that outer radius, a point upwards.
+bool StarCovers(const CSignStar& star, int u, int v) {
+    constexpr double kPi = 3.14159265358979323846;
+    const double dx = u + 0.5 - star.x, dy = v + 0.5 - star.y;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r > star.nRadius) return false;
+    // The angle from the upward point, folded into one half-arm (0 to 36 degrees).
+    double a = std::atan2(dx, -dy);
+    if (a < 0.0) a += 2.0 * kPi;
+    const double fArm = 2.0 * kPi / 5.0;
+    double f = std::fmod(a, fArm);
+    if (f > fArm / 2.0) f = fArm - f;
+    // The edge from the point (angle 0, outer radius) to the notch (36 degrees, inner radius): the
+    // texel is inside when it lies on the centre's side of it.
+    const double fInner = star.nRadius * 0.42;
+    const double px = 0.0, py = star.nRadius;
+    const double qx = fInner * std::sin(fArm / 2.0), qy = fInner * std::cos(fArm / 2.0);
+    const double x = r * std::sin(f), y = r * std::cos(f);
+    const double fSide = (qx - px) * (y - py) - (qy - py) * (x - px);
+    const double fCentreSide = (qx - px) * (0.0 - py) - (qy - py) * (0.0 - px);
+    return (fSide > 0.0) == (fCentreSide > 0.0);
+}
+
+}  // namespace
+
+std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, const CSignStar* pStars, int nStars,
+                                int nWidth, int nHeight, int u, int v) {
     if (u <= 0 || v <= 0 || u >= nWidth - 1 || v >= nHeight - 1) return 0xFF0C1C34u;  // the outline
     // The boards: a white rim two texels wide round the enamel, a little lighter at the top.
     for (int i = 0; i < nBoards; ++i) {
@@ -251,15 +281,20 @@ std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWid
         if (cu <= 2 || cv <= 2) return 0xFFE8ECF0u;
         return BlendColour(0xFF2A62BCu, 0xFF1A4698u, static_cast<double>(bv) / b.nHeight);
     }
-    // The post, steel grey, behind the boards, down into the ground.
-    const int nPost = nWidth * 3 / 10;
+    for (int i = 0; i < nStars; ++i)
+        if (StarCovers(pStars[i], u, v))
+            return BlendColour(0xFFF0C040u, 0xFFC89020u,
+                               (v - pStars[i].y + pStars[i].nRadius) / (2.0 * pStars[i].nRadius));
+    // The post, steel grey, behind the board's left part, down into the ground.
+    const int nPost = nBoards > 0 ? pBoards[0].x + pBoards[0].nWidth / 6 : nWidth * 3 / 10;
     if (u >= nPost - 4 && u < nPost + 4) return u < nPost - 1 ? 0xFF9AA6BCu : 0xFF6A7690u;
     // Two ranges of hills, the nearer darker, under a night sky lightening towards them, with stars.
     const double fFar = nHeight * 0.74 + 9.0 * std::sin(u * 0.045 + 0.7) + 4.0 * std::sin(u * 0.13);
     const double fNear = nHeight * 0.86 + 7.0 * std::sin(u * 0.03 + 2.1) + 3.0 * std::sin(u * 0.11 + 1.0);
     if (v >= fNear) return BlendColour(0xFF24488Au, 0xFF1C3C7Cu, (v - fNear) / 40.0);
     if (v >= fFar) return BlendColour(0xFF3A62A8u, 0xFF2E5698u, (v - fFar) / 30.0);
-    const std::uint32_t c = BlendColour(0xFF143C8Cu, 0xFF5C8ED4u, v / fFar);
+    // Lightening no further than white letters read on at 4.5 : 1.
+    const std::uint32_t c = BlendColour(0xFF143C8Cu, 0xFF3A6AB0u, v / fFar);
     if (Hash(u, v, 41) > 0.994 && v < fFar - 20) return BlendColour(c, 0xFFD8E4FFu, 0.7);
     return c;
 }

@@ -41,12 +41,16 @@ namespace kvcontent {
 
 // The first channel's picture, nWidth x nHeight: a blue night over blue hills and, in its left
 // column, a signpost whose boards are the rectangles of the boards table (x, y, width, height in
-// the picture), enamel blue with a white rim: the boards' captions are laid over them apart. The
-// texel (u, v).
+// the picture), enamel blue with a white rim, on a post under the first board's left part; golden
+// stars of the stars table (centre and radius) shine in the night. The boards' captions are laid
+// over them apart. The texel (u, v).
 struct CSignBoard {
     int x, y, nWidth, nHeight;
 };
-[[nodiscard]] std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, int nWidth, int nHeight, int u,
-                                              int v);
+struct CSignStar {
+    int x, y, nRadius;
+};
+[[nodiscard]] std::uint32_t ChannelBoardTexel(const CSignBoard* pBoards, int nBoards, const CSignStar* pStars,
+                                              int nStars, int nWidth, int nHeight, int u, int v);
 
 }  // namespace kvcontent

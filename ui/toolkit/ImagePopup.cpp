@@ -54,7 +54,13 @@ int CImagePopup::LoadTextures(CRenderer* pDevice) {
 void CImagePopup::Show(int nState, int nWhich) {
     // The popup sits below the application object, so it loads through the application's renderer.
     if (nState == kStateShown) (void)LoadPicture(GetGameRenderer(), nWhich);
-    (void)CGUIWindow::SetState(nState);
+    (void)SetState(nState);
+}
+
+int CImagePopup::SetState(int nState) {
+    const int nResult = CGUIWindow::SetState(nState);
+    g_bImagePopupShown = m_nState == kStateShown;
+    return nResult;
 }
 
 int CImagePopup::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -72,8 +78,8 @@ int CImagePopup::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 2;
         case WM_MOUSEMOVE:
             if (m_bDragging == 0) return nPassed;
-            (void)MoveWindow(m_rcRect.left + x - m_nDragX, m_rcRect.top + y - m_nDragY, m_rcRect.right - m_rcRect.left,
-                             m_rcRect.bottom - m_rcRect.top);
+            (void)MoveWindow(m_rcRect.left + x - m_nDragX, m_rcRect.top + y - m_nDragY,
+                             m_rcRect.right - m_rcRect.left, m_rcRect.bottom - m_rcRect.top);
             m_nDragX = x;
             m_nDragY = y;
             return 2;

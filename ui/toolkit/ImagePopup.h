@@ -34,6 +34,9 @@ public:
     // the application's renderer; another value keeps the picture); then the base's SetState.
     void Show(int nState, int nWhich);
 
+    // The base's SetState, keeping g_bImagePopupShown in step.
+    int SetState(int nState) override;
+
     [[nodiscard]] bool IsDragging() const { return m_bDragging != 0; }
 
 private:
@@ -46,3 +49,7 @@ private:
 
 // The image popup, created by the UI manager at start.
 extern CImagePopup g_ImagePopup;
+
+// Whether the popup is shown (state 5), for code that draws over the windows (the level's opening)
+// and links no window: a value in this header, so reading it pulls nothing of the toolkit in.
+inline bool g_bImagePopupShown = false;

@@ -399,19 +399,34 @@ TEST_F(GameAppFrameTest, TheMessageBandShowsALineFourSecondsFadesItInTheFifthThe
 TEST_F(GameAppFrameTest, TheMessageBandWaitsWhileTheResultWindowIsUp) {
     m_messages = {"Demo1 is now the room master."};
     g_fFrameTime = 0.5f;
-    app_fake::Get().bHoldMessages = true;
+    app_fake::Get().bResultWindowShown = true;
     for (int i = 0; i < 12; ++i) {
         app_fake::ClearCalls();
         ASSERT_EQ(m_app.OnRenderFrame(), 0);
         EXPECT_TRUE(app_fake::CallsStartingWith("DrawSystemMessage").empty()) << i;
     }
     EXPECT_EQ(m_messages.size(), 1u) << "the line was spent while nobody could read it";
-    app_fake::Get().bHoldMessages = false;
+    app_fake::Get().bResultWindowShown = false;
     app_fake::ClearCalls();
     ASSERT_EQ(m_app.OnRenderFrame(), 0);
     const Calls band = app_fake::CallsStartingWith("DrawSystemMessage");
     ASSERT_EQ(band.size(), 1u);
     EXPECT_EQ(band[0], "DrawSystemMessage 4.7 21.9 1.00 Demo1 is now the room master.");
+}
+
+// The build line lies over the level bar, which the result window covers: it is left out while the
+// window is up, and back once it has gone.
+TEST_F(GameAppFrameTest, TheBuildLineIsLeftOutWhileTheResultWindowCoversTheLevelBar) {
+    app_fake::Get().bLevelPanelShown = true;
+    app_fake::Get().bResultWindowShown = true;
+    ASSERT_EQ(m_app.OnRenderFrame(), 0);
+    for (const std::string& line : app_fake::CallsStartingWith("DrawTextAt"))
+        EXPECT_EQ(line.find("Last Build("), std::string::npos) << line;
+    app_fake::Get().bResultWindowShown = false;
+    app_fake::ClearCalls();
+    ASSERT_EQ(m_app.OnRenderFrame(), 0);
+    const Calls lines = app_fake::CallsStartingWith("DrawTextAt 360 750 Last Build(");
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST_F(GameAppFrameTest, TheStatusFlagOffDrawsNeitherTheBuildLineNorTheDebugText) {

@@ -98,14 +98,14 @@ namespace {
 
 using kvserver::testing::CWireClient;
 
-constexpr int kWalkSettleFrames = 12;      // the screens' 0.3 s fades at the loop's frame rate, and some
+constexpr int kWalkSettleFrames = 12;  // the screens' 0.3 s fades at the loop's frame rate, and some
 // How long the whole walk may run after its first frame, below the loop driver's end limit, so a
 // walk whose state never comes stops with the frame of its step kept (the client's loop is ended
 // by the test, not by the driver).
 constexpr std::chrono::seconds kWalkRunLimit{240};
 constexpr std::chrono::seconds kWalkDriverLimit = kWalkRunLimit + std::chrono::seconds(20);
-constexpr int kWalkRepeatFrames = 15;      // how long a person waits before clicking again
-constexpr int kWalkClicks = 3;             // a button inside two frame panels takes up to three
+constexpr int kWalkRepeatFrames = 15;  // how long a person waits before clicking again
+constexpr int kWalkClicks = 3;         // a button inside two frame panels takes up to three
 constexpr const char* kWalkRoomChat = "hello-room";
 
 // The lobby requests the walk checks in the server's record.
@@ -124,8 +124,8 @@ public:
         if (!m_server.Start("127.0.0.1", {}, &nError)) return false;
         for (int i = 1; i <= 2; ++i) {
             m_passwords[i - 1] = kvserver::RandomPassword();
-            if (!m_server.Core().AddAccount(kvserver::MakeAccount("demo" + std::to_string(i), m_passwords[i - 1],
-                                                                  "Demo" + std::to_string(i), i)))
+            if (!m_server.Core().AddAccount(kvserver::MakeAccount(
+                    "demo" + std::to_string(i), m_passwords[i - 1], "Demo" + std::to_string(i), i)))
                 return false;
         }
         if (kvserver::OpenDemoRoom(m_server.Core()) < 0) return false;
@@ -219,8 +219,8 @@ public:
     void SecondPlayerRespawns(int nRoom, int nSpawnId) {
         (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
             if (const kvserver::LobbyUser* pUser = UserOf(server, "demo2"))
-                m_pSecond->Send("30000 " + std::to_string(pUser->nSlot) + " " + std::to_string(nRoom) + " 2 150 1 0 " +
-                                std::to_string(nSpawnId) + " 0 1 0 0 0 0 0");
+                m_pSecond->Send("30000 " + std::to_string(pUser->nSlot) + " " + std::to_string(nRoom) +
+                                " 2 150 1 0 " + std::to_string(nSpawnId) + " 0 1 0 0 0 0 0");
         });
     }
     // The second player's own death (command 157, of kind 1: a fall), as its client reports one.
@@ -252,7 +252,8 @@ public:
             join.nSenderId = pUser->nPlayerId;
             join.nValue = static_cast<uint32_t>(pUser->nIdNumber);
             const std::vector<uint8_t> joinBytes = kvserver::BuildControlFrame(join);
-            if (!udp.SendDatagram(std::string(joinBytes.begin(), joinBytes.end()), server.Ports().nPeer) || !answered())
+            if (!udp.SendDatagram(std::string(joinBytes.begin(), joinBytes.end()), server.Ports().nPeer) ||
+                !answered())
                 return;
             uint8_t block[16];
             kvserver::WriteAddressBlock({winsock::htonl(0x7F000001u), winsock::htons(udp.Port())}, block);
@@ -264,7 +265,8 @@ public:
             own.nSenderIndex = -1;
             own.nCommand = 0x2100;
             const std::vector<uint8_t> ownBytes = kvserver::BuildDataFrame(own, block, sizeof block);
-            bJoined = udp.SendDatagram(std::string(ownBytes.begin(), ownBytes.end()), server.Ports().nPeer) && answered();
+            bJoined = udp.SendDatagram(std::string(ownBytes.begin(), ownBytes.end()), server.Ports().nPeer) &&
+                      answered();
         });
         return bJoined;
     }
@@ -362,11 +364,11 @@ struct CWalkShot {
 struct CWalkState {
     std::vector<CWalkStep> steps;
     std::size_t nStep = 0;
-    bool bReached = false;  // the current step's state holds; it settles
-    int nFrames = 0;        // frames since the step began or since it was reached
+    bool bReached = false;                           // the current step's state holds; it settles
+    int nFrames = 0;                                 // frames since the step began or since it was reached
     std::chrono::steady_clock::time_point deadline;  // the run's bound, set at its first frame
     bool bStarted = false;
-    int nRepeatsLeft = 0;   // how often the last step's act may still be taken again
+    int nRepeatsLeft = 0;  // how often the last step's act may still be taken again
     float fLastTime = -1.0f;
     bool bDone = false;
     std::string strFailedStep;  // the step whose state never came
@@ -421,18 +423,6 @@ int WalkCountWhere(const CWalkShot& shot, int l, int t, int r, int b, bool (*pTe
                      : 0;
         }
     return n;
-}
-
-// The mean brightness (red + green + blue) of the frame's pixels in (l, t)-(r, b).
-double WalkMeanBrightness(const CWalkShot& shot, int l, int t, int r, int b) {
-    double fSum = 0.0;
-    int nAll = 0;
-    for (int y = t; y < b; ++y)
-        for (int x = l; x < r; ++x, ++nAll) {
-            const std::uint32_t c = shot.px[static_cast<std::size_t>(y) * shot.nWidth + x];
-            fSum += static_cast<double>(((c >> 16) & 0xFFu) + ((c >> 8) & 0xFFu) + (c & 0xFFu));
-        }
-    return nAll > 0 ? fSum / nAll : 0.0;
 }
 
 bool WalkLightInk(int nR, int nG, int nB) {
@@ -587,7 +577,8 @@ void WalkPoller() {
 // The row of the room list that shows the standing room; -1 when none does.
 int WalkDemoRoomRow() {
     for (int i = 0; i < kRoomListRows; ++i)
-        if (g_RoomListRows[i].roomNumber >= 0 && std::strcmp(g_RoomListRows[i].title, kvserver::kDemoRoomTitle) == 0)
+        if (g_RoomListRows[i].roomNumber >= 0 &&
+            std::strcmp(g_RoomListRows[i].title, kvserver::kDemoRoomTitle) == 0)
             return i;
     return -1;
 }
@@ -742,8 +733,8 @@ protected:
                          // The user list's previous-page button (37, 29, 96, 77) of the screen at (757, 59).
                          WalkClickAt(757 + 66, 59 + 53);
                      }});
-        s.push_back({3, "page", false, [this] { return m_servers.CountLines(kWalkOpUserList) > m_nUserPagesBefore; },
-                     nullptr});
+        s.push_back({3, "page", false,
+                     [this] { return m_servers.CountLines(kWalkOpUserList) > m_nUserPagesBefore; }, nullptr});
     }
 
     // Step 4: the double click on the standing room, the room lobby with its two players, ready.
@@ -753,8 +744,8 @@ protected:
         s.back().act = [] { WalkClickOn(g_pRoomListDlg->GetRow(WalkDemoRoomRow()), true); };
         s.push_back({4, "room", true,
                      [this] {
-                         if (!WalkShown(g_pRoomLobbyDlg) || !WalkShown(g_pRoomSettingPanel) || WalkShown(g_pRoomListDlg) ||
-                             LobbyScreens::ShownPlayerCount() != 2)
+                         if (!WalkShown(g_pRoomLobbyDlg) || !WalkShown(g_pRoomSettingPanel) ||
+                             WalkShown(g_pRoomListDlg) || LobbyScreens::ShownPlayerCount() != 2)
                              return false;
                          // The own slot pulses: its phase moves from frame to frame.
                          const float fPhase = g_pRoomLobbyDlg->GetPulsePhase();
@@ -833,14 +824,14 @@ protected:
         s.push_back({5, "master", true,
                      [this] {
                          const CClientSession* p = g_pClientSession;
-                         if (!WalkShown(g_pRoomLobbyDlg) || p == nullptr || p->room.masterSlot != p->ownSlot.slotIndex)
+                         if (!WalkShown(g_pRoomLobbyDlg) || p == nullptr ||
+                             p->room.masterSlot != p->ownSlot.slotIndex)
                              return false;
                          const kvserver::LobbyUser me = m_servers.FirstPlayer();
                          const kvserver::Room room = m_servers.RoomCopy(me.nRoom);
                          m_nOwnRoom = me.nRoom;
                          return me.nRoom > 0 && !m_strOwnTitle.empty() && room.strTitle == m_strOwnTitle &&
-                                room.nMaster == me.nSlot &&
-                                WalkShown(&g_pRoomLobbyDlg->GetStartButton());
+                                room.nMaster == me.nSlot && WalkShown(&g_pRoomLobbyDlg->GetStartButton());
                      },
                      [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }, nStartRepeats});
     }
@@ -880,7 +871,8 @@ protected:
                      [] {
                          const CClientSession* p = g_pClientSession;
                          return p != nullptr && g_HudWnd.IsVisible() != 0 &&
-                                g_HudWnd.m_nChatKind == (p->room.roomKind == 1 ? CHudWnd::kChatTeam : CHudWnd::kChatAll);
+                                g_HudWnd.m_nChatKind ==
+                                    (p->room.roomKind == 1 ? CHudWnd::kChatTeam : CHudWnd::kChatAll);
                      },
                      [] {
                          // A score no answer carries: the board's step waits for the answer's own.
@@ -891,7 +883,8 @@ protected:
         s.push_back({7, "score-board", true,
                      [this] {
                          const CClientSession* p = g_pClientSession;
-                         const CRoomPlayerSlot* pOwn = p != nullptr ? RoomSlotAt(p->ownSlot.slotIndex) : nullptr;
+                         const CRoomPlayerSlot* pOwn =
+                             p != nullptr ? RoomSlotAt(p->ownSlot.slotIndex) : nullptr;
                          return pOwn != nullptr && pOwn->roundStats.scoreA != kUnansweredScore &&
                                 g_ScoreBoardWnd.IsVisible() != 0 && g_HudWnd.IsVisible() == 0 &&
                                 m_servers.CountLines(kWalkOpScoreBoard) == 1;
@@ -903,7 +896,8 @@ protected:
         s.push_back({7, "game-result", true,
                      [this] {
                          const CClientSession* p = g_pClientSession;
-                         if (p == nullptr || g_GameResultWnd.IsVisible() == 0 || g_HudWnd.IsVisible() != 0) return false;
+                         if (p == nullptr || g_GameResultWnd.IsVisible() == 0 || g_HudWnd.IsVisible() != 0)
+                             return false;
                          const int nOwn = p->ownSlot.slotIndex;
                          if (nOwn < 0 || nOwn >= kRoomSlots) return false;
                          m_nResultEarned = g_RoomSlots[nOwn].roundStats.earned;
@@ -935,7 +929,8 @@ protected:
                              const int nCount = CInventoryDlg::GetListCount(nTab);
                              for (int i = 0; i < nCount; ++i) {
                                  const CAccountItem* p = CInventoryDlg::GetEntry(nTab, i);
-                                 if (p != nullptr && CInventoryDlg::IsSelectable(p) && SecondsLeft(p->expiry) > 0)
+                                 if (p != nullptr && CInventoryDlg::IsSelectable(p) &&
+                                     SecondsLeft(p->expiry) > 0)
                                      ++nTimed;
                              }
                              m_inventoryListed[nTab] = nCount;
@@ -960,20 +955,23 @@ protected:
         s.push_back({6, "out-of-round", true,
                      [this] {
                          return WalkShown(g_pRoomListDlg) && !WalkShown(g_pGameExitDlg) &&
-                                m_servers.FirstPlayer().nRoom < 0 && m_servers.RoomCopy(m_nOwnRoom).nNumber < 0;
+                                m_servers.FirstPlayer().nRoom < 0 &&
+                                m_servers.RoomCopy(m_nOwnRoom).nNumber < 0;
                      },
                      [this] { m_servers.PushToFirstPlayer("1 24832 90020\n"); }});
-        s.push_back({6, "warning", true,
-                     [] { return WalkShown(g_pWarningDlg) && WalkBoxText(g_pWarningDlg) == GetScriptString("m5"); },
-                     [] { WalkClickOn(g_pWarningDlg->GetOkButton()); }, kWalkClicks});
+        s.push_back(
+            {6, "warning", true,
+             [] { return WalkShown(g_pWarningDlg) && WalkBoxText(g_pWarningDlg) == GetScriptString("m5"); },
+             [] { WalkClickOn(g_pWarningDlg->GetOkButton()); }, kWalkClicks});
         s.push_back({6, "logged-out", true,
                      [this] {
-                         return g_pClientSession == nullptr && g_pAuthConnection == nullptr && !WalkShown(g_pWarningDlg) &&
-                                WalkLobbyScreensHidden() && m_servers.FirstPlayer().nConnection < 0;
+                         return g_pClientSession == nullptr && g_pAuthConnection == nullptr &&
+                                !WalkShown(g_pWarningDlg) && WalkLobbyScreensHidden() &&
+                                m_servers.FirstPlayer().nConnection < 0;
                      },
                      [] { WalkClickAt(100, 470); }});
-        s.push_back({6, "login-again", true, [] { return WalkShown(g_pLoginDlg) && g_pAuthConnection != nullptr; },
-                     nullptr});
+        s.push_back({6, "login-again", true,
+                     [] { return WalkShown(g_pLoginDlg) && g_pAuthConnection != nullptr; }, nullptr});
     }
 
     // Step 7: from the room list the menu bar's training row opens the training screen over the
@@ -1204,12 +1202,44 @@ TEST_F(ClientLobbyWalkTest, InARoundTheServersBoardAndResultLinesShowTheirWindow
     }
 }
 
-// The channel page's first picture is a picture of its own, not three stacked buttons: the room
-// list's channel tabs take their pressed looks from its left column (the same atlas area), so
-// there it shows a signpost at night whose three boards are those tabs. The sky lightens down
-// towards the hills beside the boards, and the post shows between them. In the room list the
-// picked tab is such a board: its white name on the board's blue.
-TEST_F(ClientLobbyWalkTest, TheFirstChannelsPictureIsASignpostWhoseBoardsAreTheRoomListsTabs) {
+// The contrast (WCAG) of the two colours that cover most of the frame's rectangle (l, t)-(r, b):
+// over a band of a picture holding its caption, the ground and the caption's letters.
+double WalkTwoColourContrast(const CWalkShot& shot, int l, int t, int r, int b) {
+    std::map<std::uint32_t, int> counts;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            ++counts[shot.px[static_cast<std::size_t>(y) * shot.nWidth + x] & 0xFFFFFFu];
+    std::uint32_t first = 0, second = 0;
+    int nFirst = -1, nSecond = -1;
+    for (const auto& [c, n] : counts) {
+        if (n > nFirst) {
+            second = first;
+            nSecond = nFirst;
+            first = c;
+            nFirst = n;
+        } else if (n > nSecond) {
+            second = c;
+            nSecond = n;
+        }
+    }
+    const auto luminance = [](std::uint32_t c) {
+        const auto channel = [](std::uint32_t v) {
+            const double f = static_cast<double>(v & 0xFFu) / 255.0;
+            return f <= 0.03928 ? f / 12.92 : std::pow((f + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+    };
+    const double a = luminance(first), z = luminance(second);
+    return (std::max(a, z) + 0.05) / (std::min(a, z) + 0.05);
+}
+
+// The channel page's first picture is one picture of its own channel, not three stacked buttons:
+// the room list's channel tabs take their pressed looks from its left column (the same atlas
+// area), and there, under the board that names the first channel, the picture shows the night and
+// no board naming another channel. A picked channel's picture is lit, and its name reads on it
+// at 4.5 : 1 or more. In the room list the second channel's picked tab is that piece of the night,
+// no other channel's name on it.
+TEST_F(ClientLobbyWalkTest, TheFirstChannelsPictureShowsItsChannelAloneAndAPickedChannelsNameReads) {
     AddStepsToTheLists();
     Walk();
     ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
@@ -1218,28 +1248,38 @@ TEST_F(ClientLobbyWalkTest, TheFirstChannelsPictureIsASignpostWhoseBoardsAreTheR
     ASSERT_EQ(pChannels->nWidth, 1024u);
     ASSERT_EQ(pChannels->nHeight, 768u);
     constexpr int kPictureX = 275, kPictureY = 211;  // the first channel's picture, 287 x 279
-    const double fHigh = WalkMeanBrightness(*pChannels, kPictureX + 3, kPictureY + 20, kPictureX + 10, kPictureY + 40);
-    const double fLow = WalkMeanBrightness(*pChannels, kPictureX + 3, kPictureY + 170, kPictureX + 10, kPictureY + 190);
-    EXPECT_GT(fLow, fHigh + 60.0) << "no sky lightening towards the hills beside the boards";
-    const int nPost = WalkCountWhere(*pChannels, kPictureX + 83, kPictureY + 106, kPictureX + 89, kPictureY + 112,
-                                     [](int nR, int nG, int nB) { return nR > 90 && nG > 100 && nB - nR < 50; });
-    EXPECT_EQ(nPost, 6 * 6) << "no post between the first two boards";
-    // The room list with the second channel picked: its tab (22, 242)-(193, 308) is the board.
+    // The board with the first channel's name, at the second and third tabs' places (9, 110) and
+    // (9, 178), 171 x 66: the name on the first, no letters on the others.
+    EXPECT_GT(WalkCountWhere(*pChannels, kPictureX + 9, kPictureY + 9, kPictureX + 180, kPictureY + 108,
+                             &WalkLightInk),
+              171 * 99 / 15)
+        << "no name on the first channel's board";
+    for (const int y : {110, 178})
+        EXPECT_EQ(WalkCountWhere(*pChannels, kPictureX + 9, kPictureY + y, kPictureX + 180,
+                                 kPictureY + y + 66, &WalkLightInk),
+                  0)
+            << "letters on the first channel's picture at the room list's tab at y " << y;
+    // The second channel picked: its picture (566, 211)-(759, 490), its name in the middle band.
+    const CWalkShot* pPicked = WalkShotNamed("walk-2-channel-2");
+    ASSERT_NE(pPicked, nullptr);
+    const double fContrast = WalkTwoColourContrast(*pPicked, 566 + 8, 211 + 100, 759 - 8, 211 + 180);
+    EXPECT_GE(fContrast, 4.5) << "the picked channel's name on its picture";
+    // The room list with the second channel picked: its tab (22, 242)-(193, 308) is the night.
     const CWalkShot* pLists = WalkShotNamed("walk-3-lists");
     ASSERT_NE(pLists, nullptr);
     const int nTab = 171 * 66;
-    const int nBoard = WalkCountWhere(*pLists, 22, 242, 193, 308,
+    const int nNight = WalkCountWhere(*pLists, 22, 242, 193, 308,
                                       [](int nR, int, int nB) { return nB > 120 && nB > nR + 80; });
-    const int nInk = WalkCountWhere(*pLists, 22, 242, 193, 308, &WalkLightInk);
-    EXPECT_GT(nBoard, nTab / 2) << "the picked tab is not the board's blue";
-    EXPECT_GT(nInk, nTab / 15) << "the picked tab's name does not stand out on its board";
+    EXPECT_GT(nNight, nTab / 2) << "the picked tab is not the picture's night";
+    EXPECT_EQ(WalkCountWhere(*pLists, 22, 242, 193, 308, &WalkLightInk), 0) << "letters on the picked tab";
 }
 
 // From the room list through the menu bar to the grid, and from its first tab to the inventory
 // with what the server lists for the demo account.
 TEST_F(ClientLobbyWalkTest, TheGridsFirstTabOpensTheInventoryWithTheDemoAccountsItems) {
     ASSERT_TRUE(m_servers.Run([](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
-        if (kvserver::Account* p = server.Core().AccountNamed("demo1")) p->strInventory = kvserver::DemoInventory();
+        if (kvserver::Account* p = server.Core().AccountNamed("demo1"))
+            p->strInventory = kvserver::DemoInventory();
     }));
     AddStepsToTheLists();
     AddStepsIntoTheInventory();
@@ -1284,9 +1324,9 @@ void ClientLobbyWalkTest::WalkToARefusedLogin(int nResult, const char* szTextId,
                                        GetScriptString(szTextId) + (bDetail ? "(0)" : "") == szText;
                             },
                             [] { WalkClickOn(WalkConfirmBox()->GetOkButton()); }, kWalkClicks});
-    s_walk.steps.push_back({2, "refused", false,
-                            [] { return WalkConfirmBox() == nullptr && WalkShown(g_pServerListDlg) && g_bUICreated; },
-                            nullptr});
+    s_walk.steps.push_back(
+        {2, "refused", false,
+         [] { return WalkConfirmBox() == nullptr && WalkShown(g_pServerListDlg) && g_bUICreated; }, nullptr});
     Walk();
     ASSERT_EQ(s_walk.nStep, s_walk.steps.size());
 }
@@ -1315,7 +1355,8 @@ protected:
     // slid-out list, and where the shop stands.
     static constexpr int kGridX = 8, kGridY = 59, kShopX = 472, kShopY = 59;
     static constexpr int kSlotX = kGridX + 342, kSlotY = kGridY + 82 + 31;
-    static constexpr int kListRowX = kGridX + 200 + 231 + 100, kListRowY = kGridY + 117 + 55, kListRowStep = 110;
+    static constexpr int kListRowX = kGridX + 200 + 231 + 100, kListRowY = kGridY + 117 + 55,
+                         kListRowStep = 110;
 
     // The visible shop cell showing a weapon the slot takes and the player does not own; -1 none.
     static int RentableCell(int* pnKey) {
@@ -1324,7 +1365,8 @@ protected:
         for (int i = 0; i < CShopDlg::kCells; ++i) {
             const int nKey = shop.ListedAt(nFirst + i);
             const ItemData* pItem = nKey >= 0 ? g_ItemTable.GetItem(nKey, CShopDlg::kWeaponKind) : nullptr;
-            if (pItem == nullptr || std::strchr(kSlotLetters, pItem->Code[1]) == nullptr || Owns(pItem->Code)) continue;
+            if (pItem == nullptr || std::strchr(kSlotLetters, pItem->Code[1]) == nullptr || Owns(pItem->Code))
+                continue;
             *pnKey = nKey;
             return i;
         }
@@ -1344,8 +1386,9 @@ protected:
         if (p == nullptr) return -1;
         for (int r = 1; r < g_EquipGrid.GetRowCount(); ++r) {
             const int i = g_EquipGrid.GetListRow(r);
-            if (i >= 0 && i < kListedItems && p->defaultItems[i] != nullptr && p->defaultItems[i]->item != nullptr &&
-                p->defaultItems[i]->item->Index == m_nKey && p->defaultItems[i]->item->Code[0] == 'D')
+            if (i >= 0 && i < kListedItems && p->defaultItems[i] != nullptr &&
+                p->defaultItems[i]->item != nullptr && p->defaultItems[i]->item->Index == m_nKey &&
+                p->defaultItems[i]->item->Code[0] == 'D')
                 return r;
         }
         return -1;
@@ -1361,9 +1404,9 @@ protected:
         s.back().act = [] { WalkClickAt(100, 470); };  // row 1 of the menu bar, with a session: the shop
         s.push_back({7, "shop", true,
                      [] {
-                         return WalkShown(g_pShopDlg) && WalkShown(&g_EquipGrid) && !WalkShown(g_pRoomListDlg) &&
-                                !WalkShown(g_pUserListDlg) && g_pShopDlg->CountListed() > 0 &&
-                                g_EquipGrid.GetPreview() != nullptr;
+                         return WalkShown(g_pShopDlg) && WalkShown(&g_EquipGrid) &&
+                                !WalkShown(g_pRoomListDlg) && !WalkShown(g_pUserListDlg) &&
+                                g_pShopDlg->CountListed() > 0 && g_EquipGrid.GetPreview() != nullptr;
                      },
                      [this] {
                          // Chosen once; a click again only while the cell is not selected yet.
@@ -1394,8 +1437,9 @@ protected:
         s.push_back({7, "rented", true,
                      [this] {
                          return WalkConfirmBox() == nullptr && g_pClientSession != nullptr &&
-                                g_pClientSession->ownSlot.ridoz != m_nRidozBefore && Owns(m_strCode.c_str()) &&
-                                WalkShown(g_pMessageBox) && WalkBoxText(g_pMessageBox) == GetScriptString("m778");
+                                g_pClientSession->ownSlot.ridoz != m_nRidozBefore &&
+                                Owns(m_strCode.c_str()) && WalkShown(g_pMessageBox) &&
+                                WalkBoxText(g_pMessageBox) == GetScriptString("m778");
                      },
                      [] {
                          if (WalkShown(g_pMessageBox)) WalkClickOn(g_pMessageBox->GetOkButton());
@@ -1411,8 +1455,8 @@ protected:
         s.push_back({7, "grid-list", true,
                      [this] {
                          return g_EquipGrid.GetSelectedSlot() == kSlot &&
-                                g_EquipGrid.GetListSlide() >= CEquipGrid::kListClickSlide && RentedRow() > 0 &&
-                                RentedRow() < CEquipGrid::kVisibleRows;
+                                g_EquipGrid.GetListSlide() >= CEquipGrid::kListClickSlide &&
+                                RentedRow() > 0 && RentedRow() < CEquipGrid::kVisibleRows;
                      },
                      [this] {
                          if (SlotCode() != m_strCode && RentedRow() > 0)
@@ -1422,8 +1466,8 @@ protected:
         s.push_back({7, "equipped", false,
                      [this] {
                          const CChar* pPreview = g_EquipGrid.GetPreview();
-                         return g_pClientSession != nullptr && SlotCode() == m_strCode && pPreview != nullptr &&
-                                pPreview->m_nWeapon == m_nKey;
+                         return g_pClientSession != nullptr && SlotCode() == m_strCode &&
+                                pPreview != nullptr && pPreview->m_nWeapon == m_nKey;
                      },
                      nullptr});
         // A few frames later, for the soldier to have taken the weapon's stance. Then the same
@@ -1455,17 +1499,19 @@ protected:
         return nullptr;
     }
     // Pixels of [x0, x1) x [y0, y1) where the frames differ, and where a frame differs from a colour.
-    static int ChangedIn(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0, int y0,
-                         int x1, int y1) {
+    static int ChangedIn(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0,
+                         int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * s_walk.nWidth + static_cast<std::size_t>(x);
+                const std::size_t i =
+                    static_cast<std::size_t>(y) * s_walk.nWidth + static_cast<std::size_t>(x);
                 n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu) ? 1 : 0;
             }
         return n;
     }
-    static int OtherThan(const std::vector<std::uint32_t>& a, std::uint32_t nColour, int x0, int y0, int x1, int y1) {
+    static int OtherThan(const std::vector<std::uint32_t>& a, std::uint32_t nColour, int x0, int y0, int x1,
+                         int y1) {
         const std::vector<std::uint32_t> plain(a.size(), nColour);
         return ChangedIn(a, plain, x0, y0, x1, y1);
     }
@@ -1525,7 +1571,8 @@ TEST_F(ClientShopWalkTest, RentAWeaponInTheShopAndEquipItInTheGrid) {
     EXPECT_GT(ChangedIn(*pShot, *pBare, 640, kShopY + 520, 715, kShopY + 600), 20) << "the rating bars";
     // The soldier in the grid's preview area (30..234 x 86..584) apart from the panel's fill.
     const std::uint32_t fill = (*pShot)[static_cast<std::size_t>(kGridY + 100) * s_walk.nWidth + kGridX + 40];
-    EXPECT_GT(OtherThan(*pShot, fill, kGridX + 30, kGridY + 86, kGridX + 234, kGridY + 584), 1000) << "the soldier";
+    EXPECT_GT(OtherThan(*pShot, fill, kGridX + 30, kGridY + 86, kGridX + 234, kGridY + 584), 1000)
+        << "the soldier";
 }
 
 // A Korean player's lobby: the machine's keyboard is a Korean one, so the client starts with the
@@ -1652,7 +1699,8 @@ TEST_F(ClientKoreanWalkTest, TheLoginRoomListAndShopReadInKorean) {
         int nCrimson = 0;
         for (int y = box.top; y < box.bottom; ++y)
             for (int x = box.left; x < box.right; ++x) {
-                const std::uint32_t c = pShot->px[static_cast<std::size_t>(y) * pShot->nWidth + x] & 0xFFFFFFu;
+                const std::uint32_t c =
+                    pShot->px[static_cast<std::size_t>(y) * pShot->nWidth + x] & 0xFFFFFFu;
                 ++counts[c];
                 const int r = static_cast<int>((c >> 16) & 0xFFu), g = static_cast<int>((c >> 8) & 0xFFu),
                           b = static_cast<int>(c & 0xFFu);
@@ -1669,8 +1717,9 @@ TEST_F(ClientKoreanWalkTest, TheLoginRoomListAndShopReadInKorean) {
             };
             return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
         };
-        const double fGround = luminance(static_cast<int>((ground >> 16) & 0xFFu),
-                                         static_cast<int>((ground >> 8) & 0xFFu), static_cast<int>(ground & 0xFFu));
+        const double fGround =
+            luminance(static_cast<int>((ground >> 16) & 0xFFu), static_cast<int>((ground >> 8) & 0xFFu),
+                      static_cast<int>(ground & 0xFFu));
         const double fInk = luminance(194, 3, 67);
         const double fRatio = (std::max(fGround, fInk) + 0.05) / (std::min(fGround, fInk) + 0.05);
         EXPECT_GT(nCrimson, 40) << "the label's strokes";
@@ -1726,12 +1775,12 @@ TEST_F(ClientKoreanWalkTest, TheLoginRoomListAndShopReadInKorean) {
 class ClientTwoPlayersTest : public ClientLobbyWalkTest {
 protected:
     static constexpr std::size_t kPartnerStates = 8;
-    static constexpr int kPartnerStateFrames = 4;   // frames between two of its states
-    static constexpr int kPartnerSettleFrames = 30;  // after its last state, for the smoothing
-    static constexpr float kPartnerStride = 6.0f;     // x units between two of its states
-    static constexpr float kOwnWalkRoom = 40.0f;      // from the client's start to the ladder's line
-    static constexpr float kOwnBesideLadder = 40.0f;  // x units beside the ladder's rails, clear of them
-    static constexpr float kOwnWalkLimit = 100.0f;    // the open way ahead of the client's soldier
+    static constexpr int kPartnerStateFrames = 4;      // frames between two of its states
+    static constexpr int kPartnerSettleFrames = 30;    // after its last state, for the smoothing
+    static constexpr float kPartnerStride = 6.0f;      // x units between two of its states
+    static constexpr float kOwnWalkRoom = 40.0f;       // from the client's start to the ladder's line
+    static constexpr float kOwnBesideLadder = 40.0f;   // x units beside the ladder's rails, clear of them
+    static constexpr float kOwnWalkLimit = 100.0f;     // the open way ahead of the client's soldier
     static constexpr std::size_t kOwnWalkRecords = 3;  // the walking states the partner is to get
 
     void SetUp() override {
@@ -1782,12 +1831,16 @@ protected:
         // partner's next few frames, and two states taken in one pass would smooth the soldier
         // past the first place before any frame showed it there.
         if (m_sent.size() == 1 && !m_bPartnerPlaced) {
-            m_bPartnerPlaced = pPartner != nullptr && std::fabs(pPartner->m_vPos.x - m_sent.front().x) < 0.01f &&
+            m_bPartnerPlaced = pPartner != nullptr &&
+                               std::fabs(pPartner->m_vPos.x - m_sent.front().x) < 0.01f &&
                                std::fabs(pPartner->m_vPos.z - m_sent.front().z) < 0.01f;
             if (!m_bPartnerPlaced) return;
         }
-        if (m_nClientPort == 0 || m_sent.size() >= kPartnerStates || m_nPartnerFrames % kPartnerStateFrames != 0) return;
-        const CVector3 v = m_vPartnerStart.Add(CVector3(kPartnerStride * static_cast<float>(m_sent.size()), 0.0f, 0.0f));
+        if (m_nClientPort == 0 || m_sent.size() >= kPartnerStates ||
+            m_nPartnerFrames % kPartnerStateFrames != 0)
+            return;
+        const CVector3 v =
+            m_vPartnerStart.Add(CVector3(kPartnerStride * static_cast<float>(m_sent.size()), 0.0f, 0.0f));
         if (SendPartnerState(v, CChar::kMoveMoving)) {
             m_sent.push_back(v);
             m_nPartnerFrames = 0;
@@ -1806,8 +1859,8 @@ protected:
         r.position[0] = v.x;
         r.position[1] = v.y;
         r.position[2] = v.z;
-        return m_udp.SendDatagram(kvserver_test::StateFrame(r, m_nPartnerId, static_cast<int16_t>(m_nOwnRoom)),
-                                  m_nClientPort);
+        return m_udp.SendDatagram(
+            kvserver_test::StateFrame(r, m_nPartnerId, static_cast<int16_t>(m_nOwnRoom)), m_nClientPort);
     }
 
     // The client's soldier walks while the partner gets his states: W goes down with the first
@@ -1826,8 +1879,9 @@ protected:
             s_pWalkInput->KeyDown('W');
             return;
         }
-        const auto nWalking = static_cast<std::size_t>(std::count_if(
-            m_received.begin(), m_received.end(), [](const CharStateRecord& r) { return r.soldierBytes[0] == 1; }));
+        const auto nWalking = static_cast<std::size_t>(
+            std::count_if(m_received.begin(), m_received.end(),
+                          [](const CharStateRecord& r) { return r.soldierBytes[0] == 1; }));
         const bool bAtTheEnd = pOwn != nullptr && pOwn->m_vPos.z - m_vOwnFrom.z >= kOwnWalkLimit;
         if (pOwn == nullptr || (nWalking < kOwnWalkRecords && !bAtTheEnd)) return;
         m_bOwnWalkEnded = true;
@@ -1847,8 +1901,8 @@ protected:
                                     PlayThePartner();
                                     WalkWhileThePartnerWatches();
                                     return m_sent.size() == kPartnerStates &&
-                                           m_nPartnerFrames >= kPartnerSettleFrames && m_received.size() >= 4 &&
-                                           m_bOwnWalkEnded;
+                                           m_nPartnerFrames >= kPartnerSettleFrames &&
+                                           m_received.size() >= 4 && m_bOwnWalkEnded;
                                 },
                                 nullptr});
     }
@@ -1870,7 +1924,8 @@ protected:
                      },
                      [] { WalkClickOn(g_pRoomLobbyDlg->GetStartButton()); }, kWalkClicks});
         AddTheRoundsStep();
-        s.push_back({7, "go", false, [] { return g_pClientSession->roundRunning != 0 && !g_PlayerSpawns.empty(); },
+        s.push_back({7, "go", false,
+                     [] { return g_pClientSession->roundRunning != 0 && !g_PlayerSpawns.empty(); },
                      [this] { m_servers.SecondPlayerRespawns(m_nOwnRoom, g_PlayerSpawns.back()->id); }});
         s.push_back({7, "both-soldiers", true,
                      [this] {
@@ -1905,16 +1960,16 @@ protected:
     int16_t m_nPartnerId = 0;
     int m_nPartnerSlot = -1;
     int m_nOwnSlot = -1;
-    uint16_t m_nClientPort = 0;  // the client's peer socket, once it asked the partner to confirm
-    int m_nPartnerFrames = 0;    // frames since the partner's last state
+    uint16_t m_nClientPort = 0;     // the client's peer socket, once it asked the partner to confirm
+    int m_nPartnerFrames = 0;       // frames since the partner's last state
     bool m_bPartnerPlaced = false;  // the client showed the partner's soldier on its first state
     CVector3 m_vPartnerStart;
     CVector3 m_vOwnFrom, m_vOwnTo;  // the client's soldier when W went down and when it came up
     int m_nOwnMove = -1;
     bool m_bOwnWalkStarted = false;  // W went down
     bool m_bOwnWalkEnded = false;    // W came up
-    std::vector<CVector3> m_sent;          // the positions of the partner's states
-    std::vector<CVector3> m_seen;          // the partner's soldier on the client, each frame after the first state
+    std::vector<CVector3> m_sent;    // the positions of the partner's states
+    std::vector<CVector3> m_seen;    // the partner's soldier on the client, each frame after the first state
     std::vector<CharStateRecord> m_received;  // the client's states the partner got
 };
 
@@ -1941,8 +1996,8 @@ TEST_F(ClientTwoPlayersTest, EachSeesTheOthersSoldierMove) {
     EXPECT_GE(nWalking, 3) << "no record of the walk";
     EXPECT_GT(fSpan, 10.0f) << "the partner did not see the client's soldier move: " << m_received.size()
                             << " records; it went from (" << m_vOwnFrom.x << ", " << m_vOwnFrom.y << ", "
-                            << m_vOwnFrom.z << ") to (" << m_vOwnTo.x << ", " << m_vOwnTo.y << ", " << m_vOwnTo.z
-                            << "), move " << m_nOwnMove;
+                            << m_vOwnFrom.z << ") to (" << m_vOwnTo.x << ", " << m_vOwnTo.y << ", "
+                            << m_vOwnTo.z << "), move " << m_nOwnMove;
 
     // The partner's soldier on the client: placed at once on its first state, then smoothed
     // towards each next one (positions between two states), and at the last one in the end.
@@ -2079,7 +2134,8 @@ protected:
                          if (bLateDeathState) SendTheDeathState();
                      }});
         if (bLateDeathState) AddTheDeathStateTakenStep("late-death-state", nullptr);
-        s.push_back({7, "partner-stands", false, [this] {
+        s.push_back({7, "partner-stands", false,
+                     [this] {
                          PlayThePartner();
                          ++m_nStandFrames;
                          if (m_nStill < kStillStates) {
@@ -2129,7 +2185,8 @@ protected:
             << "his body is drawn at (" << m_shown.vDrawn.x << ", " << m_shown.vDrawn.z << ")";
         EXPECT_NE(m_shown.nMove, CChar::kMoveDead) << "the soldier of his new life is dead";
         if (bLateDeathState) {
-            EXPECT_FALSE(m_bAtDeathSpotOnTheState) << "the last life's state put the new soldier where he died";
+            EXPECT_FALSE(m_bAtDeathSpotOnTheState)
+                << "the last life's state put the new soldier where he died";
         }
         EXPECT_FALSE(m_shown.bRagdoll) << "his new soldier lies in the last life's ragdoll";
         EXPECT_EQ(m_shown.nAtDeathSpot, 0) << "a soldier stands where he died";
@@ -2137,7 +2194,7 @@ protected:
 
     int m_nSpawnId = -1;
     CVector3 m_vSpawn, m_vDeathSpot;
-    int m_nStamp = 0;  // the partner slot's last state time before a state of the test's
+    int m_nStamp = 0;                       // the partner slot's last state time before a state of the test's
     bool m_bAtDeathSpotOnTheState = false;  // the partner's soldier once the client took the death state
     std::size_t m_nStill = 0;
     int m_nStandFrames = 0;
@@ -2189,7 +2246,8 @@ std::string LockOnEventFrame(int nSenderSlot, int16_t nSenderId, int16_t nRoom, 
 // The pixels of (l, t)-(r, b) in the warm signal colours of the lock-on warning (its yellow sign
 // and red reticle) where the frame before it, from the same view, showed another colour.
 // With bByRed, their red summed: the more opaque the pulsing warning, the more.
-int WarmPixelsNew(const CWalkShot& shot, const CWalkShot& before, int l, int t, int r, int b, bool bByRed = false) {
+int WarmPixelsNew(const CWalkShot& shot, const CWalkShot& before, int l, int t, int r, int b,
+                  bool bByRed = false) {
     const auto warm = [](std::uint32_t c) {
         const int nR = static_cast<int>((c >> 16) & 0xFFu), nB = static_cast<int>(c & 0xFFu);
         return nR >= 180 && nR > nB + 90;
@@ -2197,7 +2255,8 @@ int WarmPixelsNew(const CWalkShot& shot, const CWalkShot& before, int l, int t, 
     const auto apart = [](std::uint32_t a, std::uint32_t c) {
         int d = 0;
         for (int nShift = 0; nShift <= 16; nShift += 8)
-            d = std::max(d, std::abs(static_cast<int>((a >> nShift) & 0xFFu) - static_cast<int>((c >> nShift) & 0xFFu)));
+            d = std::max(d, std::abs(static_cast<int>((a >> nShift) & 0xFFu) -
+                                     static_cast<int>((c >> nShift) & 0xFFu)));
         return d > 40;
     };
     if (shot.px.empty() || before.px.size() != shot.px.size()) return 0;
@@ -2243,9 +2302,10 @@ TEST_F(ClientTwoPlayersTest, AGuidedRocketsLockOnShowsTheWarningWithTheWeaponsNa
     const auto lockOn = [this, nGuided] {
         const CChar* pOwn = CharData::GetLocalChar();
         if (pOwn == nullptr) return false;
-        (void)m_udp.SendDatagram(LockOnEventFrame(m_nPartnerSlot, m_nPartnerId, static_cast<int16_t>(m_nOwnRoom),
-                                                  m_nOwnSlot, nGuided, pOwn->m_vPos),
-                                 m_nClientPort);
+        (void)m_udp.SendDatagram(
+            LockOnEventFrame(m_nPartnerSlot, m_nPartnerId, static_cast<int16_t>(m_nOwnRoom), m_nOwnSlot,
+                             nGuided, pOwn->m_vPos),
+            m_nClientPort);
         return true;
     };
     client_test::CFrameTextMatch match;

@@ -15,6 +15,7 @@
 #include "game/client/TrainingMap.h"
 #include "game/client/tests/ClientLoopDriver.h"
 #include "game/client/tests/ClientRunFixture.h"
+#include "game/client/tests/FrameText.h"
 #include "game/leveldata/ControlPointState.h"
 #include "game/leveldata/FrameFlags.h"
 #include "game/leveldata/LadderInfo.h"
@@ -264,7 +265,8 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
                               {"the right forearm", {0.65f, 1.0f, 0.75f, 1.0f}, SleeveColoured},
                               {"the hands and weapon", {0.66f, 0.92f, 0.66f, 0.92f}, HandOrWeaponColoured}};
     for (const ArmsPart& part : parts) {
-        const std::size_t nArms = CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight, part.area, part.coloured);
+        const std::size_t nArms =
+            CountArmsColouredPixels(s.frame, s.nWidth, s.nHeight, part.area, part.coloured);
         const std::size_t nBare =
             CountArmsColouredPixels(s.bareFrame, s.nWidth, s.nHeight, part.area, part.coloured);
         const float fPixels = (part.area.x1 - part.area.x0) * (part.area.y1 - part.area.y0) *
@@ -346,9 +348,9 @@ struct LadderRun {
     CVector3 vTop;      // where the climb was stopped
     CVector3 vEye;
     int nWalkFrames = 0;
-    int nStillFrames = 0;  // frames in a row the walk has not brought the soldier nearer the rails
+    int nStillFrames = 0;    // frames in a row the walk has not brought the soldier nearer the rails
     float fNearestZ = 0.0f;  // the farthest along the walk has brought him
-    int nDownFrames = 0;   // frames drawn since the camera looked down over the top
+    int nDownFrames = 0;     // frames drawn since the camera looked down over the top
     bool bMounted = false;
     bool bClimbedWhileWalking = false;  // on the ladder while the walk did not look up
     bool bClimbKey = false;             // W held, as the poller last chose
@@ -764,6 +766,118 @@ TEST_F(ClientTrainingMapTest, WalksCrouchesLiesDownAndLooksAroundWithKeysAndMous
                                  << "), which ended at (" << s.vWalkEndLook.x << ", " << s.vWalkEndLook.z
                                  << ")";
     }
+}
+
+// The training map's opening as the player meets it: the start-up picture, the map loading
+// behind it with its opening turn, the picture closed, the view once it has settled.
+struct OpeningShots {
+    int nStep = 0;  // 0 the picture alone, 1 the opening behind it, 2 waiting for the settled view, 3 done
+    int nFrames = 0;
+    int nSettledFrames = 0;
+    int nOpeningFrames = 0;              // frames drawn while the opening ran behind the picture
+    std::vector<std::uint32_t> picture;  // the map in behind the picture, before its opening
+    std::vector<std::uint32_t> opening;  // the map's opening running behind the picture
+    std::vector<std::uint32_t> settled;  // the picture closed and the view settled
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+};
+OpeningShots s_opening;
+
+constexpr int kOpeningMaxFrames = 1500;
+constexpr int kOpeningPlateFrames = 4;
+
+void OpeningPoller() {
+    OpeningShots& s = s_opening;
+    if (g_pGameApp == nullptr || g_hMainWnd == nullptr || s.nStep == 3) return;
+    if (g_bEngineDataLoaded.load() == 0 || !g_bUICreated || !TrainingNewFrame(s_training)) return;
+    if (++s.nFrames > kOpeningMaxFrames) {
+        s.nStep = 3;
+        (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    const bool bPicture = g_ImagePopup.IsVisible() != 0;
+    if (s.nStep == 0) {
+        // The map in behind the picture, the fade from black over, the bands coming in: the frame
+        // before the opening starts.
+        const int nFade = g_DamageEffect.GetState(DAMAGEEFFECT_FADE);
+        if (!bPicture || g_bLevelLoaded.load() == 0 || g_pLocalChar == nullptr || nFade == 1 || nFade == 4 ||
+            g_DamageEffect.GetState(DAMAGEEFFECT_BANDS) != 1 ||
+            g_DamageEffect.GetState(DAMAGEEFFECT_INTRO) != 0)
+            return;
+        s.picture = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+        s.nStep = 1;
+        return;
+    }
+    if (s.nStep == 1) {
+        // A few frames into the opening: it draws the plate from the frame after the one it began in.
+        if (g_DamageEffect.GetState(DAMAGEEFFECT_INTRO) != 1 || !bPicture) return;
+        if (++s.nOpeningFrames < kOpeningPlateFrames) return;
+        s.opening = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+        (void)client_test::CloseStartUpPicture();
+        s.nStep = 2;
+        return;
+    }
+    if (g_pLocalChar == nullptr || !TrainingViewSettled() || bPicture) {
+        s.nSettledFrames = 0;
+        return;
+    }
+    if (++s.nSettledFrames < kTrainingSettleFrames) return;
+    s.settled = client_test::ReadClientBackBuffer(&s.nWidth, &s.nHeight);
+    s.nStep = 3;
+    (void)PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+}
+
+// The training map shows no placeholder: its opening does not write the map's name plate across
+// the start-up picture, the picture once closed leaves the view without the opening's dark bands,
+// and the room line names the training and its map, not a room number and title of a room on a
+// server that it does not have.
+TEST_F(ClientTrainingMapTest, TheOpeningLeavesThePictureWholeAndTheViewWithoutBandsOrPlaceholders) {
+    s_opening = OpeningShots{};
+    SetTrainingMapForTests(kvcontent::kDemoMapName);
+    int nResult = -1;
+    const std::string strLog = RunClient(&OpeningPoller, &nResult);
+    EXPECT_EQ(nResult, 0);
+    const OpeningShots& s = s_opening;
+    ASSERT_FALSE(s.settled.empty()) << "the view never settled (step " << s.nStep << ")\n" << strLog;
+    ASSERT_EQ(s.picture.size(), static_cast<std::size_t>(s.nWidth) * s.nHeight);
+    ASSERT_EQ(s.opening.size(), s.picture.size());
+    WriteFrame("client-training-before-opening.png", s.nWidth, s.nHeight, s.picture);
+    WriteFrame("client-training-opening.png", s.nWidth, s.nHeight, s.opening);
+    WriteFrame("client-training-settled.png", s.nWidth, s.nHeight, s.settled);
+    const auto at = [&s](const std::vector<std::uint32_t>& f, UINT x, UINT y) {
+        return f[static_cast<std::size_t>(y) * s.nWidth + x] & 0xFFFFFFu;
+    };
+    // The plate's place (312, 334, 400 x 100 of the 1024 x 768 layout) lies inside the picture
+    // (256, 128, 512 x 512): there the picture shows as it did before the opening began.
+    int nChanged = 0, nPlate = 0;
+    for (UINT y = s.nHeight * 334 / 768; y < s.nHeight * 434 / 768; ++y)
+        for (UINT x = s.nWidth * 312 / 1024; x < s.nWidth * 712 / 1024; ++x) {
+            ++nPlate;
+            nChanged += at(s.picture, x, y) != at(s.opening, x, y) ? 1 : 0;
+        }
+    EXPECT_LT(nChanged, nPlate / 100) << "the map's name plate is drawn across the start-up picture";
+    // Neither band: the top and foot rows the bands held (a tenth of the height, 0.6 in) show the
+    // map, not black.
+    const UINT nBand = s.nHeight / 10 * 6 / 10;
+    for (const UINT y0 : {2u, s.nHeight - nBand + 2}) {
+        int nBlack = 0, nRow = 0;
+        for (UINT y = y0; y < y0 + nBand - 4; ++y)
+            for (UINT x = 0; x < s.nWidth; x += 4) {
+                const std::uint32_t c = at(s.settled, x, y);
+                ++nRow;
+                nBlack += ((c >> 16) & 0xFF) < 24 && ((c >> 8) & 0xFF) < 24 && (c & 0xFF) < 24 ? 1 : 0;
+            }
+        EXPECT_LT(nBlack, nRow / 4) << "a dark band at row " << y0;
+    }
+    // The room line (top left) names the training and the map.
+    const client_test::CFrameTextReader text(m_tree.NativePath("Data"));
+    ASSERT_GT(text.Fonts(), 0);
+    const RECT line{0, 0, static_cast<LONG>(s.nWidth / 2), 24};
+    EXPECT_TRUE(text.Shows(s.settled, s.nWidth, s.nHeight, "Training", &line)) << "the training";
+    EXPECT_TRUE(text.Shows(s.settled, s.nWidth, s.nHeight, kvcontent::kDemoMapName, &line)) << "the map";
+    EXPECT_FALSE(text.Shows(s.settled, s.nWidth, s.nHeight, "999", &line)) << "the offline room's number";
+    EXPECT_FALSE(text.Shows(s.settled, s.nWidth, s.nHeight, "Open room", &line))
+        << "a server room's lock state";
 }
 
 TEST_F(ClientTrainingMapTest, AMapMissingFromTheListIsLoggedAndTheClientStaysAtItsStartScreen) {

@@ -48,27 +48,29 @@ TEST(HudFramePlan, ElementsAndOrderByLifeChannelRoomAndObserver) {
         change(f);
         return f;
     };
-    const std::vector<HudStep> aliveTail = {S::Announcement, S::LagWarning, S::LockOnWarning, S::NameTags, S::Radar};
+    const std::vector<HudStep> aliveTail = {S::Announcement, S::LagWarning, S::LockOnWarning, S::NameTags,
+                                            S::Radar};
     auto alive = [&](std::vector<HudStep> head) {
         head.insert(head.end(), aliveTail.begin(), aliveTail.end());
         return head;
     };
     const Row rows[] = {
         {"alive player", Player(),
-         alive({S::RoomLine, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Indicators, S::Lists, S::ChatInput,
-                S::WeaponBar})},
+         alive({S::RoomLine, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Indicators, S::Lists,
+                S::ChatInput, S::WeaponBar})},
         {"riding player", with([](CHudFrameFacts& f) { f.bRiding = true; }),
          alive({S::RoomLine, S::TimerPanel, S::VehiclePanel, S::SeatWeapons, S::WeaponPanel, S::RoundInfo,
                 S::Indicators, S::Lists, S::ChatInput, S::WeaponBar})},
         {"alive, mission channel, room kind 1",
          with([](CHudFrameFacts& f) { f.nChannelType = 1, f.nRoomKind = 1; }),
-         alive({S::RoomLine, S::TimerPanel, S::WeaponPanel, S::ScorePanel, S::Indicators, S::Lists, S::ChatInput,
-                S::WeaponBar})},
+         alive({S::RoomLine, S::TimerPanel, S::WeaponPanel, S::ScorePanel, S::Indicators, S::Lists,
+                S::ChatInput, S::WeaponBar})},
         {"alive, mission channel, room kind 0",
          with([](CHudFrameFacts& f) { f.nChannelType = 1, f.nRoomKind = 0; }),
-         alive({S::RoomLine, S::MissionPanel, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Indicators, S::Lists,
-                S::ChatInput, S::WeaponBar})},
-        {"dead, other channel", with([](CHudFrameFacts& f) { f.bSoldierDead = true; }),
+         alive({S::RoomLine, S::MissionPanel, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Indicators,
+                S::Lists, S::ChatInput, S::WeaponBar})},
+        {"dead, other channel",
+         with([](CHudFrameFacts& f) { f.bSoldierDead = true; }),
          {S::RoomLine, S::TimerPanel, S::RoundInfo, S::Lists, S::ChatInput}},
         {"dead, mission channel, room kind 1",
          with([](CHudFrameFacts& f) { f.bSoldierDead = true, f.nChannelType = 1, f.nRoomKind = 1; }),
@@ -87,27 +89,32 @@ TEST(HudFramePlan, ElementsAndOrderByLifeChannelRoomAndObserver) {
          {S::ObserverBox, S::TimerPanel, S::RoundInfo}},
         {"observer, no soldier, full map",
          with([](CHudFrameFacts& f) { f.bObserving = true, f.bSoldierViewed = false, f.nViewMode = 3; }),
-         {S::ObserverBox, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Lists, S::ChatInput, S::Announcement,
-          S::LagWarning, S::NameTags, S::FullMap}},
+         {S::ObserverBox, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Lists, S::ChatInput,
+          S::Announcement, S::LagWarning, S::NameTags, S::FullMap}},
         {"observer, no soldier, small map",
          with([](CHudFrameFacts& f) { f.bObserving = true, f.bSoldierViewed = false, f.nViewMode = 2; }),
-         {S::ObserverBox, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Lists, S::ChatInput, S::Announcement,
-          S::LagWarning, S::NameTags, S::SmallMap}},
+         {S::ObserverBox, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Lists, S::ChatInput,
+          S::Announcement, S::LagWarning, S::NameTags, S::SmallMap}},
         {"observer, no soldier, following a half",
          with([](CHudFrameFacts& f) { f.bObserving = true, f.bSoldierViewed = false, f.nViewMode = 1; }),
-         {S::ObserverBox, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Lists, S::ChatInput, S::Announcement,
-          S::LagWarning, S::NameTags}},
-        {"observer camera", with([](CHudFrameFacts& f) { f.bObserverCamera = true; }),
+         {S::ObserverBox, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Lists, S::ChatInput,
+          S::Announcement, S::LagWarning, S::NameTags}},
+        {"observer camera",
+         with([](CHudFrameFacts& f) { f.bObserverCamera = true; }),
          {S::RoomLine, S::TimerPanel, S::RoundInfo, S::Lists, S::ChatInput, S::Announcement, S::LagWarning,
           S::NameTags, S::CameraMap}},
-        {"T key held", with([](CHudFrameFacts& f) { f.bMapKeyHeld = true; }),
+        {"T key held",
+         with([](CHudFrameFacts& f) { f.bMapKeyHeld = true; }),
          {S::RoomLine, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Indicators, S::Lists, S::ChatInput,
           S::WeaponBar, S::Announcement, S::LagWarning, S::LockOnWarning, S::NameTags, S::KeyMap}},
-        {"T key held while chatting", with([](CHudFrameFacts& f) { f.bMapKeyHeld = true, f.bChatOpen = true; }),
-         alive({S::RoomLine, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Indicators, S::Lists, S::ChatInput,
-                S::WeaponBar})},
-        {"no session, no soldier", with([](CHudFrameFacts& f) { f.bSession = false, f.bSoldierViewed = false; }),
-         {S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Announcement, S::LagWarning, S::NameTags, S::Radar}},
+        {"T key held while chatting",
+         with([](CHudFrameFacts& f) { f.bMapKeyHeld = true, f.bChatOpen = true; }),
+         alive({S::RoomLine, S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Indicators, S::Lists,
+                S::ChatInput, S::WeaponBar})},
+        {"no session, no soldier",
+         with([](CHudFrameFacts& f) { f.bSession = false, f.bSoldierViewed = false; }),
+         {S::TimerPanel, S::WeaponPanel, S::RoundInfo, S::Announcement, S::LagWarning, S::NameTags,
+          S::Radar}},
         {"display switched off", with([](CHudFrameFacts& f) { f.bDisplayOn = false; }), {}},
         {"no game", with([](CHudFrameFacts& f) { f.bGameRuns = false; }), {}},
     };
@@ -133,7 +140,8 @@ TEST(HudFrameRules, RoomLineHidesThePasswordFromMembers) {
     };
     for (const Row& row : rows) {
         char szLine[256] = {};
-        ingame::FormatRoomLine(szLine, sizeof szLine, texts, 12, "Title", row.bLocked, "secret7", row.bMaster);
+        ingame::FormatRoomLine(szLine, sizeof szLine, texts, 12, "Title", row.bLocked, "secret7",
+                               row.bMaster);
         EXPECT_STREQ(szLine, row.szExpected) << row.bLocked << row.bMaster;
     }
     // A title at its limit is cut to the buffer, never written past it.
@@ -146,9 +154,35 @@ TEST(HudFrameRules, RoomLineHidesThePasswordFromMembers) {
     EXPECT_EQ(std::string(szSmall).find("secret7"), std::string::npos);
 }
 
+// A training game has no room on a server: its line names the training and the map, with the
+// player's name when he has one (the training map setting starts without a login).
+TEST(HudFrameRules, TheTrainingLineNamesTheTrainingAndTheMap) {
+    struct Row {
+        const char* szName;
+        const char* szMap;
+        const char* szExpected;
+    };
+    const Row rows[] = {
+        {"Demo1", "Montana", "Demo1 Training : [Montana]"},
+        {"", "Montana", "Training : [Montana]"},
+        {nullptr, "Montana", "Training : [Montana]"},
+        {"Demo1", nullptr, "Demo1 Training : []"},
+    };
+    for (const Row& row : rows) {
+        char szLine[64] = {};
+        ingame::FormatTrainingLine(szLine, sizeof szLine, row.szName, "Training", row.szMap);
+        EXPECT_STREQ(szLine, row.szExpected);
+    }
+    char szSmall[12];
+    std::memset(szSmall, 'x', sizeof szSmall);
+    ingame::FormatTrainingLine(szSmall, 8, "Demo1", "Training", "Montana");
+    EXPECT_EQ(std::strlen(szSmall), 7u);
+    EXPECT_EQ(szSmall[8], 'x');
+}
+
 TEST(HudFrameRules, CaretIdleRuleAndPulse) {
-    const std::pair<DWORD, bool> caret[] = {{0, false},   {149, false}, {150, true},  {599, true},
-                                            {600, false}, {749, false}, {750, true},  {0xFFFFFFFFu, true}};
+    const std::pair<DWORD, bool> caret[] = {{0, false},   {149, false}, {150, true}, {599, true},
+                                            {600, false}, {749, false}, {750, true}, {0xFFFFFFFFu, true}};
     for (const auto& [dwMs, bOn] : caret) EXPECT_EQ(ingame::IsCaretOn(dwMs), bOn) << dwMs;
     EXPECT_TRUE(ingame::ShouldLeaveIdleRoom(true, 2, true));
     EXPECT_FALSE(ingame::ShouldLeaveIdleRoom(true, 1, true)) << "the room's game does not run";
@@ -194,9 +228,10 @@ TEST(HudRadarGeometry, HeadingFromViewDirection) {
     struct Row {
         float dx, dz, a;
     };
-    const Row rows[] = {{0, 1, 0}, {1, 0, kPi / 2}, {-1, 0, -kPi / 2}, {0, -1, kPi}, {3, 3, kPi / 4},
-                        {0, 0, 0}, {1e-8f, 0, 0}};
-    for (const Row& r : rows) EXPECT_NEAR(ingame::CameraHeading(r.dx, r.dz), r.a, 1e-5f) << r.dx << "," << r.dz;
+    const Row rows[] = {{0, 1, 0},       {1, 0, kPi / 2}, {-1, 0, -kPi / 2}, {0, -1, kPi},
+                        {3, 3, kPi / 4}, {0, 0, 0},       {1e-8f, 0, 0}};
+    for (const Row& r : rows)
+        EXPECT_NEAR(ingame::CameraHeading(r.dx, r.dz), r.a, 1e-5f) << r.dx << "," << r.dz;
 }
 
 TEST(HudRadarGeometry, MapCornersAndRadarOffsetSign) {
@@ -211,8 +246,8 @@ TEST(HudRadarGeometry, MapCornersAndRadarOffsetSign) {
     ASSERT_TRUE(ingame::RadarOffset(box, 40.0f, 80.0f, &x, &y));
     EXPECT_FLOAT_EQ(x, 25.6f) << "east to the right";
     EXPECT_FLOAT_EQ(y, -25.6f) << "north up";
-    for (const ingame::CLevelBox& bad : {ingame::CLevelBox{}, ingame::CLevelBox{0, 0, 100, 0},
-                                         ingame::CLevelBox{100, 0, 0, 100}}) {
+    for (const ingame::CLevelBox& bad :
+         {ingame::CLevelBox{}, ingame::CLevelBox{0, 0, 100, 0}, ingame::CLevelBox{100, 0, 0, 100}}) {
         x = y = 7.0f;
         EXPECT_FALSE(ingame::MapPoint(bad, 1.0f, 1.0f, 0, 0, 10, 10, &x, &y));
         EXPECT_FALSE(ingame::RadarOffset(bad, 1.0f, 1.0f, &x, &y));
@@ -223,8 +258,8 @@ TEST(HudRadarGeometry, MapCornersAndRadarOffsetSign) {
 TEST(HudRadarGeometry, TurnedQuadAndMaskCoordinates) {
     // A point ahead of the viewer (up on the radar) turned by a quarter lands to the right.
     ingame::CRadarVertex quad[4];
-    ingame::BuildRotatedQuad(quad, 100.0f, 100.0f, 0.0f, -50.0f, kPi / 2, 10.0f, 20.0f, 0.0f, 0.25f, 0.5f, 0.5f,
-                             0.25f, 0xFF123456, 2.0f, 1.0f);
+    ingame::BuildRotatedQuad(quad, 100.0f, 100.0f, 0.0f, -50.0f, kPi / 2, 10.0f, 20.0f, 0.0f, 0.25f, 0.5f,
+                             0.5f, 0.25f, 0xFF123456, 2.0f, 1.0f);
     EXPECT_NEAR(quad[0].x, (150.0f - 5.0f) * 2.0f, 1e-3f);
     EXPECT_NEAR(quad[0].y, 100.0f - 10.0f, 1e-3f);
     EXPECT_NEAR(quad[3].x, (150.0f + 5.0f) * 2.0f, 1e-3f);
@@ -235,7 +270,8 @@ TEST(HudRadarGeometry, TurnedQuadAndMaskCoordinates) {
     EXPECT_FLOAT_EQ(quad[3].v0, 0.75f);
     EXPECT_EQ(quad[2].colour, 0xFF123456u);
     // The size turned by a quarter: the top-left corner goes to the top right.
-    ingame::BuildRotatedQuad(quad, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 10.0f, kPi / 2, 0, 0, 1, 1, 0, 1.0f, 1.0f);
+    ingame::BuildRotatedQuad(quad, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 10.0f, kPi / 2, 0, 0, 1, 1, 0, 1.0f,
+                             1.0f);
     EXPECT_NEAR(quad[0].x, 5.0f, 1e-4f);
     EXPECT_NEAR(quad[0].y, -5.0f, 1e-4f);
     // The radar square itself: its corners take the mask's corners.
@@ -290,10 +326,10 @@ TEST(HudRadarVisibility, SoldiersUnitsAndLayers) {
     ingame::CRadarUnit fixed{8, false, 0, 0, 0, -1, false};
     ingame::CRadarUnit noKind{0, false, 0, 0, 0, -1, false};
     const UnitRow units[] = {
-        {empty, false, false, true, 0xFFFF8800u},   {friendly, false, false, true, 0xFFFFFFFFu},
-        {hostile, false, false, false, 0},          {hostile, true, false, true, 0xFFFF0000u},
-        {own, false, false, true, 0xFFFFFFFFu},     {own, false, true, true, 0xFF00FF00u},
-        {wreck, true, false, false, 0},             {fixed, true, false, false, 0},
+        {empty, false, false, true, 0xFFFF8800u}, {friendly, false, false, true, 0xFFFFFFFFu},
+        {hostile, false, false, false, 0},        {hostile, true, false, true, 0xFFFF0000u},
+        {own, false, false, true, 0xFFFFFFFFu},   {own, false, true, true, 0xFF00FF00u},
+        {wreck, true, false, false, 0},           {fixed, true, false, false, 0},
         {noKind, true, false, false, 0},
     };
     for (const UnitRow& row : units) {
@@ -353,7 +389,8 @@ protected:
         for (std::size_t i = k; i < m_pLog->DrawCount(); ++i) out.push_back(BoundAt(i));
         return out;
     }
-    std::size_t CountOf(const std::vector<const IDirect3DBaseTexture8*>& drawn, CBaseTexture* pTexture) const {
+    std::size_t CountOf(const std::vector<const IDirect3DBaseTexture8*>& drawn,
+                        CBaseTexture* pTexture) const {
         std::size_t n = 0;
         for (const IDirect3DBaseTexture8* p : drawn) n += p == Device(pTexture) ? 1 : 0;
         return n;
@@ -369,7 +406,9 @@ protected:
 TEST_F(HudRadarDrawTest, RadarLayersMaskedAndStageOneCleared) {
     ingame::CHudRadarView v = Battlefield();
     v.soldiers = {{5, 600, 512, 0, 0, 0}, {20, 400, 512, 0, 1, 1}, {3, 512, 512, 0, 0, 0}};
-    v.units = {{1, false, 512, 700, 0, -1, false}, {4, false, 300, 300, 0, 1, false}, {9, false, 1, 1, 0, -1, false}};
+    v.units = {{1, false, 512, 700, 0, -1, false},
+               {4, false, 300, 300, 0, 1, false},
+               {9, false, 1, 1, 0, -1, false}};
     v.points = {{0, 100, 100, 0}, {1, 900, 900, 1}};
     v.events = {{2, 512, 600, 1.25f}};
     short nSelected = 1;
@@ -405,7 +444,7 @@ TEST_F(HudRadarDrawTest, RadarLayersMaskedAndStageOneCleared) {
 TEST_F(HudRadarDrawTest, RadarTurnsWithTheHeadingAndEmptyBoxDrawsPictureOnly) {
     ingame::CHudRadarView v = Battlefield();
     v.soldiers = {{5, 512, 612, 0, 0, 0}};  // 100 units north
-    v.fHeading = kPi / 2;                    // looking east: north is to the left
+    v.fHeading = kPi / 2;                   // looking east: north is to the left
     std::size_t k = m_pLog->DrawCount();
     CHudWnd::DrawRadar(&m_renderer, 896.0f, 128.0f, 1.0f, 1.0f, 256.0f, 256.0f, v, m_textures, nullptr);
     ASSERT_EQ(m_pLog->DrawCount() - k, 3u);

@@ -3,7 +3,6 @@
 #include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/ContentRows.h"
-#include "tools/kvserver/DemoRoom.h"
 #include "tools/kvcontent/ContentShaders.h"
 #include "tools/kvcontent/ContentSoundSynth.h"
 #include "tools/kvcontent/ContentSounds.h"
@@ -19,6 +18,7 @@
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/PartMeshWriter.h"
 #include "tools/kvcontent/formats/StaticMeshWriter.h"
+#include "tools/kvserver/DemoRoom.h"
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -587,6 +587,43 @@ TEST(ContentTextureIds, Tex1HoldsTheScreensFrameTitleBarAndButtons) {
     EXPECT_EQ(alpha(97 + 239 - 21, 83 + 23), 0u) << "the title buttons' hole";
 }
 
+// A picked channel's picture is its lit look, and its name reads on it at 4.5 : 1 or more: over the
+// band of the picture that holds the name, the two colours that cover most of it (the ground and
+// the letters). The second channel's picked look (288, 0, 193 x 279) and the third's (0, 177,
+// 193 x 279, the name in its lower part), in both languages.
+TEST(ContentTextureIds, APickedChannelsNameReadsOnItsLitPicture) {
+    const kvcontent::CAtlasPicture& lit =
+        kvcontent::ScreenAtlasPicture(kvcontent::EScreenAtlas::ServerChannelsLit);
+    const auto luminance = [](std::uint32_t c) {
+        const auto channel = [](std::uint32_t v) {
+            const double f = static_cast<double>(v & 0xFFu) / 255.0;
+            return f <= 0.03928 ? f / 12.92 : std::pow((f + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+    };
+    struct Band {
+        const char* szWhat;
+        int x0, y0, x1, y1;
+    };
+    const Band bands[] = {{"the second channel", 288 + 8, 100, 288 + 185, 180},
+                          {"the third channel", 8, 177 + 150, 185, 177 + 230}};
+    for (const bool bKorean : {false, true})
+        for (const Band& band : bands) {
+            SCOPED_TRACE(std::string(band.szWhat) + (bKorean ? ", Korean" : ""));
+            std::map<std::uint32_t, int> counts;
+            for (int y = band.y0; y < band.y1; ++y)
+                for (int x = band.x0; x < band.x1; ++x)
+                    ++counts[kvcontent::AtlasPictureTexel(lit, 512, static_cast<unsigned>(x),
+                                                          static_cast<unsigned>(y), bKorean)];
+            std::vector<std::pair<int, std::uint32_t>> byCount;
+            for (const auto& [c, n] : counts) byCount.emplace_back(n, c);
+            std::sort(byCount.rbegin(), byCount.rend());
+            ASSERT_GE(byCount.size(), 2u) << "no name in the band";
+            const double a = luminance(byCount[0].second), z = luminance(byCount[1].second);
+            EXPECT_GE((std::max(a, z) + 0.05) / (std::min(a, z) + 0.05), 4.5);
+        }
+}
+
 // The pieces a player reads carry their marks: every rectangle a screen cuts for a tool button, a
 // caption, a place digit or a mark is opaque at its centre (the place digits, white on clear, have
 // none there) and holds light mark texels, so none of them is a blank plate or a bare number. One
@@ -631,8 +668,6 @@ TEST(ContentTextureIds, ThePiecesAPlayerReadsShowTheirIconsAndCaptions) {
         {&screen(EScreenAtlas::ServerChannels), "chat toggle: lobby", 172, 429, 93, 24},
         {&screen(EScreenAtlas::ServerChannels), "chat toggle: whispers", 266, 429, 93, 24},
         {&screen(EScreenAtlas::ServerChannels), "channel tab 1 pressed", 9, 9, 171, 99, true, true},
-        {&screen(EScreenAtlas::ServerChannels), "channel tab 2 pressed", 9, 110, 171, 66, true, true},
-        {&screen(EScreenAtlas::ServerChannels), "channel tab 3 pressed", 9, 178, 171, 66, true, true},
         {&screen(EScreenAtlas::HudSecond), "score label: side B", 0, 383, 67, 18, true, true},
         {&screen(EScreenAtlas::HudSecond), "score label: own kills", 67, 383, 67, 18, true, true},
         {&screen(EScreenAtlas::HudSecond), "score label: points", 245, 384, 31, 17},
@@ -966,13 +1001,16 @@ TEST(ContentHudPictures, CellsSitWhereTheOverlaysReadThem) {
         << "the sight's box beside the lag warning";
     // The bomb site's marker, drawn whole and tinted white or red: a ring near white (so that it
     // takes the red tint whole) round a dark bomb, clear in the corners and opaque at the rim.
-    const auto marker = [](unsigned x, unsigned y) { return HudPictureTexel(EHudPicture::BombMarker, 128, x, y); };
+    const auto marker = [](unsigned x, unsigned y) {
+        return HudPictureTexel(EHudPicture::BombMarker, 128, x, y);
+    };
     const auto channels = [](std::uint32_t c) {
         return std::array<std::uint32_t, 4>{c >> 24, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF};
     };
     EXPECT_EQ(marker(0, 0), 0u);
     EXPECT_EQ(marker(127, 127), 0u);
-    for (auto [x, y] : {std::pair{64u, 12u}, std::pair{64u, 115u}, std::pair{12u, 64u}, std::pair{115u, 64u}}) {
+    for (auto [x, y] :
+         {std::pair{64u, 12u}, std::pair{64u, 115u}, std::pair{12u, 64u}, std::pair{115u, 64u}}) {
         const auto ring = channels(marker(x, y));
         EXPECT_EQ(ring[0], 0xFFu) << x << "," << y;
         EXPECT_GE(std::min({ring[1], ring[2], ring[3]}), 0xE0u) << "the ring at " << x << "," << y;
@@ -1125,7 +1163,8 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
     ASSERT_EQ(rows.count("t_bomb.dds"), 1u);
     EXPECT_EQ(kvcontent::TextureSideOf(*rows["t_bomb.dds"]), 128u);
     EXPECT_EQ(Texel("t_bomb.dds", 0, 0), 0u);
-    EXPECT_EQ(Texel("t_bomb.dds", 64, 12), kvcontent::HudPictureTexel(kvcontent::EHudPicture::BombMarker, 128, 64, 12));
+    EXPECT_EQ(Texel("t_bomb.dds", 64, 12),
+              kvcontent::HudPictureTexel(kvcontent::EHudPicture::BombMarker, 128, 64, 12));
     // The radar's mask stays a round alpha mask: clear in its corners, opaque in its middle.
     EXPECT_EQ(Texel("UI\\Temp\\direction_alpha.dds", 1, 1) >> 24, 0u);
     EXPECT_EQ(Texel("UI\\Temp\\direction_alpha.dds", 32, 32) >> 24, 0xFFu);
@@ -1462,7 +1501,8 @@ TEST_F(ContentReadBack, TheSkyIsColouredByTheHeightOfTheViewAlone) {
     // The texture coordinate v where a ray from the middle along the world direction (y up) leaves
     // the box (its sub-material 0): the export keeps y and z swapped and v turned over.
     const auto seen = [&](float fHeading, float fHeight) {
-        const std::array<float, 3> d{std::cos(fHeight) * std::sin(fHeading), std::cos(fHeight) * std::cos(fHeading),
+        const std::array<float, 3> d{std::cos(fHeight) * std::sin(fHeading),
+                                     std::cos(fHeight) * std::cos(fHeading),
                                      std::sin(fHeight)};  // export axes: x, z, y
         float fBest = 1e30f, fV = -1.0f;
         for (std::size_t f = 0; f < sky.faces.size(); ++f) {
@@ -2127,7 +2167,8 @@ TEST(ContentDemoMapSites, TheServersBombSitesAreTheDemoMapsBombObjectsInOrder) {
         nAt = objects.find("StandardMesh.Position ", nAt);
         ASSERT_NE(nAt, std::string::npos) << "a bomb object without its position";
         std::array<float, 3> p{};
-        ASSERT_EQ(std::sscanf(objects.c_str() + nAt, "StandardMesh.Position %f/%f/%f", &p[0], &p[1], &p[2]), 3);
+        ASSERT_EQ(std::sscanf(objects.c_str() + nAt, "StandardMesh.Position %f/%f/%f", &p[0], &p[1], &p[2]),
+                  3);
         bombs.push_back(p);
     }
     const std::vector<kvserver::BombSiteArea> sites = kvserver::DemoMapBombSites();

@@ -194,8 +194,8 @@ void Owners::UpdateSoundListener() {
 bool Owners::HasMessageFont() {
     return s_settings.bMessageFont;
 }
-bool Owners::HoldsSystemMessages() {
-    return s_settings.bHoldMessages;
+bool Owners::IsResultWindowShown() {
+    return s_settings.bResultWindowShown;
 }
 void Owners::DrawSystemMessage(float fTop, float fBottom, float, float fAlpha, const char* szText) {
     char sz[300];

@@ -29,7 +29,7 @@ struct Settings {
     bool bRainReflectionOn = false;
     bool bSceneTree = false;
     bool bMessageFont = true;
-    bool bHoldMessages = false;  // a window no line may cross is shown (HoldsSystemMessages)
+    bool bResultWindowShown = false;  // the round result window covers the screen (IsResultWindowShown)
     bool bLevelPanelShown = false;
     bool bSoundManager = true;
     // The terrain under every point: property flags and height (false: no terrain).

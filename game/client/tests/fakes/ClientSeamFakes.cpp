@@ -362,7 +362,7 @@ void OnKeyUp(WPARAM nKey) {
 bool Owners::HasMessageFont() {
     return false;
 }
-bool Owners::HoldsSystemMessages() {
+bool Owners::IsResultWindowShown() {
     return false;
 }
 void Owners::DrawSystemMessage(float, float, float, float, const char*) {}
