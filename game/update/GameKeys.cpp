@@ -50,6 +50,12 @@ constexpr int kLeftShiftScanCode = 42;
 constexpr int kSpectatorSlots = 32;
 constexpr int kWeaponItemKind = 3;
 
+constexpr LPARAM kPreviousStateBit = LPARAM{1} << 30;
+
+bool IsAutoRepeat(LPARAM nKeyData) {
+    return (nKeyData & kPreviousStateBit) != 0;
+}
+
 bool IsLevelLoaded() {
     return g_bLevelLoaded.load(std::memory_order_acquire) != 0;
 }
@@ -89,7 +95,8 @@ bool CountTap(int nKey) {
 
 void TrySprint() {
     CChar* p = g_pLocalChar;
-    if (p && !g_bZoomed && p->m_nStance == CChar::kStanceStand && p->m_fSpawnProtect <= 0.0f && g_fStamina > 50.0f)
+    if (p && !g_bZoomed && p->m_nStance == CChar::kStanceStand && p->m_fSpawnProtect <= 0.0f &&
+        g_fStamina > 50.0f)
         p->m_bSprint = 1;
 }
 
@@ -214,8 +221,8 @@ void OnReload() {
     if (Owners::IsEditActive()) return;
     CChar* p = g_pLocalChar;
     if (!p || (p->m_nStance >= CChar::kStanceRiding && p->m_nStance <= CChar::kStanceLadder) ||
-        p->m_nMove == CChar::kMoveDead || p->m_nMove == CChar::kMoveDodge || p->m_nMove == CChar::kMoveGesture ||
-        !g_pAmmoInventory)
+        p->m_nMove == CChar::kMoveDead || p->m_nMove == CChar::kMoveDodge ||
+        p->m_nMove == CChar::kMoveGesture || !g_pAmmoInventory)
         return;
     const ItemData* pItem = g_ItemTable.GetItem(p->m_nWeaponInHand, 3);
     AmmoData* pAmmo = g_pAmmoInventory->Get(p->m_nWeaponInHand);
@@ -275,7 +282,8 @@ void OnF1F2(int nTeam) {
     const int nLocalSlot = Owners::GetLocalSlot();
     if (nLocalSlot < kSpectatorSlots) {
         const CChar* pOwn = Owners::GetOwnChar();
-        const int nOwnTeam = pOwn ? Owners::GetSlotTeam(pOwn->m_nSlot) : (nLocalSlot < Owners::GetRoomPlayerLimit() / 2 ? 0 : 1);
+        const int nOwnTeam = pOwn ? Owners::GetSlotTeam(pOwn->m_nSlot)
+                                  : (nLocalSlot < Owners::GetRoomPlayerLimit() / 2 ? 0 : 1);
         if (nOwnTeam != nTeam) return;
     }
     ViewNextInHalf(nTeam);
@@ -299,6 +307,11 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
         if (bDoubleTap && nMovement == kKeyW) TrySprint();
         if (nMovement != kKeyC) return;  // C also toggles prone below
     }
+    // Every other key acts once per press: a held key's auto-repeat (the key data's previous-state
+    // bit) would toggle the score board, the grid, prone or the exit box on and off, change the
+    // weapon again or kill the soldier again while the key is held. The movement keys above count
+    // their repeats in their press counter; typed text arrives as WM_CHAR and keeps its repeats.
+    if (IsAutoRepeat(nKeyData)) return;
     CChar* p = g_pLocalChar;
     switch (nKey) {
         case VK_ESCAPE:
@@ -346,8 +359,9 @@ void OnKeyDown(WPARAM nKey, LPARAM nKeyData) {
                 StartNarrowing(p);
                 JumpOrStandUp(g_pLocalChar);
             }
-            if (const int nUnit = Owners::GetRiddenUnit(p);
-                p->m_nStance == CChar::kStanceRiding && nUnit >= 0 && Owners::GetUnitKind(nUnit) == kUnitMotorcycle)
+            if (const int nUnit = Owners::GetRiddenUnit(p); p->m_nStance == CChar::kStanceRiding &&
+                                                            nUnit >= 0 &&
+                                                            Owners::GetUnitKind(nUnit) == kUnitMotorcycle)
                 Owners::ApplyMotorcycleKick(nUnit);
             return;
         case 'C':

@@ -129,8 +129,10 @@ int HandleGameResult(CClientSession* pSession, const char*, int, int, int, int, 
     room.masterSlot = nMaster;
     session.roundRunning = 0;
 
-    if (nMaster >= 0) {
-        LobbyScreens::SetSlotHighlight(nMaster, 1);
+    if (nMaster >= 0) LobbyScreens::SetSlotHighlight(nMaster, 1);
+    // The notice tells of a change, as a leaver's exit answer does: the master who stays the master
+    // hears nothing over his result window.
+    if (nMaster >= 0 && nMaster != nPrevious) {
         char szLine[kProfileTextBytes * 2];  // a whole nickname and the text behind it
         std::snprintf(szLine, sizeof szLine, "%s%s", g_RoomSlots[nMaster].profile.nickname,
                       GetScriptString("m891").c_str());

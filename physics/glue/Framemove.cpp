@@ -311,6 +311,10 @@ std::int16_t Physic::ResetAllUnits() {
         CPhysicUnit* pUnit = pWorld->GetUnit(i);
         pUnit->SetLocalSeat(-1);
         pUnit->Respawn();
+        // A round's start puts every unit back where it stands at the start; none of them comes
+        // back from a wreck, so none blinks as a respawned unit does (the blink, added grey, would
+        // show every vehicle of the map bleached for its first seconds).
+        pUnit->SpawnTimer = 0.0f;
     }
     std::fill(g_UnitSyncOwner.begin(), g_UnitSyncOwner.end(), std::uint8_t{0});
     for (int i = 0; i < pWorld->GetUnitCount(); ++i)

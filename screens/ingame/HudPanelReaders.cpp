@@ -69,7 +69,8 @@ void ReadVehicleView(const CPhysicUnit* pUnit, int nSeat, CHudVehicleView* pOut)
     if (pOut == nullptr) return;
     CHudVehicleView view;
     view.bSession = g_pClientSession != nullptr;
-    const ItemData* pVehicle = pUnit != nullptr ? g_ItemTable.FindItemByName(pUnit->UnitName, kVehicleKind) : nullptr;
+    const ItemData* pVehicle =
+        pUnit != nullptr ? g_ItemTable.FindItemByName(pUnit->UnitName, kVehicleKind) : nullptr;
     if (pVehicle == nullptr) {
         *pOut = view;
         return;
@@ -85,13 +86,15 @@ void ReadVehicleView(const CPhysicUnit* pUnit, int nSeat, CHudVehicleView* pOut)
         toolkit::CopyWindowText(view.szSeatName[i], sizeof view.szSeatName[i], pRider->profile.nickname);
     }
     const CRideSeatInfo* pSeat = nSeat != -1 ? pUnit->GetRideSeat(nSeat) : nullptr;
-    const CPhysicBodyInfo* pBody =
-        pSeat != nullptr && pUnit->Info != nullptr ? pUnit->Info->FindBodyInfo(pSeat->m_szWeaponBody) : nullptr;
+    const CPhysicBodyInfo* pBody = pSeat != nullptr && pUnit->Info != nullptr
+                                       ? pUnit->Info->FindBodyInfo(pSeat->m_szWeaponBody)
+                                       : nullptr;
     if (pBody != nullptr) {
         view.bHasSeat = true;
         for (int w = 0; w < 2; ++w) {
             CHudSeatWeapon& weapon = view.seatWeapons[w];
             const ItemData* pItem = g_ItemTable.GetSeatWeapon(pVehicle, nSeat, w);
+            weapon.bArmed = pItem != nullptr;
             weapon.cTypeLetter = pItem != nullptr && pItem->Code[0] != '\0' ? pItem->Code[1] : 'A';
             weapon.nCount = pBody->m_weapon[w].m_nShotsLeft;
             weapon.nCapacity = pBody->m_weapon[w].m_nMagazineSize;
@@ -110,7 +113,8 @@ void ReadRoundView(int nViewedSlot, CHudRoundView* pOut) {
         view.bSession = true;
         view.bObservingNoSoldier = pSession->observer != 0 && nViewedSlot < 0;
         view.nRoomKind = room.roomKind;
-        if (const CRoomPlayerSlot* pOwn = SlotAt(pSession->ownSlot.slotIndex)) view.nTeamHalf = pOwn->sideTeam;
+        if (const CRoomPlayerSlot* pOwn = SlotAt(pSession->ownSlot.slotIndex))
+            view.nTeamHalf = pOwn->sideTeam;
         for (int t = 0; t < 2; ++t) {
             view.nScores[t] = room.teamStats[kTeamScoreA + t];
             view.nWins[t] = room.teamStats[kTeamWinLoseA + t];

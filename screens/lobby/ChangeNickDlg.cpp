@@ -1,5 +1,8 @@
 #include "screens/lobby/ChangeNickDlg.h"
 
+#include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
+
 #include "engine/script/Script.h"
 #include "game/tables/ItemData.h"
 #include "game/tables/NickName.h"
@@ -30,7 +33,8 @@ int CChangeNickDlg::Create(CRenderer* pDevice) {
     CRectangle rcInput(70, 105, 360, 125);
     (void)m_NameInput.Create("", kInputStyle, &rcInput, this, 0, pDevice);
     (void)LobbyBoxes::CreateButton(m_Ok, "m156", CRectangle(83, 158, 210, 186), this, kOkId, pDevice);
-    (void)LobbyBoxes::CreateButton(m_Cancel, "m157", CRectangle(220, 158, 347, 186), this, kCancelId, pDevice);
+    (void)LobbyBoxes::CreateButton(m_Cancel, "m157", CRectangle(220, 158, 347, 186), this, kCancelId,
+                                   pDevice);
     (void)m_NameInput.SetMaxLength(kNameMaxLength);
     m_nMode = kModeAuthentication;
     return 1;
@@ -72,6 +76,17 @@ int CChangeNickDlg::OnCommand(int nKind, int nId, int a, int b) {
     return nResult;
 }
 
+int CChangeNickDlg::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (IsEnabled() == 0 || IsVisible() == 0) return 1;
+    const int nResult = CBaseDlg::MsgProc(msg, wParam, lParam);
+    if (nResult == 2) return 2;
+    if (msg == WM_KEYDOWN && wParam == static_cast<WPARAM>(VK_RETURN) && IsFocused() != 0) {
+        SendName();
+        return 2;
+    }
+    return nResult;
+}
+
 void CChangeNickDlg::ShowRefusal() {
     (void)m_Text.SetText(GetScriptString("m348").c_str());
 }
@@ -108,7 +123,7 @@ bool CChangeNickDlg::SendItemUse(const char* szName) {
         if (session.itemRecords[p].get() == pEntry) nPosition = p;
     if (nPosition < 0) return false;
     const char* szCode = pEntry->item->Code;
-    (void)g_pClientSession->requests.SendItemRequest(kItemUseKind, nPosition,
-                                                     g_pClientSession->FindAccountItem(szCode), 0, 0, szCode, szName);
+    (void)g_pClientSession->requests.SendItemRequest(
+        kItemUseKind, nPosition, g_pClientSession->FindAccountItem(szCode), 0, 0, szCode, szName);
     return true;
 }

@@ -3,7 +3,7 @@
 // login answer opens it for an account without a nickname (mode 0: the name goes to the
 // authentication server); the inventory's name-change item opens it in item mode (any other mode:
 // the name goes with that item to the lobby server). OK checks the name with the nickname rule
-// first; Cancel and the close button only hide it; Enter has no action of its own. The UI manager
+// first; Enter does what OK does; Cancel and the close button only hide it. The UI manager
 // makes it at start, places it at (396, 292) and deletes it at exit. Main thread only.
 //
 // Layout (relative to the box, 430 x 195, "MESSAGE", style 0xd2, id 1400): inner panel (6, 36,
@@ -45,6 +45,9 @@ public:
     // The base's first (2 at once when it consumed the command). Clicks: OK checks and sends the
     // name (see SendName); Cancel and the close button hide the box. The base's result.
     int OnCommand(int nKind, int nId, int a, int b) override;
+    // Disabled or hidden: 1. The base's first (2 at once). Enter while the box has the focus does
+    // what OK does, as in every box of the lobby that has an OK. The base's result.
+    int MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // The login answer's opening: the text on the text control, shown and focused; the mode stays.
     void Open(const char* szText);
@@ -62,8 +65,9 @@ private:
     // sending nothing. Mode 0 sends it to the authentication server when that connection exists
     // (CAuthConnection::SendText, 0x1101) and hides the box either way. Item mode sends the item
     // use 1111 for the inventory's selected entry of the other items (its position in the account's
-    // list, the first position of its code there, 0, 0, its code, the name) and hides the box; without a session, a selection or an entry
-    // there it shows "m348" and keeps the box instead (the player sees the use did not happen).
+    // list, the first position of its code there, 0, 0, its code, the name) and hides the box; without a
+    // session, a selection or an entry there it shows "m348" and keeps the box instead (the player sees the
+    // use did not happen).
     void SendName();
     // The item mode's request; false when there is no session, no selection or no entry there.
     bool SendItemUse(const char* szName);

@@ -46,7 +46,8 @@ void CRoomLobbyDlg::AddChatLine(const char* szText, int r, int g, int b) {
             // A glyph wider than the list breaks before itself: it goes on a line of its own, or
             // the loop would never move on.
             if (i == 0) nLineEnd = i = CharacterBytes(p);
-            (void)m_ChatList.AddColorString(std::string(p, static_cast<std::size_t>(nLineEnd)).c_str(), r, g, b);
+            (void)m_ChatList.AddColorString(std::string(p, static_cast<std::size_t>(nLineEnd)).c_str(), r, g,
+                                            b);
             p += i;
         }
     }
@@ -65,6 +66,12 @@ int CRoomLobbyDlg::SetState(int nState) {
     return CBaseDlg::SetState(nState);
 }
 
+int CRoomLobbyDlg::ShowAfterRound() {
+    (void)m_ChatInput.SetFocus(true);
+    m_dwLastReadyTime = GetTickCount();
+    return CBaseDlg::SetState(kStateShown);
+}
+
 int CRoomLobbyDlg::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (m_nEnabled == 0 || m_nState == kStateHidden) return 1;
     const int r = CBaseDlg::MsgProc(msg, wParam, lParam);
@@ -74,7 +81,8 @@ int CRoomLobbyDlg::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_RETURN) {
             if (!bInputFocus) return r;
             char szText[kChatTextBytes] = {};
-            static_assert(kChatTextBytes >= CGUIEditBox::kMaxTextLength, "GetEditText writes up to the box's length");
+            static_assert(kChatTextBytes >= CGUIEditBox::kMaxTextLength,
+                          "GetEditText writes up to the box's length");
             (void)m_ChatInput.GetEditText(szText);
             (void)m_ChatInput.SetEditText("");
             if (szText[0] != '\0') (void)UI::SendChat(szText, 0);

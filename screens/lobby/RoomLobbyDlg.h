@@ -100,6 +100,10 @@ public:
     // 5: the line of "m366" in yellow, the chat input focused and the automatic ready counted from
     // now; 0: the chat emptied. Then the base's.
     int SetState(int nState) override;
+    // The return from a round to the room the player never left: shown as by SetState(5), the chat
+    // input focused and the automatic ready counted from now, but without a further "m366" line: the
+    // chat kept its lines through the round, and the greeting belongs to entering the room.
+    int ShowAfterRound();
     // Disabled or hidden: 1. The base's first (2 at once). Enter while the chat input has the
     // input's focus sends its text as chat (nothing for an empty one), empties it and consumes the
     // key (2); Up and Down step the whisper partner of a whisper line; '"' takes the text input
@@ -182,7 +186,8 @@ private:
     void AdvancePulse();
     void ColourSlots(const CClientSession& session, DWORD dwPulse);
     void DrawSlots(CRenderer* pDevice, const CClientSession& session, DWORD dwPulse);
-    void DrawSlot(CRenderer* pDevice, const CClientSession& session, int nRoomSlot, int nPosition, DWORD dwPulse);
+    void DrawSlot(CRenderer* pDevice, const CClientSession& session, int nRoomSlot, int nPosition,
+                  DWORD dwPulse);
 
     CGUIFrameWindow m_ButtonBar;
     CGUIWindow m_Separators[2];

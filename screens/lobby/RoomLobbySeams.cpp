@@ -67,8 +67,9 @@ void LobbyScreens::ResetRoomLobbyState() {
 // not reached from here.
 void LobbyScreens::ShowRoomLobbyAfterGame() {
     LobbyScreens::HidePasswordBox();
-    if (g_pRoomLobbyDlg != nullptr) (void)g_pRoomLobbyDlg->SetState(CGUIWindow::kStateShown);
-    if (CBaseDlg* pPanel = RoomDialogs::GetRoomSettingPanel()) (void)pPanel->SetState(CGUIWindow::kStateShown);
+    if (g_pRoomLobbyDlg != nullptr) (void)g_pRoomLobbyDlg->ShowAfterRound();
+    if (CBaseDlg* pPanel = RoomDialogs::GetRoomSettingPanel())
+        (void)pPanel->SetState(CGUIWindow::kStateShown);
     if (g_pRoomListDlg != nullptr) (void)g_pRoomListDlg->SetState(CGUIWindow::kStateHidden);
     if (g_pUserListDlg != nullptr) (void)g_pUserListDlg->SetState(CGUIWindow::kStateHidden);
     LobbyScreens::HideReadyBanner();

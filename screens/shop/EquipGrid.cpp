@@ -8,6 +8,7 @@
 #include "game/services/GameRenderer.h"
 #include "game/tables/ItemData.h"
 #include "net/session/ClientSession.h"
+#include "net/session/RoomSlots.h"
 #include "soldier/chars/Char.h"
 #include "soldier/chars/CharMeshes.h"
 #include "ui/panels/PanelFolder.h"
@@ -31,12 +32,15 @@ int PreviewWeapon(int nBranch) {
     return 0;
 }
 
-// The side whose character mesh the preview wears: the local player's team while a level is
-// loaded, else 0. A team other than 1 (2 is "none yet") counts as 0.
+// The side whose character mesh the preview wears: the team of the local player's room slot while
+// a level is loaded, else 0. A team other than 1 (2 is "none yet") counts as 0. The team is the
+// room's record of the slot: the session's own record is what taking a slot copies from and keeps
+// no team.
 int PreviewSide() {
     const CClientSession* pSession = g_pClientSession;
     if (pSession == nullptr || g_bLevelLoaded.load(std::memory_order_acquire) == 0) return 0;
-    return pSession->ownSlot.team == 1 ? 1 : 0;
+    const CRoomPlayerSlot* pOwn = RoomSlotAt(pSession->ownSlot.slotIndex);
+    return pOwn != nullptr && pOwn->team == 1 ? 1 : 0;
 }
 
 }  // namespace

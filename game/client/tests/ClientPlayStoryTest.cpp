@@ -55,6 +55,9 @@ using StoryClock = std::chrono::steady_clock;
 
 constexpr const char* kStoryAccount = "walker";
 constexpr const char* kStoryNickname = "Walker";
+// An account that has no nickname yet: its first login asks for one.
+constexpr const char* kNamerAccount = "namer";
+constexpr const char* kNamerNickname = "Newcomer777";
 constexpr std::chrono::milliseconds kStoryLookInterval{100};  // how often the player looks
 constexpr std::chrono::milliseconds kStoryKeyInterval{120};   // typing speed: about eight keys a second
 constexpr std::chrono::milliseconds kStorySettle{400};        // a screen's fade-in before the player acts
@@ -317,9 +320,11 @@ public:
     bool Start() {
         m_strPassword = kvserver::RandomPassword();
         return StartServers([this](kvserver::CLocalServer& server) {
+            kvserver::Account namer = kvserver::MakeAccount(kNamerAccount, m_strPassword, "", 3);
+            namer.bChoosesNickname = true;
             return server.Core().AddAccount(
                        kvserver::MakeAccount(kStoryAccount, m_strPassword, kStoryNickname, 31)) &&
-                   kvserver::OpenDemoRoom(server.Core()) >= 0;
+                   server.Core().AddAccount(std::move(namer)) && kvserver::OpenDemoRoom(server.Core()) >= 0;
         });
     }
 
@@ -340,6 +345,15 @@ public:
             }
         });
         return out;
+    }
+    // The nickname the servers hold for the account, empty when none.
+    [[nodiscard]] std::string NicknameOf(const char* szAccount) {
+        std::string strNickname;
+        (void)Run([&](kvserver::CLocalServer& server, const kvserver::ReceivedTraffic&) {
+            if (const kvserver::Account* pAccount = server.Core().AccountNamed(szAccount))
+                strNickname = pAccount->strNickname;
+        });
+        return strNickname;
     }
     [[nodiscard]] bool RoomExists(int nRoom) {
         bool bExists = false;
@@ -533,6 +547,7 @@ struct CStoryKey {
     int vk = 0;
     std::string strText;  // empty for keys that type nothing
     bool bShift = false;
+    int nRepeats = 0;  // held: the auto-repeats after the press, each typing the text again
 };
 
 // What the main thread's poller saw, read by the test once WinMain has returned.
@@ -562,6 +577,15 @@ struct CStoryState {
     bool bEscapePressed = false;    // Escape went to the start-up picture while it showed
     // Once set, looked for at every look: when it names a sight (not null), the road breaks there.
     std::function<const char*(const CStoryFrame&)> forbidden;
+    // Once set, run at every pass of the main loop, between the looks: a held key's repeats.
+    std::function<void(StoryClock::time_point)> eachPass;
+    // The held score key: when it went down, when its next repeat is due, whether it is up again,
+    // and what the looks saw of the board meanwhile.
+    StoryClock::time_point keyDownAt, nextRepeat;
+    bool bKeyHeld = false;
+    bool bBoardUp = false;               // a look has seen the board since the key went down
+    double fBoardGoneAt = -1.0;          // seconds after the press a look missed it, -1 never
+    std::vector<double> boardGoneLooks;  // every look that missed it, for the failure's message
     // The passes of the main loop (one frame each) so far, and the pass of the player's last turn:
     // he judges a turn only on a frame drawn after it.
     long nPasses = 0;
@@ -848,6 +872,10 @@ void StoryTypeNextKey() {
     if (key.bShift) s.pInput->KeyDown(VK_SHIFT);
     s.pInput->KeyDown(key.vk);
     if (!key.strText.empty()) s.pInput->Text(key.strText.c_str());
+    for (int i = 0; i < key.nRepeats; ++i) {
+        s.pInput->KeyDown(key.vk, true);
+        if (!key.strText.empty()) s.pInput->Text(key.strText.c_str());
+    }
     s.pInput->KeyUp(key.vk);
     if (key.bShift) s.pInput->KeyUp(VK_SHIFT);
 }
@@ -872,6 +900,7 @@ void StoryPoller() {
         s.stepStart = s.lastKey = now;
         s.runEnd = now + platform::testing::Scaled(kStoryRunLimit);
     }
+    if (s.eachPass) s.eachPass(now);
     if (!s.typing.empty()) {
         if (now - s.lastKey >= kStoryKeyInterval) {
             s.lastKey = now;
@@ -1649,6 +1678,45 @@ TEST_F(ClientPlayStoryTest, PlayEscapeClosesOnlyThePictureAndALoginTypedWithinOn
     for (const auto& box : m_boxes) EXPECT_EQ(box.text.find("Wrong"), std::string::npos) << box.text;
 }
 
+// An account's first login, as demo3's: the servers answer that it has no nickname yet, and the
+// nickname box asks for one over the login box. The player types a name, holding its last key so
+// that its repeats type that digit twice more (typing keeps a held key's repeats), and presses
+// Return, as in every other box with an OK: the box sends the name (the servers now hold it, all
+// three digits) and goes, and the login box stands alone again, no longer under another box.
+TEST_F(ClientPlayStoryTest, PlayReturnInTheNicknameBoxSendsTheName) {
+    std::vector<CStoryStep>& s = s_story.steps;
+    CStoryServers& servers = m_servers;
+    s.push_back({"start-up-picture", [](const CStoryFrame& f) { return PictureShown(f); },
+                 [] { StoryPress(VK_ESCAPE); }, std::chrono::seconds(120)});
+    s.push_back({"menu-bar", MenuBarShown, [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
+    s.push_back({"login", LoginBoxShown, [&servers] {
+                     StoryType(kNamerAccount, VK_TAB);
+                     StoryType(servers.Password(), VK_RETURN);
+                 }});
+    // The nickname box: its caption and its question where the box stands.
+    s.push_back({"nickname-box",
+                 [](const CStoryFrame& f) {
+                     return StoryShows(f, "MESSAGE", kBoxCaption) &&
+                            StoryShows(f, "Please choose a nickname.", kBoxText);
+                 },
+                 [] {
+                     // The name's last digit held down: its press and two repeats type it three times.
+                     StoryType("Newcomer");
+                     s_story.typing.push_back({'7', "7", false, 2});
+                     s_story.typing.push_back({VK_RETURN, "", false});
+                 }});
+    // The box gone (no caption, no question, no frame over the login box's), the name with the
+    // servers, the login box alone over the backdrop.
+    s.push_back({"nickname-sent",
+                 [&servers](const CStoryFrame& f) {
+                     return !StoryShows(f, "MESSAGE", kBoxCaption) &&
+                            !StoryShows(f, "Please choose a nickname.", kBoxText) && LoginBoxShown(f) &&
+                            servers.NicknameOf(kNamerAccount) == kNamerNickname;
+                 },
+                 nullptr, std::chrono::seconds(30)});
+    Play("play/nickname");
+}
+
 // The server drops the lobby connection while the player sits in the standing room: the lobby
 // screens go, the warning box says why in the interface's language, and its OK, clicked once, ends
 // the session: the menu bar's first row then opens the login again, not a shop on a dead session,
@@ -1775,6 +1843,81 @@ TEST_F(ClientPlayStoryTest, PlayAChargeTheLobbySetsOffBurnsInTheWorld) {
     AddStepsExplosion();
     AddStepsBackAndOut();
     Play("play/charge");
+}
+
+// In the round the player holds Tab for three seconds as a player holds a key: one press, then,
+// after the keyboard's delay, its auto-repeats as the platform's driver sends them (the same key
+// down again, marked as a repeat) about 25 times a second, until he lets go. The score board the
+// press opens stays on every look while he holds the key: a repeat is no new press that would
+// close it and open it again. Letting go leaves it shown; the next press
+// closes it.
+TEST_F(ClientPlayStoryTest, PlayTheScoreBoardStaysWhileTabIsHeld) {
+    AddStepsToTheRound();
+    std::vector<CStoryStep>& s = s_story.steps;
+    // The board over the world by its own marks: the attackers' orange plate and the defenders'
+    // green one either side of its title (the player's own row pulses, so its text is no mark).
+    static constexpr CStoryArea kBoardAttack{132, 70, 250, 88}, kBoardDefence{770, 70, 885, 88};
+    static constexpr std::chrono::milliseconds kRepeatDelay{500}, kRepeatGap{40};
+    static constexpr std::chrono::seconds kHeld{3};
+    const auto boardShown = [](const CStoryFrame& f) {
+        const auto near = [](std::uint32_t c, int r, int g, int b) {
+            return std::abs(Red(c) - r) <= 20 && std::abs(Green(c) - g) <= 20 && std::abs(Blue(c) - b) <= 20;
+        };
+        return PercentWhere(f, kBoardAttack, [&](std::uint32_t c) { return near(c, 168, 106, 48); }) > 90 &&
+               PercentWhere(f, kBoardDefence, [&](std::uint32_t c) { return near(c, 72, 112, 92); }) > 90;
+    };
+    // Once the opening is over and the world shows, he presses Tab and holds it.
+    s.push_back({"opening-over",
+                 [](const CStoryFrame& f) { return WeaponNamed(f) && !MapNameShown(f) && InTheWorld(f); },
+                 [] {
+                     s_story.pInput->KeyDown(VK_TAB);
+                     s_story.keyDownAt = StoryClock::now();
+                     s_story.nextRepeat = s_story.keyDownAt + kRepeatDelay;
+                     s_story.bKeyHeld = true;
+                     s_story.eachPass = [](StoryClock::time_point now) {
+                         if (!s_story.bKeyHeld) return;
+                         if (now - s_story.keyDownAt >= kHeld) {
+                             s_story.pInput->KeyUp(VK_TAB);
+                             s_story.bKeyHeld = false;
+                             return;
+                         }
+                         // Repeats that fell due while a frame was drawn go one a pass, as a
+                         // driver's queue hands them over.
+                         if (now >= s_story.nextRepeat) {
+                             s_story.pInput->KeyDown(VK_TAB, true);
+                             s_story.nextRepeat += kRepeatGap;
+                         }
+                     };
+                     s_story.forbidden = [](const CStoryFrame&) -> const char* {
+                         return s_story.fBoardGoneAt >= 0.0 ? "score-board-gone-while-tab-held" : nullptr;
+                     };
+                 },
+                 std::chrono::seconds(60), true});
+    // Every look while the key is held: the board, once up, stays up; the step is done when the
+    // key is up again and the board still shows.
+    s.push_back({"board-held",
+                 [boardShown](const CStoryFrame& f) {
+                     const double fAt =
+                         std::chrono::duration<double>(StoryClock::now() - s_story.keyDownAt).count();
+                     const bool bShown = boardShown(f);
+                     if (bShown) {
+                         s_story.bBoardUp = true;
+                     } else if (s_story.bBoardUp) {
+                         s_story.boardGoneLooks.push_back(fAt);
+                         s_story.shots.emplace_back(
+                             "board-missed-" + std::to_string(s_story.boardGoneLooks.size()), f);
+                         if (s_story.fBoardGoneAt < 0.0) s_story.fBoardGoneAt = fAt;
+                     }
+                     return !s_story.bKeyHeld && s_story.bBoardUp && bShown;
+                 },
+                 [] { StoryPress(VK_TAB); }, std::chrono::seconds(20), true});
+    s.push_back({"board-closed",
+                 [boardShown](const CStoryFrame& f) { return !boardShown(f) && InTheWorld(f); }, nullptr,
+                 std::chrono::seconds(10)});
+    Play("play/tab-held");
+    EXPECT_LT(s_story.fBoardGoneAt, 0.0)
+        << "the board went while Tab was held, first at " << s_story.fBoardGoneAt
+        << " s; looks without it: " << ::testing::PrintToString(s_story.boardGoneLooks);
 }
 
 // A bomb round of the player's own: he picks channel 1, creates a room there (its form gives the

@@ -2,6 +2,7 @@
 // writer library.
 #include "game/tables/BranchData.h"
 #include "game/tables/DataScriptFile.h"
+#include "game/tables/ItemRatings.h"
 #include "game/tables/ItemTable.h"
 #include "game/tables/WeaponDamageValues.h"
 #include "game/tables/tests/TableFixture.h"
@@ -95,6 +96,31 @@ TEST_F(ItemTables, GeneratedTablesLoad) {
         ASSERT_NE(pItem, nullptr) << szCode;
         EXPECT_EQ(pItem->Usage, nUsage) << szCode;
     }
+}
+
+// What the shop shows of each weapon it sells, from the generated tables: four rating bars that
+// each show something (the weapon data names every weapon sold), and an ammunition line only for a
+// weapon that holds rounds (a tool or a knife has -1 spares and shows none, never "0/0").
+TEST_F(ItemTables, EveryWeaponTheShopSellsHasItsRatingsAndARealCountOrNone) {
+    LoadGenerated();
+    int nSold = 0;
+    for (int i = 0; i < g_ItemTable.GetItemCount(3); ++i) {
+        const ItemData* pWeapon = g_ItemTable.GetItem(i, 3);
+        ASSERT_NE(pWeapon, nullptr);
+        if (!pWeapon->ShopListed) continue;
+        ++nSold;
+        SCOPED_TRACE(pWeapon->Code);
+        for (int j = 0; j < kItemRatings; ++j) EXPECT_GT(ItemRating(*pWeapon, j), 0) << "bar " << j;
+        const ItemWeaponData* pParts = pWeapon->GetWeapon();
+        ASSERT_NE(pParts, nullptr);
+        if (pParts->MagazineSize != -1 && pParts->SpareMagazines != -1) {
+            EXPECT_GT(pParts->MagazineSize, 0)
+                << "an ammunition line of " << pParts->MagazineSize << "/" << pParts->SpareMagazines;
+        }
+    }
+    EXPECT_GE(nSold, 20);
+    EXPECT_EQ(g_ItemTable.FindItem("DW01")->GetWeapon()->SpareMagazines, -1)
+        << "the defuse kit shows no count";
 }
 
 TEST_F(ItemTables, LookUpsCheckTheirArguments) {

@@ -16,8 +16,8 @@
 
 #include "Collision/scene/tests/SceneTestLevel.h"
 #include "engine/script/Script.h"
-#include "engine/texture/tests/RecordDevice.h"
 #include "engine/services/GameGlobals.h"
+#include "engine/texture/tests/RecordDevice.h"
 #include "game/app/GameAppGlobals.h"
 #include "game/app/GameKeys.h"
 #include "game/app/UpdatePasses.h"
@@ -176,7 +176,8 @@ TEST_F(GameKeysTest, TabChoosesTheScoreBoardOrTheGridByModeAndDeath) {
         {"mode 0, shown", true, true, 0, false, true, false, {"ScoreBoardWnd::SetState 0"}, {}, false, false},
         {"mode 1, dead", true, true, 1, true, false, false, kBoardShown, {}, true, false},
         {"mode 2, alive", true, true, 2, false, false, false, kBoardShown, {}, true, false},
-        {"mode 2, alive, grid shown", true, true, 2, false, false, true, kBoardShown, kGridHidden, true, false},
+        {"mode 2, alive, grid shown", true, true, 2, false, false, true, kBoardShown, kGridHidden, true,
+         false},
         {"mode 2, dead", true, true, 2, true, false, false, {}, kGridShown, false, true},
         {"mode 2, dead, grid shown", true, true, 2, true, false, true, {}, kGridHidden, false, false},
         {"no session", false, true, 0, false, false, false, {}, {}, false, false},
@@ -407,6 +408,50 @@ TEST_F(SelfKillTest, InASessionTheServerDecides) {
     EXPECT_TRUE(app_fake::Calls().empty());
 }
 
+// A held key: its first key-down acts, the auto-repeats behind it (the key data's previous-state
+// bit, as the platform marks them) do not. The board Tab showed stays shown, Page Down's cursor
+// stays as the press left it, F4 kills once; W's press counter still counts every repeat, so a
+// held W stays one tap.
+TEST_F(SelfKillTest, AHeldKeysAutoRepeatIsNoNewPress) {
+    constexpr LPARAM kRepeat = LPARAM{1} << 30;
+    app_fake::Get().bSession = true;
+    app_fake::Get().nRoomMode = 0;
+    SetLevelLoaded(true);
+    (void)g_ScoreBoardWnd.SetState(CGUIWindow::kStateHidden);
+    window_fakes::Reset();
+    OnKeyDown(VK_TAB, 0);
+    for (int i = 0; i < 25; ++i) OnKeyDown(VK_TAB, kRepeat);
+    EXPECT_EQ(g_ScoreBoardWnd.IsVisible(), 1);
+    EXPECT_EQ(window_fakes::Calls(), (Calls{"ScoreBoardWnd::SetState 5"}));
+    OnKeyDown(VK_TAB, 0);  // the next press hides it
+    EXPECT_EQ(g_ScoreBoardWnd.IsVisible(), 0);
+
+    int n = ShowCursor(TRUE);
+    while (n > 0) n = ShowCursor(FALSE);
+    while (n < 0) n = ShowCursor(TRUE);
+    g_nCursorDisplayCount = 0;
+    g_bShowStatus = 1;
+    OnKeyDown(VK_NEXT, 0);
+    OnKeyDown(VK_NEXT, kRepeat);
+    OnKeyDown(VK_NEXT, kRepeat);
+    EXPECT_EQ(g_bShowStatus, 0);
+    EXPECT_EQ(g_nCursorDisplayCount, -1);
+    OnKeyDown(VK_NEXT, 0);
+    EXPECT_EQ(g_bShowStatus, 1);
+
+    app_fake::ClearCalls();
+    OnKeyDown(VK_F4, 0);
+    for (int i = 0; i < 5; ++i) OnKeyDown(VK_F4, kRepeat);
+    EXPECT_EQ(app_fake::CallsStartingWith("SendGameCommand"), (Calls{"SendGameCommand 157 0 0"}));
+
+    for (MovementKeyState& key : g_MovementKeys) key = MovementKeyState{};
+    OnKeyDown('W', 0);
+    for (int i = 0; i < 9; ++i) OnKeyDown('W', kRepeat);
+    EXPECT_EQ(g_MovementKeys[kKeyW].pressCount, 10);
+    EXPECT_EQ(g_MovementKeys[kKeyW].tapCount, 1);
+    OnKeyUp('W');
+}
+
 // In a bomb round (channel type 1, game mode 0) with nothing in sight, F takes up the side's bomb
 // (weapon 49) or kit (64) and tells the room. The demo item table has the bomb at 49 and ends
 // before 64: there a defender's F leaves the weapon in hand alone and tells nothing, where a change
@@ -548,8 +593,8 @@ protected:
         wc.lpfnWndProc = &GameKeysWindowProc;
         wc.lpszClassName = "KvGameKeysTest";
         ASSERT_NE(RegisterClassA(&wc), 0);
-        m_hWnd = CreateWindowExA(0, "KvGameKeysTest", "keys", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
-                                 nullptr, nullptr);
+        m_hWnd = CreateWindowExA(0, "KvGameKeysTest", "keys", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr,
+                                 nullptr, nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         m_pKeys = std::make_unique<platform::testing::SdlEventInjector>(m_hWnd);
         m_pKeys->Focus(true);

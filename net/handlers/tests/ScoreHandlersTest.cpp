@@ -115,13 +115,13 @@ TEST_F(ScoreHandlersTest, GameResultMasterAndWinnerCases) {
         const char* winner;
     };
     const Case cases[] = {
-        {"same master ends un-highlighted",
+        {"same master ends un-highlighted, and no notice tells him he is the master now",
          4,
          4,
          3,
          3,
          3,
-         {"Highlight 3 1", "SystemMessage p3" + T("m891"), "Highlight 3 0", "MasterMode 1"},
+         {"Highlight 3 1", "Highlight 3 0", "MasterMode 1"},
          " winner"},
         {"master beyond the slots is none", 5, 4, 5, 40, -1, {"Highlight 5 0", "MasterMode 0"}, " loser"},
         {"no master before",

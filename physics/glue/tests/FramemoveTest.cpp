@@ -299,15 +299,24 @@ TEST_F(UpdatePass, CulledUnitsAreHiddenAndVisibleOnesLit) {
     EXPECT_NEAR(g_UnitDiffuseColour[0].y, 0.5f * 0.5f * 1.35f, 1e-5f);
 }
 
+// The round's reset puts the units back whole and empty, without the blink of a unit that came
+// back from its wreck: at a round's start the vehicles show their own colours at once.
 TEST_F(UpdatePass, ResetPutsEveryUnitBackAndForgetsTheRide) {
     CNotingUnit* pCar = AddBox(kUnitCar, 0.0f, 0.0f, 0.0f);
     pCar->SeatCount = 1;
+    pCar->Health = 0.25f;
     g_UnitSyncOwner[0] = 1;
     g_pLocalRideUnit = pCar;
     ASSERT_EQ(Physic::ResetAllUnits(), 1);
     EXPECT_EQ(g_UnitSyncOwner[0], 0);
     EXPECT_EQ(g_pLocalRideUnit, nullptr);
     EXPECT_EQ(pCar->LocalSeat, -1);
+    EXPECT_FLOAT_EQ(pCar->Health, 1.0f);
+    EXPECT_EQ(pCar->SpawnTimer, 0.0f) << "no respawn blink at the round's start";
+    // A unit that comes back from its wreck still blinks.
+    pCar->Destroyed = true;
+    ASSERT_TRUE(pCar->Respawn());
+    EXPECT_EQ(pCar->SpawnTimer, 5.0f);
 }
 
 // The static candidates of every shape, against a terrain of 16-unit cells with a linked copy.

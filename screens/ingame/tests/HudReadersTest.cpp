@@ -46,6 +46,34 @@ protected:
     CClientSession m_session;
 };
 
+// The car's driver works one gun and no second weapon: the seat panel shows its plate and the one
+// gun (whose letter, A, shows neither picture nor count), and nothing in the second weapon's place:
+// no picture, no count (a 000 there read as the car's speed) and no readiness gauge.
+TEST_F(HudReadersTest, ASeatWithOneWeaponShowsNothingForASecond) {
+    CPhysicUnit* pCar = Add("CAR_Demo", 512.0f, 1.0f, 512.0f);
+    ASSERT_NE(pCar, nullptr);
+    const ItemData* pItem = g_ItemTable.FindItemByName("CAR_Demo", 4);
+    ASSERT_NE(pItem, nullptr);
+    ASSERT_NE(g_ItemTable.GetSeatWeapon(pItem, 0, 0), nullptr);
+    ASSERT_EQ(g_ItemTable.GetSeatWeapon(pItem, 0, 1), nullptr) << "the driver has one gun";
+    g_pClientSession = &m_session;
+    CHudVehicleView view;
+    ingame::ReadVehicleView(pCar, 0, &view);
+    ASSERT_TRUE(view.bHasSeat);
+    EXPECT_TRUE(view.seatWeapons[0].bArmed);
+    EXPECT_FALSE(view.seatWeapons[1].bArmed);
+
+    const std::size_t k = m_pLog->DrawCount();
+    CHudWnd::DrawSeatWeapons(&m_renderer, 33.0f, 403.0f, 1.0f, 1.0f, m_atlases, view);
+    ASSERT_GT(m_pLog->DrawCount(), k) << "the plate";
+    for (std::size_t i = k; i < m_pLog->DrawCount(); ++i) {
+        const panels_test::CCorner c = panels_test::TopLeftOf(*m_pLog, i);
+        const int u = static_cast<int>(c.u * 512 + 0.5f), v = static_cast<int>(c.v * 512 + 0.5f);
+        const bool bPlate = u == 1 && v == 422 && c.x + 0.5f < 34.0f;
+        EXPECT_TRUE(bPlate) << "draw " << i - k << " at " << c.x << ", " << c.y << " from " << u << ", " << v;
+    }
+}
+
 TEST_F(HudReadersTest, TheRiddenGunsCrewAndSeatWeapons) {
     CPhysicUnit* pTank = Add("FIXED_DemoGun", 512.0f, 1.0f, 512.0f);
     ASSERT_NE(pTank, nullptr);
@@ -104,7 +132,8 @@ TEST_F(HudReadersTest, TheRiddenGunsCrewAndSeatWeapons) {
     for (std::size_t i = k; i < m_pLog->DrawCount(); ++i) {
         if (m_pLog->Draw(i).type != D3DPT_TRIANGLESTRIP) continue;
         const panels_test::CCorner c = panels_test::TopLeftOf(*m_pLog, i);
-        if (BoundAt(i) == static_cast<CTexture*>(m_atlases.pMain)->m_pTexture && static_cast<int>(c.v * 512 + 0.5f) == 345)
+        if (BoundAt(i) == static_cast<CTexture*>(m_atlases.pMain)->m_pTexture &&
+            static_cast<int>(c.v * 512 + 0.5f) == 345)
             ++nSegments;
         if (BoundAt(i) == static_cast<CTexture*>(m_atlases.pLevels)->m_pTexture) ++nIcons;
         if (BoundAt(i) == static_cast<CTexture*>(m_atlases.pEquipPictures[0])->m_pTexture) ++nPicture;

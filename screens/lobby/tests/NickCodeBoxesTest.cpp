@@ -2,6 +2,9 @@
 // rule's refusals and what stays of the box, the item mode without an entry to send for, the reload
 // back to mode 0, and the code box's empty input and missing session. What goes out on the wire is
 // checked against the local servers (NickCodeOnServerTest.cpp).
+#include <kv/win32/Input.h>
+#include <kv/win32/Message.h>
+
 #include <string>
 
 #include "engine/script/Script.h"
@@ -65,7 +68,10 @@ TEST_F(NickCodeBoxesTest, TheNicknameRuleDecidesWhetherTheBoxGoes) {
         {"punctuation", "abc!", false},
         {"letters and digits", "Walk3r", true},
         {"two Hangul syllables", "\xB0\xA1\xC8\xFE", true},
-        {"a pair outside the syllables", "\xA1\xA1" "abcd", false},
+        {"a pair outside the syllables",
+         "\xA1\xA1"
+         "abcd",
+         false},
         {"a lone lead byte at the end", "abcd\xB0", false},
     };
     for (const Case& c : cases) {
@@ -81,6 +87,33 @@ TEST_F(NickCodeBoxesTest, TheNicknameRuleDecidesWhetherTheBoxGoes) {
             EXPECT_EQ(TextOf(m_nick.GetTextControl()), "Not a name");
             EXPECT_EQ(TextOf(m_nick.GetNameInput()), "") << "the refused name is emptied";
         }
+    }
+}
+
+// Enter in the focused box does what OK does, with the same rule, and is used up there; without
+// the box's focus (the login box behind it has it) Enter leaves the box as it is.
+TEST_F(NickCodeBoxesTest, EnterInTheFocusedBoxIsOk) {
+    const struct {
+        const char* szWhat;
+        const char* szName;
+        bool bFocused;
+        int nResult;
+        bool bGoes;
+        const char* szText;
+    } cases[] = {
+        {"a name the rule takes", "Walk3r", true, 2, true, "Choose a name"},
+        {"a name the rule refuses", "ab!", true, 2, false, "Not a name"},
+        {"without the focus", "Walk3r", false, 1, false, "Choose a name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        (void)m_nick.GetTextControl().SetText("Choose a name");
+        m_nick.SetStateImmediate(CGUIWindow::kStateShown);
+        (void)m_nick.SetFocus(c.bFocused);
+        (void)m_nick.GetNameInput().SetEditText(c.szName);
+        EXPECT_EQ(m_nick.MsgProc(WM_KEYDOWN, VK_RETURN, 0) == 2 ? 2 : 1, c.nResult);
+        EXPECT_EQ(Going(m_nick), c.bGoes);
+        EXPECT_EQ(TextOf(m_nick.GetTextControl()), c.szText);
     }
 }
 

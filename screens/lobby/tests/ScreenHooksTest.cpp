@@ -4,6 +4,7 @@
 // greeting line on every show and its chat emptied on hide, the warning box's buttons, and the
 // timed box whose five seconds start again at every show.
 #include <kv/testing/FakeClock.h>
+#include <kv/win32/Time.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "engine/script/Script.h"
+#include "engine/services/RoomScreens.h"
+#include "net/services/LobbyScreens.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/ChangeNickDlg.h"
 #include "screens/lobby/CodeInputDlg.h"
@@ -149,6 +152,33 @@ TEST_F(ScreenHooksTest, EachScreensHookAddsItsOwnStepToShowingAndHiding) {
         ASSERT_NE(pScreen, nullptr);
         c.run(*pScreen);
     }
+}
+
+// Entering a room greets once; each round hides the lobby at once with its chat and brings it
+// back at the round's end, chat and all, with no further greeting: after three rounds the chat
+// still holds one greeting and the line typed before them, the chat input has the focus again and
+// the automatic ready counts from the return.
+TEST_F(ScreenHooksTest, TheRoomLobbyGreetsOnEnteringTheRoomAndNotAfterEachRound) {
+    std::unique_ptr<CBaseDlg> pScreen = Made<CRoomLobbyDlg>(&m_renderer);
+    ASSERT_NE(pScreen, nullptr);
+    auto& lobby = static_cast<CRoomLobbyDlg&>(*pScreen);
+    g_pRoomLobbyDlg = &lobby;
+    (void)lobby.SetState(CGUIWindow::kStateShown);
+    lobby.AddChatLine("gl hf", 255, 255, 255);
+    for (int nRound = 1; nRound <= 3; ++nRound) {
+        SCOPED_TRACE(nRound);
+        HideRoomLobby();
+        EXPECT_EQ(lobby.IsVisible(), 0);
+        (void)lobby.GetChatInput().SetFocus(false);
+        m_clock.SetMs(kStartMs + 60000 * static_cast<uint64_t>(nRound));
+        LobbyScreens::ShowRoomLobbyAfterGame();
+        EXPECT_EQ(lobby.IsVisible(), 1);
+        EXPECT_EQ(Greetings(lobby), 1);
+        EXPECT_EQ(lobby.GetChatList().GetCount(), 2);
+        EXPECT_EQ(lobby.GetChatInput().IsFocused(), 1);
+        EXPECT_EQ(lobby.GetLastReadyTime(), GetTickCount());
+    }
+    g_pRoomLobbyDlg = nullptr;
 }
 
 TEST_F(ScreenHooksTest, ATimedBoxShownAgainCountsItsFiveSecondsFromTheNewShow) {

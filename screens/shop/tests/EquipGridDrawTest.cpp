@@ -25,6 +25,7 @@
 #include "models/char/CharMesh.h"
 #include "models/char/tests/CharTestSupport.h"
 #include "net/session/ClientSession.h"
+#include "net/session/RoomSlots.h"
 #include "net/session/tests/fakes/GameRendererFake.h"
 #include "screens/lobby/tests/LobbyTestSupport.h"
 #include "screens/shop/tests/EquipGridTestSupport.h"
@@ -81,10 +82,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(toolkit_test::MakeSkinFontsFrom(font_test::FontFileBytes(glyphs), &App()));
         (void)g_DataManager.finalize();
         m_tree.emplace();
-        ASSERT_TRUE(m_tree->WriteFile("Texture/UI/Temp/EquipGridTest.dds",
-                                      formats::WriteSpriteDds(512, [](std::uint32_t, std::uint32_t) {
-                                          return 0xFFFFFFFFu;
-                                      })));
+        ASSERT_TRUE(m_tree->WriteFile(
+            "Texture/UI/Temp/EquipGridTest.dds",
+            formats::WriteSpriteDds(512, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; })));
         ASSERT_EQ(SetupDataFolders(), 1);
         g_pClientSession = new CClientSession();
         g_pClientSession->ParseSlotFlags("F,F,F,F");  // slots 0 to 3 open
@@ -119,7 +119,8 @@ protected:
     static CRenderer& App() { return room_fakes::Renderer(); }
     static std::string Escaped(const char* sz) {
         std::string out;
-        for (const char* p = sz; *p != '\0'; ++p) out += *p == '\\' ? std::string("\\\\") : std::string(1, *p);
+        for (const char* p = sz; *p != '\0'; ++p)
+            out += *p == '\\' ? std::string("\\\\") : std::string(1, *p);
         return out;
     }
     // One frame of the grid; the quads it drew.
@@ -154,13 +155,34 @@ TEST_F(EquipGridDrawTest, HitRectanglesFollowTheLayoutAtEveryBackBufferSize) {
     };
     // The list slid out (200), five rows with the first row 1.
     const CCase cases[] = {
-        {1024, 768, {16, 37, 102, 71}, {360, 37, 446, 71}, {246, 523, 438, 585}, {302, 596, 434, 622},
-         {463, 447, 599, 557}, {602, 213, 608, 563}, {431, 78, 629, 592}},
+        {1024,
+         768,
+         {16, 37, 102, 71},
+         {360, 37, 446, 71},
+         {246, 523, 438, 585},
+         {302, 596, 434, 622},
+         {463, 447, 599, 557},
+         {602, 213, 608, 563},
+         {431, 78, 629, 592}},
         // 1024 rows count as 960: both factors are 1.25.
-        {1280, 1024, {20, 46, 128, 89}, {450, 46, 558, 89}, {308, 654, 548, 731}, {378, 745, 543, 778},
-         {579, 559, 749, 696}, {753, 266, 760, 704}, {539, 98, 786, 740}},
-        {1600, 900, {25, 43, 159, 83}, {563, 43, 697, 83}, {384, 613, 684, 686}, {472, 698, 678, 729},
-         {723, 524, 936, 653}, {941, 249, 950, 660}, {673, 91, 983, 694}},
+        {1280,
+         1024,
+         {20, 46, 128, 89},
+         {450, 46, 558, 89},
+         {308, 654, 548, 731},
+         {378, 745, 543, 778},
+         {579, 559, 749, 696},
+         {753, 266, 760, 704},
+         {539, 98, 786, 740}},
+        {1600,
+         900,
+         {25, 43, 159, 83},
+         {563, 43, 697, 83},
+         {384, 613, 684, 686},
+         {472, 698, 678, 729},
+         {723, 524, 936, 653},
+         {941, 249, 950, 660},
+         {673, 91, 983, 694}},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.nWidth) + " x " + std::to_string(c.nHeight));
@@ -201,8 +223,8 @@ TEST_F(EquipGridDrawTest, SlotLooksSelectedHoveredOpenAndClosed) {
         DWORD argb;
     };
     const CCase cases[] = {
-        {0, 308, kWhite}, {1, 370, kWhite}, {2, 370, kHalfWhite}, {3, 308, kWhite},
-        {4, 432, kWhite}, {7, 432, kWhite},  // closed
+        {0, 308, kWhite}, {1, 370, kWhite}, {2, 370, kHalfWhite},
+        {3, 308, kWhite}, {4, 432, kWhite}, {7, 432, kWhite},  // closed
     };
     for (const CCase& c : cases) {
         const CQuad* q = FindQuad(quads, kLobbyX + 246, kLobbyY + 82 + 63 * c.nSlot, 192, 62);
@@ -239,7 +261,8 @@ TEST_F(EquipGridDrawTest, EquippedWeaponShowsItsIconAndAnItemWithoutIconOnlyItsF
 TEST_F(EquipGridDrawTest, ScrolledListKeepsTheRowZeroBackgroundAndDrawsTheThumb) {
     // Slot 0 of branch 0 takes B, C and G: its basic item and four account weapons, five rows.
     g_pClientSession->ParseItemList(
-        (Position("DB04") + "," + Position("DC01") + "," + Position("DG03") + "," + Position("DB05")).c_str(), -1);
+        (Position("DB04") + "," + Position("DC01") + "," + Position("DG03") + "," + Position("DB05")).c_str(),
+        -1);
     m_grid.SetSelectedSlot(0);
     m_grid.SetListSlide(200.0f);
     (void)Frame();
@@ -303,7 +326,8 @@ TEST_F(EquipGridDrawTest, InformationBoxTimeLineOnlyWhileTimeIsLeft) {
 TEST_F(EquipGridDrawTest, AccountRowsShowTheirTimeLeftAndAnExpiredRowNone) {
     platform::testing::FakeClock clock;  // local time 2026-01-01 00:00
     // Slot 0 lists its basic item, then DB04 (one hour left) and DC01 (expired).
-    g_pClientSession->ParseItemList((Position("DB04", "26010101") + "," + Position("DC01", "25010100")).c_str(), -1);
+    g_pClientSession->ParseItemList(
+        (Position("DB04", "26010101") + "," + Position("DC01", "25010100")).c_str(), -1);
     m_grid.SetSelectedSlot(0);
     m_grid.SetListSlide(200.0f);
     (void)Frame();
@@ -316,7 +340,8 @@ TEST_F(EquipGridDrawTest, AccountRowsShowTheirTimeLeftAndAnExpiredRowNone) {
             if (q.argb == kWhite && q.y >= fTop && q.y < fTop + 20) fWidth += q.w;
         return fWidth;
     };
-    EXPECT_FLOAT_EQ(whiteIn(py + 234), static_cast<float>(GUI::GetTextWidth(g_GUISkin.GetBoldFont(), "* 60m703 0m408_1")));
+    EXPECT_FLOAT_EQ(whiteIn(py + 234),
+                    static_cast<float>(GUI::GetTextWidth(g_GUISkin.GetBoldFont(), "* 60m703 0m408_1")));
     EXPECT_FLOAT_EQ(whiteIn(py + 344), 0.0f) << "an expired row has no time line";
 }
 
@@ -377,6 +402,36 @@ protected:
     }
     std::unique_ptr<CCharMesh> m_pMesh;
 };
+
+// In a battle the preview wears the mesh of the team the player fights for, as the room's record
+// of his slot says; in the lobby (no level) always the first team's. The slot is taken as the room
+// answers make the player take it.
+TEST_F(EquipGridPreviewTest, InABattleThePreviewWearsTheMeshOfThePlayersTeam) {
+    const std::unique_ptr<CCharMesh> pSecond = char_test::MeshOf(formats::MakeThirdPersonSoldier());
+    g_pThirdPersonMesh[1] = pSecond.get();
+    CClientSession& session = *g_pClientSession;
+    session.room.playerLimit = 16;
+    const struct {
+        const char* name;
+        int nSlot;
+        bool bLevel;
+        int nSide;
+    } cases[] = {{"team B's slot in a battle", 9, true, 1},
+                 {"team A's slot in a battle", 2, true, 0},
+                 {"team B's slot in the lobby", 9, false, 0},
+                 {"an observer's entry", 33, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TakeOwnSlot(&session, c.nSlot, 0));
+        g_bLevelLoaded.store(c.bLevel ? 1 : 0);
+        ASSERT_EQ(m_grid.RebuildPreview(), 1);
+        ASSERT_NE(m_grid.GetPreview()->m_pModel, nullptr);
+        EXPECT_EQ(m_grid.GetPreview()->m_pModel->m_pMesh, g_pThirdPersonMesh[c.nSide]);
+        ASSERT_TRUE(ClearSlot(&session, c.nSlot));
+    }
+    (void)m_grid.FreePreview();
+    g_pThirdPersonMesh[1] = nullptr;
+}
 
 TEST_F(EquipGridPreviewTest, SoldierIsDrawnLitAndDepthTestedAndTheStatesComeBack) {
     const std::size_t nFirst = m_pAppLog->DrawCount();

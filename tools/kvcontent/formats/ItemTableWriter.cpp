@@ -96,8 +96,9 @@ ItemRow SpareWeapon(int nNumber, const char* szLetters) {
     std::snprintf(szPrefix, sizeof szPrefix, "%02d_", nNumber % 100);
     // Each spare's name carries its number, so no two of them read alike on the name pages.
     const std::string strNumber = std::to_string(nNumber);
-    ItemRow row = MakeItemRow(szPrefix + Ansi(bKit ? u8"예비구급킷" : u8"예비대검") + strNumber,
-                              szPrefix + std::string(bKit ? "SpareMedKit" : "SpareKnife") + strNumber, szCode);
+    ItemRow row =
+        MakeItemRow(szPrefix + Ansi(bKit ? u8"예비구급킷" : u8"예비대검") + strNumber,
+                    szPrefix + std::string(bKit ? "SpareMedKit" : "SpareKnife") + strNumber, szCode);
     AddWeaponBlocks(row, bKit ? 8 : 1, bKit ? 4 : -1);
     row.blocks[2][0] = "F";
     return row;
@@ -156,10 +157,9 @@ void SetDemoHandFiring(std::vector<ItemRow>& rows) {
         {"DM01", {1000, 800, 0.0f, 100.0f, 0.0f, 500}}, {"DN01", {1000, 800, 0.0f, 100.0f, 0.0f, 500}},
         {"DO01", {1000, 800, 0.0f, 100.0f, 0.0f, 500}}, {"DO02", {1500, 800, 0.0f, 100.0f, 0.0f, 500}},
         {"DL01", {40, 0, 0.0f, 100.0f, 0.0f, 100}},     {"DP04", {40, 0, 0.0f, 100.0f, 0.0f, 100}},
-        {"DP05", {40, 0, 0.0f, 100.0f, 0.0f, 100}},
-        {"DQ01", {40, 0, 0.2f, 100.0f, 2.0f, 100}},     {"DR01", {40, 0, 0.3f, 100.0f, 2.0f, 100}},
-        {"DQ02", {40, 0, 0.2f, 100.0f, 2.0f, 100}},     {"DQ03", {40, 0, 0.2f, 100.0f, 2.0f, 100}},
-        {"DW01", {40, 0, 0.5f, 100.0f, 2.0f, 100}},
+        {"DP05", {40, 0, 0.0f, 100.0f, 0.0f, 100}},     {"DQ01", {40, 0, 0.2f, 100.0f, 2.0f, 100}},
+        {"DR01", {40, 0, 0.3f, 100.0f, 2.0f, 100}},     {"DQ02", {40, 0, 0.2f, 100.0f, 2.0f, 100}},
+        {"DQ03", {40, 0, 0.2f, 100.0f, 2.0f, 100}},     {"DW01", {40, 0, 0.5f, 100.0f, 2.0f, 100}},
     };
     for (ItemRow& row : rows) {
         if (row.blocks.size() <= 4) continue;
@@ -320,7 +320,8 @@ ItemTableText DemoItemTable() {
     // work a bolt), I a shotgun, J and K launchers, L a mine, M and N fragmentation grenades, O1 a
     // smoke grenade, O2 a flash grenade, P a charge, Q a healing kit, R a repair tool, T a rotary gun,
     // W a defuse kit. A knife holds one blow and endless spares (-1, which the shop and the weapon
-    // panel leave unshown), so each blow is there again a frame after the last.
+    // panel leave unshown), so each blow is there again a frame after the last. The defuse kit fires
+    // nothing and has no rounds to show: its spares are -1 too, so its cell shows no count.
     // A weapon's row number is the number the soldier's models show it by and find its muzzle
     // with. Numbers 1, 11 and 12 have no parts on them: the defuse kit, which no branch carries
     // and which fires nothing, takes 1, so that the carbine every branch carries first shows in the
@@ -329,7 +330,7 @@ ItemTableText DemoItemTable() {
     // 51 and 52, the tool 53, and spare knives fill the numbers between the weapons and them but
     // 49, the bomb an attacker takes up with F in a bomb round.
     table.rows[3] = {Weapon(u8"01_대검", "01_Knife", "DA01", 1, -1),
-                     Weapon(u8"26_해체키트", "26_Defuse kit", "DW01", 0, 0),
+                     Weapon(u8"26_해체키트", "26_Defuse kit", "DW01", 0, -1),
                      Weapon(u8"02_카빈", "02_Carbine", "DB01", 30, 4),
                      Weapon(u8"04_조준경소총", "04_Scoped rifle", "DG01", 12, 3),
                      // The built-in default equipment of the five branches.
@@ -339,9 +340,8 @@ ItemTableText DemoItemTable() {
                      Weapon(u8"08_야전 볼트소총", "08_Bolt-action", "DG05", 5, 4),
                      Weapon(u8"09_로켓", "09_Rocket", "DJ01", 1, 2),
                      Weapon(u8"10_지뢰", "10_Mine", "DL01", 1, 1),
-                     Weapon(u8"11_수류탄", "11_Grenade", "DN01", 1, 2),
-                     SpareWeapon(11, "DA"), SpareWeapon(12, "DA"),
-                     Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
+                     Weapon(u8"11_수류탄", "11_Grenade", "DN01", 1, 2), SpareWeapon(11, "DA"),
+                     SpareWeapon(12, "DA"), Weapon(u8"14_C4", "14_C4", "DP04", 1, 1),
                      // The type letters the hit rules name that no weapon above has: a flame thrower (E), a
                      // shotgun (I) and a smoke grenade (O1).
                      Weapon(u8"15_화염방사기", "15_Flamethrower", "DE01", 50, 2),
