@@ -71,7 +71,8 @@ void SetUniversalAxes(dJointID j, const CVector3& axis1, const CVector3& axis2) 
     dVector3 held2;
     dJointGetUniversalAxis2(j, held2);
     const float a1[3] = {axis1.x, axis1.y, axis1.z};
-    const float h2[3] = {static_cast<float>(held2[0]), static_cast<float>(held2[1]), static_cast<float>(held2[2])};
+    const float h2[3] = {static_cast<float>(held2[0]), static_cast<float>(held2[1]),
+                         static_cast<float>(held2[2])};
     if (AreParallel(a1, h2)) {
         const CVector3 across(axis1.y * axis2.z - axis1.z * axis2.y, axis1.z * axis2.x - axis1.x * axis2.z,
                               axis1.x * axis2.y - axis1.y * axis2.x);
@@ -143,6 +144,8 @@ bool CheckSet(const CPhysicPartSet& set, std::string& strReason) {
                 szWhat = "a radius not above 0";
             else if ((geom.m_nKind == 2 || geom.m_nKind == 3) && geom.m_fLength < 0.0f)
                 szWhat = "a length below 0";
+            else if (geom.m_nKind == 3 && !(geom.m_fLength > 0.0f))
+                szWhat = "a cylinder of no length (no mass)";
             else if (geom.m_nKind == 4 &&
                      !(geom.m_fSize[0] > 0.0f && geom.m_fSize[1] > 0.0f && geom.m_fSize[2] > 0.0f))
                 szWhat = "a box side not above 0";

@@ -3,9 +3,9 @@
 // cannot take.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cfloat>
 #include <cmath>
+#include <cstdarg>
 #include <limits>
 
 #include "physics/unit/tests/UnitTestSupport.h"
@@ -336,7 +336,8 @@ TEST_F(UnitBuild, UniversalJointsTakeTheirAxesWithoutALibraryComplaint) {
         const dReal* got[2] = {a1, a2};
         for (int k = 0; k < 2; ++k) {
             for (int i = 0; i < 3; ++i)
-                EXPECT_NEAR(got[k][i], want[k][static_cast<std::size_t>(i)], 1e-5) << c.szWhat << ", axis " << k + 1;
+                EXPECT_NEAR(got[k][i], want[k][static_cast<std::size_t>(i)], 1e-5)
+                    << c.szWhat << ", axis " << k + 1;
         }
         EXPECT_NEAR(anchor[0], 2.0, 1e-5) << c.szWhat;  // (-1, 0, 0) through the arm's rest matrix
         // At rest the joint stands at its zero angles, measured from the axes it holds.
@@ -363,6 +364,12 @@ TEST_F(UnitBuild, ContentTheLibraryCannotTakeIsRefusedWithItsReason) {
     capsule.fRadius = 0.5f;
     capsule.fLength = -1.0f;
     cases.push_back({"length", OnePartSet({capsule}), "length below 0"});
+    // A cylinder of no length weighs nothing: the library's mass check stops on it when the part
+    // is built (a damaged copy of the demo car's file gave one).
+    formats::PhyGeomRecord flatCylinder = capsule;
+    flatCylinder.nKind = 3;
+    flatCylinder.fLength = 0.0f;
+    cases.push_back({"cylinder length", OnePartSet({flatCylinder}), "cylinder of no length"});
     formats::PhyPartSetRecord rest = OnePartSet({BoxShape(2, 2, 2)});
     rest.parts[0].matrix[5] = kNaN;
     cases.push_back({"rest matrix", rest, "rest matrix"});
