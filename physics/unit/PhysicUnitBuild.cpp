@@ -53,6 +53,14 @@ bool IsRotation(const float* m) {
     return true;
 }
 
+// The last column of a row-major 4 x 4 placement is 0 0 0 1 (within what an exporter's rounding
+// leaves): otherwise the placement is no rigid one, and the inverse that a jointed part's pose
+// relative to its parent takes of it throws the part arbitrarily far.
+bool IsRigidColumn(const float* m) {
+    return std::fabs(m[3]) <= 0.01f && std::fabs(m[7]) <= 0.01f && std::fabs(m[11]) <= 0.01f &&
+           std::fabs(m[15] - 1.0f) <= 0.01f;
+}
+
 float LengthOf(const float* v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
@@ -167,6 +175,8 @@ bool CheckSet(const CPhysicPartSet& set, std::string& strReason) {
             szWhat = "a rest place or mass too large";
         else if (!IsRotation(part.m_fMatrix))
             szWhat = "a rest matrix whose rotation is not a rotation";
+        else if (!IsRigidColumn(part.m_fMatrix))
+            szWhat = "a rest matrix whose last column is not 0 0 0 1";
         if (szWhat != nullptr) {
             std::snprintf(szText, sizeof szText, "part %zu: %s", p, szWhat);
             strReason = szText;

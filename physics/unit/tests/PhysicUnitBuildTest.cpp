@@ -397,6 +397,14 @@ TEST_F(UnitBuild, ContentTheLibraryCannotTakeIsRefusedWithItsReason) {
     formats::PhyPartSetRecord flat = OnePartSet({BoxShape(2, 2, 2)});
     flat.parts[0].matrix[0] = 0.0f;
     cases.push_back({"rest matrix not a rotation", flat, "not a rotation"});
+    // A rest matrix with a rotation but no rigid last column: the pose relative to its parent that
+    // a jointed part takes through the inverse put a damaged demo car's turret 10^24 away, and the
+    // world, stepped, stopped in the library's rotation check.
+    for (const int nAt : {3, 7, 11, 15}) {
+        formats::PhyPartSetRecord projective = JointSet(Words(3, 0));
+        projective.parts[1].matrix[static_cast<std::size_t>(nAt)] = nAt == 15 ? 1e-20f : 0.5f;
+        cases.push_back({"rest matrix's last column", projective, "last column"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         CTestUnit unit(m_pWorld.get(), kUnitCar);
