@@ -544,9 +544,20 @@ function(kv_add_fuzz_target name)
             add_dependencies(kv_fuzz ${name}_seed_files)
         endif()
         string(REPLACE ";" "\" \"" quoted "${dirs}")
+        # The leak checker reads the project's suppressions here as in the tests (a library's
+        # allocations it keeps for the life of the process would end every run otherwise); options
+        # the caller set come after them.
+        set(lsan "suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
         file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bin/run-${name}
-             CONTENT "#!/bin/sh\n# Fuzzes ${name} from its seeds; new inputs go to the first folder.\nmkdir -p \"${CMAKE_BINARY_DIR}/fuzz-corpus/${name}\" &&\nexec \"$<TARGET_FILE:${name}>\" \"$@\" \"${CMAKE_BINARY_DIR}/fuzz-corpus/${name}\" \"${quoted}\"\n"
+             CONTENT "#!/bin/sh\n# Fuzzes ${name} from its seeds; new inputs go to the first folder.\nLSAN_OPTIONS=\"${lsan}\${LSAN_OPTIONS:+:\$LSAN_OPTIONS}\"\nexport LSAN_OPTIONS\nmkdir -p \"${CMAKE_BINARY_DIR}/fuzz-corpus/${name}\" &&\nexec \"$<TARGET_FILE:${name}>\" \"$@\" \"${CMAKE_BINARY_DIR}/fuzz-corpus/${name}\" \"${quoted}\"\n"
              FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+        # The run script replays the seeds once (-runs=0 mutates nothing) and must end clean: a run
+        # of it that stops on a leak of a library's, or on a seed, is this case's failure.
+        # It runs in the tests' environment without their leak options, so only the script's count.
+        set(run_env ${KV_TEST_ENVIRONMENT})
+        list(FILTER run_env EXCLUDE REGEX "^LSAN_OPTIONS=")
+        add_test(NAME ${name}_run_script COMMAND ${CMAKE_BINARY_DIR}/bin/run-${name} -runs=0)
+        set_tests_properties(${name}_run_script PROPERTIES ENVIRONMENT "${run_env}" TIMEOUT ${KV_TEST_TIME_LIMIT})
         return()
     endif()
     target_link_libraries(${name} PRIVATE kv_fuzz_corpus_main)

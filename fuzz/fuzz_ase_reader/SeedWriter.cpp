@@ -1,5 +1,6 @@
 // Writes the seed exports of fuzz_ase_reader into the folder given on the command line: the three
-// demo exports, their CR LF copies, and variants that the reader refuses or clips.
+// demo exports, their CR LF copies, and variants that the reader refuses, clips or must not spend
+// more than their size on.
 #include <kv/crt/Stdio.h>
 #include <kv/fs/Path.h>
 #include <kv/testing/SeedFiles.h>
@@ -53,8 +54,13 @@ int main(int argc, char** argv) {
     for (const char* szKeyword :
          {"*MAP_BUMP", "*MAP_SPECULAR", "*MAP_SELFILLUM", "*MAP_SHINE", "*MAP_REFRACT"})
         maps.materials.push_back({szKeyword, "diffuse.tga", "", "", {}, {{szKeyword, "other.tga"}}});
+    // Faces announced and never listed keep their zero corners: 48,000 triangles on one vertex,
+    // which must cost their number, not its square, to make into strips.
+    const std::string zeroCorners =
+        std::string(48000, '\n') + "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 3\n*MESH_NUMFACES 48000\n}\n}\n";
     const std::vector<std::pair<std::string, std::string>> seeds = {
         {"many_huge_objects", manyObjects},
+        {"faces_at_zero_corners", zeroCorners},
         {"sub_materials_over_budget", subMaterials},
         {"maps_after_diffuse", formats::WriteAse(maps)},
         {"box", box},

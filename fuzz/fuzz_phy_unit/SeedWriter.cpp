@@ -75,6 +75,12 @@ bool MakeSeeds(std::vector<platform::testing::CSeedFile>& seeds) {
              s.joints[0].words[2] = 1;
          }},
         {"mass_zero", [](auto& s, auto&, float, float) { s.parts[0].nValue = 0; }},
+        {"rest_last_column", [](auto& s, auto&, float, float) { s.parts[5].matrix[15] = 1e-20f; }},
+        {"cylinder_no_length",
+         [](auto& s, auto&, float, float) {
+             s.meshes[1].geoms[0].nKind = 3;
+             s.meshes[1].geoms[0].fLength = 0.0f;
+         }},
         {"shape_kind_unknown", [](auto& s, auto&, float, float) { s.meshes[0].geoms[0].nKind = 9; }},
         {"shape_far_out", [](auto& s, auto&, float, float) { s.meshes[0].geoms[0].matrix[12] = 1e30f; }},
         {"rest_not_rotation", [](auto& s, auto&, float, float) { s.parts[1].matrix[0] = 0.0f; }},

@@ -53,6 +53,14 @@ bool IsRotation(const float* m) {
     return true;
 }
 
+// The last column of a row-major 4 x 4 placement is 0 0 0 1 (within what an exporter's rounding
+// leaves): otherwise the placement is no rigid one, and the inverse that a jointed part's pose
+// relative to its parent takes of it throws the part arbitrarily far.
+bool IsRigidColumn(const float* m) {
+    return std::fabs(m[3]) <= 0.01f && std::fabs(m[7]) <= 0.01f && std::fabs(m[11]) <= 0.01f &&
+           std::fabs(m[15] - 1.0f) <= 0.01f;
+}
+
 float LengthOf(const float* v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
@@ -71,7 +79,8 @@ void SetUniversalAxes(dJointID j, const CVector3& axis1, const CVector3& axis2) 
     dVector3 held2;
     dJointGetUniversalAxis2(j, held2);
     const float a1[3] = {axis1.x, axis1.y, axis1.z};
-    const float h2[3] = {static_cast<float>(held2[0]), static_cast<float>(held2[1]), static_cast<float>(held2[2])};
+    const float h2[3] = {static_cast<float>(held2[0]), static_cast<float>(held2[1]),
+                         static_cast<float>(held2[2])};
     if (AreParallel(a1, h2)) {
         const CVector3 across(axis1.y * axis2.z - axis1.z * axis2.y, axis1.z * axis2.x - axis1.x * axis2.z,
                               axis1.x * axis2.y - axis1.y * axis2.x);
@@ -143,6 +152,8 @@ bool CheckSet(const CPhysicPartSet& set, std::string& strReason) {
                 szWhat = "a radius not above 0";
             else if ((geom.m_nKind == 2 || geom.m_nKind == 3) && geom.m_fLength < 0.0f)
                 szWhat = "a length below 0";
+            else if (geom.m_nKind == 3 && !(geom.m_fLength > 0.0f))
+                szWhat = "a cylinder of no length (no mass)";
             else if (geom.m_nKind == 4 &&
                      !(geom.m_fSize[0] > 0.0f && geom.m_fSize[1] > 0.0f && geom.m_fSize[2] > 0.0f))
                 szWhat = "a box side not above 0";
@@ -164,6 +175,8 @@ bool CheckSet(const CPhysicPartSet& set, std::string& strReason) {
             szWhat = "a rest place or mass too large";
         else if (!IsRotation(part.m_fMatrix))
             szWhat = "a rest matrix whose rotation is not a rotation";
+        else if (!IsRigidColumn(part.m_fMatrix))
+            szWhat = "a rest matrix whose last column is not 0 0 0 1";
         if (szWhat != nullptr) {
             std::snprintf(szText, sizeof szText, "part %zu: %s", p, szWhat);
             strReason = szText;

@@ -144,8 +144,8 @@ void CLocalServer::Accept(winsock::SOCKET listener, ConnectionKind kind) {
         const winsock::SOCKET s =
             winsock::accept(listener, reinterpret_cast<winsock::sockaddr*>(&peer), &nPeer);
         if (s == winsock::INVALID_SOCKET) return;
-        if (static_cast<int>(Connections().size()) >= kMaxConnections) {
-            (void)winsock::closesocket(s);  // full: closed at once
+        if (static_cast<int>(Connections().size()) >= kMaxConnections && !MakeRoom()) {
+            (void)winsock::closesocket(s);  // full of logged-in users: closed at once
             continue;
         }
         const int nSendBytes = kSocketSendBytes;
@@ -157,6 +157,20 @@ void CLocalServer::Accept(winsock::SOCKET listener, ConnectionKind kind) {
         c.kind = kind;
         m_core.OnConnected(nConnection, kind, peer.sin_addr.s_addr);
     }
+}
+
+bool CLocalServer::MakeRoom() {
+    // The connections are numbered in the order they came, so the first that has logged no one
+    // in is the oldest: one that has held its place longest without a login, whoever opened it.
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (it->second.bGone || m_core.HasLoggedIn(it->first)) continue;
+        (void)winsock::closesocket(it->second.s);
+        const int nConnection = it->first;
+        m_clients.erase(it);
+        m_core.OnClosed(nConnection);
+        return true;
+    }
+    return false;
 }
 
 void CLocalServer::Receive(int nConnection, Client& c) {

@@ -2,8 +2,9 @@
 // The local test servers on their sockets: the authentication and lobby TCP listeners and the
 // room host's UDP socket, all on 127.0.0.1, served by one loop that waits on every socket at
 // once. Step serves whatever is pending and returns, so a test can drive client and servers in
-// one loop on one thread. At most kMaxConnections connections; more are closed as soon as they
-// are accepted.
+// one loop on one thread. At most kMaxConnections connections: a newcomer to a full server takes
+// the place of the oldest connection that has logged no one in, and is closed at once only when
+// every place holds a login.
 #include "tools/kvserver/LineCodec.h"
 #include "tools/kvserver/ReceivedTraffic.h"
 #include "tools/kvserver/ServerCore.h"
@@ -80,6 +81,8 @@ private:
     void SendDatagram(const Endpoint& to, const std::vector<uint8_t>& bytes) override;
 
     void Accept(winsock::SOCKET listener, ConnectionKind kind);
+    // Closes the oldest connection that has logged no one in; false when every one has.
+    bool MakeRoom();
     void Receive(int nConnection, Client& c);
     void Flush(Client& c);
     void ReceiveDatagrams();

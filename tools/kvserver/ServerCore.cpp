@@ -7,7 +7,9 @@
 
 #include <kv/win32/Time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <random>
 
 namespace kvserver {
@@ -21,6 +23,9 @@ constexpr DWORD kTokenLifeMs = 10 * 60 * 1000;
 // Wrong logins one authentication connection may send: the last one's refusal closes it.
 constexpr int kMaxWrongLogins = 3;
 constexpr int kLocalServerId = 21;
+// Addresses whose wrong logins are remembered at once; past this a new address is not counted
+// until older ones are forgotten (its account's delay still holds).
+constexpr std::size_t kMaxRememberedAddresses = 4096;
 
 constexpr int kAuthWrongLogin = 70201;     // "wrong account or password"
 constexpr int kAuthLoggedIn = 73030;       // "already logged in"
@@ -83,10 +88,53 @@ void CServerCore::OnLine(int nConnection, const std::string& line) {
     const std::string rest = line.substr(line.find_first_not_of(" \t\r\n\v\f"));
     const std::size_t nAfter = rest.find_first_of(" \t\r\n\v\f");
     const std::string fields = nAfter == std::string::npos ? std::string() : rest.substr(nAfter);
-    if (it->second.kind == ConnectionKind::kAuth)
+    if (it->second.kind == ConnectionKind::kAuth) {
+        if (it->second.held) return;  // its login waits for its answer; nothing else counts meanwhile
         OnAuthLine(nConnection, it->second, nOpcode, fields);
-    else
-        OnLobbyLine(nConnection, it->second, nOpcode, fields);
+        return;
+    }
+    m_output.Begin(nConnection);
+    OnLobbyLine(nConnection, it->second, nOpcode, fields);
+    ChargeRelay(nConnection, it->second, m_output.End());
+}
+
+void CServerCore::CRelayMeter::SendLine(int nConnection, const std::string& line) {
+    if (m_nActing >= 0 && nConnection != m_nActing) m_queued[nConnection] += line.size();
+    m_sink.SendLine(nConnection, line);
+}
+
+void CServerCore::CRelayMeter::Begin(int nActing) {
+    m_nActing = nActing;
+    m_queued.clear();
+}
+
+std::size_t CServerCore::CRelayMeter::End() {
+    std::size_t nMost = 0;
+    for (const auto& [n, nBytes] : m_queued) nMost = std::max(nMost, nBytes);
+    m_nActing = -1;
+    m_queued.clear();
+    return nMost;
+}
+
+void CServerCore::ChargeRelay(int nConnection, Connection& c, std::size_t nBytes) {
+    if (nBytes == 0 || c.bClosing) return;
+    const uint32_t dwNow = Now();
+    const std::size_t nRefilled = static_cast<std::size_t>(dwNow - c.dwRelayMs) * kRelayBytesPerSecond / 1000;
+    c.nRelayDebt -= std::min(c.nRelayDebt, nRefilled);
+    c.dwRelayMs = dwNow;
+    c.nRelayDebt += nBytes;
+    if (c.nRelayDebt <= kRelayBurstBytes) return;
+    // A flood: its sender goes, before the readers' queues fill; its room and lists see it leave
+    // as any dropped connection.
+    c.bClosing = true;
+    m_output.CloseConnection(nConnection);
+}
+
+bool CServerCore::HasLoggedIn(int nConnection) const {
+    const auto it = m_connections.find(nConnection);
+    if (it == m_connections.end()) return false;
+    const Connection& c = it->second;
+    return c.nUser >= 0 || c.nAuthAccount >= 0 || c.nNamingAccount >= 0;
 }
 
 void CServerCore::OnClosed(int nConnection) {
@@ -104,7 +152,8 @@ void CServerCore::OnClosed(int nConnection) {
 void CServerCore::Tick() {
     const uint32_t dwNow = Now();
     for (auto& [n, c] : m_connections) {
-        if (c.bClosing || c.nUser >= 0) continue;
+        // A held login waits for the server, not the client: the wait is no idling.
+        if (c.bClosing || c.nUser >= 0 || c.held) continue;
         // A connection that has said nothing, or said its hello or a refused login and then
         // nothing, holds a place of the bounded few as one that never spoke: the same limit. One
         // that logged an account in, or waits for the account's nickname, waits for a person.
@@ -114,6 +163,7 @@ void CServerCore::Tick() {
         c.bClosing = true;
         m_output.CloseConnection(n);
     }
+    ReleaseHeldLogins(dwNow);
     // Rentals run out by the hour: a look once a second is soon enough.
     if (static_cast<int32_t>(dwNow - m_dwNextRentalCheckMs) >= 0) {
         m_dwNextRentalCheckMs = dwNow + 1000;
@@ -212,9 +262,23 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
     // first one.
     if (!c.bHello) c.dwLastMs = Now();
     c.bHello = true;
+    HeldLogin login{nMode, strName, strPassword};
+    if (static_cast<int32_t>(LoginDueMs(AccountIndex(strName), c.nAddress) - Now()) > 0) {
+        c.held = std::move(login);  // checked by Tick once the delay has run
+        return;
+    }
+    CheckLogin(nConnection, c, login);
+}
+
+void CServerCore::CheckLogin(int nConnection, Connection& c, const HeldLogin& login) {
+    const int nMode = login.nMode;
+    const std::string& strName = login.strName;
+    const std::string& strPassword = login.strPassword;
     // A wrong login is no activity: it keeps no connection open, and one connection gets only a
-    // few, so guessers neither hold the connection places nor guess without end.
+    // few, so guessers neither hold the connection places nor guess without end. Each also slows
+    // the next login of its account and address, whatever connection it comes on.
     auto refuseWrong = [&] {
+        CountWrongLogin(AccountIndex(strName), c.nAddress);
         Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthWrongLogin).Finish());
         if (++c.nWrongLogins < kMaxWrongLogins) return;
         c.bClosing = true;
@@ -230,6 +294,7 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
         return;
     }
     c.dwLastMs = Now();  // the right password: a person at the other end
+    m_wrongByAccount.erase(*nAccount);
     for (const LobbyUser& u : m_users)
         if (u.nConnection >= 0 && u.nAccount == *nAccount) {
             Send(nConnection, kOpAuthLogin, CLineWriter(Now(), kOpAuthLogin).Int(kAuthLoggedIn).Finish());
@@ -268,6 +333,74 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
         .Int(a.nGrade);
     w.Int(1).Int(kLocalServerId).Text(m_settings.strLobbyName).Text(szAddress).Int(0).Int(100).Int(0);
     Send(nConnection, kOpAuthLogin, w.Finish());
+}
+
+int CServerCore::AccountIndex(const std::string& strName) const {
+    for (std::size_t i = 0; i < m_accounts.size(); ++i)
+        if (m_accounts[i].strName == strName) return static_cast<int>(i);
+    return -1;
+}
+
+bool CServerCore::Forget(WrongLogins& w, uint32_t dwNow) const {
+    const uint32_t nQuiet = (dwNow - w.dwCountedMs) / kForgetWrongLoginMs;
+    if (nQuiet >= static_cast<uint32_t>(w.nCount)) {
+        w.nCount = 0;
+    } else {
+        w.nCount -= static_cast<int>(nQuiet);
+        w.dwCountedMs += nQuiet * kForgetWrongLoginMs;
+    }
+    return w.nCount == 0 && static_cast<int32_t>(w.dwNextCheckMs - dwNow) <= 0;
+}
+
+uint32_t CServerCore::LoginDueMs(int nAccount, uint32_t nAddress) {
+    const uint32_t dwNow = Now();
+    uint32_t dwDue = dwNow;
+    auto later = [&](uint32_t dw) {
+        if (static_cast<int32_t>(dw - dwDue) > 0) dwDue = dw;
+    };
+    if (const auto it = m_wrongByAccount.find(nAccount); it != m_wrongByAccount.end()) {
+        if (Forget(it->second, dwNow))
+            m_wrongByAccount.erase(it);
+        else
+            later(it->second.dwNextCheckMs);
+    }
+    if (const auto it = m_wrongByAddress.find(nAddress); it != m_wrongByAddress.end()) {
+        if (Forget(it->second, dwNow))
+            m_wrongByAddress.erase(it);
+        else
+            later(it->second.dwNextCheckMs);
+    }
+    return dwDue;
+}
+
+void CServerCore::CountWrongLogin(int nAccount, uint32_t nAddress) {
+    const uint32_t dwNow = Now();
+    auto count = [&](WrongLogins& w, int nFree) {
+        (void)Forget(w, dwNow);
+        if (w.nCount == 0) w.dwCountedMs = dwNow;
+        ++w.nCount;
+        const int nOver = w.nCount - nFree;
+        const DWORD dwDelay =
+            nOver <= 0 ? 0 : std::min<DWORD>(kFirstLoginDelayMs << std::min(nOver - 1, 16), kMaxLoginDelayMs);
+        w.dwNextCheckMs = dwNow + dwDelay;
+    };
+    if (nAccount >= 0) count(m_wrongByAccount[nAccount], kFreeWrongLogins);
+    // The addresses remembered stay few: the ones whose failures are all forgotten go first.
+    if (m_wrongByAddress.size() >= kMaxRememberedAddresses && m_wrongByAddress.count(nAddress) == 0)
+        for (auto it = m_wrongByAddress.begin(); it != m_wrongByAddress.end();)
+            it = Forget(it->second, dwNow) ? m_wrongByAddress.erase(it) : std::next(it);
+    if (m_wrongByAddress.size() < kMaxRememberedAddresses || m_wrongByAddress.count(nAddress) != 0)
+        count(m_wrongByAddress[nAddress], kFreeWrongLoginsPerAddress);
+}
+
+void CServerCore::ReleaseHeldLogins(uint32_t dwNow) {
+    for (auto& [n, c] : m_connections) {
+        if (!c.held || c.bClosing) continue;
+        if (static_cast<int32_t>(LoginDueMs(AccountIndex(c.held->strName), c.nAddress) - dwNow) > 0) continue;
+        const HeldLogin login = std::move(*c.held);
+        c.held.reset();
+        CheckLogin(n, c, login);
+    }
 }
 
 const Room* CServerCore::FindRoom(int nNumber) const {

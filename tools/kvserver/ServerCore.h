@@ -38,6 +38,24 @@ inline constexpr int kOpBombEvent = 0x7520;
 // server list or type a nickname.
 inline constexpr DWORD kLoginWindowMs = 10 * 60 * 1000;
 
+// Wrong logins are slowed per account and per address: the first kFreeWrongLogins of an account
+// and kFreeWrongLoginsPerAddress of an address (which several people may share) are checked at
+// once; after each further one the next login of that account or from that address
+// waits kFirstLoginDelayMs, doubling with every failure up to kMaxLoginDelayMs, before its password
+// is even looked at (a right password waits as a wrong one does, so the wait tells nothing). One
+// failure is forgotten every kForgetWrongLoginMs; a right password forgets the account's.
+inline constexpr int kFreeWrongLogins = 3;
+inline constexpr int kFreeWrongLoginsPerAddress = 10;
+inline constexpr DWORD kFirstLoginDelayMs = 250;
+inline constexpr DWORD kMaxLoginDelayMs = 4000;
+inline constexpr DWORD kForgetWrongLoginMs = 10 * 1000;
+// What one member may make the server relay to others (game commands, ready marks, channel hops,
+// rooms opened and left, chat), counted as the bytes its requests queue for any one reader: a
+// burst of kRelayBurstBytes, refilled at kRelayBytesPerSecond. A member past it is closed, so a
+// flood is dropped at its sender and never fills the queue of a member who reads.
+inline constexpr std::size_t kRelayBytesPerSecond = 16 * 1024;
+inline constexpr std::size_t kRelayBurstBytes = 64 * 1024;
+
 // Where the core's answers go: the socket server, or a recorder in tests and fuzz targets.
 class IServerOutput {
 public:
@@ -109,8 +127,13 @@ public:
     void OnDatagram(const Endpoint& from, const uint8_t* pBytes, int nLength);
     // Timers: connections without their hello past the limit are closed, and so are those that
     // said it (or were refused a login) and then stay idle that long without logging anyone in;
-    // DO_GAME_GO after the start delay and the round clock once a second.
+    // logins held by the wrong-login delay are checked when it has run; DO_GAME_GO after the start
+    // delay and the round clock once a second.
     void Tick();
+    // Whether the connection has logged someone in: a lobby user, or an authentication that took
+    // an account's right password (logged in, or waiting for its nickname). A full server makes
+    // room by closing the oldest connection that has not.
+    [[nodiscard]] bool HasLoggedIn(int nConnection) const;
 
     // A room that stands without players: holder (an account of the server's own, which no login
     // takes) sits in slot 0 as its master, always ready, and never leaves, starts or sends
@@ -134,6 +157,41 @@ public:
     [[nodiscard]] Account* AccountNamed(const std::string& strName);
 
 private:
+    // The output every answer goes through: while a member's request is served it counts, for
+    // each other connection, the bytes queued there on the member's behalf.
+    class CRelayMeter final : public IServerOutput {
+    public:
+        explicit CRelayMeter(IServerOutput& sink) : m_sink(sink) {}
+        void SendLine(int nConnection, const std::string& line) override;
+        void CloseConnection(int nConnection) override { m_sink.CloseConnection(nConnection); }
+        void SendDatagram(const Endpoint& to, const std::vector<uint8_t>& bytes) override {
+            m_sink.SendDatagram(to, bytes);
+        }
+        // From Begin to End the lines to connections other than nActing are counted; End gives
+        // the most bytes any one of them got.
+        void Begin(int nActing);
+        [[nodiscard]] std::size_t End();
+
+    private:
+        IServerOutput& m_sink;
+        int m_nActing = -1;
+        std::map<int, std::size_t> m_queued;
+    };
+
+    // A login on the authentication port, as read, waiting for the wrong-login delay to run.
+    struct HeldLogin {
+        int nMode = 0;
+        std::string strName;
+        std::string strPassword;
+    };
+    // Recent wrong logins of an account or an address: how many (one forgotten every
+    // kForgetWrongLoginMs) and when the next login may be checked.
+    struct WrongLogins {
+        int nCount = 0;
+        uint32_t dwCountedMs = 0;  // the forgetting is applied up to here
+        uint32_t dwNextCheckMs = 0;
+    };
+
     struct Connection {
         ConnectionKind kind = ConnectionKind::kAuth;
         uint32_t nAddress = 0;
@@ -146,10 +204,30 @@ private:
         // The account whose right password this connection sent, refused for want of a nickname.
         int nNamingAccount = -1;
         int nUser = -1;
+        // A login waiting for the wrong-login delay; what else the connection sends meanwhile is
+        // dropped (a client waits for its login's answer).
+        std::optional<HeldLogin> held;
+        // The bytes relayed to others on its behalf not yet refilled (see kRelayBurstBytes).
+        std::size_t nRelayDebt = 0;
+        uint32_t dwRelayMs = 0;
     };
 
     // Authentication.
     void OnAuthLine(int nConnection, Connection& c, int nOpcode, const std::string& line);
+    // The index of the account of that name, -1 when there is none.
+    [[nodiscard]] int AccountIndex(const std::string& strName) const;
+    // Checks a login read on the authentication port and answers it.
+    void CheckLogin(int nConnection, Connection& c, const HeldLogin& login);
+    // When the next login of that account (-1: none) from that address may be checked.
+    [[nodiscard]] uint32_t LoginDueMs(int nAccount, uint32_t nAddress);
+    // A wrong login of that account (-1: no such account) from that address.
+    void CountWrongLogin(int nAccount, uint32_t nAddress);
+    // Forgets what has been quiet long enough; true when nothing is left to remember.
+    bool Forget(WrongLogins& w, uint32_t dwNow) const;
+    // The held logins whose delay has run are checked, oldest connection first.
+    void ReleaseHeldLogins(uint32_t dwNow);
+    // Charges a member the bytes its request made the server relay; past its share it is closed.
+    void ChargeRelay(int nConnection, Connection& c, std::size_t nBytes);
     [[nodiscard]] std::optional<int> Authenticate(const std::string& strName, const std::string& strPassword);
     // A new nickname on an authentication connection: for the account it logged in or the one it
     // was refused for want of a nickname. The answer's result: 1 when recorded, 74030 when another
@@ -235,7 +313,7 @@ private:
     void SendToUser(int nUser, const std::string& line);
     [[nodiscard]] uint32_t Now() const;
 
-    IServerOutput& m_output;
+    CRelayMeter m_output;
     ServerSettings m_settings;
     std::vector<Account> m_accounts;
     std::vector<Ticket> m_tickets;
@@ -244,6 +322,8 @@ private:
     std::vector<ListedItem> m_itemList;  // at most 100, in the order they were put up
     uint32_t m_nNextListNumber = 1;
     std::map<int, Connection> m_connections;
+    std::map<int, WrongLogins> m_wrongByAccount;
+    std::map<uint32_t, WrongLogins> m_wrongByAddress;
     std::map<int, std::string> m_replaced;
     int16_t m_nNextPlayerId = 1;
     int m_nNextIdNumber = 100001;

@@ -9,6 +9,7 @@
 
 #include <kv/fs/CurrentDir.h>
 #include <kv/fs/FileOps.h>
+#include <kv/fs/Path.h>
 #include <kv/testing/FileBytes.h>
 #include <kv/testing/NarrowPipe.h>
 #include <kv/testing/TempInstallTree.h>
@@ -62,8 +63,8 @@ protected:
         wc.lpfnWndProc = &ExtractTestProc;
         wc.lpszClassName = "KvZipExtractTestWindow";
         (void)RegisterClassA(&wc);
-        m_hWnd = CreateWindowExA(0, "KvZipExtractTestWindow", "extract", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
-                                 nullptr, nullptr);
+        m_hWnd = CreateWindowExA(0, "KvZipExtractTestWindow", "extract", WS_POPUP, 0, 0, 8, 8, nullptr,
+                                 nullptr, nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         ASSERT_EQ(::mkdir(Native("Game").c_str(), 0755), 0);
         m_game = m_tree.WindowsRoot() + "\\Game";
@@ -88,7 +89,8 @@ protected:
     }
     std::string FileBytes(const std::string& relative) const {
         std::string bytes;
-        return platform::testing::ReadBytes(m_tree.WindowsRoot() + "\\" + relative, bytes) ? bytes : "<missing>";
+        return platform::testing::ReadBytes(m_tree.WindowsRoot() + "\\" + relative, bytes) ? bytes
+                                                                                           : "<missing>";
     }
     bool Exists(const std::string& relative) const {
         struct stat st;
@@ -133,12 +135,11 @@ constexpr WPARAM kExtractPiece = 65535;
 TEST_F(ZipExtract, EachEntryPostsItsSequenceAndLandsAtItsPath) {
     const std::string twice = ExtractPattern(2 * kExtractPiece);
     const std::string odd = ExtractPattern(70000);
-    OpenArchive({StoredZipEntry("empty.dat", ""),
-                 StoredZipEntry("twice.bin", twice),
-                 DeflatedZipEntry("a/b/c.txt", odd),
-                 WithZipEntry(StoredZipEntry("Maps/Level1/", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; }),
-                 StoredZipEntry("\\x\\y.dat", "root"),
-                 StoredZipEntry("C:\\x\\z.dat", "drive")});
+    OpenArchive(
+        {StoredZipEntry("empty.dat", ""), StoredZipEntry("twice.bin", twice),
+         DeflatedZipEntry("a/b/c.txt", odd),
+         WithZipEntry(StoredZipEntry("Maps/Level1/", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; }),
+         StoredZipEntry("\\x\\y.dat", "root"), StoredZipEntry("C:\\x\\z.dat", "drive")});
     const struct {
         uint16_t uIndex;
         const char* szPath;  // below Game
@@ -155,11 +156,17 @@ TEST_F(ZipExtract, EachEntryPostsItsSequenceAndLandsAtItsPath) {
          "twice.bin"},
         {2,
          "a/b/c.txt",
-         {{WM_EXTRACT_BEGIN, 70000}, {WM_EXTRACT_PROGRESS, kExtractPiece}, {WM_EXTRACT_PROGRESS, 70000}, {WM_EXTRACT_DONE, 0}},
+         {{WM_EXTRACT_BEGIN, 70000},
+          {WM_EXTRACT_PROGRESS, kExtractPiece},
+          {WM_EXTRACT_PROGRESS, 70000},
+          {WM_EXTRACT_DONE, 0}},
          "a\\b\\c.txt"},
         {3, "Maps/Level1", {}, "Maps\\Level1\\"},
         {4, "x/y.dat", {{WM_EXTRACT_BEGIN, 4}, {WM_EXTRACT_PROGRESS, 4}, {WM_EXTRACT_DONE, 0}}, "\\x\\y.dat"},
-        {5, "x/z.dat", {{WM_EXTRACT_BEGIN, 5}, {WM_EXTRACT_PROGRESS, 5}, {WM_EXTRACT_DONE, 0}}, "C:\\x\\z.dat"},
+        {5,
+         "x/z.dat",
+         {{WM_EXTRACT_BEGIN, 5}, {WM_EXTRACT_PROGRESS, 5}, {WM_EXTRACT_DONE, 0}},
+         "C:\\x\\z.dat"},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.szPath);
@@ -200,7 +207,8 @@ std::string ExtractThroughPipe(CZipReader& reader, uint16_t uIndex, const std::s
                                const std::string& nativeTarget, bool& bResult) {
     platform::testing::CNarrowPipe pipe(nativeTarget);
     EXPECT_TRUE(pipe.IsReady());
-    std::thread worker([&] { bResult = reader.ExtractFile(uIndex, game.c_str(), hWnd, true, nullptr, 65535); });
+    std::thread worker(
+        [&] { bResult = reader.ExtractFile(uIndex, game.c_str(), hWnd, true, nullptr, 65535); });
     std::string got = pipe.ReadFirstByte(20000);
     EXPECT_EQ(got.size(), 1u) << "no byte reached the target";
     reader.m_bAbort = true;
@@ -217,8 +225,9 @@ TEST_F(ZipExtract, AbortStopsAfterThePieceInHandAndTheLastPieceCompletes) {
     const std::string got = ExtractThroughPipe(m_reader, 0, m_game, m_hWnd, Native("Game/big.bin"), bResult);
     EXPECT_FALSE(bResult);
     EXPECT_EQ(got, big.substr(0, kExtractPiece));
-    EXPECT_EQ(Posted(), (std::vector<ExtractMsg>{{WM_EXTRACT_BEGIN, 200000}, {WM_EXTRACT_PROGRESS, kExtractPiece},
-                                                 {WM_EXTRACT_ABORT, 0}}));
+    EXPECT_EQ(Posted(),
+              (std::vector<ExtractMsg>{
+                  {WM_EXTRACT_BEGIN, 200000}, {WM_EXTRACT_PROGRESS, kExtractPiece}, {WM_EXTRACT_ABORT, 0}}));
     m_reader.Close();  // the aborted entry is still open: Close finishes it
 
     // The flag raised while the only piece is written: the entry completes.
@@ -227,8 +236,8 @@ TEST_F(ZipExtract, AbortStopsAfterThePieceInHandAndTheLastPieceCompletes) {
     const std::string last = ExtractThroughPipe(second, 1, m_game, m_hWnd, Native("Game/last.bin"), bResult);
     EXPECT_TRUE(bResult);
     EXPECT_EQ(last, ExtractPattern(10000));
-    EXPECT_EQ(Posted(), (std::vector<ExtractMsg>{{WM_EXTRACT_BEGIN, 10000}, {WM_EXTRACT_PROGRESS, 10000},
-                                                 {WM_EXTRACT_DONE, 0}}));
+    EXPECT_EQ(Posted(), (std::vector<ExtractMsg>{
+                            {WM_EXTRACT_BEGIN, 10000}, {WM_EXTRACT_PROGRESS, 10000}, {WM_EXTRACT_DONE, 0}}));
 
     // Once set, the flag stops every later extraction at its first check: an empty target.
     EXPECT_FALSE(second.ExtractFile(2, m_game.c_str(), m_hWnd, true, nullptr, 65535));
@@ -239,7 +248,8 @@ TEST_F(ZipExtract, AbortStopsAfterThePieceInHandAndTheLastPieceCompletes) {
 }
 
 TEST_F(ZipExtract, CrcMismatchWritesEverythingThenThrows) {
-    OpenArchive({WithZipEntry(DeflatedZipEntry("bad.bin", ExtractPattern(5000)), [](ZipEntrySpec& e) { e.oCrc = 1; })});
+    OpenArchive({WithZipEntry(DeflatedZipEntry("bad.bin", ExtractPattern(5000)),
+                              [](ZipEntrySpec& e) { e.oCrc = 1; })});
     int iCode = 0;
     try {
         (void)m_reader.ExtractFile(0, m_game.c_str(), m_hWnd, true, nullptr, 65535);
@@ -265,8 +275,9 @@ std::string ExtractOutcome(CZipReader& reader, uint16_t uIndex, const std::strin
 
 TEST_F(ZipExtract, HostileNamesNeverWriteOutsideTheFolder) {
     const std::string longName(2000, 'n');
-    const std::vector<std::string> names = {"..\\..\\evil", "a\\..\\..\\evil", "..", "\\..\\x", "C:..\\x", longName,
-                                            "\\\\\\", ".", "../evil", "a/../../../evil/"};
+    const std::vector<std::string> names = {"..\\..\\evil", "a\\..\\..\\evil", "..",     "\\..\\x",
+                                            "C:..\\x",      longName,          "\\\\\\", ".",
+                                            "../evil",      "a/../../../evil/"};
     std::vector<ZipEntrySpec> entries;
     for (const std::string& name : names) entries.push_back(StoredZipEntry(name, "evil"));
     OpenArchive(entries);
@@ -284,7 +295,8 @@ TEST_F(ZipExtract, HostileNamesNeverWriteOutsideTheFolder) {
     m_reader.Close();
     DIR* pDir = ::opendir(Native("Game").c_str());
     int nLeft = 0;
-    while (const dirent* e = ::readdir(pDir)) nLeft += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    while (const dirent* e = ::readdir(pDir))
+        nLeft += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
     ::closedir(pDir);
     EXPECT_EQ(nLeft, 0) << "a refused entry touched the folder";
 }
@@ -296,10 +308,11 @@ TEST_F(ZipExtract, PlantedLinkOutOfTheFolderIsNeverFollowed) {
     ASSERT_TRUE(m_tree.WriteFile("Outside/keep.dat", "keep"));
     ASSERT_EQ(::symlink(Native("Outside").c_str(), Native("Game/Data").c_str()), 0);
     ASSERT_EQ(::symlink(Native("Outside/keep.dat").c_str(), Native("Game/keep.dat").c_str()), 0);
-    OpenArchive({StoredZipEntry("Data\\new.dat", "evil"), StoredZipEntry("data\\Sub\\new.dat", "evil"),
-                 WithZipEntry(StoredZipEntry("Data\\Dir\\", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; }),
-                 StoredZipEntry("Data\\keep.dat", "evil"), StoredZipEntry("keep.dat", "evil"),
-                 WithZipEntry(StoredZipEntry("keep.dat", "evil"), [](ZipEntrySpec& e) { e.uDosAttributes = 0x21; })});
+    OpenArchive(
+        {StoredZipEntry("Data\\new.dat", "evil"), StoredZipEntry("data\\Sub\\new.dat", "evil"),
+         WithZipEntry(StoredZipEntry("Data\\Dir\\", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; }),
+         StoredZipEntry("Data\\keep.dat", "evil"), StoredZipEntry("keep.dat", "evil"),
+         WithZipEntry(StoredZipEntry("keep.dat", "evil"), [](ZipEntrySpec& e) { e.uDosAttributes = 0x21; })});
     const std::set<std::string> before = ListOutside();
     for (uint16_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
@@ -314,10 +327,11 @@ TEST_F(ZipExtract, PlantedLinkOutOfTheFolderIsNeverFollowed) {
 TEST_F(ZipExtract, FilesAndFoldersInEachOthersPlace) {
     ASSERT_EQ(::mkdir(Native("Game/Folder").c_str(), 0755), 0);
     ASSERT_TRUE(m_tree.WriteFile("Game/Plain.dat", "plain"));
-    OpenArchive({StoredZipEntry("folder", "x"),
-                 WithZipEntry(StoredZipEntry("FOLDER", "x"), [](ZipEntrySpec& e) { e.uDosAttributes = 0x21; }),
-                 WithZipEntry(StoredZipEntry("Plain.dat\\", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; }),
-                 StoredZipEntry("Plain.dat\\inner.dat", "x")});
+    OpenArchive(
+        {StoredZipEntry("folder", "x"),
+         WithZipEntry(StoredZipEntry("FOLDER", "x"), [](ZipEntrySpec& e) { e.uDosAttributes = 0x21; }),
+         WithZipEntry(StoredZipEntry("Plain.dat\\", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; }),
+         StoredZipEntry("Plain.dat\\inner.dat", "x")});
     EXPECT_EQ(ExtractOutcome(m_reader, 0, m_game), "file exception 5");
     m_reader.Close();
     ASSERT_TRUE(m_reader.Open((m_tree.WindowsRoot() + "\\patch.zip").c_str(), 0, 0));
@@ -349,14 +363,16 @@ TEST_F(ZipExtract, AttributesPermissionsAndTimesOfWhatIsWritten) {
             e.uUnixMode = uMode;
         });
     };
-    OpenArchive({unix("run.sh", 0100755), unix("setuid.sh", 0104755), unix("link", 0120777),
-                 WithZipEntry(StoredZipEntry("ro.dat", "new"), [](ZipEntrySpec& e) { e.uDosAttributes = 0x21; }),
-                 StoredZipEntry("plain.dat", "new"),
-                 WithZipEntry(StoredZipEntry("dated.dat", "d"), [](ZipEntrySpec& e) {
-                     e.uDate = static_cast<uint16_t>(((2024 - 1980) << 9) | (7 << 5) | 15);
-                     e.uTime = static_cast<uint16_t>((13 << 11) | (45 << 5) | (30 / 2));
-                 }),
-                 WithZipEntry(StoredZipEntry("Tools/", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; })});
+    OpenArchive(
+        {unix("run.sh", 0100755), unix("setuid.sh", 0104755), unix("link", 0120777),
+         WithZipEntry(StoredZipEntry("ro.dat", "new"), [](ZipEntrySpec& e) { e.uDosAttributes = 0x21; }),
+         StoredZipEntry("plain.dat", "new"),
+         WithZipEntry(StoredZipEntry("dated.dat", "d"),
+                      [](ZipEntrySpec& e) {
+                          e.uDate = static_cast<uint16_t>(((2024 - 1980) << 9) | (7 << 5) | 15);
+                          e.uTime = static_cast<uint16_t>((13 << 11) | (45 << 5) | (30 / 2));
+                      }),
+         WithZipEntry(StoredZipEntry("Tools/", ""), [](ZipEntrySpec& e) { e.uDosAttributes = 0x10; })});
     // An older read-only copy of ro.dat and of plain.dat stand in the way.
     for (const char* szName : {"Game/ro.dat", "Game/plain.dat"}) {
         ASSERT_TRUE(m_tree.WriteFile(szName, "old"));
@@ -401,8 +417,8 @@ TEST_F(ZipExtract, FolderCallsMakeParentsFirstAndTellKindsApart) {
     const struct {
         std::string path;
         int iKind;
-    } kRows[] = {{game + "\\file.dat", 1}, {game + "\\FILE.DAT", 1}, {game + "\\a", -1}, {"Z:\\", -1},
-                 {game + "\\none", 0}, {game + "\\none\\deeper", 0}};
+    } kRows[] = {{game + "\\file.dat", 1}, {game + "\\FILE.DAT", 1},    {game + "\\a", -1}, {"Z:\\", -1},
+                 {game + "\\none", 0},     {game + "\\none\\deeper", 0}};
     for (const auto& row : kRows) EXPECT_EQ(GetPathKind(row.path.c_str()), row.iKind) << row.path;
 
     // IsDirectory changes only this thread's folder, and changes it back.
@@ -458,12 +474,34 @@ TEST(ZipEntryPath, TargetsFormedOrRefused) {
     };
     for (const auto& row : kRows) {
         std::string target = "stale";
-        EXPECT_EQ(FormZipExtractTarget(szGame, row.szName, row.bFullPath, 0x20, target), row.szTarget != nullptr)
+        EXPECT_EQ(FormZipExtractTarget(szGame, row.szName, row.bFullPath, 0x20, target),
+                  row.szTarget != nullptr)
             << row.szName;
         EXPECT_EQ(target, row.szTarget ? row.szTarget : "") << row.szName;
     }
     std::string target;
     EXPECT_FALSE(FormZipExtractTarget(szGame, std::string(300, 'x').c_str(), true, 0x20, target));
+}
+
+// One length rule for the target: a plain name is formed exactly while the whole target fits the
+// longest path the file layer takes, and every formed target is one the layer resolves inside the
+// folder; one letter more is refused, never formed into a path the layer then calls outside.
+TEST(ZipEntryPath, NamesAtTheEdgeOfTheLongestPath) {
+    const std::string folder = "Z:\\Game\\Install\\";
+    for (const bool bFullPath : {true, false}) {
+        for (std::size_t n = 236; n <= 264; ++n) {
+            const std::string name(n, 'n');
+            std::string target;
+            const bool bFits = folder.size() + n <= platform::fs::kMaxWindowsPath;
+            ASSERT_EQ(FormZipExtractTarget(folder.c_str(), name.c_str(), bFullPath, 0x20, target), bFits)
+                << n;
+            if (!bFits) continue;
+            EXPECT_EQ(target, folder + name);
+            EXPECT_TRUE(platform::fs::IsInside(folder.c_str(), target.c_str())) << n;
+            std::string native;
+            EXPECT_TRUE(platform::fs::ToNative(target, native)) << n;
+        }
+    }
 }
 
 }  // namespace

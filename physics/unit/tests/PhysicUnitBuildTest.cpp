@@ -3,9 +3,9 @@
 // cannot take.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cfloat>
 #include <cmath>
+#include <cstdarg>
 #include <limits>
 
 #include "physics/unit/tests/UnitTestSupport.h"
@@ -336,7 +336,8 @@ TEST_F(UnitBuild, UniversalJointsTakeTheirAxesWithoutALibraryComplaint) {
         const dReal* got[2] = {a1, a2};
         for (int k = 0; k < 2; ++k) {
             for (int i = 0; i < 3; ++i)
-                EXPECT_NEAR(got[k][i], want[k][static_cast<std::size_t>(i)], 1e-5) << c.szWhat << ", axis " << k + 1;
+                EXPECT_NEAR(got[k][i], want[k][static_cast<std::size_t>(i)], 1e-5)
+                    << c.szWhat << ", axis " << k + 1;
         }
         EXPECT_NEAR(anchor[0], 2.0, 1e-5) << c.szWhat;  // (-1, 0, 0) through the arm's rest matrix
         // At rest the joint stands at its zero angles, measured from the axes it holds.
@@ -363,6 +364,12 @@ TEST_F(UnitBuild, ContentTheLibraryCannotTakeIsRefusedWithItsReason) {
     capsule.fRadius = 0.5f;
     capsule.fLength = -1.0f;
     cases.push_back({"length", OnePartSet({capsule}), "length below 0"});
+    // A cylinder of no length weighs nothing: the library's mass check stops on it when the part
+    // is built (a damaged copy of the demo car's file gave one).
+    formats::PhyGeomRecord flatCylinder = capsule;
+    flatCylinder.nKind = 3;
+    flatCylinder.fLength = 0.0f;
+    cases.push_back({"cylinder length", OnePartSet({flatCylinder}), "cylinder of no length"});
     formats::PhyPartSetRecord rest = OnePartSet({BoxShape(2, 2, 2)});
     rest.parts[0].matrix[5] = kNaN;
     cases.push_back({"rest matrix", rest, "rest matrix"});
@@ -390,6 +397,14 @@ TEST_F(UnitBuild, ContentTheLibraryCannotTakeIsRefusedWithItsReason) {
     formats::PhyPartSetRecord flat = OnePartSet({BoxShape(2, 2, 2)});
     flat.parts[0].matrix[0] = 0.0f;
     cases.push_back({"rest matrix not a rotation", flat, "not a rotation"});
+    // A rest matrix with a rotation but no rigid last column: the pose relative to its parent that
+    // a jointed part takes through the inverse put a damaged demo car's turret 10^24 away, and the
+    // world, stepped, stopped in the library's rotation check.
+    for (const int nAt : {3, 7, 11, 15}) {
+        formats::PhyPartSetRecord projective = JointSet(Words(3, 0));
+        projective.parts[1].matrix[static_cast<std::size_t>(nAt)] = nAt == 15 ? 1e-20f : 0.5f;
+        cases.push_back({"rest matrix's last column", projective, "last column"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         CTestUnit unit(m_pWorld.get(), kUnitCar);

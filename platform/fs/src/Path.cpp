@@ -363,6 +363,9 @@ bool IsInside(const char* folder, const char* path) {
         if (!detail::AppendComponents(rest, target.parts)) return false;
     }
     if (target.cDrive != base.cDrive || target.parts.size() <= base.parts.size()) return false;
+    // The one length rule of every path the layer resolves: a target past it names nothing the
+    // layer will open, however it was given.
+    if (detail::ToWindowsString(target).size() > kMaxWindowsPath) return false;
     for (std::size_t i = 0; i < base.parts.size(); ++i)
         if (!detail::EqualsIgnoreCase(base.parts[i], target.parts[i])) return false;
     return true;

@@ -103,6 +103,14 @@ TEST(PlatformPath, IsInsideFoldsDotsBeforeDeciding) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::fs::IsInside(c.szFolder, c.szPath), c.bInside) << c.szFolder << " / " << c.szPath;
+    // The length rule of every resolved path holds for a relative path as for an absolute one:
+    // "Z:\\games\\Korvane\\" and a name, 259 characters in all, is inside; one letter more is not.
+    for (const std::size_t n : {242u, 243u}) {
+        const std::string name(n, 'x');
+        const std::string absolute = "Z:\\games\\Korvane\\" + name;
+        EXPECT_EQ(platform::fs::IsInside("Z:\\games\\Korvane", name.c_str()), n == 242u) << n;
+        EXPECT_EQ(platform::fs::IsInside("Z:\\games\\Korvane", absolute.c_str()), n == 242u) << n;
+    }
 }
 
 using PlatformPathOnDisk = FsTreeTest;

@@ -1,5 +1,9 @@
 // Strips from meshoptimizer: the list is ordered for the vertex cache, stripified with degenerate
 // stitches, and the strip is kept only when it is shorter and draws the same oriented triangles.
+// The library's best cache order rescores every triangle of a vertex each time that vertex is
+// used, so its cost grows with the square of the corners a vertex has; a list with a vertex past
+// kMaxOrderedValence (a long fan, or a file's faces left at their zero corners) is ordered by the
+// library's simple cache model instead, whose cost grows with the list alone.
 #include <kv/tristrip/NvTriStrip.h>
 
 #include <meshoptimizer.h>
@@ -10,6 +14,10 @@
 #include <vector>
 
 namespace {
+
+// More triangle corners on one vertex than any model's vertex has (a cap of 64 segments has 64).
+constexpr size_t kMaxOrderedValence = 256;
+constexpr unsigned kFifoCacheSize = 16;
 
 using CTriangle = std::array<uint32_t, 3>;
 
@@ -68,7 +76,13 @@ bool GenerateStrips(const uint16_t* pIndices, uint32_t nIndexCount, PrimitiveGro
     const std::vector<uint32_t> list(pIndices, pIndices + nIndexCount);
     const size_t nVertices = *std::max_element(list.begin(), list.end()) + size_t{1};
     std::vector<uint32_t> ordered(list.size());
-    meshopt_optimizeVertexCache(ordered.data(), list.data(), list.size(), nVertices);
+    std::vector<size_t> corners(nVertices, 0);
+    size_t nMostCorners = 0;
+    for (const uint32_t n : list) nMostCorners = std::max(nMostCorners, ++corners[n]);
+    if (nMostCorners <= kMaxOrderedValence)
+        meshopt_optimizeVertexCache(ordered.data(), list.data(), list.size(), nVertices);
+    else
+        meshopt_optimizeVertexCacheFifo(ordered.data(), list.data(), list.size(), nVertices, kFifoCacheSize);
     std::vector<uint32_t> strip(meshopt_stripifyBound(list.size()));
     strip.resize(meshopt_stripify(strip.data(), ordered.data(), ordered.size(), nVertices, 0));
 

@@ -1,12 +1,14 @@
 // Strips must draw exactly the triangles of the list they came from, each with its winding: the
 // groups are read back here the way the device draws them (strips alternate their winding, stitch
 // triangles with a repeated index draw nothing) and compared with the input as an oriented set.
+#include <kv/testing/WaitFactor.h>
 #include <kv/tristrip/NvTriStrip.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,28 @@ TEST(TriStrip, GroupsDrawExactlyTheListsOrientedTriangles) {
         else
             EXPECT_EQ(std::vector<uint16_t>(groups[0].indices, groups[0].indices + groups[0].indexCount),
                       c.list);
+        DeleteStrips(groups);
+    }
+}
+
+// Lists whose cost the best cache order would square: 48,000 triangles round one vertex (a fan)
+// and as many left at their zero corners (a model file that announces faces it never lists).
+// Each is done in a fraction of the time that order takes, and still draws exactly its triangles.
+TEST(TriStrip, ListsWithAVertexOfVeryManyCornersTakeTimeInProportion) {
+    constexpr uint16_t kTriangles = 48000;
+    std::vector<uint16_t> fan;
+    for (uint16_t i = 1; i <= kTriangles; ++i) fan.insert(fan.end(), {0, i, static_cast<uint16_t>(i + 1)});
+    const std::vector<uint16_t> zeros(3u * kTriangles, 0);
+    const std::vector<uint16_t>* lists[] = {&fan, &zeros};
+    for (const std::vector<uint16_t>* pList : lists) {
+        const std::clock_t start = std::clock();
+        PrimitiveGroup* groups = nullptr;
+        uint16_t nGroups = 0;
+        ASSERT_TRUE(GenerateStrips(pList->data(), static_cast<uint32_t>(pList->size()), &groups, &nGroups));
+        const double fSeconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        EXPECT_LT(fSeconds, 1.0 * platform::testing::WaitFactor())
+            << (pList == &fan ? "fan" : "zero corners");
+        EXPECT_EQ(FromGroups(groups, nGroups), FromList(*pList));
         DeleteStrips(groups);
     }
 }

@@ -11,9 +11,11 @@
 
 #include <kv/testing/ChildProcess.h>
 #include <kv/testing/LoopbackPeers.h>
+#include <kv/winsock/SocketWaiter.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -48,6 +50,12 @@ std::string ResultOf(const std::string& line) {
 std::string Field(const std::string& line, std::size_t nIndex) {
     const std::vector<std::string> t = Tokens(line);
     return nIndex < t.size() ? t[nIndex] : "";
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 std::string Scrambled(std::string text) {
@@ -312,12 +320,20 @@ void SilentConnections() {
 
 // 256 connections, the server's bound, that say their hello on the lobby or send one wrong login
 // on the authentication port, and then nothing: each is closed after the hello limit as a silent
-// one is, so the well-behaved pair after them gets in.
+// one is, so the well-behaved pair after them gets in. The wrong logins are for a name that is no
+// account and come from loopback addresses of their own, ten each, so no delay of wrong logins
+// holds them: each is answered at once.
 void IdleAfterHelloOrAWrongLogin() {
     std::vector<std::unique_ptr<CWireClient>> idle;
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 128 / kvserver::kFreeWrongLoginsPerAddress + 1; ++i)
+        addresses.push_back("127.0.2." + std::to_string(i + 1));
     for (int i = 0; i < 256; ++i) {
-        idle.push_back(std::make_unique<CWireClient>(i % 2 == 0 ? g_server.nAuth : g_server.nLobby));
-        idle.back()->Send(i % 2 == 0 ? "4352 0 demo1 wrong NULL NULL 0 20" : kHello);
+        const std::string& from =
+            addresses[static_cast<std::size_t>(i / 2 / kvserver::kFreeWrongLoginsPerAddress)];
+        idle.push_back(i % 2 == 0 ? std::make_unique<CWireClient>(g_server.nAuth, 0, from.c_str())
+                                  : std::make_unique<CWireClient>(g_server.nLobby));
+        idle.back()->Send(i % 2 == 0 ? "4352 0 nobody wrong NULL NULL 0 20" : kHello);
     }
     int nAnswered = 0;
     for (std::size_t i = 0; i < idle.size(); ++i) {
@@ -326,23 +342,27 @@ void IdleAfterHelloOrAWrongLogin() {
         const std::string& transcript = idle[i]->Transcript();
         if (transcript.empty()) continue;
         ++nAnswered;
-        EXPECT_NE(transcript.find(i % 2 == 0 ? " 4352 70201 " : " 24832 1 "), std::string::npos) << i << transcript;
+        EXPECT_NE(transcript.find(i % 2 == 0 ? " 4352 70201 " : " 24832 1 "), std::string::npos)
+            << i << transcript;
     }
     EXPECT_GE(nAnswered, 240);
 }
 
-// 256 connections, the server's bound, that keep sending wrong logins for demo1 every 300 ms: a
-// refused login keeps no connection open and each is closed after a few, so a well-behaved client
-// that keeps trying gets in while they still send, and no guesser got more than three answers.
+// 256 connections, the server's bound, that keep sending wrong logins for demo3 from another
+// address every 300 ms: a refused login keeps no connection open, each is closed after a few, and
+// a full server closes the oldest of them for a newcomer, so a well-behaved client (demo2, from
+// this address) that keeps trying gets in while they still send, and no guesser got more than
+// three answers.
 void RepeatedWrongLogins() {
     std::vector<std::unique_ptr<CWireClient>> guessers;
-    for (int i = 0; i < 256; ++i) guessers.push_back(std::make_unique<CWireClient>(g_server.nAuth));
+    for (int i = 0; i < 256; ++i)
+        guessers.push_back(std::make_unique<CWireClient>(g_server.nAuth, 0, "127.0.0.2"));
     bool bServed = false;
     for (int nRound = 0; nRound < 30 && !bServed; ++nRound) {
         const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
         for (std::size_t i = 0; i < guessers.size(); ++i)
             if (!guessers[i]->WaitClosed(1))
-                guessers[i]->Send("4352 0 demo1 guess" + std::to_string(nRound) + "x" + std::to_string(i) +
+                guessers[i]->Send("4352 0 demo3 guess" + std::to_string(nRound) + "x" + std::to_string(i) +
                                   " NULL NULL 0 20");
         // The well-behaved client: invited, and its login answered.
         CWireClient auth(g_server.nAuth);
@@ -353,14 +373,10 @@ void RepeatedWrongLogins() {
         std::this_thread::sleep_until(next);
     }
     EXPECT_TRUE(bServed) << "the guessers held every connection place";
+    // Most of their logins wait for the delay of wrong logins when they stop (and leave with it).
     for (std::size_t i = 0; i < guessers.size(); ++i) {
-        EXPECT_TRUE(guessers[i]->WaitClosed(3 * kHelloLimitMs)) << i;
-        const std::string& transcript = guessers[i]->Transcript();
-        std::size_t nRefused = 0;
-        for (std::size_t at = transcript.find(" 4352 70201 "); at != std::string::npos;
-             at = transcript.find(" 4352 70201 ", at + 1))
-            ++nRefused;
-        EXPECT_LE(nRefused, 3u) << i;
+        (void)guessers[i]->WaitClosed(1);
+        EXPECT_LE(Count(guessers[i]->Transcript(), " 4352 70201 "), 3u) << i;
     }
 }
 
@@ -396,6 +412,66 @@ void ChatFlood() {
     std::string pong;
     for (int i = 0; i < 30 && pong.empty(); ++i) pong = flooder.lobby->NextOf(0x6400);
     EXPECT_NE(pong, "") << "the flooder's ping after the flood was never answered";
+}
+
+// A member relays at the rate its connection takes (game commands, ready marks, channel hops,
+// rooms opened and left) beside demo2, who reads nothing meanwhile through a 4 KiB receive buffer;
+// the flooder reads every answer of its own. The flooder is closed, and the reader stays, has
+// heard some of it and is answered afterwards. nextLine gives the flooder's i-th line.
+void RelayFlood(const LoggedIn& reader, const LoggedIn& flooder,
+                const std::function<std::string(int)>& nextLine) {
+    std::size_t nSent = 0;
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int i = 0;
+         std::chrono::steady_clock::now() < stop && flooder.lobby->IsOpen() && nSent < (2u << 20);) {
+        std::string chunk;
+        while (chunk.size() < 4096) chunk += Scrambled(nextLine(i++) + " \n");
+        nSent += flooder.lobby->SendAll(chunk);
+        if (flooder.lobby->WaitClosed(1)) break;
+        (void)flooder.lobby->Quiet();  // its own answers
+    }
+    EXPECT_TRUE(flooder.lobby->WaitClosed()) << "the flooder stayed after " << nSent << " bytes";
+    while (!reader.lobby->Quiet()) {
+    }
+    reader.lobby->Send("25600 1234");
+    EXPECT_NE(reader.lobby->NextOf(0x6400), "") << "the reader was dropped";
+}
+
+// The flooder in a room of the reader's: ready marks, then a game command of its own slot.
+void RoomCommandFlood(int nCommand) {
+    const LoggedIn reader = LogIn(2, 4096);
+    const std::string strRoom = OpenRoom(reader);
+    const LoggedIn flooder = LogIn(1);
+    flooder.lobby->Send("29456 " + strRoom + " NULL");
+    const std::string joined = flooder.lobby->NextOf(0x7310);
+    ASSERT_EQ(ResultOf(joined), "1");
+    const std::string strSlot = Field(joined, 3);
+    RelayFlood(reader, flooder, [&](int i) { return Command(strSlot, strRoom, nCommand, {i % 2, i, 0, 0}); });
+    EXPECT_GT(Count(reader.lobby->Transcript(), " 30000 "), 0u);
+}
+void ReadyFlood() {
+    RoomCommandFlood(50);
+}
+void GameCommandFlood() {
+    RoomCommandFlood(120);
+}
+
+// Channel hops between channels 1 and 2 beside the reader in channel 1: each sends the reader its
+// user page again.
+void ChannelHopFlood() {
+    const LoggedIn reader = LogIn(2, 4096);
+    const LoggedIn flooder = LogIn(1);
+    RelayFlood(reader, flooder, [](int i) { return std::string(i % 2 == 0 ? "28673 2" : "28673 1"); });
+    EXPECT_GT(Count(reader.lobby->Transcript(), " 28928 "), 1u);
+}
+
+// A room opened and left again and again in the reader's channel: each shows the reader a row.
+void RoomOpenLeaveFlood() {
+    const LoggedIn reader = LogIn(2, 4096);
+    const LoggedIn flooder = LogIn(1);
+    RelayFlood(reader, flooder,
+               [](int i) { return std::string(i % 2 == 0 ? "29440 Check 0 NULL 0 2 0 0 0" : "29504"); });
+    EXPECT_GT(Count(reader.lobby->Transcript(), " 29200 "), 0u);
 }
 
 // demo1 asks for demo2's nickname on its own authenticated connection, in its letters or others':
@@ -520,6 +596,10 @@ TEST(HostileClients, EveryRowLeavesTheServerServing) {
         {"256 connections idle after their hello or a wrong login", IdleAfterHelloOrAWrongLogin},
         {"256 connections that keep sending wrong logins", RepeatedWrongLogins},
         {"a member flooding the channel's chat beside a slow reader", ChatFlood},
+        {"a member flooding ready marks beside a slow reader", ReadyFlood},
+        {"a member flooding game commands beside a slow reader", GameCommandFlood},
+        {"a member hopping channels beside a slow reader", ChannelHopFlood},
+        {"a member opening and leaving rooms beside a slow reader", RoomOpenLeaveFlood},
         {"the nickname of another account", NicknameOfAnotherAccount},
         {"a rename without authentication", RenameWithoutAuthentication},
         {"a lobby login by a second connection", LobbyLoginBySecondConnection},
@@ -554,6 +634,164 @@ TEST(ServerRestart, StartsAgainOnTheSamePortsAtOnceAndTheClientLogsInAgain) {
     EXPECT_EQ(g_server.nLobby, nLobby);
     EXPECT_EQ(g_server.nPeer, nPeer);
     ExpectServedWell();
+    EXPECT_EQ(g_server.process.Stop(), 0);
+}
+
+// Connections that come back as soon as the server closes them, on both ports, from a thread of
+// their own: sockets in one wait, which say nothing and read what comes until the server closes
+// them, then connect again at once.
+class CConnectionStorm {
+public:
+    explicit CConnectionStorm(int nConnections) {
+        m_thread = std::thread([this, nConnections] { Run(nConnections); });
+    }
+    ~CConnectionStorm() {
+        m_bStop = true;
+        m_thread.join();
+    }
+    CConnectionStorm(const CConnectionStorm&) = delete;
+    CConnectionStorm& operator=(const CConnectionStorm&) = delete;
+    [[nodiscard]] long Reconnects() const { return m_nReconnects; }
+
+private:
+    static winsock::SOCKET Open(uint16_t nPort) {
+        const winsock::SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+        winsock::sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = winsock::htons(nPort);
+        a.sin_addr.s_addr = winsock::htonl(INADDR_LOOPBACK);
+        // The listener's queue takes it before the server accepts it.
+        (void)winsock::connect(s, reinterpret_cast<const winsock::sockaddr*>(&a), sizeof a);
+        winsock::u_long nOn = 1;
+        (void)winsock::ioctlsocket(s, FIONBIO, &nOn);
+        return s;
+    }
+    void Run(int nConnections) {
+        std::vector<winsock::SOCKET> sockets;
+        for (int i = 0; i < nConnections; ++i)
+            sockets.push_back(Open(i % 2 == 0 ? g_server.nAuth : g_server.nLobby));
+        platform::winsock::CSocketWaiter waiter;
+        while (!m_bStop) {
+            waiter.Clear();
+            for (winsock::SOCKET s : sockets) waiter.Add(s, true, false);
+            if (waiter.Wait(10) <= 0) continue;
+            for (std::size_t i = 0; i < sockets.size(); ++i) {
+                if (!waiter.IsReadable(i)) continue;
+                char buf[4096];
+                const int n = winsock::recv(sockets[i], buf, sizeof buf, 0);
+                if (n > 0 || (n < 0 && winsock::WSAGetLastError() == winsock::WSAEWOULDBLOCK)) continue;
+                (void)winsock::closesocket(sockets[i]);
+                sockets[i] = Open(i % 2 == 0 ? g_server.nAuth : g_server.nLobby);
+                ++m_nReconnects;
+            }
+        }
+        for (winsock::SOCKET s : sockets) (void)winsock::closesocket(s);
+    }
+    std::atomic<bool> m_bStop{false};
+    std::atomic<long> m_nReconnects{0};
+    std::thread m_thread;
+};
+
+// Whether demo account n authenticates and logs in to the lobby, as a client does: each answer
+// waited for 2 s at most.
+bool LogsIn(int n) {
+    CWireClient auth(g_server.nAuth);
+    if (ResultOf(auth.NextOf(0x1200)) != "1") return false;
+    auth.Send("4352 0 demo" + std::to_string(n) + " " + g_server.passwords[n - 1] + " NULL NULL 0 20");
+    const std::string strAnswer = auth.NextOf(0x1100);
+    if (ResultOf(strAnswer) != "1") return false;
+    CWireClient lobby(g_server.nLobby);
+    lobby.Send(kHello);
+    if (ResultOf(lobby.NextOf(0x6100)) != "1") return false;
+    lobby.Send(LoginLine("demo" + std::to_string(n), n, strAnswer));
+    const bool bIn = ResultOf(lobby.NextOf(0x6200)) == "1";
+    // Logged out before the account's next login: the server has seen the close once it answers
+    // the next connection.
+    lobby.Close();
+    auth.Close();
+    return bIn;
+}
+
+// More connections than the server's bound that say nothing and come back as soon as they are
+// closed: a full server makes room by closing the oldest connection that has logged no one in,
+// so every login of well-behaved clients between them still gets in.
+TEST(CrowdedServer, LoginsGetInBesideMoreSilentConnectionsThanPlacesThatComeBackAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({}));
+    {
+        CConnectionStorm storm(320);
+        // Until the storm has filled the places and been closed at least once all round.
+        for (int i = 0; i < 500 && storm.Reconnects() < 320; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GE(storm.Reconnects(), 320);
+        int nIn = 0;
+        for (int i = 0; i < 15; ++i) nIn += LogsIn(1 + i % 2) ? 1 : 0;
+        EXPECT_EQ(nIn, 15) << "after " << storm.Reconnects() << " reconnections";
+    }
+    EXPECT_EQ(g_server.process.Stop(), 0);
+}
+
+// Guessers that connect again after every refusal, eight at once for two seconds, each connection
+// with one wrong login. Refusals come as fast as the server checks logins; how many in the time.
+std::size_t RefusalsInTwoSeconds(const std::function<std::string(int)>& login,
+                                 const std::function<const char*(int)>& from) {
+    std::vector<std::unique_ptr<CWireClient>> guessers(8);
+    std::size_t nRefused = 0;
+    int nNext = 0;
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < stop) {
+        for (auto& guesser : guessers) {
+            const bool bClosed = guesser && guesser->WaitClosed(1);
+            const bool bRefused = guesser && guesser->Transcript().find(" 4352 70201 ") != std::string::npos;
+            if (guesser && !bClosed && !bRefused) continue;
+            nRefused += bRefused ? 1 : 0;
+            guesser = std::make_unique<CWireClient>(g_server.nAuth, 0, from(nNext));
+            guesser->Send(login(nNext++));
+        }
+    }
+    return nRefused;
+}
+
+// Wrong logins are slowed for their address and for their account, whatever connection they come
+// on: a guesser that reconnects after every refusal is refused a handful of times in two seconds,
+// not thousands. Others are not slowed by the address's delay, and the account's owner still
+// gets in once the guessers stop, within the longest delay.
+TEST(WrongLogins, AreSlowedPerAddressAndPerAccountWhateverTheConnection) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({}));
+    // The first few are checked at once; then 250 ms, 500 ms, 1 s between checks.
+    std::thread other;
+    bool bOtherIn = false;
+    const std::size_t nByAddress = RefusalsInTwoSeconds(
+        [&](int i) {
+            // Once the address's delay holds the guessers: a login from 127.0.0.1.
+            if (i == 8 + kvserver::kFreeWrongLoginsPerAddress + 1)
+                other = std::thread([&] { bOtherIn = LogsIn(2); });
+            return "4352 0 nobody" + std::to_string(i) + " wrong NULL NULL 0 20";
+        },
+        [](int) { return "127.0.0.2"; });
+    if (other.joinable()) other.join();
+    EXPECT_GE(nByAddress, static_cast<std::size_t>(kvserver::kFreeWrongLoginsPerAddress));
+    EXPECT_LE(nByAddress, static_cast<std::size_t>(kvserver::kFreeWrongLoginsPerAddress + 5))
+        << "names that are no account, from one address";
+    EXPECT_TRUE(bOtherIn) << "a login from another address waited for the guessers' delay";
+
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 200; ++i) addresses.push_back("127.0.1." + std::to_string(i + 1));
+    const std::size_t nByAccount = RefusalsInTwoSeconds(
+        [](int i) { return "4352 0 demo1 guess" + std::to_string(i) + " NULL NULL 0 20"; },
+        [&](int i) { return addresses[static_cast<std::size_t>(i) % addresses.size()].c_str(); });
+    EXPECT_GE(nByAccount, static_cast<std::size_t>(kvserver::kFreeWrongLogins));
+    EXPECT_LE(nByAccount, static_cast<std::size_t>(kvserver::kFreeWrongLogins + 5))
+        << "one account, from many addresses";
+
+    const auto start = std::chrono::steady_clock::now();
+    CWireClient auth(g_server.nAuth);
+    EXPECT_EQ(ResultOf(auth.NextOf(0x1200)), "1");
+    auth.Send("4352 0 demo1 " + g_server.passwords[0] + " NULL NULL 0 20");
+    std::string strAnswer;
+    for (int i = 0; i < 3 && strAnswer.empty(); ++i) strAnswer = auth.NextOf(0x1100);
+    EXPECT_EQ(ResultOf(strAnswer), "1") << "the owner's login after the guessers";
+    EXPECT_LE(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(kvserver::kMaxLoginDelayMs + 1000));
     EXPECT_EQ(g_server.process.Stop(), 0);
 }
 

@@ -1048,11 +1048,30 @@ TEST_F(ServerFlow, ThePingAnswersThePlayTimeLeftCountingDown) {
     EXPECT_EQ(left(3), 0);
 }
 
-TEST_F(ServerFlow, ConnectionsBeyondTheBoundAreClosedAtOnce) {
+// A full server makes room for a newcomer by closing the oldest connection that has logged no one
+// in (here the third: the two before it logged an account in); only when every place holds a
+// login is the newcomer closed at once. A place that comes free is taken again.
+TEST_F(ServerFlow, AFullServerClosesTheOldestConnectionWithoutALogin) {
+    const std::string login = "4352 0 bob pw-bob NULL NULL 0 20";
     std::vector<std::unique_ptr<CWireClient>> clients;
     for (int i = 0; i < kvserver::kMaxConnections; ++i) {
         clients.push_back(std::make_unique<CWireClient>(m_server, AuthPort()));
         ASSERT_EQ(ResultOf(clients.back()->NextOf(0x1200)), "1") << i;
+    }
+    for (int i = 0; i < 2; ++i) {
+        clients[static_cast<std::size_t>(i)]->Send(login);
+        ASSERT_EQ(ResultOf(clients[static_cast<std::size_t>(i)]->NextOf(0x1100)), "1");
+    }
+    clients.push_back(std::make_unique<CWireClient>(m_server, AuthPort()));
+    EXPECT_EQ(ResultOf(clients.back()->NextOf(0x1200)), "1") << "the newcomer was closed";
+    EXPECT_TRUE(clients[2]->WaitClosed());
+    EXPECT_EQ(Tokens(clients[2]->Transcript()).size(), 3u);  // the invitation alone
+    for (std::size_t i : {0u, 1u, 3u}) EXPECT_FALSE(clients[i]->WaitClosed(5)) << i;
+    EXPECT_EQ(m_server.Connections().size(), static_cast<std::size_t>(kvserver::kMaxConnections));
+
+    for (std::size_t i = 3; i < clients.size(); ++i) {
+        clients[i]->Send(login);
+        ASSERT_EQ(ResultOf(clients[i]->NextOf(0x1100)), "1") << i;
     }
     CWireClient extra(m_server, AuthPort());
     EXPECT_TRUE(extra.WaitClosed());
@@ -1137,6 +1156,71 @@ TEST_F(ServerFlow, WrongLoginsHoldNoConnectionAndEndItAfterAFew) {
     fast.Send("4352 0 alice pw-alice NULL NULL 0 20");
     EXPECT_TRUE(fast.WaitClosed());
     EXPECT_EQ(std::count(fast.Transcript().begin(), fast.Transcript().end(), '\n'), 4) << fast.Transcript();
+}
+
+// Past the first few wrong logins of an account, each one makes the next login of that account
+// wait, 250 ms, then twice as long after every further one, whatever connection it comes on; the
+// right password waits as a wrong one does (so the wait tells nothing), and once it is checked the
+// account's wrong logins are forgotten. Logins of other accounts are not held.
+TEST_F(ServerFlow, WrongLoginsMakeTheNextLoginOfTheAccountWaitLongerEachTime) {
+    const std::string wrong = "4352 0 alice guess NULL NULL 0 20";
+    for (int i = 0; i <= kvserver::kFreeWrongLogins; ++i) {
+        CWireClient guesser(m_server, AuthPort());
+        guesser.Send(wrong);
+        EXPECT_EQ(ResultOf(guesser.NextOf(0x1100)), "70201") << i;
+    }
+    DWORD dwDelay = kvserver::kFirstLoginDelayMs;
+    for (int i = 0; i < 2; ++i, dwDelay *= 2) {
+        CWireClient guesser(m_server, AuthPort());
+        (void)guesser.NextOf(0x1200);
+        guesser.Send(wrong);
+        EXPECT_TRUE(guesser.Quiet()) << "answered at once after " << i << " delays";
+        m_clock.AdvanceMs(dwDelay - 1);
+        EXPECT_TRUE(guesser.Quiet()) << "answered before its " << dwDelay << " ms";
+        EXPECT_EQ(ResultOf(Authenticate("bob", "pw-bob")), "1");  // another account: at once
+        m_clock.AdvanceMs(1);
+        EXPECT_EQ(ResultOf(guesser.NextOf(0x1100)), "70201") << i;
+    }
+    CWireClient owner(m_server, AuthPort());
+    (void)owner.NextOf(0x1200);
+    owner.Send("4352 0 alice pw-alice NULL NULL 0 20");
+    EXPECT_TRUE(owner.Quiet()) << "the right password was checked before the delay";
+    m_clock.AdvanceMs(dwDelay);
+    EXPECT_EQ(ResultOf(owner.NextOf(0x1100)), "1");
+    CWireClient next(m_server, AuthPort());
+    (void)next.NextOf(0x1200);
+    next.Send(wrong);
+    EXPECT_EQ(ResultOf(next.NextOf(0x1100)), "70201") << "the owner's login left the wrong ones counted";
+}
+
+// A member's relayed traffic is limited: ready marks at a pace a person clicks stay in, for as
+// long as it goes on; a burst that queues more for the other members than its share closes the
+// member who sent it, while the member who reads them stays.
+TEST_F(ServerFlow, AMemberWhoseRelaysPassItsShareIsClosedAndTheReaderStays) {
+    auto alice = EnterLobby("alice", 11);
+    alice->Send("29440 Flood 0 NULL 0 2 0 0 0");
+    ASSERT_EQ(ResultOf(alice->NextOf(0x7300)), "1");
+    auto bob = EnterLobby("bob", 12);
+    bob->Send("29456 0 NULL");
+    const std::vector<std::string> joined = Tokens(bob->NextOf(0x7310));
+    ASSERT_GE(joined.size(), 4u);
+    const int nSlot = std::stoi(joined[3]);
+    for (int i = 0; i < 600; ++i) {  // ten a second for a minute
+        bob->Send(Command(nSlot, 0, 2, 50, {1}));
+        (void)alice->NextOf(0x7530);
+        m_clock.AdvanceMs(100);
+    }
+    EXPECT_FALSE(bob->WaitClosed(5));
+    std::size_t nSent = 0;
+    for (int i = 0; i < 2000 && !bob->WaitClosed(1); ++i) {
+        bob->Send(Command(nSlot, 0, 2, 50, {1}));
+        nSent += 1;
+    }
+    EXPECT_TRUE(bob->WaitClosed()) << nSent;
+    while (!alice->Quiet()) {
+    }
+    alice->Send("25600 77");
+    EXPECT_NE(alice->NextOf(0x6400), "") << "the reader was closed";
 }
 
 // A new nickname (0x1101) renames only the account that logged in on the same connection.

@@ -31,16 +31,26 @@ CWireClient::CWireClient(CLocalServer& server, uint16_t nPort) : m_pServer(&serv
     m_pServer->Step(0);
 }
 
-CWireClient::CWireClient(uint16_t nPort, int nReceiveBufferBytes) {
-    Connect(nPort, nReceiveBufferBytes);
+CWireClient::CWireClient(uint16_t nPort, int nReceiveBufferBytes, const char* szFrom) {
+    Connect(nPort, nReceiveBufferBytes, szFrom);
 }
 
-void CWireClient::Connect(uint16_t nPort, int nReceiveBufferBytes) {
+void CWireClient::Connect(uint16_t nPort, int nReceiveBufferBytes, const char* szFrom) {
     m_s = winsock::socket(AF_INET, SOCK_STREAM, 0);
     if (nReceiveBufferBytes > 0)
         (void)winsock::setsockopt(m_s, SOL_SOCKET, SO_RCVBUF,
                                   reinterpret_cast<const char*>(&nReceiveBufferBytes),
                                   sizeof nReceiveBufferBytes);
+    if (szFrom != nullptr) {
+        winsock::sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = winsock::inet_addr(szFrom);
+        if (winsock::bind(m_s, reinterpret_cast<const winsock::sockaddr*>(&from), sizeof from) != 0) {
+            (void)winsock::closesocket(m_s);
+            m_s = winsock::INVALID_SOCKET;
+            return;
+        }
+    }
     winsock::sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = winsock::htons(nPort);

@@ -24,8 +24,9 @@ public:
     // Connected to a server of this process, which every wait steps.
     CWireClient(CLocalServer& server, uint16_t nPort);
     // Connected to a server program on 127.0.0.1; nReceiveBufferBytes > 0 sets the socket's
-    // receive buffer before it connects.
-    explicit CWireClient(uint16_t nPort, int nReceiveBufferBytes = 0);
+    // receive buffer before it connects; szFrom, a loopback address ("127.0.0.2"), is the address
+    // it connects from (null: the system's choice, 127.0.0.1).
+    explicit CWireClient(uint16_t nPort, int nReceiveBufferBytes = 0, const char* szFrom = nullptr);
     ~CWireClient();
     CWireClient(const CWireClient&) = delete;
     CWireClient& operator=(const CWireClient&) = delete;
@@ -53,7 +54,7 @@ public:
     void Close();
 
 private:
-    void Connect(uint16_t nPort, int nReceiveBufferBytes);
+    void Connect(uint16_t nPort, int nReceiveBufferBytes, const char* szFrom = nullptr);
     void Wait(bool bWrite);  // one server step, or up to 1 ms for the socket
     bool Pump();             // one wait and one read; false when the connection ended
     CLocalServer* m_pServer = nullptr;

@@ -46,7 +46,8 @@ std::string NativeToWindows(std::string_view native);
 // True when path, taken relative to folder (or absolute), names something strictly below folder
 // once "." and ".." are folded: "a\b" and "a\..\b" are inside; "..\x", "a\..\..\x", "\x", "C:\x"
 // (unless folder is on C: and holds it) and folder itself are not. Letters compare ignoring case.
-// Nothing on disk is consulted. folder itself may be relative to the thread's directory.
+// Nothing on disk is consulted. folder itself may be relative to the thread's directory. A target
+// whose folded form is longer than kMaxWindowsPath is not inside: the layer resolves no such path.
 [[nodiscard]] bool IsInside(const char* folder, const char* path);
 
 }  // namespace platform::fs
