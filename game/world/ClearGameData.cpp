@@ -109,9 +109,10 @@ void SwitchDisplayBack() {
     mode.dmPelsHeight = static_cast<DWORD>(g_LobbyDisplaySettings.m_nHeight);
     mode.dmBitsPerPel = static_cast<DWORD>(g_LobbyDisplaySettings.m_nColorBit);
     // A desktop whose usable area is smaller than the lobby's mode refuses it; the lobby's screens
-    // have no other layout, so its window takes that size all the same.
-    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL && g_pGameApp != nullptr &&
-        g_pGameApp->m_hWnd != nullptr)
+    // have no other layout, so its window takes that size all the same (a lobby mode never set,
+    // of no size, leaves the window as it is).
+    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL && mode.dmPelsWidth > 0 &&
+        mode.dmPelsHeight > 0 && g_pGameApp != nullptr && g_pGameApp->m_hWnd != nullptr)
         (void)SetWindowPos(g_pGameApp->m_hWnd, nullptr, 0, 0, g_LobbyDisplaySettings.m_nWidth,
                            g_LobbyDisplaySettings.m_nHeight, SWP_NOMOVE | SWP_NOZORDER);
     if (g_pGameApp != nullptr) (void)g_pGameApp->ApplyDisplaySettings(&g_LobbyDisplaySettings);
