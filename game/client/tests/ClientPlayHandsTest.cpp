@@ -444,7 +444,8 @@ struct CarPlay {
         kTurningToTheCar,
         kDone
     };
-    bool bDrive = false;  // drives the car; else walks into it
+    bool bDrive = false;     // drives the car; else walks into it
+    bool bHoldOnly = false;  // walking into it: W held from the first aim on, without turning
     Step nStep = kArriving;
     const char* szStoppedAt = "";  // the step a bound ended
     Clock::time_point stepStart;
@@ -455,6 +456,7 @@ struct CarPlay {
     Arrival arrival;
     Frame last;
     std::vector<Frame> pushLooks;  // walking into the car: at 2, 2.5 and 3 s of it
+    std::vector<Frame> heldLooks;  // W held without turning: at 4, 5, 6 and 7 s of it
     Frame atTheCar, parked, released, stopped, out;
     Clock::time_point lastRadarLook, lastStillLook;
     Frame stillLook;
@@ -581,6 +583,17 @@ void CarPoller() {
             break;
         }
         case CarPlay::kWalking:
+            if (s.bHoldOnly) {
+                // No turn and no let-go: a look at 4, 5, 6 and 7 s of W, by then long at the car.
+                const auto held = Clock::now() - s.stepStart;
+                if (held >= std::chrono::seconds(4 + static_cast<int>(s.heldLooks.size())))
+                    s.heldLooks.push_back(f);
+                if (s.heldLooks.size() >= 4) {
+                    s.last = f;
+                    EndCar(s);
+                }
+                break;
+            }
             // At the car once its paint fills a good part of his view.
             if (PercentWhere(f, kWorldView, CarPaint) >= 18) {
                 s.atTheCar = f;
@@ -970,6 +983,32 @@ TEST_F(ClientPlayHandsTest, PlayWalkingIntoTheCarStopsAtItsSide) {
         ExpectOutsideTheCar(f, kWhen[i]);
         // Right at it: the car's paint takes up a good part of his view.
         EXPECT_GE(PercentWhere(f, kWorldView, CarPaint), 10) << kWhen[i] << ": the car is not before him";
+    }
+}
+
+// As the car's side is walked up to from the training spawn: turned once with the mouse until the car
+// stands in the middle of his view, he holds W, one press with its repeats, and never turns. He meets
+// the side at a slant and slides along it into the front wheel, which holds him (walked through, it
+// let him on along the side, round the car's front and out over the field beyond). At 4, 5, 6 and
+// 7 s of W the car's paint still fills the middle of his view.
+constexpr Area kViewMiddle{256.0f / 1024, 768.0f / 1024, 200.0f / 768, 480.0f / 768};
+
+TEST_F(ClientPlayHandsTest, PlayHoldingWAtTheCarWithoutTurningLeavesHimAtItsSide) {
+    s_car.bHoldOnly = true;
+    int nResult = -1;
+    const std::string strLog = RunClient(&CarPoller, &nResult, std::chrono::seconds(150));
+    EXPECT_EQ(nResult, 0);
+    CarPlay& s = s_car;
+    if (s.last.Valid()) Write("hold-w-at-car-last.png", s.last);
+    ASSERT_STREQ(s.szStoppedAt, "") << "the play stopped while " << s.szStoppedAt << "\n" << strLog;
+    ASSERT_EQ(s.heldLooks.size(), 4u);
+    for (std::size_t i = 0; i < s.heldLooks.size(); ++i) {
+        const Frame& f = s.heldLooks[i];
+        const std::string strWhen = std::to_string(4 + i) + " s of W";
+        Write(("hold-w-at-car-" + std::to_string(4 + i) + "s.png").c_str(), f);
+        EXPECT_TRUE(ArmsInView(f)) << strWhen << ": his arms and weapon are not in view";
+        EXPECT_GE(PercentWhere(f, kViewMiddle, CarPaint), 60)
+            << strWhen << ": the car no longer fills the middle of his view (he is past it or in it)";
     }
 }
 
