@@ -379,11 +379,22 @@ void CPhysicWorld::NearCallback(void* pData, dGeomID o1, dGeomID o2) {
     }
 }
 
+namespace {
+
+// The parts a soldier cannot walk through: the body, and the wheels, which stand out of a car's
+// hull at its sides (the demo car's tyres reach 10.5 beyond it). Held off the body alone, a soldier
+// walking along a car's side walks through its tyres, his eye passing over and into them.
+bool HoldsTheSoldierOff(const CPhysicUnitPart* pPart) {
+    return pPart == nullptr || pPart->Role == kRoleBody || pPart->IsWheel();
+}
+
+}  // namespace
+
 void CPhysicWorld::CharacterNearCallback(void* pData, dGeomID o1, dGeomID o2) {
     auto* pWorld = static_cast<CPhysicWorld*>(pData);
     const CPhysicUnitPart* d1 = PartOfGeom(o1);
     const CPhysicUnitPart* d2 = PartOfGeom(o2);
-    if ((d1 != nullptr && d1->Role != kRoleBody) || (d2 != nullptr && d2->Role != kRoleBody)) return;
+    if (!HoldsTheSoldierOff(d1) || !HoldsTheSoldierOff(d2)) return;
     dContactGeom contacts[kMaxPairContacts];
     const int nContacts = dCollide(o1, o2, kMaxPairContacts, contacts, sizeof(dContactGeom));
     for (int i = 0; i < nContacts; ++i) {

@@ -357,6 +357,9 @@ using client_test::CarPaint;
 constexpr Area kWorldView{0.0f, 1.0f, 100.0f / 768, 640.0f / 768};
 // Inside the crosshair's strokes: what the player aims at.
 constexpr Area kCrosshairMiddle{492.0f / 1024, 532.0f / 1024, 364.0f / 768, 404.0f / 768};
+// The middle half of the view, above his hands: at the car's side its paint fills this (as a hundredth).
+constexpr Area kViewMiddle{256.0f / 1024, 768.0f / 1024, 200.0f / 768, 480.0f / 768};
+constexpr int kCarFillsTheMiddle = 60;
 // The ridden vehicle's panel above the weapon's, and the driver's view from behind the car right of
 // the panels.
 constexpr Area kVehiclePanel{40.0f / 1024, 245.0f / 1024, 410.0f / 768, 470.0f / 768};
@@ -444,7 +447,8 @@ struct CarPlay {
         kTurningToTheCar,
         kDone
     };
-    bool bDrive = false;  // drives the car; else walks into it
+    bool bDrive = false;     // drives the car; else walks into it
+    bool bHoldOnly = false;  // walking into it: W held from the first aim on, without turning
     Step nStep = kArriving;
     const char* szStoppedAt = "";  // the step a bound ended
     Clock::time_point stepStart;
@@ -455,6 +459,9 @@ struct CarPlay {
     Arrival arrival;
     Frame last;
     std::vector<Frame> pushLooks;  // walking into the car: at 2, 2.5 and 3 s of it
+    std::vector<Frame> heldLooks;  // W held without turning: 2, 3, 4 and 5 s after he came to the car
+    bool bAtTheCar = false;
+    Clock::time_point atTheCarSince;
     Frame atTheCar, parked, released, stopped, out;
     Clock::time_point lastRadarLook, lastStillLook;
     Frame stillLook;
@@ -581,6 +588,27 @@ void CarPoller() {
             break;
         }
         case CarPlay::kWalking:
+            if (s.bHoldOnly) {
+                // No turn and no let-go: once the car's paint first fills the middle of his view, a
+                // look 2, 3, 4 and 5 s later (a loaded machine's dropped frames slow the walk, not
+                // what it comes to).
+                if (s.heldLooks.empty() && !s.bAtTheCar) {
+                    if (PercentWhere(f, kViewMiddle, CarPaint) >= kCarFillsTheMiddle) {
+                        s.bAtTheCar = true;
+                        s.atTheCar = f;
+                        s.atTheCarSince = Clock::now();
+                    }
+                    break;
+                }
+                const auto since = Clock::now() - s.atTheCarSince;
+                if (since >= std::chrono::seconds(2 + static_cast<int>(s.heldLooks.size())))
+                    s.heldLooks.push_back(f);
+                if (s.heldLooks.size() >= 4) {
+                    s.last = f;
+                    EndCar(s);
+                }
+                break;
+            }
             // At the car once its paint fills a good part of his view.
             if (PercentWhere(f, kWorldView, CarPaint) >= 18) {
                 s.atTheCar = f;
@@ -970,6 +998,32 @@ TEST_F(ClientPlayHandsTest, PlayWalkingIntoTheCarStopsAtItsSide) {
         ExpectOutsideTheCar(f, kWhen[i]);
         // Right at it: the car's paint takes up a good part of his view.
         EXPECT_GE(PercentWhere(f, kWorldView, CarPaint), 10) << kWhen[i] << ": the car is not before him";
+    }
+}
+
+// As the car's side is walked up to from the training spawn: turned once with the mouse until the car
+// stands in the middle of his view, he holds W, one press with its repeats, and never turns. He meets
+// the side at a slant and slides along it into the front wheel, which holds him (walked through, it
+// let him on along the side, round the car's front and out over the field beyond). Once the car's
+// paint has filled the middle of his view, it still does 2, 3, 4 and 5 s later.
+
+TEST_F(ClientPlayHandsTest, PlayHoldingWAtTheCarWithoutTurningLeavesHimAtItsSide) {
+    s_car.bHoldOnly = true;
+    int nResult = -1;
+    const std::string strLog = RunClient(&CarPoller, &nResult, std::chrono::seconds(150));
+    EXPECT_EQ(nResult, 0);
+    CarPlay& s = s_car;
+    if (s.last.Valid()) Write("hold-w-at-car-last.png", s.last);
+    ASSERT_STREQ(s.szStoppedAt, "") << "the play stopped while " << s.szStoppedAt << "\n" << strLog;
+    ASSERT_EQ(s.heldLooks.size(), 4u);
+    Write("hold-w-at-car-reached.png", s.atTheCar);
+    for (std::size_t i = 0; i < s.heldLooks.size(); ++i) {
+        const Frame& f = s.heldLooks[i];
+        const std::string strWhen = std::to_string(2 + i) + " s after he came to the car";
+        Write(("hold-w-at-car-" + std::to_string(2 + i) + "s-on.png").c_str(), f);
+        EXPECT_TRUE(ArmsInView(f)) << strWhen << ": his arms and weapon are not in view";
+        EXPECT_GE(PercentWhere(f, kViewMiddle, CarPaint), kCarFillsTheMiddle)
+            << strWhen << ": the car no longer fills the middle of his view (he is past it or in it)";
     }
 }
 

@@ -254,7 +254,8 @@ TEST_F(SoldierMovement, WalkingIntoTheCarStopsAtItsSide) {
         float fDegrees;  // from straight at the side, towards the front end
         float fAlong;    // where on the side he aims, from its middle
     };
-    const Approach approaches[] = {{"straight at the middle", 0.0f, 0.0f}, {"slanting at the front end", 30.0f, 60.0f}};
+    const Approach approaches[] = {{"straight at the middle", 0.0f, 0.0f},
+                                   {"slanting at the front end", 30.0f, 60.0f}};
     for (const Approach& a : approaches)
         for (const float fFrameTime : {0.02f, 0.1f, 0.2f})
             for (const std::int16_t nStance : {CChar::kStanceStand, CChar::kStanceProne}) {
@@ -281,6 +282,75 @@ TEST_F(SoldierMovement, WalkingIntoTheCarStopsAtItsSide) {
                     EXPECT_LT(soldier.m_vPos.x - 512.0f, 29.75f + 8.0f + 3.0f);
                 }
             }
+}
+
+// Walking square on at the parked demo car's wheels, or at its end, W held without turning, the
+// soldier stops outside the tyres as outside the hull, at frame lengths up to the longest a client
+// keeps (0.2 s). The tyres (radius 14, 10.5 wide) stand out of the hull's sides, their treads from
+// 29.75 to 40.25 across the car's middle line and 45.5 along it from its middle: his body (6 either
+// side of his line) never enters one, so his eye never passes over and into a tyre.
+TEST_F(SoldierMovement, WalkingSquareOnAtTheCarsWheelsOrEndStopsOutsideThem) {
+    ASSERT_NE(Add("CAR_Demo", 512.0f, 1.0f, 800.0f), nullptr);  // along z, its side towards x
+    Run(100, scene_test::Keys(""));
+    constexpr float kTyreInner = 29.75f, kTyreOuter = 40.25f, kTyreRadius = 14.0f, kAxle = 45.5f;
+    constexpr float kBodyHalfWidth = 6.0f;
+    struct Approach {
+        const char* szWhat;
+        CVector3 vFrom;  // feet, on the ground
+        CVector3 vWish;
+    } const approaches[] = {
+        {"at the front wheel on its +x side", CVector3(512.0f + 160.0f, 0.0f, 800.0f + kAxle),
+         CVector3(-150.0f, 0.0f, 0.0f)},
+        {"at the rear wheel on its -x side", CVector3(512.0f - 160.0f, 0.0f, 800.0f - kAxle),
+         CVector3(150.0f, 0.0f, 0.0f)},
+        {"at its front end", CVector3(512.0f, 0.0f, 800.0f + 70.0f + 120.0f), CVector3(0.0f, 0.0f, -150.0f)},
+    };
+    // How far the soldier's line stands outside the nearest tyre's tread (negative inside it).
+    const auto outsideTheTyres = [&](const CVector3& v) {
+        float fNearest = 1e9f;
+        for (const float fSide : {-1.0f, 1.0f})
+            for (const float fAlong : {-kAxle, kAxle}) {
+                const float fAcross = v.x - 512.0f;
+                const float dx = fAcross * fSide < kTyreInner   ? kTyreInner - fAcross * fSide
+                                 : fAcross * fSide > kTyreOuter ? fAcross * fSide - kTyreOuter
+                                                                : -1.0f;
+                const float dz = std::fabs(v.z - (800.0f + fAlong)) - kTyreRadius;
+                const float fOut = dx < 0.0f && dz < 0.0f
+                                       ? std::max(dx, dz)
+                                       : std::hypot(std::max(dx, 0.0f), std::max(dz, 0.0f));
+                fNearest = std::min(fNearest, fOut);
+            }
+        return fNearest;
+    };
+    for (const Approach& a : approaches)
+        for (const float fFrameTime : {0.02f, 0.1f, 0.2f}) {
+            SCOPED_TRACE(std::string(a.szWhat) + ", frames of " + std::to_string(fFrameTime) + " s");
+            g_fFrameTime = fFrameTime;
+            CChar& soldier = Stand(a.vFrom);
+            float fNearestTyre = 1e9f, fNearestHull = 1e9f;
+            for (int i = 0; i < static_cast<int>(4.0f / fFrameTime); ++i) {
+                ASSERT_EQ(MoveLocalChar(&soldier, &a.vWish), 1);
+                const CVector3& v = soldier.m_vPos;
+                fNearestTyre = std::min(fNearestTyre, outsideTheTyres(v));
+                const float dx = std::fabs(v.x - 512.0f) - 29.75f;
+                const float dz = std::fabs(v.z - 800.0f) - 70.0f;
+                fNearestHull =
+                    std::min(fNearestHull, dx < 0.0f && dz < 0.0f
+                                               ? std::max(dx, dz)
+                                               : std::hypot(std::max(dx, 0.0f), std::max(dz, 0.0f)));
+            }
+            EXPECT_GE(fNearestTyre, kBodyHalfWidth) << "he walked into a tyre";
+            EXPECT_GT(fNearestHull, 8.0f - 1.5f) << "he walked into the hull";
+            // He came up to the car and stands before the face he walked at, not past it: a tyre
+            // turns him aside, into the gap between the wheels, where the hull holds him.
+            const bool bAlongX = a.vWish.x != 0.0f;
+            const float fFrom = bAlongX ? a.vFrom.x - 512.0f : a.vFrom.z - 800.0f;
+            const float fAt = bAlongX ? soldier.m_vPos.x - 512.0f : soldier.m_vPos.z - 800.0f;
+            const float fFace = bAlongX ? 29.75f : 70.0f;
+            EXPECT_GT(fAt * fFrom, 0.0f) << "he walked on past the car";
+            EXPECT_GT(std::fabs(fAt), fFace + 8.0f - 1.5f) << "he stands inside the car";
+            EXPECT_LT(std::fabs(fAt), std::fabs(fFrom) - 60.0f) << "he did not walk up to the car";
+        }
 }
 
 TEST_F(SoldierMovement, OtherSoldiersShownInThirdPersonPushTheSoldierAside) {
