@@ -105,8 +105,8 @@ bool OnNumber(const CAtlasCell& c, int u, int v) {
 
 // The caption in the box: in Korean for a Korean atlas where the caption has a Korean text,
 // else in the pixel font.
-bool CaptionCovers(const char* szCaption, bool bKorean, int left, int top, int nWidth, int nHeight, int u, int v,
-                   int nMaxScale) {
+bool CaptionCovers(const char* szCaption, bool bKorean, int left, int top, int nWidth, int nHeight, int u,
+                   int v, int nMaxScale) {
     if (bKorean && KoreanCaptionOf(szCaption) != nullptr)
         return KoreanCaptionCovers(szCaption, left, top, nWidth, nHeight, u, v);
     return PixelTextCovers(szCaption, left, top, nWidth, nHeight, u, v, nMaxScale);
@@ -146,8 +146,8 @@ std::uint32_t CellTexel(const CAtlasCell& c, int u, int v, bool bKorean) {
         return MapViewTexel(c.nNumber, c.szCaption, c.nWidth, c.nHeight, u, v);
     if (c.eLook == EAtlasLook::Smoke) return SmokeTexel(c.nNumber, c.nWidth, c.nHeight, u, v);
     if (c.eLook == EAtlasLook::ChannelBoard)
-        return ChannelBoardTexel(kChannelBoards, static_cast<int>(std::size(kChannelBoards)), c.nWidth, c.nHeight, u,
-                                 v);
+        return ChannelBoardTexel(kChannelBoards, static_cast<int>(std::size(kChannelBoards)), c.nWidth,
+                                 c.nHeight, u, v);
     const bool bOutline = u == 0 || v == 0 || u == c.nWidth - 1 || v == c.nHeight - 1;
     if (bOutline && c.eLook != EAtlasLook::Label) return Shade(c.nTint, 35);
     const bool bMarked = c.eIcon != EAtlasIcon::None || c.szCaption != nullptr;
@@ -416,9 +416,9 @@ constexpr std::array<CAtlasCell, 8 + 2 * kClockDigits> MakeClockCells() {
     cells[0] = {47, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "H"};   // after the hours
     cells[1] = {134, 131 + 19, 12, 25, 0, L::Label, 0, 0, I::None, "M"};  // after the minutes
     cells[2] = {0, 63, 361, kClockPlateHeight, 0xFF304870u, L::Raised, 0, 0, I::None, "TIME LEFT"};
-    cells[3] = {0, 131, 185, kClockPlateHeight, 0xFF304870u, L::Raised, 0};    // lobby plate, right
-    cells[4] = {186, 131, 185, kClockPlateHeight, 0xFF703030u, L::Raised, 0};  // the same, time over
-    cells[5] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};                   // in-game plate
+    cells[3] = {0, 131, 185, kClockPlateHeight, 0xFF304870u, L::Raised, 0};            // lobby plate, right
+    cells[4] = {186, 131, 185, kClockPlateHeight, 0xFF703030u, L::Raised, 0};          // the same, time over
+    cells[5] = {195, 0, 280, 19, 0xFF304870u, L::Raised, 0};                           // in-game plate
     cells[6] = {0, 337, 158, 62, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // lobby notice
     cells[7] = {1, 401, 278, 17, 0xFFD04040u, L::Raised, 0, 0, I::None, "TIME OVER"};  // in-game notice
     for (int k = 0; k < kClockDigits; ++k) {
@@ -559,7 +559,15 @@ constexpr CAtlasCell kServerHeaderCells[] = {
 // A board's caption, kept clear of its white rim, in its middle and the same size on every board.
 constexpr CAtlasCell BoardCaption(const CSignBoard& b, const char* szCaption) {
     const int nHeight = std::min(b.nHeight - 8, 52);
-    return {b.x + 10, b.y + (b.nHeight - nHeight) / 2, b.nWidth - 20, nHeight, 0x00000000u, L::Label, 0, 0, I::None,
+    return {b.x + 10,
+            b.y + (b.nHeight - nHeight) / 2,
+            b.nWidth - 20,
+            nHeight,
+            0x00000000u,
+            L::Label,
+            0,
+            0,
+            I::None,
             szCaption};
 }
 constexpr CAtlasCell kServerChannelCells[] = {
@@ -739,18 +747,24 @@ constexpr CAtlasCell kRoomHoldCells[] = {
     {114, 0, 108, 48, kNormal, L::Raised, 14, 0, I::None, "CASH"},
     {0, 49, 114, 48, kNormal, L::Raised, 13, 0, I::None, "RIDOZ"},
     {114, 49, 108, 48, kPressed, L::Sunken, 14, 0, I::None, "CASH"},
-    {0, 95, 332, 34, 0xFF8090A0u, L::Hollow, 15},       {0, 129, 287, 41, 0xFF8090A0u, L::Hollow, 16},
-    {0, 192, 236, 82, kNormal, L::Raised, 20},          {0, 275, 236, 82, kHover, L::Raised, 21},
+    {0, 95, 332, 34, 0xFF8090A0u, L::Hollow, 15},
+    {0, 129, 287, 41, 0xFF8090A0u, L::Hollow, 16},
+    {0, 192, 236, 82, kNormal, L::Raised, 20},
+    {0, 275, 236, 82, kHover, L::Raised, 21},
     {0, 358, 236, 82, kPressed, L::Sunken, 22},
     // The information panel's frame: a dark band over the top 25 texels, where the screens write
     // the item's name in white and its state in green, over a light card, where they write the
     // periods, the description and the ratings in black and the balance in crimson. The card's
     // outline starts on the row above the right edge's piece, so no dark line runs down that edge.
-    {0, 441, 63, 25, kWellTint, L::Well, 23},           {0, 466, 63, 38, kInfoCard, L::Flat, 23},
+    {0, 441, 63, 25, kWellTint, L::Well, 23},
+    {0, 466, 63, 38, kInfoCard, L::Flat, 23},
     {288, 131, 184, 207, kInfoCard, L::Flat, 24},
     // The rating background: left of each of the four bars (drawn 76 texels in, 10, 32, 54 and 77
     // down) the rating's name, dark on the card.
-    RatingLabel(10, "POWER"), RatingLabel(32, "ACCURACY"), RatingLabel(54, "RANGE"), RatingLabel(77, "RATE"),
+    RatingLabel(10, "POWER"),
+    RatingLabel(32, "ACCURACY"),
+    RatingLabel(54, "RANGE"),
+    RatingLabel(77, "RATE"),
     {237, 340, 249, 90, kInfoCard, L::Flat, 25},
 };
 // "tex15": the equipment grid's frame. The branch strips (one per current branch: the five
@@ -962,8 +976,8 @@ constexpr CAtlasCell kReadyPanelCells[] = {
 };
 // "tex18": the big digits 0 to 9 (47 x 75), the round label, and the
 // heads-up display's second atlas: round markers, panels, bars, the clocks' digits and labels.
-constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
-    std::array<CAtlasCell, 38> cells{};
+constexpr std::array<CAtlasCell, 48> MakeHudSecondCells() {
+    std::array<CAtlasCell, 48> cells{};
     std::size_t i = 0;
     // The big digits in gold and the objective clock's digits and colon in white, on clear texels.
     for (int d = 0; d < 10; ++d)
@@ -990,12 +1004,17 @@ constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
     cells[i++] = {135, 370, 21, 13, 0xFF4060A0u, L::Raised, 0, 0, I::None, "A"};
     cells[i++] = {245, 384, 31, 17, 0xFF4060A0u, L::Raised, 0, 0, I::None, "PTS"};
     cells[i++] = {318, 340, 156, 35, 0xFF202830u, L::Sunken, 0};
+    // The last-minute clock's digits (the display's style 4), between its background and its
+    // separator; the main atlas holds the weapon bar's frame at the same place.
+    for (int d = 0; d < 10; ++d)
+        cells[i++] = {318 + 19 * d,   376,        17, 25, kClear, L::Label, 0, 0, I::None,
+                      kDigitTexts[d], 0xFF60E0A0u};
     cells[i++] = {318, 411, 17, 25, 0xFF60A0D0u, L::Flat, 0};
     // The kill list's mark of a hit to the head.
     cells[i++] = {318, 457, 23, 37, 0x00000000u, L::Label, 0, 0, I::Crosshair, nullptr, 0xFFFF5040u};
     return cells;
 }
-constexpr std::array<CAtlasCell, 38> kHudSecondCells = MakeHudSecondCells();
+constexpr std::array<CAtlasCell, 48> kHudSecondCells = MakeHudSecondCells();
 // "UI/Temp/Window04.dds": the notice's title (a notice sign: the file serves both interface
 // languages) and the 11 x 11 skin of its border.
 constexpr CAtlasCell kNoticePanelCells[] = {
@@ -1015,12 +1034,13 @@ constexpr std::array<CAtlasCell, 56> MakeRosterIconCells() {
 }
 constexpr std::array<CAtlasCell, 56> kRosterIconCells = MakeRosterIconCells();
 
-// "tex12": the heads-up display's main atlas as its status panels cut it: the panels, the five
-// digit styles (each digit in its style's colour), the gauge segments, the stances, the seat markers and
+// "tex12": the heads-up display's main atlas as its status panels cut it: the panels, the four
+// digit styles it draws from (each digit in its style's colour; the last-minute clock's are the
+// second atlas's), the gauge segments, the stances, the seat markers and
 // seat weapon pictures, the branch and mode labels, the indicators and the weapon bar's frame and
 // slot numbers.
-constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
-    std::array<CAtlasCell, 90> cells{};
+constexpr std::array<CAtlasCell, 80> MakeHudMainCells() {
+    std::array<CAtlasCell, 80> cells{};
     std::size_t i = 0;
     struct CStyle {
         int u, v, w, h, pitch;
@@ -1029,8 +1049,7 @@ constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
     constexpr CStyle kStyles[] = {{226, 234, 8, 12, 10, 0xFFE0E0E0u},
                                   {226, 212, 14, 18, 16, 0xFFE0E0A0u},
                                   {226, 185, 18, 23, 20, 0xFFA0E0E0u},
-                                  {226, 151, 23, 30, 25, 0xFFE0C060u},
-                                  {318, 376, 17, 25, 19, 0xFF60E0A0u}};
+                                  {226, 151, 23, 30, 25, 0xFFE0C060u}};
     // Each style's digits in its own colour on clear texels, as large as the cell holds them.
     for (const CStyle& style : kStyles)
         for (int d = 0; d < 10; ++d)
@@ -1080,7 +1099,7 @@ constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
     cells[i++] = {222, 378, 268, 121, 0xFF506070u, L::Hollow, 0};
     return cells;
 }
-constexpr std::array<CAtlasCell, 90> kHudMainCells = MakeHudMainCells();
+constexpr std::array<CAtlasCell, 80> kHudMainCells = MakeHudMainCells();
 
 // "tex31": the score board's header and rows and the capture picture with its bar.
 constexpr CAtlasCell kHudThirdCells[] = {
@@ -1164,7 +1183,8 @@ bool AtlasPictureHasKoreanCaptions(const CAtlasPicture& picture) {
     return false;
 }
 
-std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y, bool bKorean) {
+std::uint32_t AtlasPictureTexel(const CAtlasPicture& picture, unsigned nSide, unsigned x, unsigned y,
+                                bool bKorean) {
     if (nSide == 0 || picture.nSide == 0) return kAtlasClear;
     const int u = static_cast<int>(x * picture.nSide / nSide);
     const int v = static_cast<int>(y * picture.nSide / nSide);
