@@ -151,7 +151,7 @@ std::string WriteDirtPicture(std::uint32_t dwTint, std::uint32_t nSeed) {
         const auto i = static_cast<std::int32_t>(n);
         const float a = Hash01(i, 1, nSeed) * 6.2831853f, rho = 0.15f + 0.6f * Hash01(i, 2, nSeed);
         clods[n] = {0.5f + 0.5f * rho * std::cos(a), 0.5f + 0.5f * rho * std::sin(a),
-                    0.015f + 0.02f * Hash01(i, 3, nSeed)};
+                    0.012f + 0.015f * Hash01(i, 3, nSeed)};
     }
     return formats::WriteSpriteDds(kTexturedSide, [=](std::uint32_t x, std::uint32_t y) {
         const float u = (static_cast<float>(x) + 0.5f) / kTexturedSide,
@@ -162,7 +162,7 @@ std::string WriteDirtPicture(std::uint32_t dwTint, std::uint32_t nSeed) {
         for (const Clod& c : clods) {
             const float fEdge = c.r * (0.75f + 0.5f * Fractal(u, v, nSeed + 11u));
             const float fd = std::sqrt((u - c.x) * (u - c.x) + (v - c.y) * (v - c.y));
-            fAlpha = std::max(fAlpha, std::clamp((fEdge - fd) / 0.012f, 0.0f, 1.0f));
+            fAlpha = std::max(fAlpha, std::clamp((fEdge - fd) / 0.025f, 0.0f, 1.0f));
         }
         const float fShade = 0.75f + 0.5f * Fractal(u * 2.0f, v * 2.0f, nSeed + 5u);
         const auto channel = [&](int nShift) {
