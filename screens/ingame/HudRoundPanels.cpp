@@ -81,8 +81,8 @@ void GrowFade(float* pFade, float fRate) {
 
 }  // namespace
 
-void CHudWnd::DrawRoundInfo(CRenderer* pDevice, float x, float y, float sx, float sy, const CHudAtlases& atlases,
-                            const CHudRoundView& round) {
+void CHudWnd::DrawRoundInfo(CRenderer* pDevice, float x, float y, float sx, float sy,
+                            const CHudAtlases& atlases, const CHudRoundView& round) {
     if (pDevice == nullptr || atlases.pMain == nullptr || atlases.pSecond == nullptr) return;
     if (round.bObservingNoSoldier) {
         ingame::BindAtlas(pDevice, atlases.pSecond);
@@ -92,7 +92,8 @@ void CHudWnd::DrawRoundInfo(CRenderer* pDevice, float x, float y, float sx, floa
         (void)ingame::DrawCell(kRoundPanelHalf[round.nTeamHalf], x, y, sx, sy);
     }
     ingame::BindAtlas(pDevice, atlases.pMain);
-    const int nScoreA = round.bSession ? round.nScores[0] : 100, nScoreB = round.bSession ? round.nScores[1] : 100;
+    const int nScoreA = round.bSession ? round.nScores[0] : 100,
+              nScoreB = round.bSession ? round.nScores[1] : 100;
     DrawDigits(nScoreA, (x + 112.0f) * sx, (y + 11.0f) * sy, sx, sy, 1, 1, ingame::kOpaqueWhite);
     DrawDigits(nScoreB, (x + 167.0f) * sx, (y + 11.0f) * sy, sx, sy, 1, 1, ingame::kOpaqueWhite);
     if (round.nChannelType == kMissionChannel && round.nRoomKind == 0) {
@@ -109,16 +110,22 @@ void CHudWnd::DrawRoundInfo(CRenderer* pDevice, float x, float y, float sx, floa
             std::snprintf(szRound, sizeof szRound, "Round %d", round.nRound);
             CRectangle rc(static_cast<int>(492.0f * sx), static_cast<int>(6.0f * sy),
                           static_cast<int>(492.0f * sx) + 256, static_cast<int>(6.0f * sy) + 20);
-            GUI::DrawText(&rc, szRound, g_GUISkin.GetHeadlineFont(), 255, 255, 255, kRoundTextFormat, -1, -1, -1);
+            GUI::DrawText(&rc, szRound, g_GUISkin.GetHeadlineFont(), 255, 255, 255, kRoundTextFormat, -1, -1,
+                          -1);
         }
         ingame::BindAtlas(pDevice, atlases.pSecond);
-        const int w0 = std::clamp(round.nWins[0], 0, kMaxMarkedWins), w1 = std::clamp(round.nWins[1], 0, kMaxMarkedWins);
+        const int w0 = std::clamp(round.nWins[0], 0, kMaxMarkedWins),
+                  w1 = std::clamp(round.nWins[1], 0, kMaxMarkedWins);
         float fX = kTeamAMarkersX + kMarkerPitch * static_cast<float>(3 - n);
-        for (int i = 0; i < n - w0; ++i, fX += kMarkerPitch) (void)ingame::DrawCell(kOpenMarker, fX, kMarkerY, sx, sy);
-        for (int i = 0; i < w0; ++i, fX += kMarkerPitch) (void)ingame::DrawCell(kWonMarker, fX, kMarkerY, sx, sy);
+        for (int i = 0; i < n - w0; ++i, fX += kMarkerPitch)
+            (void)ingame::DrawCell(kOpenMarker, fX, kMarkerY, sx, sy);
+        for (int i = 0; i < w0; ++i, fX += kMarkerPitch)
+            (void)ingame::DrawCell(kWonMarker, fX, kMarkerY, sx, sy);
         fX = kTeamBMarkersX;
-        for (int i = 0; i < w1; ++i, fX += kMarkerPitch) (void)ingame::DrawCell(kWonMarker, fX, kMarkerY, sx, sy);
-        for (int i = 0; i < n - w1; ++i, fX += kMarkerPitch) (void)ingame::DrawCell(kOpenMarker, fX, kMarkerY, sx, sy);
+        for (int i = 0; i < w1; ++i, fX += kMarkerPitch)
+            (void)ingame::DrawCell(kWonMarker, fX, kMarkerY, sx, sy);
+        for (int i = 0; i < n - w1; ++i, fX += kMarkerPitch)
+            (void)ingame::DrawCell(kOpenMarker, fX, kMarkerY, sx, sy);
     }
 
     if (round.nRoomKind != kObjectiveKind) return;
@@ -134,7 +141,8 @@ void CHudWnd::DrawRoundInfo(CRenderer* pDevice, float x, float y, float sx, floa
         if (b == nSide && fShare > 0.0f)
             (void)ingame::DrawCellSized(kObjectiveBar[b], kObjectiveBarX[b], kObjectiveBarY,
                                         static_cast<float>(kObjectiveBar[b].nWidth) * fShare,
-                                        static_cast<float>(kObjectiveBar[b].nHeight), sx, sy, kObjectiveFill[b]);
+                                        static_cast<float>(kObjectiveBar[b].nHeight), sx, sy,
+                                        kObjectiveFill[b]);
         (void)ingame::DrawCell(kObjectiveFrame[b], kObjectiveBarX[b], kObjectiveBarY, sx, sy);
     }
     if (nSide != 0 && nSide != 1) return;
@@ -148,8 +156,8 @@ void CHudWnd::DrawRoundInfo(CRenderer* pDevice, float x, float y, float sx, floa
     DrawClockDigit(nSeconds % 10, fX + 50.0f, kObjectiveClockY, sx, sy);
 }
 
-void CHudWnd::DrawScorePanel(CRenderer* pDevice, float x, float y, float sx, float sy, const CHudAtlases& atlases,
-                             const CHudRoundView& round) {
+void CHudWnd::DrawScorePanel(CRenderer* pDevice, float x, float y, float sx, float sy,
+                             const CHudAtlases& atlases, const CHudRoundView& round) {
     if (pDevice == nullptr || atlases.pMain == nullptr || atlases.pSecond == nullptr) return;
     ingame::BindAtlas(pDevice, atlases.pSecond);
     (void)ingame::DrawCell(kScorePanel, x, y, sx, sy);
@@ -163,14 +171,15 @@ void CHudWnd::DrawScorePanel(CRenderer* pDevice, float x, float y, float sx, flo
     DrawDigits(round.nLocalKills, (x + 235.0f) * sx, (y + 10.0f) * sy, sx, sy, 5, 1, ingame::kOpaqueWhite);
 }
 
-void CHudWnd::DrawMissionPanel(CRenderer* pDevice, float x, float y, float sx, float sy, const CHudAtlases& atlases,
-                               CHudMissionState* pMission) {
+void CHudWnd::DrawMissionPanel(CRenderer* pDevice, float x, float y, float sx, float sy,
+                               const CHudAtlases& atlases, CHudMissionState* pMission) {
     if (pDevice == nullptr || pMission == nullptr) return;
     CHudMissionState& m = *pMission;
     if (m.nCounter >= 60) {
         char szLine[256];
-        std::snprintf(szLine, sizeof szLine, "%s: %d%s %d%s", GetScriptString("m951").c_str(), m.nCounter / 60,
-                      GetScriptString("m703").c_str(), m.nCounter % 60, GetScriptString("m408_1").c_str());
+        std::snprintf(szLine, sizeof szLine, "%s: %d%s %d%s", GetScriptString("m951").c_str(),
+                      m.nCounter / 60, GetScriptString("m703").c_str(), m.nCounter % 60,
+                      GetScriptString("m408_1").c_str());
         CRectangle rc(static_cast<int>(460.0f * sx), static_cast<int>(85.0f * sy),
                       static_cast<int>(ingame::kLayoutWidth * sx), static_cast<int>(115.0f * sy));
         GUI::DrawText(&rc, szLine, g_GUISkin.GetHeadlineFont(), 255, 255, 255, kRoundTextFormat, -1, -1, -1);
@@ -181,11 +190,13 @@ void CHudWnd::DrawMissionPanel(CRenderer* pDevice, float x, float y, float sx, f
             m.dwTick = dwNow;
             d = dwNow - m.dwTick;
         }
+        // The clock's digits lie in the second atlas between its background and its separators,
+        // and are drawn with it still bound: at the same place the main atlas holds the top of the
+        // weapon bar's frame.
         ingame::BindAtlas(pDevice, atlases.pSecond);
         (void)ingame::DrawCell(kClockBackground, 438.0f, 74.0f, sx, sy);
         (void)ingame::DrawCell(kClockSeparator, 482.0f, 79.0f, sx, sy);
         (void)ingame::DrawCell(kClockSeparator, 533.0f, 79.0f, sx, sy);
-        ingame::BindAtlas(pDevice, atlases.pMain);
         DrawClockNumber(0, 448.0f, 79.0f, sx, sy);
         DrawClockNumber(m.nCounter - 1, 499.0f, 79.0f, sx, sy);
         const int h = m.nCounter < 2 || d == 0 ? 0 : static_cast<int>((kSecondMs - d) / 10);

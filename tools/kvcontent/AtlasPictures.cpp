@@ -981,8 +981,8 @@ constexpr CAtlasCell kReadyPanelCells[] = {
 };
 // "tex18": the big digits 0 to 9 (47 x 75), the round label, and the
 // heads-up display's second atlas: round markers, panels, bars, the clocks' digits and labels.
-constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
-    std::array<CAtlasCell, 38> cells{};
+constexpr std::array<CAtlasCell, 48> MakeHudSecondCells() {
+    std::array<CAtlasCell, 48> cells{};
     std::size_t i = 0;
     // The big digits in gold and the objective clock's digits and colon in white, on clear texels.
     for (int d = 0; d < 10; ++d)
@@ -1009,12 +1009,17 @@ constexpr std::array<CAtlasCell, 38> MakeHudSecondCells() {
     cells[i++] = {135, 370, 21, 13, 0xFF4060A0u, L::Raised, 0, 0, I::None, "A"};
     cells[i++] = {245, 384, 31, 17, 0xFF4060A0u, L::Raised, 0, 0, I::None, "PTS"};
     cells[i++] = {318, 340, 156, 35, 0xFF202830u, L::Sunken, 0};
+    // The last-minute clock's digits (the display's style 4), between its background and its
+    // separator; the main atlas holds the weapon bar's frame at the same place.
+    for (int d = 0; d < 10; ++d)
+        cells[i++] = {318 + 19 * d,   376,        17, 25, kClear, L::Label, 0, 0, I::None,
+                      kDigitTexts[d], 0xFF60E0A0u};
     cells[i++] = {318, 411, 17, 25, 0xFF60A0D0u, L::Flat, 0};
     // The kill list's mark of a hit to the head.
     cells[i++] = {318, 457, 23, 37, 0x00000000u, L::Label, 0, 0, I::Crosshair, nullptr, 0xFFFF5040u};
     return cells;
 }
-constexpr std::array<CAtlasCell, 38> kHudSecondCells = MakeHudSecondCells();
+constexpr std::array<CAtlasCell, 48> kHudSecondCells = MakeHudSecondCells();
 // "UI/Temp/Window04.dds": the notice's title (a notice sign: the file serves both interface
 // languages) and the 11 x 11 skin of its border.
 constexpr CAtlasCell kNoticePanelCells[] = {
@@ -1034,12 +1039,13 @@ constexpr std::array<CAtlasCell, 56> MakeRosterIconCells() {
 }
 constexpr std::array<CAtlasCell, 56> kRosterIconCells = MakeRosterIconCells();
 
-// "tex12": the heads-up display's main atlas as its status panels cut it: the panels, the five
-// digit styles (each digit in its style's colour), the gauge segments, the stances, the seat markers and
+// "tex12": the heads-up display's main atlas as its status panels cut it: the panels, the four
+// digit styles it draws from (each digit in its style's colour; the last-minute clock's are the
+// second atlas's), the gauge segments, the stances, the seat markers and
 // seat weapon pictures, the branch and mode labels, the indicators and the weapon bar's frame and
 // slot numbers.
-constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
-    std::array<CAtlasCell, 90> cells{};
+constexpr std::array<CAtlasCell, 80> MakeHudMainCells() {
+    std::array<CAtlasCell, 80> cells{};
     std::size_t i = 0;
     struct CStyle {
         int u, v, w, h, pitch;
@@ -1048,8 +1054,7 @@ constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
     constexpr CStyle kStyles[] = {{226, 234, 8, 12, 10, 0xFFE0E0E0u},
                                   {226, 212, 14, 18, 16, 0xFFE0E0A0u},
                                   {226, 185, 18, 23, 20, 0xFFA0E0E0u},
-                                  {226, 151, 23, 30, 25, 0xFFE0C060u},
-                                  {318, 376, 17, 25, 19, 0xFF60E0A0u}};
+                                  {226, 151, 23, 30, 25, 0xFFE0C060u}};
     // Each style's digits in its own colour on clear texels, as large as the cell holds them.
     for (const CStyle& style : kStyles)
         for (int d = 0; d < 10; ++d)
@@ -1099,7 +1104,7 @@ constexpr std::array<CAtlasCell, 90> MakeHudMainCells() {
     cells[i++] = {222, 378, 268, 121, 0xFF506070u, L::Hollow, 0};
     return cells;
 }
-constexpr std::array<CAtlasCell, 90> kHudMainCells = MakeHudMainCells();
+constexpr std::array<CAtlasCell, 80> kHudMainCells = MakeHudMainCells();
 
 // "tex31": the score board's header and rows and the capture picture with its bar.
 constexpr CAtlasCell kHudThirdCells[] = {

@@ -25,8 +25,9 @@ std::string AtlasDds(std::uint32_t nSide, Texel texel) {
 // The first-person arms of a team (see SoldierBodyWriter.h): sleeves in the colour of the team's
 // soldiers, skin and cuffs.
 std::string ArmsDds(std::uint32_t dwTeamColour) {
-    return AtlasDds(formats::kDemoArmsTextureSide,
-                    [dwTeamColour](std::uint32_t x, std::uint32_t y) { return formats::DemoArmsTexel(dwTeamColour, x, y); });
+    return AtlasDds(formats::kDemoArmsTextureSide, [dwTeamColour](std::uint32_t x, std::uint32_t y) {
+        return formats::DemoArmsTexel(dwTeamColour, x, y);
+    });
 }
 
 // The soldier's team atlas (uniform, skin, boots and weapons, helmet; see SoldierBodyWriter.h).
@@ -44,7 +45,7 @@ std::string SoldierDds(std::uint32_t dwTeamColour) {
 // The hand tools' atlas (see SoldierBodyWriter.h).
 std::string HandToolDds() {
     CDdsLevel level;
-    level.nWidth = level.nHeight = formats::kDemoSoldierTextureSide;
+    level.nWidth = level.nHeight = formats::kDemoHandToolTextureSide;
     for (std::uint32_t y = 0; y < level.nHeight; ++y)
         for (std::uint32_t x = 0; x < level.nWidth; ++x) {
             const std::uint32_t c = formats::DemoHandToolTexel(x, y);

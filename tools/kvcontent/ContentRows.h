@@ -136,6 +136,8 @@ void AddGunSpriteRows(std::vector<CContentRow>& rows);
 // The explosions' and fires' pictures in Texture\sprite.fpk: fire balls, black and grey smoke, dirt,
 // stone chips, the flash, the jets' and sparks' streaks, the fire ring and the licking flames.
 void AddExplosionSpriteRows(std::vector<CContentRow>& rows);
+// A translucent billowing smoke puff in the tint (0xRRGGBB), drawn from the seed.
+std::string WriteFractalSmokePicture(std::uint32_t dwTint, std::uint32_t nSeed);
 // The bullet impacts', the blood's and the vehicles' and water's pictures in Texture\sprite.fpk.
 void AddImpactWaterSpriteRows(std::vector<CContentRow>& rows);
 // The rain sheets, the splash and screen-drop atlases and the sun flare in Texture\sprite.fpk.

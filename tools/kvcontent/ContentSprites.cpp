@@ -28,7 +28,8 @@ std::string WriteTracePicture(std::uint32_t dwTint) {
     constexpr std::uint32_t kSide = 32;
     return formats::WriteSpriteDds(kSide, [dwTint](std::uint32_t x, std::uint32_t y) {
         const float fHalf = static_cast<float>(kSide) * 0.5f;
-        const float fAcross = std::clamp(1.0f - std::fabs(static_cast<float>(y) + 0.5f - fHalf) / fHalf, 0.0f, 1.0f);
+        const float fAcross =
+            std::clamp(1.0f - std::fabs(static_cast<float>(y) + 0.5f - fHalf) / fHalf, 0.0f, 1.0f);
         const float fAlong = 0.2f + 0.8f * (static_cast<float>(x) + 0.5f) / static_cast<float>(kSide);
         const float a = fAcross * fAlong;
         const auto channel = [&](int nShift) {
@@ -54,13 +55,14 @@ void AddSpriteRows(std::vector<CContentRow>& rows) {
     // The trail ribbon's picture: a white band that glows along the ribbon's middle.
     AddPackedPicture(rows, "Sprite\\Trace_a.dds", kSpritePack,
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::Band, 0xFFFFFFu); });
-    // The projectile's smoke trail: three white puffs of slightly different brightness.
+    // The projectile's smoke trail and the ground explosions' smoke: three translucent white billowing
+    // puffs of slightly different brightness, tinted by the particles' colour.
     AddPackedPicture(rows, "Sprite\\smk_p_fractal_twht_a.dds", kSpritePack,
-                     [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xFFFFFFu); });
+                     [] { return WriteFractalSmokePicture(0xFFFFFFu, 31u); });
     AddPackedPicture(rows, "Sprite\\smk_p_fractal_twht_b.dds", kSpritePack,
-                     [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xEEEEEEu); });
+                     [] { return WriteFractalSmokePicture(0xEEEEEEu, 32u); });
     AddPackedPicture(rows, "Sprite\\smk_p_fractal_twht_c.dds", kSpritePack,
-                     [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xDCDCDCu); });
+                     [] { return WriteFractalSmokePicture(0xDCDCDCu, 33u); });
     // The spark-smoke device's sparks: a thin warm streak along each spark's ribbon.
     AddPackedPicture(rows, "Sprite\\spark_tail_b.dds", kSpritePack,
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::Band, 0xFFE0A0u); });
@@ -72,21 +74,26 @@ void AddSpriteRows(std::vector<CContentRow>& rows) {
     AddPackedPicture(rows, "Sprite\\smk_p_top_blk_a.dds", kSpritePack,
                      [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0x202020u); });
     // The shots' bullet and cannon traces: a warm white and an orange streak along the ribbon.
-    AddPackedPicture(rows, "Sprite\\e_BulletTrace.dds", kSpritePack, [] { return WriteTracePicture(0xFFF0C0u); });
-    AddPackedPicture(rows, "Sprite\\e_CannonTrace.dds", kSpritePack, [] { return WriteTracePicture(0xFFA040u); });
+    AddPackedPicture(rows, "Sprite\\e_BulletTrace.dds", kSpritePack,
+                     [] { return WriteTracePicture(0xFFF0C0u); });
+    AddPackedPicture(rows, "Sprite\\e_CannonTrace.dds", kSpritePack,
+                     [] { return WriteTracePicture(0xFFA040u); });
     AddGunSpriteRows(rows);
     AddExplosionSpriteRows(rows);
     AddImpactWaterSpriteRows(rows);
     AddRainFlareSpriteRows(rows);
     // The damage feedback's blood splash (a red disc with a soft rim) and its hit arrow.
-    AddPackedPicture(rows, "Sprite\\BloodSplat1.dds", kSpritePack,
-                     [] { return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xFF2010u, 256); });
+    AddPackedPicture(rows, "Sprite\\BloodSplat1.dds", kSpritePack, [] {
+        return formats::WriteSpritePicture(formats::SpriteShape::SoftDisc, 0xFF2010u, 256);
+    });
     AddPackedPicture(rows, "UI\\Temp\\Damaged1.dds", kSpritePack,
                      [] { return formats::WriteSpriteDds(512, &DamageArrowPicturePixel); });
     // The projected lights' falloffs: radial across the view, and along the view depth (the same on
     // every row; the lights sample the middle row).
-    AddPackedPicture(rows, "Sprite\\AttenuationXY.dds", kSpritePack, [] { return formats::WriteFalloffPicture(true); });
-    AddPackedPicture(rows, "Sprite\\AttenuationZ.dds", kSpritePack, [] { return formats::WriteFalloffPicture(false); });
+    AddPackedPicture(rows, "Sprite\\AttenuationXY.dds", kSpritePack,
+                     [] { return formats::WriteFalloffPicture(true); });
+    AddPackedPicture(rows, "Sprite\\AttenuationZ.dds", kSpritePack,
+                     [] { return formats::WriteFalloffPicture(false); });
 }
 
 }  // namespace kvcontent

@@ -126,33 +126,8 @@ void AddStaticMeshRows(std::vector<CContentRow>& rows) {
     AddTexture(rows, "kv_pine_bark.tga", [] {
         return Tga(8, [](int x, int /*y*/) { return x % 3 == 0 ? 0xFF3A2614u : 0xFF5C3F22u; });
     });
-    AddTexture(rows, "kv_sky.dds", [] {
-        // The rows from the sky box's zenith row (formats::kDemoSkyZenithV) down: the sky from deep
-        // blue straight up to a lighter blue at the horizon (the map's fog pales it further),
-        // smooth. The rows above: the cloud band's soft white clouds, their alpha their density,
-        // fading out at the band's top and foot and repeating along u, so the band's four sides
-        // meet without a seam.
-        constexpr int kSide = 64;
-        return Dds(kSide, [](int x, int y) {
-            const float v = (static_cast<float>(y) + 0.5f) / kSide;
-            if (v >= formats::kDemoSkyZenithV) {
-                const float t = (v - formats::kDemoSkyZenithV) / (1.0f - formats::kDemoSkyZenithV);
-                const auto mix = [t](int a, int b) { return static_cast<std::uint32_t>(a + (b - a) * t * t); };
-                return 0xFF000000u | mix(0x28, 0x74) << 16 | mix(0x58, 0xA6) << 8 | mix(0xB8, 0xE2);
-            }
-            const float fBand = std::clamp(v / 0.25f, 0.0f, 1.0f);
-            const float fTurn = 6.2831853f * static_cast<float>(x) / kSide;
-            const float fDensity = 0.5f + 0.3f * std::sin(fTurn * 2.0f + 0.7f) + 0.2f * std::sin(fTurn * 5.0f + 2.1f) +
-                                   0.15f * std::sin(fTurn * 3.0f + fBand * 6.0f);
-            const float fCloud =
-                std::clamp((fDensity - 0.6f) * std::sin(3.1415927f * fBand) * 2.5f, 0.0f, 1.0f);
-            // Between the clouds the band is the sky's blue at its height (and clear where the
-            // blending reads the alpha), in the clouds white.
-            const auto mix = [fCloud](int a, int b) { return static_cast<std::uint32_t>(a + (b - a) * fCloud); };
-            const auto a = static_cast<std::uint32_t>(fCloud * 160.0f);
-            return a << 24 | mix(0x5A, 0xF4) << 16 | mix(0x8C, 0xF6) << 8 | mix(0xD0, 0xFA);
-        });
-    });
+    // The sky box's gradient and its cloud band (see formats::MakeDemoSkyAse).
+    AddTexture(rows, "kv_sky.dds", [] { return Dds(formats::kDemoSkyTextureSide, formats::DemoSkyTexel); });
     AddTexture(rows, "kv_ladder.dds", [] {
         return Dds(8,
                    [](int x, int y) { return (x == 0 || x == 7 || y % 2 == 0) ? 0xFF8A8A8Au : 0xFF303030u; });

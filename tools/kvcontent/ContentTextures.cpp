@@ -183,7 +183,8 @@ uint32_t RatingBannerTexel(unsigned nShift, unsigned x, unsigned y) {
     // banner and a reader can check any level against this function.
     const unsigned nScaleX = kRatingBannerWidth / std::max(1u, kRatingBannerWidth >> nShift);
     const unsigned nScaleY = kRatingBannerHeight / std::max(1u, kRatingBannerHeight >> nShift);
-    const int u = static_cast<int>(x * nScaleX + nScaleX / 2), v = static_cast<int>(y * nScaleY + nScaleY / 2);
+    const int u = static_cast<int>(x * nScaleX + nScaleX / 2),
+              v = static_cast<int>(y * nScaleY + nScaleY / 2);
     constexpr int kW = static_cast<int>(kRatingBannerWidth), kH = static_cast<int>(kRatingBannerHeight);
     if (u == 0 || v == 0 || u == kW - 1 || v == kH - 1) return 0xFFD08020u;  // the rim
     // The rating disc, centred 16 texels in, radius 13, with "15" in dark digits.
@@ -270,21 +271,11 @@ constexpr const char* kHudFiles[] = {"layer_down01_1.dds",
 // The heads-up display window's pictures that load by file name and are drawn whole: each is its
 // own picture (HudIconPicture of its index here).
 constexpr const char* kHudIconFiles[kHudIconPictures] = {
-    "UI\\Temp\\Voice.dds",
-    "InGame\\Car_Icon.dds",
-    "InGame\\Tank_Icon.dds",
-    "InGame\\hel_icon_03.dds",
-    "InGame\\a10_icon.dds",
-    "InGame\\boat_icon.dds",
-    "InGame\\motorcycle_icon.dds",
-    "UI\\Temp\\Flag_a_s.dds",
-    "UI\\Temp\\Flag_b_s.dds",
-    "UI\\Temp\\Flag_n_s.dds",
-    "UI\\Temp\\player.dds",
-    "InGame\\Flag_Sel.dds",
-    "InGame\\Flag_Spawn.dds",
-    "UI\\Temp\\point.dds",
-    "UI\\Temp\\circle.dds"};
+    "UI\\Temp\\Voice.dds",         "InGame\\Car_Icon.dds",   "InGame\\Tank_Icon.dds",
+    "InGame\\hel_icon_03.dds",     "InGame\\a10_icon.dds",   "InGame\\boat_icon.dds",
+    "InGame\\motorcycle_icon.dds", "UI\\Temp\\Flag_a_s.dds", "UI\\Temp\\Flag_b_s.dds",
+    "UI\\Temp\\Flag_n_s.dds",      "UI\\Temp\\player.dds",   "InGame\\Flag_Sel.dds",
+    "InGame\\Flag_Spawn.dds",      "UI\\Temp\\point.dds",    "UI\\Temp\\circle.dds"};
 
 // The page (from 0) of an icon atlas by its file name's number ("Weapon02.dds", "VehicleIcon2.dds",
 // "ItemIcon2.dds": page 1).
@@ -344,14 +335,14 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     static std::deque<std::string> s_names;
     std::vector<CTextureRow> rows = kHudIdTextures;
     for (const char* szName : kHudFiles)
-        rows.push_back({nullptr, szName, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0xFF606060u, 21,
-                        0, HudFilePicture(szName)});
+        rows.push_back({nullptr, szName, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                        0xFF606060u, 21, 0, HudFilePicture(szName)});
     // The heads-up display's aircraft sight.
     rows.push_back({"tex8", "UI\\Hud\\aircraft_sight.dds", "", EContentRole::Texture,
                     ETextureFile::DdsA8R8G8B8Mips, 0xFF40FF40u, 21, 0, ETexturePicture::HudSight});
     // The falling blood drops' picture, which the effect textures load from beside the HUD's.
-    rows.push_back({nullptr, "UI\\Temp\\blood_piece.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0xFFF0D0D0u, 21, 0});
+    rows.push_back({nullptr, "UI\\Temp\\blood_piece.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0xFFF0D0D0u, 21, 0});
     // The application object's: the two default clan marks, the clan-mark picture it loads by
     // name, and its four UI textures.
     rows.push_back({"tex21", "UI\\Clan\\clan_default.dds", "", EContentRole::Texture,
@@ -364,39 +355,39 @@ std::vector<CTextureRow> BuildGameTextureRows() {
         // The start-up splash's tiles; the first is also the UI atlas the name tags cut their
         // icons from.
         rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
-                        ETextureFile::DdsA8R8G8B8Mips, 0xFF000000u | static_cast<uint32_t>(i * 0x305070), 21, 0,
-                        i == 1 ? ETexturePicture::UiAtlas : ETexturePicture::SplashTile});
+                        ETextureFile::DdsA8R8G8B8Mips, 0xFF000000u | static_cast<uint32_t>(i * 0x305070), 21,
+                        0, i == 1 ? ETexturePicture::UiAtlas : ETexturePicture::SplashTile});
     }
     // The main interface atlas: the tooltip's frame and the cells later windows cut from it.
-    rows.push_back({"tex1", "UI\\Temp\\Interface.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::InterfaceAtlas});
+    rows.push_back({"tex1", "UI\\Temp\\Interface.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::InterfaceAtlas});
     // The skinned scroll bar of the item lists.
-    rows.push_back({"tex36", "UI\\Temp\\SkinScroll.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::SkinScrollAtlas});
+    rows.push_back({"tex36", "UI\\Temp\\SkinScroll.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::SkinScrollAtlas});
     // The panels' pictures: the prize notice's panel and smoke, the level icons, the start-up
     // picture ("tex30" names the series' prefix), the help picture and the four help pages.
-    rows.push_back({"tex37", "UI\\Temp\\Prize.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
-                    0, ETexturePicture::PanelPrize});
-    rows.push_back({nullptr, "UI\\Temp\\SmokeAni.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::PanelSmoke});
+    rows.push_back({"tex37", "UI\\Temp\\Prize.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0, 21, 0, ETexturePicture::PanelPrize});
+    rows.push_back({nullptr, "UI\\Temp\\SmokeAni.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::PanelSmoke});
     // The server list screen's atlases.
-    rows.push_back({"tex16", "UI\\Temp\\ServerTitle.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenServerHeader});
-    rows.push_back({"tex34", "UI\\Temp\\Channel01.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenServerChannels});
-    rows.push_back({"tex35", "UI\\Temp\\Channel02.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenServerChannelsLit});
+    rows.push_back({"tex16", "UI\\Temp\\ServerTitle.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenServerHeader});
+    rows.push_back({"tex34", "UI\\Temp\\Channel01.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenServerChannels});
+    rows.push_back({"tex35", "UI\\Temp\\Channel02.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenServerChannelsLit});
     rows.push_back({"tex38", "UI\\Temp\\ServerPicture.dds", "", EContentRole::Texture,
                     ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenServerPicture});
-    rows.push_back({nullptr, "UI\\Temp\\Window02.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenServerEntries});
+    rows.push_back({nullptr, "UI\\Temp\\Window02.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenServerEntries});
     // The lobby's room and player pictures: the user list's row and icon kinds, the invitation
     // icon and the room master's frame.
-    rows.push_back({"tex4", "UI\\Temp\\RoomIcons.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenRoomIcons});
+    rows.push_back({"tex4", "UI\\Temp\\RoomIcons.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRoomIcons});
     // The room list screen's atlases.
-    rows.push_back({"tex3", "UI\\Temp\\RoomButtons.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenRoomButtons});
+    rows.push_back({"tex3", "UI\\Temp\\RoomButtons.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRoomButtons});
     rows.push_back({"tex5", "UI\\Temp\\RoomButtonsOff.dds", "", EContentRole::Texture,
                     ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRoomButtonsDisabled});
     rows.push_back({"tex39", "UI\\Temp\\MapPictures01.dds", "", EContentRole::Texture,
@@ -404,84 +395,88 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     rows.push_back({"tex40", "UI\\Temp\\MapPictures02.dds", "", EContentRole::Texture,
                     ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRoomMapsMore});
     // The room lobby's hold badge.
-    rows.push_back({"tex10", "UI\\Temp\\RoomHold.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenRoomHold});
-    rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
-                    0, ETexturePicture::PanelLevels});
+    rows.push_back({"tex10", "UI\\Temp\\RoomHold.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRoomHold});
+    rows.push_back({nullptr, "UI\\Temp\\Level.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0, 21, 0, ETexturePicture::PanelLevels});
     // The equipment grid's frame, list and row atlases and the tile repeated under its tabs.
-    rows.push_back({"tex15", "UI\\Temp\\EquipFrame.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenEquipFrame});
-    rows.push_back({"tex14", "UI\\Temp\\EquipList.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenEquipList});
-    rows.push_back({"tex11", "UI\\Temp\\EquipRows.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenEquipRows});
+    rows.push_back({"tex15", "UI\\Temp\\EquipFrame.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenEquipFrame});
+    rows.push_back({"tex14", "UI\\Temp\\EquipList.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenEquipList});
+    rows.push_back({"tex11", "UI\\Temp\\EquipRows.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenEquipRows});
     rows.push_back({nullptr, "UI\\Temp\\Grid.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFF3A4450u, 21, 0});
     // The in-game windows: the ready banner's and the roster's panels, the big digits with the
     // heads-up display's second atlas, the notice's panel and the roster's level icons.
-    rows.push_back({"tex6", "UI\\Temp\\ReadyPanels.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenReadyPanels});
-    rows.push_back({"tex18", "UI\\Temp\\HudSecond.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenHudSecond});
-    rows.push_back({nullptr, "UI\\Temp\\Window04.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenNoticePanel});
-    rows.push_back({nullptr, "UI\\Temp\\Window06.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenRosterIcons});
+    rows.push_back({"tex6", "UI\\Temp\\ReadyPanels.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenReadyPanels});
+    rows.push_back({"tex18", "UI\\Temp\\HudSecond.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenHudSecond});
+    rows.push_back({nullptr, "UI\\Temp\\Window04.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenNoticePanel});
+    rows.push_back({nullptr, "UI\\Temp\\Window06.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenRosterIcons});
     // The heads-up display's main atlas, with the cells its status panels cut.
-    rows.push_back({"tex12", "UI\\Temp\\HudMain.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenHudMain});
+    rows.push_back({"tex12", "UI\\Temp\\HudMain.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenHudMain});
     // The info panels' atlases: the round clock, the level bar and the quick select; the level bar's
     // rating banner is one colour.
-    rows.push_back({"tex13", "UI\\Temp\\RoundClock.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::PanelRoundClock});
-    rows.push_back({"tex2", "UI\\Temp\\LevelBar.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::PanelLevelBar});
-    rows.push_back({"tex7", "UI\\Temp\\QuickSelect.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0, 21, 0, ETexturePicture::PanelQuickSelect});
+    rows.push_back({"tex13", "UI\\Temp\\RoundClock.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::PanelRoundClock});
+    rows.push_back({"tex2", "UI\\Temp\\LevelBar.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::PanelLevelBar});
+    rows.push_back({"tex7", "UI\\Temp\\QuickSelect.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::PanelQuickSelect});
     rows.push_back({nullptr, kStartUpPictureFile, "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
                     0xFF305878u, 21, 0, ETexturePicture::StartUp});
     rows.push_back({nullptr, kKoreanStartUpPictureFile, "", EContentRole::Texture,
                     ETextureFile::DdsA8R8G8B8Mips, 0xFF7A3050u, 21, 0, ETexturePicture::StartUp, true});
-    rows.push_back({"tex9", "UI\\Temp\\HelpPicture.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0xFF587830u, 21, 0});
+    rows.push_back({"tex9", "UI\\Temp\\HelpPicture.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0xFF587830u, 21, 0});
     for (int i = 1; i <= 4; ++i) {
         s_names.push_back("UI\\Temp\\Help0" + std::to_string(i) + ".dds");
-        rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                        0xFF000000u | static_cast<uint32_t>(0x203040 * i), 21, 0});
+        rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
+                        ETextureFile::DdsA8R8G8B8Mips, 0xFF000000u | static_cast<uint32_t>(0x203040 * i), 21,
+                        0});
     }
     // The icon atlases: one weapon atlas per ten weapons and one vehicle atlas per forty vehicles
     // of the demo item table, and the two item atlases.
     const formats::ItemTableText items = formats::DemoItemTable();
-    const auto AtlasCount = [](std::size_t nItems, int nPer) { return (static_cast<int>(nItems) + nPer - 1) / nPer; };
+    const auto AtlasCount = [](std::size_t nItems, int nPer) {
+        return (static_cast<int>(nItems) + nPer - 1) / nPer;
+    };
     for (int i = 1; i <= AtlasCount(items.rows[3].size(), kWeaponsPerIconAtlas); ++i) {
         char szName[64];
-        std::snprintf(szName, sizeof szName, i < 10 ? "UI\\Temp\\Weapon0%d.dds" : "UI\\Temp\\Weapon%d.dds", i);
+        std::snprintf(szName, sizeof szName, i < 10 ? "UI\\Temp\\Weapon0%d.dds" : "UI\\Temp\\Weapon%d.dds",
+                      i);
         s_names.push_back(szName);
-        rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                        21, 0, ETexturePicture::IconWeapons});
+        rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
+                        ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::IconWeapons});
     }
     for (int i = 1; i <= AtlasCount(items.rows[4].size(), kVehiclesPerIconAtlas); ++i) {
         s_names.push_back(std::string(kVehicleIconPrefix) + std::to_string(i) + ".dds");
-        rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                        21, 0, ETexturePicture::IconVehicles});
+        rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
+                        ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::IconVehicles});
     }
-    rows.push_back({"tex32", "UI\\Temp\\ItemIcon1.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::IconItems});
-    rows.push_back({"tex33", "UI\\Temp\\ItemIcon2.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::IconItems});
+    rows.push_back({"tex32", "UI\\Temp\\ItemIcon1.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::IconItems});
+    rows.push_back({"tex33", "UI\\Temp\\ItemIcon2.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::IconItems});
     // The default skin's atlases, spelled as the skin names them (the file layer resolves case).
-    rows.push_back({nullptr, "ui\\Button.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0,
-                    ETexturePicture::SkinButton});
-    rows.push_back({nullptr, "ui\\Dialog.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0,
-                    ETexturePicture::SkinDialog});
-    rows.push_back({nullptr, "UI\\Temp\\Window.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21,
-                    0, ETexturePicture::SkinWindow});
+    rows.push_back({nullptr, "ui\\Button.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::SkinButton});
+    rows.push_back({nullptr, "ui\\Dialog.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
+                    21, 0, ETexturePicture::SkinDialog});
+    rows.push_back({nullptr, "UI\\Temp\\Window.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                    0, 21, 0, ETexturePicture::SkinWindow});
     // The code input box's picture. The box asks for "UI/temp/respawn.dds"; the file layer resolves
     // the slashes and the folder's case. The tree writes it into the one interface folder: a second
     // folder differing only in case would make every name below it ambiguous. One colour fills
     // the box's rectangle of it.
-    rows.push_back({nullptr, "UI\\Temp\\respawn.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0xFF2F6F9Fu, 21, 0});
+    rows.push_back({nullptr, "UI\\Temp\\respawn.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0xFF2F6F9Fu, 21, 0});
     for (int nGroup : kMapGroups)
         for (int i = 1; i <= kLoadingImagesPerGroup; ++i)
             for (const char* szForm : {"", "_d"}) {
@@ -489,8 +484,8 @@ std::vector<CTextureRow> BuildGameTextureRows() {
                                   std::to_string(i) + szForm + ".dds");
                 // A colour per group and form, so a person sees which one is shown; the four tiles
                 // of one picture share it, so they join without seams.
-                const uint32_t nColour = 0xFF000000u | (static_cast<uint32_t>(nGroup * 16) << 16) | (0x78u << 8) |
-                                         (szForm[0] != '\0' ? 0xC0u : 0x40u);
+                const uint32_t nColour = 0xFF000000u | (static_cast<uint32_t>(nGroup * 16) << 16) |
+                                         (0x78u << 8) | (szForm[0] != '\0' ? 0xC0u : 0x40u);
                 rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
                                 ETextureFile::DdsA8R8G8B8Mips, nColour, 21, 0, ETexturePicture::LoadingTile});
             }
@@ -498,28 +493,30 @@ std::vector<CTextureRow> BuildGameTextureRows() {
     // the voice mark and the lock-on frame) and its third atlas by id, each a labelled atlas, so a
     // person sees which picture and which cell a frame shows. The InGame folder is the packs' only
     // (a loose one is deleted).
-    rows.push_back({"tex31", "UI\\Temp\\HudThird.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenHudThird});
-    const auto PackOf = [](const char* szName) { return std::strncmp(szName, "InGame\\", 7) == 0 ? "kv_level.fpk" : ""; };
+    rows.push_back({"tex31", "UI\\Temp\\HudThird.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenHudThird});
+    const auto PackOf = [](const char* szName) {
+        return std::strncmp(szName, "InGame\\", 7) == 0 ? "kv_level.fpk" : "";
+    };
     for (const char* szName : kHudIconFiles)
-        rows.push_back({nullptr, szName, PackOf(szName), EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0,
-                        ETexturePicture::HudIcon});
-    rows.push_back({nullptr, "UI\\Temp\\miniWeapon.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                    21, 0, ETexturePicture::ScreenMiniWeapons});
-    rows.push_back({nullptr, "UI\\Temp\\MiniEquipment.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0, 21, 0, ETexturePicture::ScreenMiniEquipment});
-    rows.push_back({nullptr, "InGame\\lockon.dds", "kv_level.fpk", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0, 21, 0, ETexturePicture::ScreenLockOnWarning});
+        rows.push_back({nullptr, szName, PackOf(szName), EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
+                        0, 21, 0, ETexturePicture::HudIcon});
+    rows.push_back({nullptr, "UI\\Temp\\miniWeapon.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenMiniWeapons});
+    rows.push_back({nullptr, "UI\\Temp\\MiniEquipment.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenMiniEquipment});
+    rows.push_back({nullptr, "InGame\\lockon.dds", "kv_level.fpk", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::ScreenLockOnWarning});
     // The radar's mask is round: its corners leave the screen behind the radar square alone.
-    rows.push_back({nullptr, "UI\\Temp\\direction_alpha.dds", "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips,
-                    0xFFFFFFFFu, 21, 0, ETexturePicture::SoftBlob});
+    rows.push_back({nullptr, "UI\\Temp\\direction_alpha.dds", "", EContentRole::Texture,
+                    ETextureFile::DdsA8R8G8B8Mips, 0xFFFFFFFFu, 21, 0, ETexturePicture::SoftBlob});
     // The display's weapon and vehicle name pages and its vehicle picture pages, as many as the demo
     // item table fills; the weapon pages' prefix is the "tex29" name.
     for (EItemPage page : {EItemPage::WeaponNames, EItemPage::VehicleNames, EItemPage::VehiclePictures})
         for (int i = 1; i <= ItemPageCount(page); ++i) {
             s_names.push_back(ItemPageFile(page, i));
-            rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture, ETextureFile::DdsA8R8G8B8Mips, 0,
-                            21, 0, ETexturePicture::HudItemPage});
+            rows.push_back({nullptr, s_names.back().c_str(), "", EContentRole::Texture,
+                            ETextureFile::DdsA8R8G8B8Mips, 0, 21, 0, ETexturePicture::HudItemPage});
         }
     for (const CNamedColour& file : kSpawnMapFiles)
         rows.push_back({nullptr, file.szName, "kv_level.fpk", EContentRole::Texture,
@@ -553,23 +550,46 @@ const std::vector<CTextureRow>& GameTextureRows() {
 namespace {
 
 // The name tags' cells of the UI atlas, in texels of its 512-texel side: class icons 0..4 in
-// columns 464..486 and the marker in columns 489..511.
+// columns 464..486 and the marker in columns 489..511. The atlas is also the splash's first tile,
+// where the cells hang on the banner under the game's name: each class's badge a medal in its
+// colour with a gold rim and the class's number, the marker a gold arrow head pointing down at
+// the soldier it names.
 struct CNameTagCell {
     unsigned nColumn, nRow;
     uint32_t nColour;
+    const char* szNumber;  // null: the marker
 };
 constexpr unsigned kAtlasSide = 512;
 constexpr unsigned kAtlasCellSide = 22;
 constexpr CNameTagCell kAtlasCells[] = {
-    {464, 229, 0xFF3070E0u}, {464, 185, 0xFFE04030u}, {464, 207, 0xFF30C050u},
-    {464, 251, 0xFFE0C030u}, {464, 273, 0xFFA040D0u}, {489, 229, 0xFFFFF060u},
+    {464, 229, 0xFF3070E0u, "1"}, {464, 185, 0xFFE04030u, "2"}, {464, 207, 0xFF30C050u, "3"},
+    {464, 251, 0xFFE0C030u, "4"}, {464, 273, 0xFFA040D0u, "5"}, {489, 229, 0xFFFFF060u, nullptr},
 };
+constexpr uint32_t kBadgeGold = 0xFFE8C060u;
+
+// The cell's texel (u, v from its top left corner) over what the banner shows there (behind).
+uint32_t NameTagCellTexel(const CNameTagCell& c, int u, int v, uint32_t behind) {
+    const double dx = u + 0.5 - kAtlasCellSide / 2.0, dy = v + 0.5 - kAtlasCellSide / 2.0;
+    if (c.szNumber == nullptr) {
+        // Down from a flat top two texels under the cell's top to its point near the foot.
+        const double fHalf = (19.0 - (v + 0.5)) * 0.55;
+        if (v < 3 || v >= 19 || std::fabs(dx) > fHalf) return behind;
+        return std::fabs(dx) > fHalf - 1.5 || v < 4 ? BlendColour(c.nColour, 0xFF000000u, 0.45) : c.nColour;
+    }
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d > 10.5) return behind;
+    if (d > 9.0) return kBadgeGold;
+    if (PixelTextCovers(c.szNumber, 5, 4, 12, 14, u, v, 2)) return 0xFFF8F4E8u;
+    // The face lit from above.
+    return BlendColour(c.nColour, 0xFF000000u, 0.1 + 0.25 * (v / static_cast<double>(kAtlasCellSide)));
+}
 
 uint32_t AtlasTexel(unsigned nSide, unsigned x, unsigned y) {
     const unsigned u = x * kAtlasSide / nSide, v = y * kAtlasSide / nSide;
     for (const CNameTagCell& c : kAtlasCells)
         if (u >= c.nColumn && u < c.nColumn + kAtlasCellSide && v >= c.nRow && v < c.nRow + kAtlasCellSide)
-            return c.nColour;
+            return NameTagCellTexel(c, static_cast<int>(u - c.nColumn), static_cast<int>(v - c.nRow),
+                                    SplashTileTexel(1, nSide, x, y));
     return SplashTileTexel(1, nSide, x, y);
 }
 
@@ -579,80 +599,171 @@ namespace {
 
 bool HudPictureOf(ETexturePicture picture, EHudPicture* pHud) {
     switch (picture) {
-        case ETexturePicture::HudDigits: *pHud = EHudPicture::Digits; return true;
-        case ETexturePicture::HudLabels: *pHud = EHudPicture::ControlLabels; return true;
-        case ETexturePicture::HudLockOn: *pHud = EHudPicture::LockOnFrames; return true;
-        case ETexturePicture::HudBombMarker: *pHud = EHudPicture::BombMarker; return true;
-        case ETexturePicture::HudMenuButtons: *pHud = EHudPicture::MenuButtons; return true;
-        case ETexturePicture::HudSight: *pHud = EHudPicture::AircraftSight; return true;
-        default: return false;
+        case ETexturePicture::HudDigits:
+            *pHud = EHudPicture::Digits;
+            return true;
+        case ETexturePicture::HudLabels:
+            *pHud = EHudPicture::ControlLabels;
+            return true;
+        case ETexturePicture::HudLockOn:
+            *pHud = EHudPicture::LockOnFrames;
+            return true;
+        case ETexturePicture::HudBombMarker:
+            *pHud = EHudPicture::BombMarker;
+            return true;
+        case ETexturePicture::HudMenuButtons:
+            *pHud = EHudPicture::MenuButtons;
+            return true;
+        case ETexturePicture::HudSight:
+            *pHud = EHudPicture::AircraftSight;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool SkinAtlasOf(ETexturePicture picture, ESkinAtlas* pAtlas) {
     switch (picture) {
-        case ETexturePicture::SkinButton: *pAtlas = ESkinAtlas::Button; return true;
-        case ETexturePicture::SkinDialog: *pAtlas = ESkinAtlas::Dialog; return true;
-        case ETexturePicture::SkinWindow: *pAtlas = ESkinAtlas::Window; return true;
-        default: return false;
+        case ETexturePicture::SkinButton:
+            *pAtlas = ESkinAtlas::Button;
+            return true;
+        case ETexturePicture::SkinDialog:
+            *pAtlas = ESkinAtlas::Dialog;
+            return true;
+        case ETexturePicture::SkinWindow:
+            *pAtlas = ESkinAtlas::Window;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool IconAtlasOf(ETexturePicture picture, EIconAtlas* pAtlas) {
     switch (picture) {
-        case ETexturePicture::IconWeapons: *pAtlas = EIconAtlas::Weapons; return true;
-        case ETexturePicture::IconVehicles: *pAtlas = EIconAtlas::Vehicles; return true;
-        case ETexturePicture::IconItems: *pAtlas = EIconAtlas::Items; return true;
-        default: return false;
+        case ETexturePicture::IconWeapons:
+            *pAtlas = EIconAtlas::Weapons;
+            return true;
+        case ETexturePicture::IconVehicles:
+            *pAtlas = EIconAtlas::Vehicles;
+            return true;
+        case ETexturePicture::IconItems:
+            *pAtlas = EIconAtlas::Items;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool PanelAtlasOf(ETexturePicture picture, EPanelAtlas* pAtlas) {
     switch (picture) {
-        case ETexturePicture::PanelPrize: *pAtlas = EPanelAtlas::PrizePanel; return true;
-        case ETexturePicture::PanelSmoke: *pAtlas = EPanelAtlas::SmokeFrames; return true;
-        case ETexturePicture::PanelLevels: *pAtlas = EPanelAtlas::LevelIcons; return true;
-        case ETexturePicture::PanelClanBadges: *pAtlas = EPanelAtlas::ClanBadges; return true;
-        case ETexturePicture::PanelRoundClock: *pAtlas = EPanelAtlas::RoundClock; return true;
-        case ETexturePicture::PanelLevelBar: *pAtlas = EPanelAtlas::LevelBar; return true;
-        case ETexturePicture::PanelQuickSelect: *pAtlas = EPanelAtlas::QuickSelect; return true;
-        default: return false;
+        case ETexturePicture::PanelPrize:
+            *pAtlas = EPanelAtlas::PrizePanel;
+            return true;
+        case ETexturePicture::PanelSmoke:
+            *pAtlas = EPanelAtlas::SmokeFrames;
+            return true;
+        case ETexturePicture::PanelLevels:
+            *pAtlas = EPanelAtlas::LevelIcons;
+            return true;
+        case ETexturePicture::PanelClanBadges:
+            *pAtlas = EPanelAtlas::ClanBadges;
+            return true;
+        case ETexturePicture::PanelRoundClock:
+            *pAtlas = EPanelAtlas::RoundClock;
+            return true;
+        case ETexturePicture::PanelLevelBar:
+            *pAtlas = EPanelAtlas::LevelBar;
+            return true;
+        case ETexturePicture::PanelQuickSelect:
+            *pAtlas = EPanelAtlas::QuickSelect;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool ScreenAtlasOf(ETexturePicture picture, EScreenAtlas* pAtlas) {
     switch (picture) {
-        case ETexturePicture::ScreenServerHeader: *pAtlas = EScreenAtlas::ServerHeader; return true;
-        case ETexturePicture::ScreenServerChannels: *pAtlas = EScreenAtlas::ServerChannels; return true;
-        case ETexturePicture::ScreenServerChannelsLit: *pAtlas = EScreenAtlas::ServerChannelsLit; return true;
-        case ETexturePicture::ScreenServerPicture: *pAtlas = EScreenAtlas::ServerPicture; return true;
-        case ETexturePicture::ScreenServerEntries: *pAtlas = EScreenAtlas::ServerEntries; return true;
-        case ETexturePicture::ScreenRoomIcons: *pAtlas = EScreenAtlas::RoomIcons; return true;
-        case ETexturePicture::ScreenRoomButtons: *pAtlas = EScreenAtlas::RoomButtons; return true;
-        case ETexturePicture::ScreenRoomButtonsDisabled: *pAtlas = EScreenAtlas::RoomButtonsDisabled; return true;
-        case ETexturePicture::ScreenRoomMaps: *pAtlas = EScreenAtlas::RoomMaps; return true;
-        case ETexturePicture::ScreenRoomMapsMore: *pAtlas = EScreenAtlas::RoomMapsMore; return true;
-        case ETexturePicture::ScreenRoomHold: *pAtlas = EScreenAtlas::RoomHold; return true;
-        case ETexturePicture::ScreenEquipFrame: *pAtlas = EScreenAtlas::EquipFrame; return true;
-        case ETexturePicture::ScreenEquipList: *pAtlas = EScreenAtlas::EquipList; return true;
-        case ETexturePicture::ScreenEquipRows: *pAtlas = EScreenAtlas::EquipRows; return true;
-        case ETexturePicture::ScreenReadyPanels: *pAtlas = EScreenAtlas::ReadyPanels; return true;
-        case ETexturePicture::ScreenHudSecond: *pAtlas = EScreenAtlas::HudSecond; return true;
-        case ETexturePicture::ScreenNoticePanel: *pAtlas = EScreenAtlas::NoticePanel; return true;
-        case ETexturePicture::ScreenRosterIcons: *pAtlas = EScreenAtlas::RosterIcons; return true;
-        case ETexturePicture::ScreenHudMain: *pAtlas = EScreenAtlas::HudMain; return true;
-        case ETexturePicture::ScreenHudThird: *pAtlas = EScreenAtlas::HudThird; return true;
-        case ETexturePicture::ScreenMiniWeapons: *pAtlas = EScreenAtlas::MiniWeapons; return true;
-        case ETexturePicture::ScreenMiniEquipment: *pAtlas = EScreenAtlas::MiniEquipment; return true;
-        case ETexturePicture::ScreenLockOnWarning: *pAtlas = EScreenAtlas::LockOnWarning; return true;
-        default: return false;
+        case ETexturePicture::ScreenServerHeader:
+            *pAtlas = EScreenAtlas::ServerHeader;
+            return true;
+        case ETexturePicture::ScreenServerChannels:
+            *pAtlas = EScreenAtlas::ServerChannels;
+            return true;
+        case ETexturePicture::ScreenServerChannelsLit:
+            *pAtlas = EScreenAtlas::ServerChannelsLit;
+            return true;
+        case ETexturePicture::ScreenServerPicture:
+            *pAtlas = EScreenAtlas::ServerPicture;
+            return true;
+        case ETexturePicture::ScreenServerEntries:
+            *pAtlas = EScreenAtlas::ServerEntries;
+            return true;
+        case ETexturePicture::ScreenRoomIcons:
+            *pAtlas = EScreenAtlas::RoomIcons;
+            return true;
+        case ETexturePicture::ScreenRoomButtons:
+            *pAtlas = EScreenAtlas::RoomButtons;
+            return true;
+        case ETexturePicture::ScreenRoomButtonsDisabled:
+            *pAtlas = EScreenAtlas::RoomButtonsDisabled;
+            return true;
+        case ETexturePicture::ScreenRoomMaps:
+            *pAtlas = EScreenAtlas::RoomMaps;
+            return true;
+        case ETexturePicture::ScreenRoomMapsMore:
+            *pAtlas = EScreenAtlas::RoomMapsMore;
+            return true;
+        case ETexturePicture::ScreenRoomHold:
+            *pAtlas = EScreenAtlas::RoomHold;
+            return true;
+        case ETexturePicture::ScreenEquipFrame:
+            *pAtlas = EScreenAtlas::EquipFrame;
+            return true;
+        case ETexturePicture::ScreenEquipList:
+            *pAtlas = EScreenAtlas::EquipList;
+            return true;
+        case ETexturePicture::ScreenEquipRows:
+            *pAtlas = EScreenAtlas::EquipRows;
+            return true;
+        case ETexturePicture::ScreenReadyPanels:
+            *pAtlas = EScreenAtlas::ReadyPanels;
+            return true;
+        case ETexturePicture::ScreenHudSecond:
+            *pAtlas = EScreenAtlas::HudSecond;
+            return true;
+        case ETexturePicture::ScreenNoticePanel:
+            *pAtlas = EScreenAtlas::NoticePanel;
+            return true;
+        case ETexturePicture::ScreenRosterIcons:
+            *pAtlas = EScreenAtlas::RosterIcons;
+            return true;
+        case ETexturePicture::ScreenHudMain:
+            *pAtlas = EScreenAtlas::HudMain;
+            return true;
+        case ETexturePicture::ScreenHudThird:
+            *pAtlas = EScreenAtlas::HudThird;
+            return true;
+        case ETexturePicture::ScreenMiniWeapons:
+            *pAtlas = EScreenAtlas::MiniWeapons;
+            return true;
+        case ETexturePicture::ScreenMiniEquipment:
+            *pAtlas = EScreenAtlas::MiniEquipment;
+            return true;
+        case ETexturePicture::ScreenLockOnWarning:
+            *pAtlas = EScreenAtlas::LockOnWarning;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool HasKoreanCaptions(const CTextureRow& item) {
     if (item.ePicture == ETexturePicture::HudMenuButtons) return true;
-    if (item.ePicture == ETexturePicture::InterfaceAtlas) return AtlasPictureHasKoreanCaptions(InterfaceAtlasPicture());
-    if (item.ePicture == ETexturePicture::SkinScrollAtlas) return AtlasPictureHasKoreanCaptions(SkinScrollAtlasPicture());
+    if (item.ePicture == ETexturePicture::InterfaceAtlas)
+        return AtlasPictureHasKoreanCaptions(InterfaceAtlasPicture());
+    if (item.ePicture == ETexturePicture::SkinScrollAtlas)
+        return AtlasPictureHasKoreanCaptions(SkinScrollAtlasPicture());
     EPanelAtlas panel{};
     if (PanelAtlasOf(item.ePicture, &panel)) return AtlasPictureHasKoreanCaptions(PanelAtlasPicture(panel));
     EScreenAtlas screen{};
@@ -735,7 +846,8 @@ unsigned TextureSideOf(const CTextureRow& item) {
 uint32_t TextureTexel(const CTextureRow& item, unsigned nSide, unsigned x, unsigned y) {
     if (item.ePicture == ETexturePicture::SoftBlob) return BlobTexel(item.nColour, nSide, x, y);
     if (item.ePicture == ETexturePicture::UiAtlas) return AtlasTexel(nSide, x, y);
-    if (item.ePicture == ETexturePicture::SplashTile) return SplashTileTexel(LoadingTileOf(item.szName), nSide, x, y);
+    if (item.ePicture == ETexturePicture::SplashTile)
+        return SplashTileTexel(LoadingTileOf(item.szName), nSide, x, y);
     EHudPicture hud{};
     if (HudPictureOf(item.ePicture, &hud)) return HudPictureTexel(hud, nSide, x, y, item.bKorean);
     ESkinAtlas skin{};
@@ -854,7 +966,8 @@ std::vector<CTextureId> TextureIds() {
     for (const auto* pList : {&TextureRows(), &GameTextureRows()})
         for (const CTextureRow& item : *pList)
             if (item.szId != nullptr)
-                ids.push_back({item.szId, item.szName, HasKoreanCaptions(item) ? KoreanTwinName(item.szName) : ""});
+                ids.push_back(
+                    {item.szId, item.szName, HasKoreanCaptions(item) ? KoreanTwinName(item.szName) : ""});
     ids.push_back(
         {"tex27", kLoadingImagePrefix});         // a name prefix: the loading screen adds group and picture
     ids.push_back({"tex28", kUiTexturePrefix});  // a name prefix: the application object adds 1 to 4

@@ -86,6 +86,13 @@ using client_test::Red;
 // A rectangle of the 1024 x 768 screen the lobby is laid out on, scaled to the frame's size.
 using CStoryArea = client_test::CScreenArea;
 
+// The wrench's steel under the sun: a cool grey, blue a little above green and green a little
+// above red (not the sleeve's blue, the water's teal or the sky).
+bool WrenchSteel(std::uint32_t c) {
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return r >= 45 && b > 70 && b - g >= 5 && g - r >= 0 && g - r < 25 && b - r < 60;
+}
+
 // The share (0 to 100) of the area's pixels that pred holds for.
 template <class Pred>
 int PercentWhere(const CStoryFrame& f, const CStoryArea& a, Pred pred) {
@@ -213,6 +220,9 @@ constexpr int kSpawnButtonX = client_test::kSpawnMapButtonX, kSpawnButtonY = cli
 constexpr CStoryArea kWeaponName{110, 660, 211, 685};
 constexpr CStoryArea kMagazineDigits{105, 680, 182, 716};
 constexpr CStoryArea kRoundCounts{105, 686, 250, 714};  // the loaded count, the slash and the reserve
+// Ahead of the right fist, above the weapon bar's open slot and left of its column: where the
+// jaws of a wrench held in the right fist show.
+constexpr CStoryArea kToolInHand{700, 400, 900, 460};
 constexpr CStoryArea kVehiclePanel{40, 410, 245, 470};  // the ridden vehicle's panel above the weapon's
 constexpr CStoryArea kCloseAhead{262, 384, 762, 740};   // the ground just ahead of the soldier's feet
 constexpr CStoryArea kWorldView{0, 100, 1024, 640};     // the world between the HUD's top and its panels
@@ -1307,13 +1317,16 @@ protected:
                      },
                      [] { StoryPress('4'); }, std::chrono::seconds(20)});
         // 4: the repair tool, which has no rounds: the panel names it and shows no counts, where
-        // the rifle's stood. 3 takes the rifle again.
+        // the rifle's stood, and his right fist holds the wrench, its steel jaws ahead of the fist
+        // (a wrench beside the hand at the edge of the view leaves that place to the world). 3
+        // takes the rifle again.
         const auto countInk = [](std::uint32_t c) { return Red(c) > 150 && Green(c) > 150; };
         s.push_back({"repair-tool",
                      [countInk](const CStoryFrame& f) {
                          return CountChanged(s_story.rifle, f, kWeaponName, 40) > 40 &&
                                 PercentWhere(s_story.rifle, kRoundCounts, countInk) >= 3 &&
-                                PercentWhere(f, kRoundCounts, countInk) == 0;
+                                PercentWhere(f, kRoundCounts, countInk) == 0 &&
+                                PermilleWhere(f, kToolInHand, WrenchSteel) >= 40;
                      },
                      [] { StoryPress('3'); }, std::chrono::seconds(20)});
         s.push_back(

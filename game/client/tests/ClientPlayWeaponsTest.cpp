@@ -27,9 +27,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -64,6 +64,9 @@ constexpr PlayArea kWeaponName{110.0f / 1024, 211.0f / 1024, 660.0f / 768, 685.0
 constexpr PlayArea kPictureMiddle{316.0f / 1024, 348.0f / 1024, 368.0f / 768, 400.0f / 768};
 // The hands and the weapon, low on the right of the middle.
 constexpr PlayArea kHeldWeapon{0.4f, 0.9f, 0.55f, 1.0f};
+// The view's lower left quarter above the weapon panel, where the world shows beside the arms:
+// the left forearm rises from the foot of the view to the weapon's fore-end, right of it.
+constexpr PlayArea kLowerLeftView{0.0f, 0.45f, 0.5f, 0.83f};
 // What the soldier aims at: the middle of the view, around the crosshair.
 constexpr PlayArea kAimed{0.4f, 0.6f, 0.3f, 0.6f};
 // The world in view, above the weapon held low in the middle.
@@ -91,11 +94,11 @@ constexpr int kPlaySettledLooks = 4;
 // tree), after which the step goes on and the checks below tell what was missing.
 constexpr std::chrono::seconds kPlayArriveLimit{150};  // the map loading on a loaded machine
 constexpr std::chrono::seconds kPlaySettleLimit{30};
-constexpr std::chrono::seconds kPlayFireLimit{6};      // the button held until the crate is marked
-constexpr std::chrono::seconds kPlayReloadLimit{10};   // the two-second reload and its blend
-constexpr std::chrono::seconds kPlayChangeLimit{10};   // a change takes 0.6 s and its blend
-constexpr std::chrono::seconds kPlayBarLimit{10};      // the weapon bar comes up, and fades in two seconds
-constexpr std::chrono::seconds kPlayMotionLimit{6};    // a held button until the hands move
+constexpr std::chrono::seconds kPlayFireLimit{6};         // the button held until the crate is marked
+constexpr std::chrono::seconds kPlayReloadLimit{10};      // the two-second reload and its blend
+constexpr std::chrono::seconds kPlayChangeLimit{10};      // a change takes 0.6 s and its blend
+constexpr std::chrono::seconds kPlayBarLimit{10};         // the weapon bar comes up, and fades in two seconds
+constexpr std::chrono::seconds kPlayMotionLimit{6};       // a held button until the hands move
 constexpr std::chrono::seconds kPlayThrowWatchLimit{15};  // the flight and the 2 s fuse
 constexpr std::chrono::seconds kPlayLaunchWatchLimit{15};  // the rocket's flight, its burst and smoke
 
@@ -181,8 +184,11 @@ bool FireLit(std::uint32_t c) {
 // Pixels of the area whose colour differs between the frames by more than nThreshold on some
 // channel; -1 when the frames do not compare.
 int CountChanged(const PlayFrame& a, const PlayFrame& b, const PlayArea& area, int nThreshold) {
-    const auto at = [](float fPart, UINT nSide) { return static_cast<LONG>(fPart * static_cast<float>(nSide)); };
-    const RECT rc{at(area.x0, a.nWidth), at(area.y0, a.nHeight), at(area.x1, a.nWidth), at(area.y1, a.nHeight)};
+    const auto at = [](float fPart, UINT nSide) {
+        return static_cast<LONG>(fPart * static_cast<float>(nSide));
+    };
+    const RECT rc{at(area.x0, a.nWidth), at(area.y0, a.nHeight), at(area.x1, a.nWidth),
+                  at(area.y1, a.nHeight)};
     return client_test::CountChangedPixels({a.px, a.nWidth, a.nHeight}, {b.px, b.nWidth, b.nHeight}, rc,
                                            nThreshold);
 }
@@ -222,13 +228,13 @@ struct WeaponsPlay {
     PlayFrame carbine;    // settled: the carbine in the hands, its full magazine on the panel
     PlayFrame flash;      // the frame with the most fire light while the button was held
     int nFlashLit = -1;
-    PlayFrame afterFire;      // the button released and the firing over
-    PlayFrame reloading;      // the frame most unlike the one before R while the reload ran
+    PlayFrame afterFire;  // the button released and the firing over
+    PlayFrame reloading;  // the frame most unlike the one before R while the reload ran
     int nReloadMoved = -1;
-    PlayFrame reloaded;       // once the reload motion has ended
-    PlayFrame wheeled;        // the wheel and a click: the next slot's weapon
-    PlayFrame grenade;        // after 4: the grenade in the hand
-    bool bBarClosed = false;  // the weapon bar had faded before the throw
+    PlayFrame reloaded;        // once the reload motion has ended
+    PlayFrame wheeled;         // the wheel and a click: the next slot's weapon
+    PlayFrame grenade;         // after 4: the grenade in the hand
+    bool bBarClosed = false;   // the weapon bar had faded before the throw
     bool bThrownSeen = false;  // a look after the press saw the count on the panel fall
     PlayFrame thrown;          // the first look that saw the count fall: the grenade just gone from the hand
     PlayFrame burst;           // the frame with the most burst light after the throw: the grenade going off
@@ -302,7 +308,8 @@ constexpr int kAimedAtRest = 3;
 // and *pbStill tells whether the area shows as the last look showed it.
 bool LookForRest(WeaponsPlay& s, const PlayArea& area, int nPercent, PlayFrame* pFrame, bool* pbStill) {
     const PlayClock::time_point now = PlayClock::now();
-    if (s.restLook.Valid() && (now - s.restLookAt < kPlayStillGap || s.nPasses - s.nRestLookPass < kPlayStillPasses))
+    if (s.restLook.Valid() &&
+        (now - s.restLookAt < kPlayStillGap || s.nPasses - s.nRestLookPass < kPlayStillPasses))
         return false;
     *pFrame = Look();
     *pbStill = s.restLook.Valid() && Alike(s.restLook, *pFrame, area, nPercent);
@@ -352,7 +359,7 @@ void WeaponsPoller() {
     const bool bArriving = s.nStep == WeaponsPlay::kArriving || s.nStep == WeaponsPlay::kSettling;
     if (bArriving && PlayClock::now() - s.stepStart >
                          platform::testing::Scaled(s.nStep == WeaponsPlay::kArriving ? kPlayArriveLimit
-                                                                                      : kPlaySettleLimit)) {
+                                                                                     : kPlaySettleLimit)) {
         s.bTimedOut = true;
         s.nTimedOutStep = s.nStep;
         EndPlay(s);
@@ -401,8 +408,9 @@ void WeaponsPoller() {
             if (!LookNow(s, kPlayFrameGap)) return;
             f = Look();
             const int nLit = CountWhere(f, kHeldWeapon, FireLit) + CountWhere(f, kAimed, FireLit);
-            const bool bHit = CountChanged(s.carbine, f, kMagazineDigits, 40) > 8 &&
-                              CountWhere(f, kAimed, BulletMarked) > CountWhere(s.carbine, kAimed, BulletMarked) + 100;
+            const bool bHit =
+                CountChanged(s.carbine, f, kMagazineDigits, 40) > 8 &&
+                CountWhere(f, kAimed, BulletMarked) > CountWhere(s.carbine, kAimed, BulletMarked) + 100;
             if (nLit > s.nFlashLit) {
                 s.nFlashLit = nLit;
                 s.flash = std::move(f);
@@ -574,7 +582,8 @@ void WeaponsPoller() {
                 s.nLaunchSmoke = nSmoke;
                 s.launchSmoke = std::move(f);
             }
-            if (s.nStep == WeaponsPlay::kLaunching || !LookForRest(s, kAimed, kAimedAtRest, &f, &bStill)) return;
+            if (s.nStep == WeaponsPlay::kLaunching || !LookForRest(s, kAimed, kAimedAtRest, &f, &bStill))
+                return;
             // The rocket gone from the launcher, and its mark: the aimed-at part of the view unlike
             // before the launch, and alike between two looks a moment apart (smoke drifts, a
             // scorch stays).
@@ -617,9 +626,9 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     WeaponsPlay& s = s_weapons;
     // A step that waited its whole limit names itself beside whatever check fails after it.
     static constexpr const char* kStepNames[] = {
-        "arriving",       "settling",       "firing",        "after-fire", "reloading",  "wheel-bar",
-        "taking-wheeled", "taking-grenade", "throwing",      "throw-watch", "taking-knife", "striking",
-        "struck",         "taking-launcher", "launching",    "launch-watch", "done"};
+        "arriving",       "settling",        "firing",    "after-fire",   "reloading",    "wheel-bar",
+        "taking-wheeled", "taking-grenade",  "throwing",  "throw-watch",  "taking-knife", "striking",
+        "struck",         "taking-launcher", "launching", "launch-watch", "done"};
     static_assert(std::size(kStepNames) == WeaponsPlay::kDone + 1);
     std::string strGaveUp;
     for (const int nStep : s.gaveUp) strGaveUp += std::string(" ") + kStepNames[nStep];
@@ -651,6 +660,16 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
 
     // The soldier's arms hold his weapon low in the middle of the view.
     EXPECT_GT(CountWhere(s.carbine, kHeldWeapon, ArmsColoured) * 50, nHeld) << "no arms in view";
+    // With whatever he holds, his sleeve leaves the lower left of the view to the world: a forearm
+    // across it from the corner would cover a third of it.
+    for (const auto& [szName, pFrame] : {std::pair<const char*, const PlayFrame*>{"the carbine", &s.carbine},
+                                         {"the bolt rifle", &s.wheeled},
+                                         {"the grenade", &s.grenade},
+                                         {"the knife", &s.knife},
+                                         {"the launcher", &s.launcher}})
+        EXPECT_LT(CountWhere(*pFrame, kLowerLeftView, ArmsColoured) * 100,
+                  AreaPixels(*pFrame, kLowerLeftView) * 3)
+            << "the sleeve across the lower left of the view with " << szName;
 
     // Held left button: the muzzle flash burns at the gun or where the shots land, and the
     // magazine count on the weapon panel reads otherwise (its small digits: a dozen pixels).

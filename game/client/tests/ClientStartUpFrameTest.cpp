@@ -1,9 +1,9 @@
 // The screen set at start-up: WinMain in-process on llvmpipe on a generated installation. The first
-// frame with the interface (once the engine data are in) shows the start-up picture (the "tex30" series) in the image popup at (256, 128), 512 x 512
-// on the 1024 x 768 lobby screen; a switch to the Korean language reloads the interface's textures
-// from the Korean texture table, which names another start-up picture, and the next frame shows it.
-// Both frames are written to test-output/level/. Before the engine data are in, the start-up
-// splash fills the screen: a picture, with the UI atlas's name-tag cells where they are cut from;
+// frame with the interface (once the engine data are in) shows the start-up picture (the "tex30" series) in
+// the image popup at (256, 128), 512 x 512 on the 1024 x 768 lobby screen; a switch to the Korean language
+// reloads the interface's textures from the Korean texture table, which names another start-up picture, and
+// the next frame shows it. Both frames are written to test-output/level/. Before the engine data are in, the
+// start-up splash fills the screen: a picture, with the UI atlas's name-tag cells where they are cut from;
 // its frame goes to test-output/level/ and to the screen sheet.
 #include "game/client/tests/ClientRunFixture.h"
 #include "game/client/tests/ScreenSheet.h"
@@ -101,7 +101,8 @@ void SplashFramePoller() {
 
 bool IsNearColour(std::uint32_t c, std::uint32_t wanted) {
     for (int nShift = 0; nShift <= 16; nShift += 8)
-        if (std::abs(static_cast<int>((c >> nShift) & 0xFF) - static_cast<int>((wanted >> nShift) & 0xFF)) > 8)
+        if (std::abs(static_cast<int>((c >> nShift) & 0xFF) - static_cast<int>((wanted >> nShift) & 0xFF)) >
+            8)
             return false;
     return true;
 }
@@ -121,7 +122,8 @@ protected:
         ClientInstallTest::TearDown();
     }
     // The pixel at (x, y) of the 1024 x 768 lobby screen, scaled to the back buffer.
-    static std::uint32_t LobbyPixel(const std::vector<std::uint32_t>& px, UINT nWidth, UINT nHeight, int x, int y) {
+    static std::uint32_t LobbyPixel(const std::vector<std::uint32_t>& px, UINT nWidth, UINT nHeight, int x,
+                                    int y) {
         const auto sx = static_cast<std::size_t>(x * static_cast<int>(nWidth) / 1024);
         const auto sy = static_cast<std::size_t>(y * static_cast<int>(nHeight) / 768);
         return px[sy * nWidth + sx];
@@ -148,9 +150,11 @@ TEST_F(ClientStartUpFrameTest, TheFirstFrameShowsTheStartUpPictureAndALanguageSw
     const std::pair<int, int> outside[] = {{248, 384}, {776, 384}, {512, 120}, {512, 648}};
     for (const auto& [x, y] : inside) {
         EXPECT_TRUE(IsNearColour(LobbyPixel(s.first, s.nWidth, s.nHeight, x, y), kEnglishStartUpColour))
-            << std::hex << LobbyPixel(s.first, s.nWidth, s.nHeight, x, y) << std::dec << " at " << x << "," << y;
+            << std::hex << LobbyPixel(s.first, s.nWidth, s.nHeight, x, y) << std::dec << " at " << x << ","
+            << y;
         EXPECT_TRUE(IsNearColour(LobbyPixel(s.korean, s.nWidth, s.nHeight, x, y), kKoreanStartUpColour))
-            << std::hex << LobbyPixel(s.korean, s.nWidth, s.nHeight, x, y) << std::dec << " at " << x << "," << y;
+            << std::hex << LobbyPixel(s.korean, s.nWidth, s.nHeight, x, y) << std::dec << " at " << x << ","
+            << y;
     }
     for (const auto& [x, y] : outside) {
         EXPECT_FALSE(IsNearColour(LobbyPixel(s.first, s.nWidth, s.nHeight, x, y), kEnglishStartUpColour))
@@ -164,7 +168,8 @@ TEST_F(ClientStartUpFrameTest, TheFirstFrameShowsTheStartUpPictureAndALanguageSw
     int nChanged = 0;
     for (int y = 648; y < 680; ++y)
         for (int x = 42; x < 164; ++x)
-            nChanged += LobbyPixel(s.first, s.nWidth, s.nHeight, x, y) != LobbyPixel(s.korean, s.nWidth, s.nHeight, x, y)
+            nChanged += LobbyPixel(s.first, s.nWidth, s.nHeight, x, y) !=
+                                LobbyPixel(s.korean, s.nWidth, s.nHeight, x, y)
                             ? 1
                             : 0;
     EXPECT_GT(nChanged, 60) << "the quit row's caption did not change with the language";
@@ -203,15 +208,38 @@ TEST_F(ClientStartUpFrameTest, TheSplashBeforeTheEngineDataIsAPictureWithTheName
         std::vector<std::uint32_t> quarter;
         const int x0 = nTile % 2 * 512, y0 = nTile / 2 * 384;
         for (int y = y0; y < y0 + 384; y += 4)
-            for (int x = x0; x < x0 + 512; x += 4) quarter.push_back(LobbyPixel(s.frame, s.nWidth, s.nHeight, x, y));
+            for (int x = x0; x < x0 + 512; x += 4)
+                quarter.push_back(LobbyPixel(s.frame, s.nWidth, s.nHeight, x, y));
         std::sort(quarter.begin(), quarter.end());
         EXPECT_GT(std::unique(quarter.begin(), quarter.end()) - quarter.begin(), 20) << "tile " << nTile + 1;
     }
-    // The class icon of row 229 (blue) and the marker (yellow) in their cells.
-    EXPECT_TRUE(IsNearColour(LobbyPixel(s.frame, s.nWidth, s.nHeight, 475, 240), 0xFF3070E0u))
-        << std::hex << LobbyPixel(s.frame, s.nWidth, s.nHeight, 475, 240);
+    // The class icon of row 229 in its cell (464, 229, 22 x 22): a round badge in the class's blue
+    // with its number in white, the banner showing at the cell's corners (no flat square of the
+    // colour); the marker in its cell beside it: yellow.
+    const auto classBlue = [](std::uint32_t c) {
+        const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+                  b = static_cast<int>(c & 0xFF);
+        return b > 140 && b > r + 80 && b > g + 50;
+    };
+    const auto white = [](std::uint32_t c) {
+        return ((c >> 16) & 0xFF) > 220 && ((c >> 8) & 0xFF) > 220 && (c & 0xFF) > 200;
+    };
+    int nBlue = 0, nWhite = 0, nBlueCorners = 0;
+    for (int v = 0; v < 22; ++v)
+        for (int u = 0; u < 22; ++u) {
+            const std::uint32_t c = LobbyPixel(s.frame, s.nWidth, s.nHeight, 464 + u, 229 + v);
+            nBlue += classBlue(c) ? 1 : 0;
+            nWhite += white(c) ? 1 : 0;
+            const bool bCorner = (u < 3 || u >= 19) && (v < 3 || v >= 19);
+            nBlueCorners += bCorner && classBlue(c) ? 1 : 0;
+        }
+    EXPECT_GT(nBlue, 22 * 22 * 2 / 5) << "the class badge's blue";
+    EXPECT_GT(nWhite, 12) << "the class badge's number";
+    EXPECT_EQ(nBlueCorners, 0) << "the class icon is a flat square";
     EXPECT_TRUE(IsNearColour(LobbyPixel(s.frame, s.nWidth, s.nHeight, 500, 240), 0xFFFFF060u))
         << std::hex << LobbyPixel(s.frame, s.nWidth, s.nHeight, 500, 240);
+    EXPECT_FALSE(IsNearColour(LobbyPixel(s.frame, s.nWidth, s.nHeight, 490, 231), 0xFFFFF060u))
+        << "the marker is a flat square";
 }
 
 }  // namespace

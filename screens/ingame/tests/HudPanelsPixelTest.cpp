@@ -5,6 +5,7 @@
 #include <kv/fs/CurrentDir.h>
 #include <kv/testing/BackBufferPng.h>
 #include <kv/testing/TempInstallTree.h>
+#include <kv/win32/Time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -44,16 +45,17 @@ protected:
         m_strSavedDir = platform::fs::GetThreadDirectory();
         ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteContentFiles(
             m_tree, {"Texture\\UI\\Temp\\HudMain.dds", "Texture\\UI\\Temp\\HudSecond.dds",
-                     "Texture\\UI\\Temp\\ReadyPanels.dds", "Texture\\UI\\Temp\\Level.dds", "Data\\Dodum13.fnt",
-                     "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt", "Data\\MS PGothic13.fnt",
-                     "Texture\\UI\\Temp\\direction_alpha.dds"}));
+                     "Texture\\UI\\Temp\\ReadyPanels.dds", "Texture\\UI\\Temp\\Level.dds",
+                     "Data\\Dodum13.fnt", "Data\\Dodum13_b.fnt", "Data\\HYHeadLineM13.fnt",
+                     "Data\\MS PGothic13.fnt", "Texture\\UI\\Temp\\direction_alpha.dds"}));
         // The demo map's overview picture, where the UI textures are looked up.
         ASSERT_NO_FATAL_FAILURE(screen_pixels::WriteDemoMinimap(m_tree, "Texture/UI/Temp/RadarMap.dds"));
         ASSERT_EQ(SetupDataFolders(), 1);
         ASSERT_TRUE(InitScript());
-        const std::string script = "tex12 = 'UI\\\\Temp\\\\HudMain.dds' tex18 = 'UI\\\\Temp\\\\HudSecond.dds' "
-                                   "tex6 = 'UI\\\\Temp\\\\ReadyPanels.dds' " +
-                                   screen_pixels::TextRowsScript();
+        const std::string script =
+            "tex12 = 'UI\\\\Temp\\\\HudMain.dds' tex18 = 'UI\\\\Temp\\\\HudSecond.dds' "
+            "tex6 = 'UI\\\\Temp\\\\ReadyPanels.dds' " +
+            screen_pixels::TextRowsScript();
         ASSERT_STREQ(RunScriptString(script.c_str()), "::PROCESS SUCCESS");
         m_fSavedFrameTime = g_fFrameTime;
         ASSERT_NO_FATAL_FAILURE(m_device.Open(m_renderer, "KvHudPanelsPixel", kHudFrameSize));
@@ -161,7 +163,8 @@ TEST_F(HudPanelsPixelTest, ARidingSoldiersPanelsAndTheRoundBanner) {
     EXPECT_EQ(PixelAt(px, 900.0f, 600.0f), kHudGrey);
     // The first health segment is drawn, the ninth is not (700 of 1000: six of nine).
     const float fGaugeY = (648.0f + 67.0f + 3.0f + 4.0f) * sy;
-    EXPECT_NE(PixelAt(px, 33.0f + 77.0f + 36.0f + 7.0f, fGaugeY), PixelAt(px, 33.0f + 77.0f + 36.0f + 87.0f, fGaugeY));
+    EXPECT_NE(PixelAt(px, 33.0f + 77.0f + 36.0f + 7.0f, fGaugeY),
+              PixelAt(px, 33.0f + 77.0f + 36.0f + 87.0f, fGaugeY));
 }
 
 // The radar over the demo map's overview picture at headings 0 and 90 degrees: the round mask
@@ -212,3 +215,60 @@ TEST_F(HudPanelsPixelTest, TheRadarTurnsTheMapAndMasksItRound) {
 }
 
 }  // namespace
+
+// The weapon bar's open slot over grey beside the last minute of a mission: the slot's frame holds
+// its number and nothing else a player could read (no row of the clock's digits across its top),
+// and the last-minute clock still shows its digits in their green on its dark background.
+TEST_F(HudPanelsPixelTest, TheOpenWeaponSlotShowsNoDigitsAndTheLastMinuteClockDoes) {
+    CHudAtlases atlases;
+    atlases.pMain = Load("UI\\Temp\\HudMain.dds");
+    atlases.pSecond = Load("UI\\Temp\\HudSecond.dds");
+    CHudWeaponBar bar;
+    bar.bVisible = true;
+    bar.fTime = 3.0f;
+    bar.nSelection = 0;
+    bar.fOpen[0] = 1.0f;
+    bar.bSlotUsed[0] = true;
+    bar.nIconId[0] = -1;  // no weapon picture: the frame alone
+    CHudMissionState mission;
+    mission.nCounter = 45;
+    mission.dwTick = timeGetTime() - 500;
+
+    const float sx = 1.0f, sy = 1.0f;
+    g_fFrameTime = 0.0f;
+    EXPECT_EQ(m_renderer.Clear(0, nullptr, D3DCLEAR_TARGET, kHudGrey, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(m_renderer.BeginScene(), D3D_OK);
+    toolkit_test::SetInterfacePassStates(m_renderer);
+    (void)GUI::BeginText(&m_renderer);
+    CHudWnd::DrawWeaponBar(&m_renderer, 879.0f, 324.0f, sx, sy, atlases, &bar);
+    CHudWnd::DrawMissionPanel(&m_renderer, 406.0f, 467.0f, sx, sy, atlases, &mission);
+    GUI::EndText(&m_renderer);
+    EXPECT_EQ(m_renderer.EndScene(), D3D_OK);
+    (void)m_renderer.SetTexture(0, nullptr);
+    std::vector<std::uint32_t> px;
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(platform::testing::ReadBackBuffer(m_renderer.m_pd3dDevice.get(), px, w, h));
+    ASSERT_EQ(px.size(), std::size_t{kHudFrameSize} * kHudFrameSize);
+    m_device.Save(px, "screens", "hud-weapon-bar.png");
+
+    // The clock's digits' green (0x60E0A0, a bright green well above red and blue).
+    const auto digitGreen = [](std::uint32_t c) {
+        const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+                  b = static_cast<int>(c & 0xFF);
+        return g > 170 && g > r + 60 && g > b + 25;
+    };
+    const auto count = [&px](float x0, float y0, float x1, float y1, const auto& is) {
+        int n = 0;
+        for (float y = y0; y < y1; y += 1.0f)
+            for (float x = x0; x < x1; x += 1.0f) n += is(PixelAt(px, x, y)) ? 1 : 0;
+        return n;
+    };
+    // The open slot's frame: 268 x 121 from (879 - 134, 324); its number sits in its top left
+    // corner (24 x 15 from 6, 6). Right of the number, across the frame's top, no digits.
+    const float fLeft = 879.0f - 134.0f, fTop = 324.0f;
+    EXPECT_NE(PixelAt(px, fLeft + 1.0f, fTop + 60.0f), kHudGrey) << "the slot's frame";
+    EXPECT_EQ(count(fLeft + 40.0f, fTop, fLeft + 268.0f, fTop + 30.0f, digitGreen), 0)
+        << "digits across the open slot's frame";
+    // The last-minute clock: the seconds (44) and hundredths after the minutes' zeros, in green.
+    EXPECT_GT(count(438.0f, 79.0f, 594.0f, 104.0f, digitGreen), 150) << "the last-minute clock's digits";
+}

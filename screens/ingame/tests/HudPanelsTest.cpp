@@ -96,8 +96,9 @@ protected:
             if (m_pLog->Draw(i).type != D3DPT_TRIANGLESTRIP) continue;
             const panels_test::CCorner c = panels_test::TopLeftOf(*m_pLog, i);
             const panels_test::CCorner r = panels_test::CornerOf(*m_pLog, i, 3);
-            out.push_back({BoundAt(i), static_cast<int>(c.u * nSide + 0.5f), static_cast<int>(c.v * nSide + 0.5f),
-                           c.x + 0.5f, c.y + 0.5f, r.x - c.x, r.y - c.y, c.colour});
+            out.push_back({BoundAt(i), static_cast<int>(c.u * nSide + 0.5f),
+                           static_cast<int>(c.v * nSide + 0.5f), c.x + 0.5f, c.y + 0.5f, r.x - c.x, r.y - c.y,
+                           c.colour});
         }
         return out;
     }
@@ -148,13 +149,14 @@ TEST_F(HudPanelsTest, DigitsByValueStyleAndPadding) {
         {123, 5, 1, {}},   // wider than the style's two digits
         {1000, 0, 1, {}},  // wider than three digits
         {-3, 1, 1, {}},
-        {5, 6, 1, {}},     // no such style
+        {5, 6, 1, {}},  // no such style
     };
     for (const Row& row : rows) {
         const std::size_t k = m_pLog->DrawCount();
         CHudWnd::DrawDigits(row.nValue, 100.0f, 50.0f, 1.0f, 1.0f, row.nStyle, row.nPadding, -1);
         const std::vector<CSprite> sprites = SpritesSince(k);
-        ASSERT_EQ(sprites.size(), row.cells.size()) << row.nValue << " style " << row.nStyle << " padding " << row.nPadding;
+        ASSERT_EQ(sprites.size(), row.cells.size())
+            << row.nValue << " style " << row.nStyle << " padding " << row.nPadding;
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             EXPECT_EQ(sprites[i].u, row.cells[i].first) << row.nValue << " digit " << i;
             EXPECT_FLOAT_EQ(sprites[i].x, row.cells[i].second) << row.nValue << " digit " << i;
@@ -206,7 +208,7 @@ TEST_F(HudPanelsTest, WeaponPanelGaugesAndCounts) {
         {1000, 50.0f, 30, 9, 5, true},   // 4.5 segments round away from zero
         {500, 100.0f, -1, 5, 9, false},  // a negative reserve shows no counts and no separator
         {0, 0.0f, 0, 0, 0, true},
-        {-40, 250.0f, 12, 0, 9, true},   // out-of-range values clamp to the gauge
+        {-40, 250.0f, 12, 0, 9, true},  // out-of-range values clamp to the gauge
     };
     for (const Row& row : rows) {
         CHudSoldierView soldier;
@@ -221,7 +223,8 @@ TEST_F(HudPanelsTest, WeaponPanelGaugesAndCounts) {
         const std::size_t k = m_pLog->DrawCount();
         CHudWnd::DrawWeaponPanel(&m_renderer, 33.0f, 648.0f, 1.0f, 1.0f, m_atlases, soldier);
         const std::vector<CSprite> main = Of(SpritesSince(k), Device(m_atlases.pMain));
-        std::size_t nHealth = 0, nStamina = 0, nSeparators = 0, nLoadedDigits = 0, nReserveDigits = 0, nWide = 0;
+        std::size_t nHealth = 0, nStamina = 0, nSeparators = 0, nLoadedDigits = 0, nReserveDigits = 0,
+                    nWide = 0;
         for (const CSprite& s : main) {
             if (s.v == 345 && s.y == 648.0f + 70.0f) ++nHealth;
             if (s.v == 345 && s.y == 648.0f + 85.0f) ++nStamina;
@@ -238,7 +241,8 @@ TEST_F(HudPanelsTest, WeaponPanelGaugesAndCounts) {
         EXPECT_EQ(nReserveDigits, row.bCounts ? (row.nReserve >= 10 ? 2u : 1u) : 0u);
         // The branch label of branch 4: the second row's second cell.
         bool bBranch = false;
-        for (const CSprite& s : main) bBranch |= s.u == 263 + 82 && s.v == 321 + 19 && s.x == 103.0f && s.y == 649.0f;
+        for (const CSprite& s : main)
+            bBranch |= s.u == 263 + 82 && s.v == 321 + 19 && s.x == 103.0f && s.y == 649.0f;
         EXPECT_TRUE(bBranch);
         const std::vector<CSprite> names = Of(SpritesSince(k), Device(m_atlases.pWeaponNames[0]));
         ASSERT_EQ(names.size(), 1u);
@@ -405,7 +409,7 @@ TEST_F(HudPanelsTest, MissionClockDigitsAndHundredths) {
         mission.dwTick = timeGetTime() - row.dwSinceTick;
         const std::size_t k = m_pLog->DrawCount();
         CHudWnd::DrawMissionPanel(&m_renderer, 406.0f, 467.0f, 1.0f, 1.0f, m_atlases, &mission);
-        const std::vector<CSprite> digits = Of(SpritesSince(k), Device(m_atlases.pMain), 376);
+        const std::vector<CSprite> digits = Of(SpritesSince(k), Device(m_atlases.pSecond), 376);
         ASSERT_EQ(digits.size(), 2 + row.cells.size()) << row.nCounter << " at " << row.dwSinceTick;
         EXPECT_FLOAT_EQ(digits[0].x, 448.0f);
         EXPECT_FLOAT_EQ(digits[1].x, 465.0f);
@@ -539,7 +543,7 @@ TEST_F(HudPanelsTest, RoundAndMissionPanelsReadFromTheRoomAndTheHandlersValues) 
         EXPECT_EQ(mission.nCounter, row.nBombSeconds);
         const std::size_t k = m_pLog->DrawCount();
         CHudWnd::DrawMissionPanel(&m_renderer, 406.0f, 467.0f, 1.0f, 1.0f, m_atlases, &mission);
-        const std::vector<CSprite> digits = Of(SpritesSince(k), Device(m_atlases.pMain), 376);
+        const std::vector<CSprite> digits = Of(SpritesSince(k), Device(m_atlases.pSecond), 376);
         if (row.nSecondsU[0] < 0) {
             EXPECT_TRUE(digits.empty()) << row.nBombSeconds;
             continue;

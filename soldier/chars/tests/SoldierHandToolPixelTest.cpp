@@ -39,7 +39,7 @@ using texture_test::CInvalidCalls;
 
 constexpr UINT kToolFrameSide = 160;
 constexpr D3DCOLOR kToolFrameBackground = 0xFF203040u;
-constexpr float kFieldOfView = 1.0472f;  // the game's 60 degrees
+constexpr float kFieldOfView = 1.0472f;    // the game's 60 degrees
 constexpr int kHandToolTextureFolder = 2;  // "Texture"
 
 // What a person would call the kit's white, the cross's red and the wrench's steel under the sun.
@@ -95,7 +95,8 @@ protected:
         m_renderer.m_matProj.SetPerspectiveFov(kFieldOfView, 1.0f, 5.0f, 10000.0f);
     }
     void TearDown() override {
-        for (const std::string& s : CInvalidCalls::Take()) ADD_FAILURE() << "unexpected invalid device call: " << s;
+        for (const std::string& s : CInvalidCalls::Take())
+            ADD_FAILURE() << "unexpected invalid device call: " << s;
         m_char.reset();
         m_pArmsModel.reset();
         m_textures.Clear();
@@ -169,7 +170,8 @@ TEST_F(GlHandTools, TheHealingKitAndTheRepairToolAreSeenInTheRightHand) {
     int nCovered = 0;
     for (UINT y = kToolFrameSide / 2; y < kToolFrameSide; ++y)
         for (UINT x = kToolFrameSide / 2; x < kToolFrameSide; ++x)
-            nCovered += (bare[static_cast<std::size_t>(y) * kToolFrameSide + x] | 0xFF000000u) != kToolFrameBackground;
+            nCovered += (bare[static_cast<std::size_t>(y) * kToolFrameSide + x] | 0xFF000000u) !=
+                        kToolFrameBackground;
     EXPECT_GT(nCovered, nQuarter / 20) << "the right forearm";
     // The kit: its white case and the red of its cross, in the lower right and hardly elsewhere;
     // neither colour in the hands that hold nothing or the carbine.
@@ -182,6 +184,19 @@ TEST_F(GlHandTools, TheHealingKitAndTheRepairToolAreSeenInTheRightHand) {
     }
     // The wrench: steel in the lower right, not in the other frames, and no kit colours with it.
     EXPECT_GT(LowerRight(tool, IsSteel), nQuarter / 60) << "the wrench";
+    // It rises from the right fist, right of the middle and clear of the frame's right edge,
+    // where a tool held beside the hand would stand.
+    const auto steelBetween = [&tool](UINT x0, UINT x1) {
+        int n = 0;
+        for (UINT y = kToolFrameSide / 4; y < kToolFrameSide; ++y)
+            for (UINT x = x0; x < x1; ++x)
+                n += IsSteel(tool[static_cast<std::size_t>(y) * kToolFrameSide + x]) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(steelBetween(kToolFrameSide / 2, kToolFrameSide * 72 / 100), nQuarter / 60)
+        << "the wrench in the fist";
+    EXPECT_LT(steelBetween(kToolFrameSide * 8 / 10, kToolFrameSide), nQuarter / 400)
+        << "the wrench beside the hand";
     EXPECT_LT(LowerRight(bare, IsSteel), nQuarter / 400);
     EXPECT_LT(LowerRight(tool, IsWhite), nQuarter / 200);
     EXPECT_LT(LowerRight(tool, IsRed), nQuarter / 400);
@@ -232,12 +247,13 @@ TEST_F(GlHandTools, TheSleevesTheHandsAndTheWeaponInHandShowTheirOwnColours) {
         for (std::uint32_t c : frame) n += is(c) ? 1 : 0;
         return n;
     };
-    // Both forearms in the team's blue, and the hands' skin at their ends.
+    // Both forearms in the team's blue, and the hands' skin at their ends: the right one from the
+    // lower right corner, the left one from the foot of the view in its middle third.
     const auto side = [](const std::vector<std::uint32_t>& frame, bool bRight) {
         int n = 0;
         for (UINT y = kToolFrameSide / 2; y < kToolFrameSide; ++y)
-            for (UINT x = bRight ? kToolFrameSide * 2 / 3 : 0; x < (bRight ? kToolFrameSide : kToolFrameSide / 3);
-                 ++x)
+            for (UINT x = bRight ? kToolFrameSide * 2 / 3 : kToolFrameSide / 3;
+                 x < (bRight ? kToolFrameSide : kToolFrameSide * 2 / 3); ++x)
                 n += IsTeamBlue(frame[static_cast<std::size_t>(y) * kToolFrameSide + x]) ? 1 : 0;
         return n;
     };
@@ -263,8 +279,10 @@ TEST_F(GlHandTools, TheSleevesTheHandsAndTheWeaponInHandShowTheirOwnColours) {
         const std::vector<std::uint32_t>& frame = frames.back();
         ASSERT_EQ(frame.size(), nSide);
         EXPECT_GT(count(frame, weapon.own), count(bare, weapon.own) + nLowerHalf / 150) << weapon.szWhat;
-        EXPECT_GT(count(frame, weapon.second), count(bare, weapon.second) + nLowerHalf / 600) << weapon.szWhat;
-        EXPECT_GT(side(frame, false) + side(frame, true), nLowerHalf / 40) << "the sleeves with " << weapon.szWhat;
+        EXPECT_GT(count(frame, weapon.second), count(bare, weapon.second) + nLowerHalf / 600)
+            << weapon.szWhat;
+        EXPECT_GT(side(frame, false) + side(frame, true), nLowerHalf / 40)
+            << "the sleeves with " << weapon.szWhat;
     }
     // Told apart: the knife's frame has none of the guns' green furniture, the carbine's none of the
     // launcher's olive, and the rifle's scope and longer barrel change its picture from the carbine's.
@@ -273,6 +291,58 @@ TEST_F(GlHandTools, TheSleevesTheHandsAndTheWeaponInHandShowTheirOwnColours) {
     int nDiffer = 0;
     for (std::size_t i = 0; i < nSide; ++i) nDiffer += frames[0][i] != frames[1][i] ? 1 : 0;
     EXPECT_GT(nDiffer, nLowerHalf / 100) << "the scoped rifle looks like the carbine";
+}
+
+bool IsTeamGreen(std::uint32_t c) {
+    const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    return g > 90 && g > r + 50 && g > b + 35;
+}
+
+// The left forearm rises from the foot of the view to the weapon's fore-end, as a forearm of the
+// soldier's size held so: whatever either team's soldier holds, his sleeve covers little of the
+// lower left of his view (a forearm from the corner across to the fore-end covered a third of
+// it), and it shows in the lower middle.
+TEST_F(GlHandTools, TheLeftSleeveRisesFromTheFootOfTheViewWithEveryWeaponOfBothTeams) {
+    std::unique_ptr<CCharMesh> pTeamB = char_test::MeshOf(formats::MakeFirstPersonSoldier("kv_arms_G.dds"));
+    SetCurrentDataFolder(kHandToolTextureFolder);
+    auto pTeamBModel = std::make_unique<CFirstPersonCharModel>(pTeamB.get(), &m_renderer, &m_textures);
+    (void)pTeamBModel->SetMotion(0, 0.0f, -1);
+    const struct {
+        CFirstPersonCharModel* pModel;
+        const char* szTeam;
+        bool (*sleeve)(std::uint32_t);
+    } teams[] = {{m_pArmsModel.get(), "A", IsTeamBlue}, {pTeamBModel.get(), "B", IsTeamGreen}};
+    const char* const codes[] = {nullptr, "DA01", "DB01", "DC01", "DM01", "DJ01", "DP04", "DQ01", "DR01"};
+    // The lower left: left of 0.45 of the width, below the middle; the lower middle: the middle
+    // third's lower half.
+    const auto count = [](const std::vector<std::uint32_t>& frame, bool (*is)(std::uint32_t), UINT x0,
+                          UINT x1) {
+        int n = 0;
+        for (UINT y = kToolFrameSide / 2; y < kToolFrameSide; ++y)
+            for (UINT x = x0; x < x1; ++x)
+                n += is(frame[static_cast<std::size_t>(y) * kToolFrameSide + x]) ? 1 : 0;
+        return n;
+    };
+    constexpr UINT kLeftEnd = kToolFrameSide * 45 / 100;
+    const int nLowerLeft = static_cast<int>(kLeftEnd * (kToolFrameSide / 2));
+    for (const auto& team : teams) {
+        (void)m_char->SetFirstPersonModel(team.pModel);
+        for (const char* szCode : codes) {
+            const std::string strName =
+                std::string("first-person-team-") + team.szTeam + "-" + (szCode ? szCode : "bare");
+            const std::vector<std::uint32_t> frame = DrawHolding(szCode, strName);
+            ASSERT_EQ(frame.size(), static_cast<std::size_t>(kToolFrameSide) * kToolFrameSide);
+            const int nLeft = count(frame, team.sleeve, 0, kLeftEnd);
+            EXPECT_LT(nLeft * 100, nLowerLeft * 3)
+                << "team " << team.szTeam << "'s sleeve across the lower left with "
+                << (szCode ? szCode : "empty hands");
+            EXPECT_GT(count(frame, team.sleeve, kToolFrameSide / 3, kToolFrameSide * 2 / 3) * 40, nLowerLeft)
+                << "team " << team.szTeam << "'s left sleeve in the lower middle with "
+                << (szCode ? szCode : "empty hands");
+        }
+    }
+    (void)m_char->SetFirstPersonModel(m_pArmsModel.get());
 }
 
 // Seen from outside, from the front at about 2 m, the soldier holding the kit shows its white and

@@ -174,8 +174,8 @@ ControllerRecordDesc Swing(const std::string& bone, Float3 axis, float fAngle, f
     return controller;
 }
 
-// The demo item table's weapons (numbers 0..25 and the hand tools 50..53) as the soldier models name their parts: nodes on
-// the first-person and third-person model, and the muzzle-flash and shell-ejection links (the
+// The demo item table's weapons (numbers 0..25 and the hand tools 50..53) as the soldier models name their
+// parts: nodes on the first-person and third-person model, and the muzzle-flash and shell-ejection links (the
 // first-person model names its own for weapons 3 and 16).
 struct DemoWeaponParts {
     int number;
@@ -188,7 +188,7 @@ struct DemoWeaponParts {
 };
 
 const std::vector<const char*> kHealingKitFirstPerson = {"injec_body", "injec_mag", "injec_potion",
-                                                           "injec_pull_reload", "injec_trigger"};
+                                                         "injec_pull_reload", "injec_trigger"};
 
 const std::vector<DemoWeaponParts>& DemoWeapons() {
     static const std::vector<DemoWeaponParts> weapons = {
@@ -415,8 +415,8 @@ DemoWeaponNodeShapes ThirdPersonWeaponShapes() {
 // DemoFirstPersonWeaponNode), its magazine under it and its other parts inside it; in third person
 // they are small boxes that ShapeDemoSoldierWeapons shapes.
 void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bone, Float3 at,
-                    const MaterialRecordDesc& material, float fSize, Float3 kitGrip = {}, Float3 wrenchGrip = {},
-                    float fToolSize = 1.0f) {
+                    const MaterialRecordDesc& material, float fSize, Float3 kitGrip = {},
+                    Float3 wrenchGrip = {}, float fToolSize = 1.0f) {
     const float fStep = (bFirstPerson ? 0.005f : 0.02f) * fSize;
     // The first-person muzzle is the end of the carbine's barrel, its shells leave above the grip.
     const Float3 flashAt = bFirstPerson ? DemoFirstPersonMuzzle() : Float3{0, 0.5f * fSize, 0};
@@ -430,7 +430,8 @@ void AddDemoWeapons(CharMeshDesc& mesh, bool bFirstPerson, const std::string& bo
             if (bFirstPerson && IsDemoHandTool(shape) && !HasNode(mesh, node)) {
                 const Float3 toolGrip = shape == EDemoWeaponShape::MedKit ? kitGrip : wrenchGrip;
                 if (IsFirstPersonBody(weapon, node)) {
-                    mesh.nodes.push_back(DemoHandToolNode(mesh, node, bone, shape, toolGrip, fToolSize));
+                    mesh.nodes.push_back(
+                        DemoHandToolNode(mesh, node, bone, shape, toolGrip, fToolSize, kDemoWrenchAhead));
                 } else {
                     const Float3 inside{toolGrip[0] * fToolSize, (toolGrip[1] + 0.02f) * fToolSize,
                                         (toolGrip[2] - 0.11f) * fToolSize};
@@ -731,15 +732,18 @@ CharMeshDesc MakeFirstPersonChar(const std::string& texture) {
     CharMeshDesc mesh;
     mesh.channelCount = 0;
     // Mesh units (z up, as the model turns it to the world's y up): the placement draws them at 0.15
-    // of a game unit from a point just below the eye, x to the right and y ahead. The elbows sit below the
-    // frame's lower corners, 6 units ahead (the near plane is at 5); the gun is held low on the right,
-    // pointing ahead, the right hand at its grip 8 units ahead and the left hand under its fore-end
-    // 12 units ahead, all of them clear of the middle just below the crosshair, where the display
-    // writes its warnings.
+    // of a game unit from a point just below the eye, x to the right and y ahead. The gun is held low
+    // on the right, pointing ahead, the right hand at its grip 8 units ahead and the left hand under
+    // its fore-end 12 units ahead, all of them clear of the middle just below the crosshair, where
+    // the display writes its warnings. The right elbow sits below the frame's lower right corner,
+    // 6 units ahead (the near plane is at 5); the left one below the frame's foot a little left of
+    // the middle, 7.5 units ahead, so that the left forearm (about 6 units, a forearm's length on
+    // the 40-unit soldier) rises from the foot of the view to the fore-end and leaves the lower left
+    // of the view to the world.
     const std::vector<Float3> world =
         AddBones(mesh, {{"Bone_root", "", 0, {0, 0, 0}},
-                        {"Bone_L_arm", "Bone_root", 0, {-30.0f, 40.0f, -30.0f}},
-                        {"Bone_L_hand", "Bone_L_arm", 0, {46.9f, 42.0f, 10.2f}},
+                        {"Bone_L_arm", "Bone_root", 0, {-4.0f, 50.0f, -38.0f}},
+                        {"Bone_L_hand", "Bone_L_arm", 0, {20.0f, 32.0f, 16.0f}},
                         {"Bone_R_arm", "Bone_root", 0, {38.0f, 38.0f, -36.0f}},
                         {"Bone_R_hand", "Bone_R_arm", 0, {-18.7f, 18.0f, 13.6f}},
                         {"Bone_m134_gun", "Bone_root", 0, {18.0f, 70.0f, -17.0f}}});
@@ -961,14 +965,15 @@ CharMeshDesc MakeFirstPersonSoldier(const std::string& texture) {
     mesh.nodes.push_back(DemoFirstPersonFingerNode(mesh, "finger", "Bone_R_hand", false, texture));
     // The hand tools at their true size (a skeleton unit of the 40-unit soldier in mesh units at the
     // placement's 0.15), in the lower right of the view: the kit lifted by its grip right of the
-    // right hand, so that its case and cross are seen whole; the wrench rising from the hand.
+    // right hand, so that its case and cross are seen whole; the wrench's rubber grip in the right
+    // fist (about 3 units along the forearm from the wrist), its jaws rising ahead of it.
     constexpr float kToolSize = 2.0f * kDemoSoldierSize / 0.15f;
     const Float3 hand = at("Bone_R_hand");
     const auto grip = [&](float dx, float dy, float dz) {
         return Float3{(hand[0] + dx) / kToolSize, (hand[1] + dy) / kToolSize, (hand[2] + dz) / kToolSize};
     };
-    AddDemoWeapons(mesh, true, "Bone_m134_gun", at("Bone_m134_gun"), material, kArmsSize, grip(16.0f, 6.0f, 14.0f),
-                   grip(12.0f, 4.0f, 2.0f), kToolSize);
+    AddDemoWeapons(mesh, true, "Bone_m134_gun", at("Bone_m134_gun"), material, kArmsSize,
+                   grip(16.0f, 6.0f, 14.0f), grip(-2.5f, 3.0f, 2.0f), kToolSize);
     AddNumberedMotions(mesh, FirstPersonMotionRoles(), "Bone_R_arm", "Bip01_Pelvis");
     TimeFirstPersonWeaponMotions(mesh);
     SplitFirstPersonChannels(mesh);

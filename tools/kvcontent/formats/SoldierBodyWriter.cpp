@@ -325,13 +325,12 @@ Float3 Plus(Float3 p, Float3 q) {
 // out a little from all four upright faces. The wrench's handle rises ahead from the hand, its
 // head and jaws at the far end, the rubber sleeve where the hand holds it. Cloths name the hand
 // tools' atlas quarters: Uniform white, Skin red, Dark steel, Helmet rubber.
-std::vector<BodyPart> HandToolParts(EDemoWeaponShape shape, Float3 grip) {
+std::vector<BodyPart> HandToolParts(EDemoWeaponShape shape, Float3 grip, Float3 wrenchAlong) {
     if (shape == EDemoWeaponShape::MedKit) {
         const Float3 half{0.12f, 0.043f, 0.08f};
         const Float3 c = Plus(grip, {0.0f, 0.02f, -0.03f - half[2]});
         constexpr float kOut = 0.006f, kArm = 0.06f, kBar = 0.022f;
-        return {Box(Cloth::Uniform, c, half),
-                Box(Cloth::Skin, c, {kBar, half[1] + kOut, kArm}),
+        return {Box(Cloth::Uniform, c, half), Box(Cloth::Skin, c, {kBar, half[1] + kOut, kArm}),
                 Box(Cloth::Skin, c, {kArm, half[1] + kOut, kBar}),
                 Box(Cloth::Skin, c, {half[0] + kOut, 0.012f, 0.035f}),
                 Box(Cloth::Skin, c, {half[0] + kOut, 0.03f, 0.012f}),
@@ -341,16 +340,17 @@ std::vector<BodyPart> HandToolParts(EDemoWeaponShape shape, Float3 grip) {
                 Box(Cloth::Helmet, Plus(grip, {0.0f, 0.02f, 0.0f}), {0.055f, 0.012f, 0.012f})};
     }
     if (shape == EDemoWeaponShape::Wrench) {
-        const Float3 d = Unit({0.0f, 0.55f, 0.83f});
+        const Float3 d = Unit(wrenchAlong);
         auto along = [&](float f) { return Plus(grip, Scaled(d, f)); };
         const Float3 side{0.03f, 0.0f, 0.0f};
         const Float3 head = along(0.22f);
-        return {{"Bip01_R_Hand", along(-0.06f), head, 0.016f, 0.007f, Cloth::Dark},
-                {"Bip01_R_Hand", along(-0.07f), along(0.06f), 0.022f, 0.013f, Cloth::Helmet},
-                {"Bip01_R_Hand", head, along(0.26f), 0.048f, 0.009f, Cloth::Dark},
-                {"Bip01_R_Hand", Plus(along(0.26f), side), Plus(along(0.31f), side), 0.014f, 0.009f, Cloth::Dark},
-                {"Bip01_R_Hand", Plus(along(0.26f), Scaled(side, -1.0f)), Plus(along(0.31f), Scaled(side, -1.0f)),
-                 0.014f, 0.009f, Cloth::Dark}};
+        return {
+            {"Bip01_R_Hand", along(-0.06f), head, 0.016f, 0.007f, Cloth::Dark},
+            {"Bip01_R_Hand", along(-0.07f), along(0.06f), 0.022f, 0.013f, Cloth::Helmet},
+            {"Bip01_R_Hand", head, along(0.26f), 0.048f, 0.009f, Cloth::Dark},
+            {"Bip01_R_Hand", Plus(along(0.26f), side), Plus(along(0.31f), side), 0.014f, 0.009f, Cloth::Dark},
+            {"Bip01_R_Hand", Plus(along(0.26f), Scaled(side, -1.0f)), Plus(along(0.31f), Scaled(side, -1.0f)),
+             0.014f, 0.009f, Cloth::Dark}};
     }
     return {};
 }
@@ -478,13 +478,13 @@ bool IsDemoHandTool(EDemoWeaponShape shape) {
 }
 
 MeshNodeDesc DemoHandToolNode(const CharMeshDesc& mesh, const std::string& name, const std::string& parent,
-                              EDemoWeaponShape shape, Float3 grip, float fSize) {
+                              EDemoWeaponShape shape, Float3 grip, float fSize, Float3 wrenchAlong) {
     MaterialRecordDesc material;
     material.enabled = 1;
     material.name = "HandTool";
     material.textureName = kDemoHandToolTexture;
-    return soldier_body::PartsNode(name, parent, mesh, soldier_body::HandToolParts(shape, grip), material, fSize,
-                                   false);
+    return soldier_body::PartsNode(name, parent, mesh, soldier_body::HandToolParts(shape, grip, wrenchAlong),
+                                   material, fSize, false);
 }
 
 Float3 DemoFirstPersonGunOffset(Float3 straight) {
@@ -504,7 +504,7 @@ Float3 DemoFirstPersonMuzzle() {
 }
 
 MeshNodeDesc DemoFirstPersonArmNode(const CharMeshDesc& mesh, const std::string& name, const std::string& arm,
-                                   const std::string& hand, const std::string& texture) {
+                                    const std::string& hand, const std::string& texture) {
     using namespace soldier_body;
     int nArm = -1, nHand = -1;
     const Float3 elbow = BoneBindPosition(mesh, arm, &nArm);
@@ -518,8 +518,8 @@ MeshNodeDesc DemoFirstPersonArmNode(const CharMeshDesc& mesh, const std::string&
     return PartsNode(name, "NULL", mesh, parts, FirstPersonMaterial("Arms", texture), 1.0f, true);
 }
 
-MeshNodeDesc DemoFirstPersonFingerNode(const CharMeshDesc& mesh, const std::string& name, const std::string& hand,
-                                       bool bThumb, const std::string& texture) {
+MeshNodeDesc DemoFirstPersonFingerNode(const CharMeshDesc& mesh, const std::string& name,
+                                       const std::string& hand, bool bThumb, const std::string& texture) {
     using namespace soldier_body;
     int nHand = -1;
     const Float3 wrist = BoneBindPosition(mesh, hand, &nHand);
@@ -538,8 +538,8 @@ EDemoGunPart DemoGunPartOf(const std::string& node) {
     return EDemoGunPart::Inner;
 }
 
-MeshNodeDesc DemoFirstPersonWeaponNode(const CharMeshDesc& mesh, const std::string& name, const std::string& bone,
-                                       EDemoWeaponShape shape, EDemoGunPart part) {
+MeshNodeDesc DemoFirstPersonWeaponNode(const CharMeshDesc& mesh, const std::string& name,
+                                       const std::string& bone, EDemoWeaponShape shape, EDemoGunPart part) {
     using namespace soldier_body;
     std::vector<BodyPart> parts;
     if (part == EDemoGunPart::Body) parts = FirstPersonWeaponParts(bone.c_str(), shape);
@@ -559,10 +559,10 @@ std::uint32_t DemoGunTexel(std::uint32_t x, std::uint32_t y) {
     const std::uint32_t nHalf = kDemoArmsTextureSide / 2;
     const bool bRight = x >= nHalf;
     const bool bLower = y >= nHalf;
-    std::uint32_t c = 0xFF34363Au;                  // black metal
-    if (!bLower && bRight) c = 0xFF9CA4AEu;         // bright steel
-    if (bLower && !bRight) c = 0xFF3C4A36u;         // dark green polymer
-    if (bLower && bRight) c = 0xFF5C6834u;          // olive drab
+    std::uint32_t c = 0xFF34363Au;           // black metal
+    if (!bLower && bRight) c = 0xFF9CA4AEu;  // bright steel
+    if (bLower && !bRight) c = 0xFF3C4A36u;  // dark green polymer
+    if (bLower && bRight) c = 0xFF5C6834u;   // olive drab
     return soldier_body::Lit(c, soldier_body::AcrossShade(x, nHalf));
 }
 
@@ -570,10 +570,10 @@ std::uint32_t DemoArmsTexel(std::uint32_t dwTeamColour, std::uint32_t x, std::ui
     const std::uint32_t nHalf = kDemoArmsTextureSide / 2;
     const bool bRight = x >= nHalf;
     const bool bLower = y >= nHalf;
-    std::uint32_t c = dwTeamColour;                                          // the sleeve
-    if (!bLower && bRight) c = 0xFFC48C68u;                                  // skin
-    if (bLower && !bRight) c = 0xFF2E2E2Au;                                  // a glove
-    if (bLower && bRight) c = soldier_body::Lit(dwTeamColour, 0.55f);                      // the cuff, darker
+    std::uint32_t c = dwTeamColour;                                    // the sleeve
+    if (!bLower && bRight) c = 0xFFC48C68u;                            // skin
+    if (bLower && !bRight) c = 0xFF2E2E2Au;                            // a glove
+    if (bLower && bRight) c = soldier_body::Lit(dwTeamColour, 0.55f);  // the cuff, darker
     float f = soldier_body::AcrossShade(x, nHalf);
     // The cloth's twill: two threads of every four a little darker, each row one step along.
     if ((!bRight || bLower) && ((x + y) & 3u) >= 2u) f *= 0.9f;
@@ -581,13 +581,13 @@ std::uint32_t DemoArmsTexel(std::uint32_t dwTeamColour, std::uint32_t x, std::ui
 }
 
 std::uint32_t DemoHandToolTexel(std::uint32_t x, std::uint32_t y) {
-    const std::uint32_t nHalf = kDemoSoldierTextureSide / 2;
+    const std::uint32_t nHalf = kDemoHandToolTextureSide / 2;
     const bool bRight = x >= nHalf;
     const bool bLower = y >= nHalf;
-    std::uint32_t c = 0xFFF2F2EEu;                  // the case's white
-    if (!bLower && bRight) c = 0xFFD01818u;         // the cross's red
-    if (bLower && !bRight) c = 0xFF606A78u;         // steel
-    if (bLower && bRight) c = 0xFF303030u;          // rubber
+    std::uint32_t c = 0xFFF2F2EEu;                                                 // the case's white
+    if (!bLower && bRight) c = 0xFFD01818u;                                        // the cross's red
+    if (bLower && !bRight) c = 0xFF606A78u;                                        // steel
+    if (bLower && bRight) c = 0xFF303030u;                                         // rubber
     if (((x + y) & 1u) != 0) c = ((c >> 1) & 0x7F7F7Fu) + ((c >> 2) & 0x3F3F3Fu);  // three quarters
     return 0xFF000000u | (c & 0xFFFFFFu);
 }
@@ -619,7 +619,8 @@ void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize, const DemoWeaponNo
         if (node.parentName != "Bip01_R_Hand") continue;
         const soldier_body::WeaponShape shape = soldier_body::ShapeOf(node.name, shapes);
         if (!shape.bMagazine && IsDemoHandTool(shape.shape)) {
-            node = DemoHandToolNode(mesh, node.name, node.parentName, shape.shape, kDemoSoldierRightHand, fSize);
+            node =
+                DemoHandToolNode(mesh, node.name, node.parentName, shape.shape, kDemoSoldierRightHand, fSize);
             continue;
         }
         node = soldier_body::PartsNode(node.name, node.parentName, mesh,
@@ -646,9 +647,11 @@ std::uint32_t DemoSoldierTexel(std::uint32_t dwTeamColour, std::uint32_t x, std:
     if (bLower && !bRight) c = 0xFF2E2E2Au;  // boots and weapons
     if (bLower && bRight)
         c = ((dwTeamColour >> 1) & 0x7F7F7Fu) + 0x202818u;  // the helmet, the team colour dulled
-    const bool bDark = ((x + y) & 1u) != 0;
-    if (bDark) c = ((c >> 1) & 0x7F7F7Fu) + ((c >> 2) & 0x3F3F3Fu);  // three quarters
-    return 0xFF000000u | (c & 0xFFFFFFu);
+    // Lit across as a rounded limb is; the uniform's cloth woven in a fine twill that reads as
+    // cloth up close and as one colour from afar.
+    float f = 0.8f + 0.2f * soldier_body::AcrossShade(x, nHalf) / 0.96f;
+    if (!bRight && !bLower && ((x + y) & 3u) >= 2u) f *= 0.95f;
+    return soldier_body::Lit(c, f);
 }
 
 }  // namespace formats

@@ -37,15 +37,20 @@ void ShapeDemoSoldierWeapons(CharMeshDesc& mesh, float fSize, const DemoWeaponNo
 // Sizes are true to a 40-unit soldier (a skeleton unit is about 0.93 m): the case 0.22 m wide,
 // the wrench 0.3 m long. grip is the hand's middle in skeleton units and mesh axes (y ahead, z up);
 // every length times fSize. Any other shape gives a node with no parts. Rigid: the node's parent
-// bone carries it. Coloured from kDemoHandToolTexture.
+// bone carries it. Coloured from kDemoHandToolTexture. wrenchAlong is the way the wrench points
+// from the grip to its jaws (mesh axes): up and ahead as others see it held; in the own soldier's
+// view mostly ahead, so that it stands in the lower right rather than across the view.
+inline constexpr Float3 kDemoWrenchRaised{0.0f, 0.55f, 0.83f};
+inline constexpr Float3 kDemoWrenchAhead{0.2f, 0.9f, 0.38f};
 [[nodiscard]] MeshNodeDesc DemoHandToolNode(const CharMeshDesc& mesh, const std::string& name,
                                             const std::string& parent, EDemoWeaponShape shape, Float3 grip,
-                                            float fSize);
+                                            float fSize, Float3 wrenchAlong = kDemoWrenchRaised);
 [[nodiscard]] bool IsDemoHandTool(EDemoWeaponShape shape);
 
 // The hand tools' texture, shared by the teams (its name carries no team letter): an 8 x 8 atlas of
 // four quarters, the case's white, the cross's red, steel and the grips' dark rubber.
 inline constexpr const char* kDemoHandToolTexture = "kv_kit.dds";
+inline constexpr std::uint32_t kDemoHandToolTextureSide = 8;
 [[nodiscard]] std::uint32_t DemoHandToolTexel(std::uint32_t x, std::uint32_t y);
 
 // The first-person arms as the own soldier sees them, in the first-person model's mesh units (x
@@ -95,9 +100,9 @@ inline constexpr const char* kDemoGunTexture = "kv_gun.dds";
 [[nodiscard]] std::uint32_t DemoArmsTexel(std::uint32_t dwTeamColour, std::uint32_t x, std::uint32_t y);
 inline constexpr std::uint32_t kDemoArmsTextureSide = 16;
 
-// The team texture: an 8 x 8 atlas of four quarters (uniform in the team colour, skin, boots and
-// weapons, helmet), each a check of two shades.
+// The team texture: a 32 x 32 atlas of four quarters (uniform in the team colour, skin, boots and
+// weapons, helmet), each lit across as a rounded part is, the uniform woven in a fine twill.
 [[nodiscard]] std::uint32_t DemoSoldierTexel(std::uint32_t dwTeamColour, std::uint32_t x, std::uint32_t y);
-inline constexpr std::uint32_t kDemoSoldierTextureSide = 8;
+inline constexpr std::uint32_t kDemoSoldierTextureSide = 32;
 
 }  // namespace formats

@@ -336,7 +336,8 @@ TmfDesc MakeDemoPineTmf() {
 
 // A helper whose matrix is a frame of the mesh's own axes (y up), as the level's ladder search
 // multiplies it with the object's world matrix: the rows X, Y, Z and the origin p.
-BoneRecordDesc FrameHelper(const std::string& name, const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& p) {
+BoneRecordDesc FrameHelper(const std::string& name, const Vec3& x, const Vec3& y, const Vec3& z,
+                           const Vec3& p) {
     BoneRecordDesc bone;
     bone.name = name;
     bone.parentName = "NULL";
@@ -344,13 +345,14 @@ BoneRecordDesc FrameHelper(const std::string& name, const Vec3& x, const Vec3& y
     const Vec3* rows[4] = {&x, &y, &z, &p};
     for (Matrix16* m : {&bone.matrix, &bone.bindMatrix})
         for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 3; ++k) (*m)[static_cast<std::size_t>(4 * r + k)] = (*rows[r])[static_cast<std::size_t>(k)];
+            for (int k = 0; k < 3; ++k)
+                (*m)[static_cast<std::size_t>(4 * r + k)] = (*rows[r])[static_cast<std::size_t>(k)];
     return bone;
 }
 
 SmfDesc MakeDemoLadderSmf() {
-    const Vec3 lo{-kDemoLadderHalfWidth, 0, -kDemoLadderHalfDepth}, hi{kDemoLadderHalfWidth, kDemoLadderHeight,
-                                                                       kDemoLadderHalfDepth};
+    const Vec3 lo{-kDemoLadderHalfWidth, 0, -kDemoLadderHalfDepth},
+        hi{kDemoLadderHalfWidth, kDemoLadderHeight, kDemoLadderHalfDepth};
     SmfDesc smf = BoxSmf("kv_ladder", "kv_ladder.dds", lo, hi);
     // The two climbing volumes, not solid for movement (the ladder search wants exactly two), on
     // either side of the solid rails a climber is held against. They reach 4 above the rails, so
@@ -433,13 +435,79 @@ SmfDesc MakeDemoRampSmf(const std::string& name, float fDegrees) {
     return smf;
 }
 
+namespace {
+
+// The cloud band: a ring of kSkyBandSides sides of this radius round the eye between these
+// heights, its rows the texture's first kSkyBandRows, the clouds repeating kSkyBandRepeats times
+// round it.
+constexpr int kSkyBandSides = 32;
+constexpr float kSkyBandRadius = 900.0f;
+constexpr float kSkyBandFoot = 150.0f;
+constexpr float kSkyBandTop = 400.0f;
+constexpr int kSkyBandRows = 16;
+constexpr float kSkyBandRepeats = 4.0f;
+constexpr float kHalfPi = 1.5707963f;
+
+// v of the middle of texture row nRow.
+float SkyRowV(int nRow) {
+    return (static_cast<float>(nRow) + 0.5f) / static_cast<float>(kDemoSkyTextureSide);
+}
+
+// The band's height above the horizon (0 to 1, as DemoSkyColour takes it) at its row nRow, the
+// top row at the band's top and the last at its foot.
+float SkyBandRowHeight(float fRow) {
+    const float f = fRow / static_cast<float>(kSkyBandRows - 1);
+    const float y = kSkyBandTop + (kSkyBandFoot - kSkyBandTop) * f;
+    return std::atan2(y, kSkyBandRadius) / kHalfPi;
+}
+
+}  // namespace
+
+std::uint32_t DemoSkyColour(float fHeight) {
+    // From a light blue at the horizon (the map's fog pales it further) to deep blue straight up.
+    const float t = 1.0f - std::clamp(fHeight, 0.0f, 1.0f);
+    const auto mix = [t](int a, int b) {
+        return static_cast<std::uint32_t>(
+            std::lround(static_cast<float>(a) + static_cast<float>(b - a) * t * t));
+    };
+    return 0xFF000000u | mix(0x28, 0x74) << 16 | mix(0x58, 0xA6) << 8 | mix(0xB8, 0xE2);
+}
+
+std::uint32_t DemoSkyTexel(int x, int y) {
+    const float v = SkyRowV(y);
+    if (y >= kSkyBandRows) {
+        // The gradient: v from kDemoSkyZenithV (straight up) to 1 (the horizon); the rows between
+        // the band and the zenith row are the zenith's.
+        return DemoSkyColour(1.0f - std::max(0.0f, (v - kDemoSkyZenithV) / (1.0f - kDemoSkyZenithV)));
+    }
+    // The band: soft white clouds whose density fades out at its top and foot, repeating along u,
+    // over the sky's own colour at the row's height; alpha the clouds' density.
+    const float fBand = static_cast<float>(y) / static_cast<float>(kSkyBandRows - 1);
+    const float fTurn = 6.2831853f * static_cast<float>(x) / static_cast<float>(kDemoSkyTextureSide);
+    const float fDensity = 0.5f + 0.3f * std::sin(fTurn * 2.0f + 0.7f) +
+                           0.2f * std::sin(fTurn * 5.0f + 2.1f) +
+                           0.15f * std::sin(fTurn * 3.0f + fBand * 6.0f);
+    const float fCloud = std::clamp((fDensity - 0.6f) * std::sin(3.1415927f * fBand) * 2.5f, 0.0f, 1.0f);
+    const std::uint32_t sky = DemoSkyColour(SkyBandRowHeight(static_cast<float>(y)));
+    const auto mix = [fCloud, sky](int nShift, int white) {
+        const auto a = static_cast<float>((sky >> nShift) & 0xFFu);
+        return static_cast<std::uint32_t>(std::lround(a + (static_cast<float>(white) - a) * fCloud))
+               << nShift;
+    };
+    const auto alpha = static_cast<std::uint32_t>(fCloud * 160.0f);
+    return alpha << 24 | mix(16, 0xF4) | mix(8, 0xF6) | mix(0, 0xFA);
+}
+
 float DemoSkyV(const Vec3& direction) {
     const float fLength =
         std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
-    if (fLength <= 0.0f) return 1.0f;
     // How high above the horizon, 0 at it (and below it) to 1 straight up.
-    const float fHeight = std::clamp(std::asin(direction[1] / fLength) / 1.5707963f, 0.0f, 1.0f);
-    return kDemoSkyZenithV + (1.0f - kDemoSkyZenithV) * (1.0f - fHeight);
+    const float fHeight =
+        fLength <= 0.0f ? 0.0f : std::clamp(std::asin(direction[1] / fLength) / kHalfPi, 0.0f, 1.0f);
+    const float v = kDemoSkyZenithV + (1.0f - kDemoSkyZenithV) * (1.0f - fHeight);
+    const auto nFirst =
+        static_cast<int>(std::ceil(kDemoSkyZenithV * static_cast<float>(kDemoSkyTextureSide) - 0.5f));
+    return std::clamp(v, SkyRowV(nFirst), SkyRowV(kDemoSkyTextureSide - 1));
 }
 
 AseSceneDesc MakeDemoSkyAse() {
@@ -495,16 +563,22 @@ AseSceneDesc MakeDemoSkyAse() {
                         add(Outward(t, beyond));
                     }
                 }
-    // The cloud band: four quads around the camera, high up, facing the inside.
-    const float r = 900.0f, y0 = 150.0f, y1 = 400.0f;
-    const Vec3 corners[4] = {{-r, 0, -r}, {r, 0, -r}, {r, 0, r}, {-r, 0, r}};
-    for (int i = 0; i < 4; ++i) {
-        const Vec3& p = corners[i];
-        const Vec3& q = corners[(i + 1) % 4];
-        const Vec3 a{p[0], y0, p[2]}, b{q[0], y0, q[2]}, c{q[0], y1, q[2]}, d{p[0], y1, p[2]};
-        const Vec3 beyond{(p[0] + q[0]) * 4, (y0 + y1) / 2, (p[2] + q[2]) * 4};
-        TexturedTriangle t1{{{a, b, c}}, {{{0, 0.25f}, {1, 0.25f}, {1, 0}}}, 1};
-        TexturedTriangle t2{{{a, c, d}}, {{{0, 0.25f}, {1, 0}, {0, 0}}}, 1};
+    // The cloud band: a ring round the eye facing the inside, its top at the middle of the
+    // texture's first row and its foot at the middle of the band's last, so that the filtering
+    // reads neither the gradient's rows nor the last row wrapped round.
+    const float vTop = SkyRowV(0), vFoot = SkyRowV(kSkyBandRows - 1);
+    for (int i = 0; i < kSkyBandSides; ++i) {
+        const float a0 = 6.2831853f * static_cast<float>(i) / kSkyBandSides;
+        const float a1 = 6.2831853f * static_cast<float>(i + 1) / kSkyBandSides;
+        const float u0 = kSkyBandRepeats * static_cast<float>(i) / kSkyBandSides;
+        const float u1 = kSkyBandRepeats * static_cast<float>(i + 1) / kSkyBandSides;
+        const float x0 = kSkyBandRadius * std::cos(a0), z0 = kSkyBandRadius * std::sin(a0);
+        const float x1 = kSkyBandRadius * std::cos(a1), z1 = kSkyBandRadius * std::sin(a1);
+        const Vec3 a{x0, kSkyBandFoot, z0}, b{x1, kSkyBandFoot, z1}, c{x1, kSkyBandTop, z1},
+            d{x0, kSkyBandTop, z0};
+        const Vec3 beyond{(x0 + x1) * 4, (kSkyBandFoot + kSkyBandTop) / 2, (z0 + z1) * 4};
+        TexturedTriangle t1{{{a, b, c}}, {{{u0, vFoot}, {u1, vFoot}, {u1, vTop}}}, 1};
+        TexturedTriangle t2{{{a, c, d}}, {{{u0, vFoot}, {u1, vTop}, {u0, vTop}}}, 1};
         add(Outward(t1, beyond));
         add(Outward(t2, beyond));
     }

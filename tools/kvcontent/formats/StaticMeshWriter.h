@@ -103,10 +103,22 @@ inline constexpr float kDemoCablePoleHeight = 72.0f;
 // The sky box: an inward-facing box with the sky gradient and a cloud band in an "AB" material.
 // The box's sides are cut in kDemoSkyCells squares a side; each corner's v is DemoSkyV of its
 // direction from the middle (the texture's rows from kDemoSkyZenithV hold the sky from straight up
-// down to the horizon; the rows above it the clouds, which the band shows).
+// down to the horizon; the rows above it the clouds, which the band shows). The band is a ring
+// round the eye at one height above the horizon all round, its rows between the clouds the sky's
+// own colour at their height and its clouds thinning out towards its top and foot, so that it
+// meets the sky behind it without an edge whether it is drawn blended or not (the sky is drawn
+// with the blending off).
 [[nodiscard]] AseSceneDesc MakeDemoSkyAse();
 inline constexpr int kDemoSkyCells = 8;
 inline constexpr float kDemoSkyZenithV = 0.3f;
+// The sky texture (kv_sky.dds): its side and its texel at (x, y), y down from v = 0.
+inline constexpr int kDemoSkyTextureSide = 64;
+[[nodiscard]] std::uint32_t DemoSkyTexel(int x, int y);
+// v of the direction, kept between the middles of the gradient's first and last rows, so that the
+// filtering never reads the cloud rows above the zenith row or wraps round to them below the
+// horizon.
 [[nodiscard]] float DemoSkyV(const Vec3& direction);
+// The sky's colour (opaque) at fHeight above the horizon, 0 at it and 1 straight up.
+[[nodiscard]] std::uint32_t DemoSkyColour(float fHeight);
 
 }  // namespace formats

@@ -1444,8 +1444,9 @@ TEST_F(ContentReadBack, TheUiAtlasHoldsTheNameTagCellsInTheirOwnColours) {
     const uint32_t banner = cell(446, 229);
     const uint32_t rows[] = {229, 185, 207, 251, 273};  // class 0..4
     std::vector<uint32_t> seen;
+    // A class's badge is read on its face left of its number (8 texels left of the middle).
     for (uint32_t v : rows) {
-        const uint32_t c = cell(464, v);
+        const uint32_t c = cell(464 - 8, v);
         EXPECT_NE(c, banner) << "class row " << v;
         EXPECT_EQ(c >> 24, 0xFFu);
         for (uint32_t other : seen) EXPECT_NE(c, other) << "class row " << v << " has its own colour";

@@ -145,3 +145,74 @@ TEST_F(ExplosionSceneFrame, FireAboveTheHitPointFirstAndDarkSmokeAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a frame of the bomb's blast shows: fire (warm and bright), and among the fire the deep
+// orange and red of the flames' edges and the yellow of their cores; grey smoke (darker than the
+// sky, not black, and without a tint); and the pixels of the frame's top eighth where the sky still
+// shows, lit by the fire or dimmed by thin smoke but not blacked out.
+struct BlastCounts {
+    int nFire = 0, nDeep = 0, nYellow = 0, nGreySmoke = 0, nBlack = 0, nTopSky = 0, nTop = 0;
+};
+
+BlastCounts CountBlast(const std::vector<std::uint32_t>& px, UINT nSide) {
+    BlastCounts n;
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        const int r = static_cast<int>((px[i] >> 16) & 0xFF), g = static_cast<int>((px[i] >> 8) & 0xFF),
+                  b = static_cast<int>(px[i] & 0xFF);
+        if (i < static_cast<std::size_t>(nSide) * nSide / 8) {
+            ++n.nTop;
+            // The sky showing through: thin smoke may dim it and fire may light it, but no channel
+            // falls below half the sky's.
+            const auto sky = [](int nShift) { return static_cast<int>((kBlastSky >> nShift) & 0xFF) / 2; };
+            if (r >= sky(16) && g >= sky(8) && b >= sky(0)) ++n.nTopSky;
+        }
+        if (r >= 180 && r - b >= 100) {
+            ++n.nFire;
+            if (g <= r - 90) ++n.nDeep;
+            if (g >= 150 && g >= r - 70) ++n.nYellow;
+        }
+        if (std::max({r, g, b}) < 24) ++n.nBlack;
+        if (g >= 40 && g <= kBlastSkyGreen - 25 && std::max({r, g, b}) - std::min({r, g, b}) <= 40)
+            ++n.nGreySmoke;
+    }
+    return n;
+}
+
+std::string Describe(const BlastCounts& n) {
+    return "fire " + std::to_string(n.nFire) + " deep " + std::to_string(n.nDeep) + " yellow " +
+           std::to_string(n.nYellow) + " grey smoke " + std::to_string(n.nGreySmoke) + " black " +
+           std::to_string(n.nBlack) + " sky in the top eighth " + std::to_string(n.nTopSky) + "/" +
+           std::to_string(n.nTop);
+}
+
+// The bomb's blast of scale 2.5 seen from where a player stands at the site, 20 units off at eye
+// height: a few frames in, flames of many shades fill the view's middle rather than one flat tint,
+// and the sky shows above them rather than a black band; later grey smoke, not black, hangs over
+// the site.
+TEST_F(ExplosionSceneFrame, TheBombBlastSeenFromTheSiteShowsFlamesAndGreySmokeUnderTheSky) {
+    CExplosionEffect* pBlast = FindIdleEffect(g_ExplosionEffects);
+    ASSERT_NE(pBlast, nullptr);
+    pBlast->m_fScale = 2.5f;
+    pBlast->Start(m_vHit, CVector3(0.0f, 1.0f, 0.0f));
+    LookAt(m_vHit.Add(CVector3(0.0f, 18.0f, -20.0f)), m_vHit.Add(CVector3(0.0f, 14.0f, 0.0f)), 3000.0f);
+    constexpr int kFrame = static_cast<int>(kBlastFrameSize * kBlastFrameSize);
+
+    RunUntil(0.1f);
+    const BlastCounts fire = CountBlast(DrawFrame("_Fire"), kBlastFrameSize);
+    SCOPED_TRACE(Describe(fire));
+    EXPECT_GT(fire.nFire, kFrame / 10) << "fire in the view";
+    EXPECT_GT(fire.nDeep, fire.nFire / 10) << "deep orange and red flame edges";
+    EXPECT_GT(fire.nYellow, fire.nFire / 20) << "yellow flame cores";
+    EXPECT_GT(fire.nTopSky, fire.nTop * 3 / 4) << "the sky showing above the flames, not a black band";
+    EXPECT_LT(fire.nBlack, fire.nFire / 4) << "little black among the flames";
+
+    RunUntil(0.5f);
+    const BlastCounts smoke = CountBlast(DrawFrame("_Smoke"), kBlastFrameSize);
+    SCOPED_TRACE(Describe(smoke));
+    EXPECT_GT(smoke.nGreySmoke, kFrame / 10) << "grey smoke over the site";
+    EXPECT_LT(smoke.nBlack, smoke.nGreySmoke / 4) << "little of it black";
+}
+
+}  // namespace
