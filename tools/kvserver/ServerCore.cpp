@@ -192,9 +192,18 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
     if (nOpcode == kOpNickname) {
         std::string strNickname;
         if (!in.Text(strNickname) || strNickname.empty() || !in.AtEnd()) return;
+        const bool bNaming = c.nAuthAccount < 0 && c.nNamingAccount >= 0;
         const int nResult = TakeNickname(c, strNickname);
         if (nResult != 0)
             Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(nResult).Finish());
+        // The connection that was refused for the missing name has done its work once the name is
+        // taken: it logged nobody in, and the client logs in on a new connection, whose invitation
+        // is what sends its login. Left open, the client's next login would find it still
+        // connected and wait on it for an invitation that never comes.
+        if (bNaming && nResult == 1) {
+            c.bClosing = true;
+            m_output.CloseConnection(nConnection);
+        }
         return;
     }
     if (nOpcode != kOpAuthLogin) return;

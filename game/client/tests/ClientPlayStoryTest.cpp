@@ -177,17 +177,18 @@ bool PictureShown(const CStoryFrame& f) {
 }
 // The text of the notice window at rest in the top right corner (its left edge at 559).
 constexpr CStoryArea kSlideNoticeText{740, 60, 1010, 177};
-constexpr CStoryArea kLoginBody{430, 330, 795, 445};      // the login box's body
-constexpr CStoryArea kLoginTitle{412, 290, 600, 314};     // and its title
-constexpr CStoryArea kLoginIdBox{530, 352, 695, 380};     // its ID box
-constexpr CStoryArea kListTitles{210, 60, 1010, 86};      // the room and user lists' titles
-constexpr CStoryArea kRoomRows{230, 165, 712, 445};       // the room list's rows
-constexpr CStoryArea kServerRows{278, 262, 608, 660};     // the server list's rows (dark)
-constexpr CStoryArea kServerNotes{625, 220, 950, 420};    // the server list's notes panel (lighter)
-constexpr int kServerRowX = 440, kServerRowY = 232;       // the first server's row
-constexpr CStoryArea kChannelOne{280, 220, 555, 480};     // the first channel's picture (blue)
-constexpr int kChannelTwoX = 662, kChannelTwoY = 350;     // the second channel's picture
-constexpr CStoryArea kConnectButton{320, 623, 438, 644};  // shows once a channel is picked
+constexpr CStoryArea kLoginBody{430, 330, 795, 445};         // the login box's body
+constexpr CStoryArea kLoginTitle{412, 290, 600, 314};        // and its title
+constexpr CStoryArea kLoginIdBox{530, 352, 695, 380};        // its ID box
+constexpr int kLoginPasswordX = 613, kLoginPasswordY = 399;  // the middle of its password box
+constexpr CStoryArea kListTitles{210, 60, 1010, 86};         // the room and user lists' titles
+constexpr CStoryArea kRoomRows{230, 165, 712, 445};          // the room list's rows
+constexpr CStoryArea kServerRows{278, 262, 608, 660};        // the server list's rows (dark)
+constexpr CStoryArea kServerNotes{625, 220, 950, 420};       // the server list's notes panel (lighter)
+constexpr int kServerRowX = 440, kServerRowY = 232;          // the first server's row
+constexpr CStoryArea kChannelOne{280, 220, 555, 480};        // the first channel's picture (blue)
+constexpr int kChannelTwoX = 662, kChannelTwoY = 350;        // the second channel's picture
+constexpr CStoryArea kConnectButton{320, 623, 438, 644};     // shows once a channel is picked
 constexpr int kConnectX = 379, kConnectY = 633;
 constexpr CStoryArea kRoomListEdge{212, 145, 219, 440};   // the room list's left edge, over the backdrop
 constexpr CStoryArea kUserListBody{765, 280, 1005, 680};  // the user list's empty rows
@@ -1622,7 +1623,9 @@ TEST_F(ClientPlayStoryTest, PlayEscapeClosesOnlyThePictureAndALoginTypedWithinOn
 // nickname box asks for one over the login box. The player types a name, holding its last key so
 // that its repeats type that digit twice more (typing keeps a held key's repeats), and presses
 // Return, as in every other box with an OK: the box sends the name (the servers now hold it, all
-// three digits) and goes, and the login box stands alone again, no longer under another box.
+// three digits) and goes, and the login box stands alone again, no longer under another box. Then
+// he logs in again there with the same password, and the server list comes up: the servers took
+// both logins, each with his ID and password.
 TEST_F(ClientPlayStoryTest, PlayReturnInTheNicknameBoxSendsTheName) {
     std::vector<CStoryStep>& s = s_story.steps;
     CStoryServers& servers = m_servers;
@@ -1653,8 +1656,28 @@ TEST_F(ClientPlayStoryTest, PlayReturnInTheNicknameBoxSendsTheName) {
                             !StoryShows(f, "Please choose a nickname.", kBoxText) && LoginBoxShown(f) &&
                             servers.NicknameOf(kNamerAccount) == kNamerNickname;
                  },
-                 nullptr, std::chrono::seconds(30)});
+                 [&servers] {
+                     // He logs in again as the running notes say: the ID box still holds his ID;
+                     // he clicks the password box, rubs out the stars of the last try there, types
+                     // the password and presses Return.
+                     StoryClick(kLoginPasswordX, kLoginPasswordY);
+                     for (std::size_t i = 0; i < servers.Password().size(); ++i)
+                         s_story.typing.push_back({VK_BACK, "", false});
+                     StoryType(servers.Password(), VK_RETURN);
+                 },
+                 std::chrono::seconds(30)});
+    // The second login goes in with the new name: the server list, the local server on it, and
+    // the login box gone.
+    s.push_back({"servers-after-naming",
+                 [](const CStoryFrame& f) { return ServerListShown(f) && !LoginBoxShown(f); }, nullptr,
+                 std::chrono::seconds(30)});
     Play("play/nickname");
+    const std::vector<std::pair<std::string, std::string>> logins = m_servers.AuthLogins();
+    ASSERT_EQ(logins.size(), 2u) << "the login before the name and the one after it";
+    for (const auto& [strAccount, strPassword] : logins) {
+        EXPECT_EQ(strAccount, kNamerAccount);
+        EXPECT_EQ(strPassword, m_servers.Password());
+    }
 }
 
 // The server drops the lobby connection while the player sits in the standing room: the lobby

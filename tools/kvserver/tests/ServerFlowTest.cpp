@@ -560,7 +560,8 @@ TEST_F(ServerFlow, TheRoomsOwnKillLimitEndsTheGame) {
         alice->Send(Command(0, nRoom, 1, 1));
         m_clock.AdvanceMs(10);
         for (CWireClient* p : {alice.get(), bob.get()})
-            for (const char* szCommand : {"50", "4", "403"}) EXPECT_EQ(commandOf(p->NextOf(0x7530)), szCommand);
+            for (const char* szCommand : {"50", "4", "403"})
+                EXPECT_EQ(commandOf(p->NextOf(0x7530)), szCommand);
         for (int nKill = 1; nKill <= g.nLimit; ++nKill) {
             ASSERT_EQ(m_server.Core().FindRoom(nRoom)->nState, 2) << "kill " << nKill;
             bob->Send(Command(1, nRoom, 2, 150, {4, 0, 1}));
@@ -688,7 +689,8 @@ TEST_F(ServerFlow, GameStartHitsAndRefusals) {
     const std::size_t nHeard = bob->Transcript().size();
     alice->Send(Hit(0, 0, 1, 0));
     (void)bob->Quiet();  // the round clock's lines may come; no hit is among them
-    EXPECT_EQ(bob->Transcript().find(" 2 103 ", nHeard), std::string::npos) << "a hit within the spawn protection";
+    EXPECT_EQ(bob->Transcript().find(" 2 103 ", nHeard), std::string::npos)
+        << "a hit within the spawn protection";
     EXPECT_EQ(m_server.Core().FindRoom(0)->slots[1].nHealth, 1000);
     m_clock.AdvanceMs(1);
     alice->Send(Hit(0, 0, 1, 0));
@@ -1181,7 +1183,8 @@ TEST_F(ServerFlow, EquipmentRequestsChangeTheBranchTextOrAreRefused) {
 
 // An account marked to choose its nickname is refused with 74100 after its right password (a wrong
 // one still gets 70201); only the refused connection may then name it, and the next login goes in
-// with that nickname. Other accounts are answered as before.
+// with that nickname, on a new connection: the refused one closes once it has named the account.
+// Other accounts are answered as before.
 TEST_F(ServerFlow, AnAccountWithoutANicknameChoosesItOnTheRefusedConnection) {
     kvserver::Account nameless = kvserver::MakeAccount("dora", "pw-dora", "", 40);
     nameless.bChoosesNickname = true;
@@ -1210,6 +1213,9 @@ TEST_F(ServerFlow, AnAccountWithoutANicknameChoosesItOnTheRefusedConnection) {
     }
     own.Send("4353 Dorothy");
     EXPECT_EQ(ResultOf(own.NextOf(0x1101)), "1");
+    // Named, the connection has done its work and is closed: the client's next login comes on a
+    // new one, whose invitation sends it.
+    EXPECT_TRUE(own.WaitClosed()) << "the named account's refused connection stays open";
     const std::vector<std::string> answer = Tokens(Authenticate("dora", "pw-dora"));
     ASSERT_GT(answer.size(), 7u);
     EXPECT_EQ(answer[2], "1");
@@ -1327,8 +1333,8 @@ namespace {
 // site, or a charge's serial in its final event), weapon index, the hand's position and the aim.
 std::string BombAsk(int nOwner, int nAction, int nKind, int nTarget, float x, float z, int nItem = 41) {
     return "29984 " + std::to_string(nOwner) + " " + std::to_string(nAction) + " " + std::to_string(nKind) +
-           " " + std::to_string(nTarget) + " " + std::to_string(nItem) + " " + std::to_string(x) + " 60.0000 " +
-           std::to_string(z) + " 0.0000 0.0000 300.0000";
+           " " + std::to_string(nTarget) + " " + std::to_string(nItem) + " " + std::to_string(x) +
+           " 60.0000 " + std::to_string(z) + " 0.0000 0.0000 300.0000";
 }
 
 // The fields of the next relayed command of this id; lines on the way are dropped.
