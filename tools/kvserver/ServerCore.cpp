@@ -242,9 +242,19 @@ void CServerCore::OnAuthLine(int nConnection, Connection& c, int nOpcode, const 
     if (nOpcode == kOpNickname) {
         std::string strNickname;
         if (!in.Text(strNickname) || strNickname.empty() || !in.AtEnd()) return;
+        const bool bNaming = c.nAuthAccount < 0 && c.nNamingAccount >= 0;
         const int nResult = TakeNickname(c, strNickname);
         if (nResult != 0)
             Send(nConnection, kOpNickname, CLineWriter(Now(), kOpNickname).Int(nResult).Finish());
+        // The connection that was refused for the missing name has done its work once the name is
+        // answered, taken or refused: it logged nobody in, and the client's box is gone, so its
+        // next login (which then goes in, or asks for a name again) comes on a new connection,
+        // whose invitation is what sends it. Left open, that login would find the connection
+        // still up and wait on it for an invitation that never comes.
+        if (bNaming) {
+            c.bClosing = true;
+            m_output.CloseConnection(nConnection);
+        }
         return;
     }
     if (nOpcode != kOpAuthLogin) return;

@@ -37,6 +37,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -191,17 +192,18 @@ bool PictureShown(const CStoryFrame& f) {
 constexpr CStoryArea kSlideNoticeText{740, 60, 1010, 177};
 // The prize notice's card below its two pictures: the server, and the prize won.
 constexpr CStoryArea kPrizeNoticeText{648, 698, 985, 745};
-constexpr CStoryArea kLoginBody{430, 330, 795, 445};      // the login box's body
-constexpr CStoryArea kLoginTitle{412, 290, 600, 314};     // and its title
-constexpr CStoryArea kLoginIdBox{530, 352, 695, 380};     // its ID box
-constexpr CStoryArea kListTitles{210, 60, 1010, 86};      // the room and user lists' titles
-constexpr CStoryArea kRoomRows{230, 165, 712, 445};       // the room list's rows
-constexpr CStoryArea kServerRows{278, 262, 608, 660};     // the server list's rows (dark)
-constexpr CStoryArea kServerNotes{625, 220, 950, 420};    // the server list's notes panel (lighter)
-constexpr int kServerRowX = 440, kServerRowY = 232;       // the first server's row
-constexpr CStoryArea kChannelOne{280, 220, 555, 480};     // the first channel's picture (blue)
-constexpr int kChannelTwoX = 662, kChannelTwoY = 350;     // the second channel's picture
-constexpr CStoryArea kConnectButton{320, 623, 438, 644};  // shows once a channel is picked
+constexpr CStoryArea kLoginBody{430, 330, 795, 445};         // the login box's body
+constexpr CStoryArea kLoginTitle{412, 290, 600, 314};        // and its title
+constexpr CStoryArea kLoginIdBox{530, 352, 695, 380};        // its ID box
+constexpr int kLoginPasswordX = 613, kLoginPasswordY = 399;  // the middle of its password box
+constexpr CStoryArea kListTitles{210, 60, 1010, 86};         // the room and user lists' titles
+constexpr CStoryArea kRoomRows{230, 165, 712, 445};          // the room list's rows
+constexpr CStoryArea kServerRows{278, 262, 608, 660};        // the server list's rows (dark)
+constexpr CStoryArea kServerNotes{625, 220, 950, 420};       // the server list's notes panel (lighter)
+constexpr int kServerRowX = 440, kServerRowY = 232;          // the first server's row
+constexpr CStoryArea kChannelOne{280, 220, 555, 480};        // the first channel's picture (blue)
+constexpr int kChannelTwoX = 662, kChannelTwoY = 350;        // the second channel's picture
+constexpr CStoryArea kConnectButton{320, 623, 438, 644};     // shows once a channel is picked
 constexpr int kConnectX = 379, kConnectY = 633;
 constexpr CStoryArea kRoomListEdge{212, 145, 219, 440};   // the room list's left edge, over the backdrop
 constexpr CStoryArea kUserListBody{765, 280, 1005, 680};  // the user list's empty rows
@@ -1691,11 +1693,38 @@ TEST_F(ClientPlayStoryTest, PlayEscapeClosesOnlyThePictureAndALoginTypedWithinOn
     for (const auto& box : m_boxes) EXPECT_EQ(box.text.find("Wrong"), std::string::npos) << box.text;
 }
 
+// The login box alone again after the nickname box (no caption, no question, no frame over the
+// login box's), where the player logs in again as the running notes say: the ID box still holds
+// his ID; he clicks the password box, rubs out the stars of the last try there, types the password
+// and presses Return.
+CStoryStep LogInAgainAfterTheNicknameBox(const char* szStep, CStoryServers& servers,
+                                         std::function<bool()> serversReady) {
+    return {szStep,
+            [serversReady](const CStoryFrame& f) {
+                return !StoryShows(f, "MESSAGE", kBoxCaption) &&
+                       !StoryShows(f, "Please choose a nickname.", kBoxText) && LoginBoxShown(f) &&
+                       serversReady();
+            },
+            [&servers] {
+                StoryClick(kLoginPasswordX, kLoginPasswordY);
+                for (std::size_t i = 0; i < servers.Password().size(); ++i)
+                    s_story.typing.push_back({VK_BACK, "", false});
+                StoryType(servers.Password(), VK_RETURN);
+            },
+            std::chrono::seconds(30)};
+}
+// The nickname box by its caption and its question where the box stands.
+bool NicknameBoxShown(const CStoryFrame& f) {
+    return StoryShows(f, "MESSAGE", kBoxCaption) && StoryShows(f, "Please choose a nickname.", kBoxText);
+}
+
 // An account's first login, as demo3's: the servers answer that it has no nickname yet, and the
 // nickname box asks for one over the login box. The player types a name, holding its last key so
 // that its repeats type that digit twice more (typing keeps a held key's repeats), and presses
 // Return, as in every other box with an OK: the box sends the name (the servers now hold it, all
-// three digits) and goes, and the login box stands alone again, no longer under another box.
+// three digits) and goes, and the login box stands alone again, no longer under another box. Then
+// he logs in again there with the same password, and the server list comes up: the servers took
+// both logins, each with his ID and password.
 TEST_F(ClientPlayStoryTest, PlayReturnInTheNicknameBoxSendsTheName) {
     std::vector<CStoryStep>& s = s_story.steps;
     CStoryServers& servers = m_servers;
@@ -1707,27 +1736,61 @@ TEST_F(ClientPlayStoryTest, PlayReturnInTheNicknameBoxSendsTheName) {
                      StoryType(servers.Password(), VK_RETURN);
                  }});
     // The nickname box: its caption and its question where the box stands.
-    s.push_back({"nickname-box",
-                 [](const CStoryFrame& f) {
-                     return StoryShows(f, "MESSAGE", kBoxCaption) &&
-                            StoryShows(f, "Please choose a nickname.", kBoxText);
-                 },
-                 [] {
+    s.push_back({"nickname-box", NicknameBoxShown, [] {
                      // The name's last digit held down: its press and two repeats type it three times.
                      StoryType("Newcomer");
                      s_story.typing.push_back({'7', "7", false, 2});
                      s_story.typing.push_back({VK_RETURN, "", false});
                  }});
-    // The box gone (no caption, no question, no frame over the login box's), the name with the
-    // servers, the login box alone over the backdrop.
-    s.push_back({"nickname-sent",
-                 [&servers](const CStoryFrame& f) {
-                     return !StoryShows(f, "MESSAGE", kBoxCaption) &&
-                            !StoryShows(f, "Please choose a nickname.", kBoxText) && LoginBoxShown(f) &&
-                            servers.NicknameOf(kNamerAccount) == kNamerNickname;
-                 },
-                 nullptr, std::chrono::seconds(30)});
+    // The box gone and the name with the servers; he logs in again.
+    s.push_back(LogInAgainAfterTheNicknameBox("nickname-sent", servers, [&servers] {
+        return servers.NicknameOf(kNamerAccount) == kNamerNickname;
+    }));
+    // The second login goes in with the new name: the server list, the local server on it, and
+    // the login box gone.
+    s.push_back({"servers-after-naming",
+                 [](const CStoryFrame& f) { return ServerListShown(f) && !LoginBoxShown(f); }, nullptr,
+                 std::chrono::seconds(30)});
     Play("play/nickname");
+    const std::vector<std::pair<std::string, std::string>> logins = m_servers.AuthLogins();
+    ASSERT_EQ(logins.size(), 2u) << "the login before the name and the one after it";
+    for (const auto& [strAccount, strPassword] : logins) {
+        EXPECT_EQ(strAccount, kNamerAccount);
+        EXPECT_EQ(strPassword, m_servers.Password());
+    }
+}
+
+// The name the player first chooses is another player's (the walker's, in other letters): the
+// servers keep it from him, the box goes all the same, and his next login asks for a name again
+// over the login box. He gives a free one, logs in once more, and the server list comes up.
+TEST_F(ClientPlayStoryTest, PlayATakenNicknameIsAskedForAgainAtTheNextLogin) {
+    std::vector<CStoryStep>& s = s_story.steps;
+    CStoryServers& servers = m_servers;
+    s.push_back({"start-up-picture", [](const CStoryFrame& f) { return PictureShown(f); },
+                 [] { StoryPress(VK_ESCAPE); }, std::chrono::seconds(120)});
+    s.push_back({"menu-bar", MenuBarShown, [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
+    s.push_back({"login", LoginBoxShown, [&servers] {
+                     StoryType(kNamerAccount, VK_TAB);
+                     StoryType(servers.Password(), VK_RETURN);
+                 }});
+    s.push_back({"nickname-box", NicknameBoxShown, [] { StoryType("WALKER", VK_RETURN); }});
+    // The box gone and the servers still without a name for him; he logs in again.
+    s.push_back(LogInAgainAfterTheNicknameBox(
+        "taken-name-sent", servers, [&servers] { return servers.NicknameOf(kNamerAccount).empty(); }));
+    // The box holds the name he gave before: he rubs it out and types a free one.
+    s.push_back({"nickname-box-again", NicknameBoxShown, [] {
+                     for (std::size_t i = 0; i < std::strlen("WALKER"); ++i)
+                         s_story.typing.push_back({VK_BACK, "", false});
+                     StoryType(kNamerNickname, VK_RETURN);
+                 }});
+    s.push_back(LogInAgainAfterTheNicknameBox("nickname-sent", servers, [&servers] {
+        return servers.NicknameOf(kNamerAccount) == kNamerNickname;
+    }));
+    s.push_back({"servers-after-naming",
+                 [](const CStoryFrame& f) { return ServerListShown(f) && !LoginBoxShown(f); }, nullptr,
+                 std::chrono::seconds(30)});
+    Play("play/nickname-taken");
+    EXPECT_EQ(m_servers.AuthLogins().size(), 3u) << "one login before each name and one after the last";
 }
 
 // The server drops the lobby connection while the player sits in the standing room: the lobby

@@ -1300,7 +1300,8 @@ TEST_F(ServerFlow, EquipmentRequestsChangeTheBranchTextOrAreRefused) {
 
 // An account marked to choose its nickname is refused with 74100 after its right password (a wrong
 // one still gets 70201); only the refused connection may then name it, and the next login goes in
-// with that nickname. Other accounts are answered as before.
+// with that nickname, on a new connection: the refused one closes once its name is answered.
+// Other accounts are answered as before.
 TEST_F(ServerFlow, AnAccountWithoutANicknameChoosesItOnTheRefusedConnection) {
     kvserver::Account nameless = kvserver::MakeAccount("dora", "pw-dora", "", 40);
     nameless.bChoosesNickname = true;
@@ -1318,17 +1319,19 @@ TEST_F(ServerFlow, AnAccountWithoutANicknameChoosesItOnTheRefusedConnection) {
     stranger.Send("4353 Thief");
     EXPECT_EQ(ResultOf(Authenticate("dora", "pw-dora")), "74100");
 
-    CWireClient own(m_server, AuthPort());
-    (void)own.NextOf(0x1200);
-    own.Send("4352 0 dora pw-dora NULL NULL 0 20");
-    ASSERT_EQ(ResultOf(own.NextOf(0x1100)), "74100");
-    // Another account's nickname, in any case of its letters, is not to be had.
-    for (const char* szTaken : {"4353 Alice", "4353 aLICE"}) {
-        own.Send(szTaken);
-        EXPECT_EQ(ResultOf(own.NextOf(0x1101)), "74030") << szTaken;
+    // Another account's nickname, in any case of its letters, is not to be had. Each answer closes
+    // the refused connection, taken or refused: the client's next login comes on a new one, whose
+    // invitation sends it, and is refused for the name again until one is taken.
+    for (const char* szName : {"4353 Alice", "4353 aLICE", "4353 Dorothy"}) {
+        CWireClient own(m_server, AuthPort());
+        (void)own.NextOf(0x1200);
+        own.Send("4352 0 dora pw-dora NULL NULL 0 20");
+        ASSERT_EQ(ResultOf(own.NextOf(0x1100)), "74100") << szName;
+        own.Send(szName);
+        EXPECT_EQ(ResultOf(own.NextOf(0x1101)), szName == std::string("4353 Dorothy") ? "1" : "74030")
+            << szName;
+        EXPECT_TRUE(own.WaitClosed()) << szName << ": the answered connection stays open";
     }
-    own.Send("4353 Dorothy");
-    EXPECT_EQ(ResultOf(own.NextOf(0x1101)), "1");
     const std::vector<std::string> answer = Tokens(Authenticate("dora", "pw-dora"));
     ASSERT_GT(answer.size(), 7u);
     EXPECT_EQ(answer[2], "1");
