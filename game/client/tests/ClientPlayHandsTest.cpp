@@ -871,7 +871,9 @@ void ReturnPoller() {
             }
             break;
         case ReturnPlay::kComingBack:
-            if (!client_test::SpawnMapShown({f.px, f.nWidth, f.nHeight}) && HandsSettled(s, f)) {
+            // The SPAWN button goes once it is clicked, while the map stays up until the next wave
+            // brings him in: he is back once the map's overview has gone from the view.
+            if (!client_test::SpawnMapGrass({f.px, f.nWidth, f.nHeight}) && HandsSettled(s, f)) {
                 s.back = f;
                 s.pInput->MouseButton(0, true);
                 s.pInput->MouseButton(0, false);

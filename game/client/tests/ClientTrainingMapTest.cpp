@@ -252,16 +252,17 @@ TEST_F(ClientTrainingMapTest, TheDemoMapOpensOfflineAndShowsItFromTheOwnSoldiers
     EXPECT_GT(nGrass, nGround / 2) << "the ground is not the grass's green (" << nWhite << " of " << nGround
                                    << " near white)";
 
-    // The own soldier's forearms come up from both lower corners in his team's colour and his
-    // hands hold the weapon, in its own colours, in the lower right; none of those colours there
-    // once the first-person model is left out.
+    // The own soldier's forearms come up from the foot of the view in his team's colour, the left
+    // one left of the middle and the right one at the lower right, and his hands hold the weapon,
+    // in its own colours, in the lower right; none of those colours there once the first-person
+    // model is left out.
     struct ArmsPart {
         const char* szName;
         FrameArea area;
         bool (*coloured)(int, int, int);
     };
     const ArmsPart parts[] = {{"the arms", {0.0f, 1.0f, 0.5f, 1.0f}, SleeveColoured},
-                              {"the left forearm", {0.0f, 0.35f, 0.75f, 1.0f}, SleeveColoured},
+                              {"the left forearm", {0.3f, 0.65f, 0.75f, 1.0f}, SleeveColoured},
                               {"the right forearm", {0.65f, 1.0f, 0.75f, 1.0f}, SleeveColoured},
                               {"the hands and weapon", {0.66f, 0.92f, 0.66f, 0.92f}, HandOrWeaponColoured}};
     for (const ArmsPart& part : parts) {
