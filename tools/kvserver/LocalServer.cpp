@@ -160,15 +160,19 @@ void CLocalServer::Accept(winsock::SOCKET listener, ConnectionKind kind) {
 }
 
 bool CLocalServer::MakeRoom() {
-    // The connections are numbered in the order they came, so the first that has logged no one
-    // in is the oldest: one that has held its place longest without a login, whoever opened it.
-    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-        if (it->second.bGone || m_core.HasLoggedIn(it->first)) continue;
-        (void)winsock::closesocket(it->second.s);
-        const int nConnection = it->first;
-        m_clients.erase(it);
-        m_core.OnClosed(nConnection);
-        return true;
+    // The connections are numbered in the order they came, so the first found is the oldest.
+    // Silent ones go first: a flood of connections that say nothing then only ever pushes out its
+    // own kind, never a client halfway through its login.
+    for (const bool bTakeSpoken : {false, true}) {
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+            if (it->second.bGone || m_core.HasLoggedIn(it->first)) continue;
+            if (it->second.bSpoken && !bTakeSpoken) continue;
+            (void)winsock::closesocket(it->second.s);
+            const int nConnection = it->first;
+            m_clients.erase(it);
+            m_core.OnClosed(nConnection);
+            return true;
+        }
     }
     return false;
 }
@@ -192,6 +196,7 @@ void CLocalServer::Receive(int nConnection, Client& c) {
         }
         while (!c.bGone && !c.bCloseWhenSent && c.lines.Next(line)) {
             if (m_pRecord != nullptr) m_pRecord->lines.push_back({c.kind, nConnection, line});
+            c.bSpoken = true;
             m_core.OnLine(nConnection, line);
         }
     }

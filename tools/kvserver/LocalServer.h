@@ -3,8 +3,8 @@
 // room host's UDP socket, all on 127.0.0.1, served by one loop that waits on every socket at
 // once. Step serves whatever is pending and returns, so a test can drive client and servers in
 // one loop on one thread. At most kMaxConnections connections: a newcomer to a full server takes
-// the place of the oldest connection that has logged no one in, and is closed at once only when
-// every place holds a login.
+// the place of the oldest connection that has said nothing, else of the oldest that has logged no
+// one in, and is closed at once only when every place holds a login.
 #include "tools/kvserver/LineCodec.h"
 #include "tools/kvserver/ReceivedTraffic.h"
 #include "tools/kvserver/ServerCore.h"
@@ -73,6 +73,7 @@ private:
         bool bCloseWhenSent = false;
         DWORD dwCloseMarkedMs = 0;  // when bCloseWhenSent was set
         bool bGone = false;
+        bool bSpoken = false;  // has sent a whole line
         explicit Client(uint8_t byKey) : lines(byKey) {}
     };
 
@@ -81,7 +82,8 @@ private:
     void SendDatagram(const Endpoint& to, const std::vector<uint8_t>& bytes) override;
 
     void Accept(winsock::SOCKET listener, ConnectionKind kind);
-    // Closes the oldest connection that has logged no one in; false when every one has.
+    // Closes the oldest connection that has sent no line, else the oldest that has logged no one
+    // in; false when every one has logged someone in.
     bool MakeRoom();
     void Receive(int nConnection, Client& c);
     void Flush(Client& c);
