@@ -233,7 +233,9 @@ COLORREF ResourcePixel(int nId, int x, int y) {
 // from the first, is never painted there.
 TEST_F(UpdaterWindowTest, DuringADownloadStopShowsAndHiddenStartIsNotPainted) {
     m_server.Serve("/vs.zip", {200, "", ServerVersionText(Numbers(1, 1, 1, 2, 0, 0))});
-    const std::string archive = WriteZip({StoredZipEntry("Data\\slow.dat", std::string(64 * 1024, 'x'))});
+    // Long enough (128 pieces, 25 s) that a slow machine paints the window before it ends; the
+    // case closes the window as soon as the button is seen.
+    const std::string archive = WriteZip({StoredZipEntry("Data\\slow.dat", std::string(512 * 1024, 'x'))});
     CHttpReply slow{200, "", archive};
     slow.burstSizes = {4096};
     slow.nBurstPauseMs = 200;
