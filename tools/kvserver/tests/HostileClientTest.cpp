@@ -693,7 +693,7 @@ private:
 };
 
 // Whether demo account n authenticates and logs in to the lobby, as a client does: each answer
-// waited for 2 s at most.
+// waited for about 2 s at most.
 bool LogsIn(int n) {
     CWireClient auth(g_server.nAuth);
     if (ResultOf(auth.NextOf(0x1200)) != "1") return false;

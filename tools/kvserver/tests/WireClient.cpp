@@ -2,7 +2,7 @@
 
 #include "net/keys/SessionKeys.h"
 
-#include <kv/win32/Time.h>
+#include <kv/testing/WaitFactor.h>
 
 #include <sstream>
 
@@ -149,8 +149,9 @@ bool CWireClient::Pump() {
 }
 
 std::string CWireClient::Next() {
-    const DWORD dwStart = timeGetTime();
-    for (int nRound = 0; nRound < 2000; ++nRound) {
+    // About 2 s of waits, longer in a sanitizer's slower tree.
+    const int nRounds = 2000 * platform::testing::WaitFactor();
+    for (int nRound = 0; nRound < nRounds; ++nRound) {
         const std::size_t nEnd = m_pending.find('\n');
         if (nEnd != std::string::npos) {
             std::string line = m_pending.substr(0, nEnd);
@@ -158,7 +159,6 @@ std::string CWireClient::Next() {
             return line;
         }
         if (!Pump() && m_pending.find('\n') == std::string::npos) return "";
-        (void)dwStart;
     }
     return "";
 }

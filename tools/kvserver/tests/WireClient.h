@@ -40,7 +40,8 @@ public:
     // Sends bytes as long as the server takes them: the number sent, which is short of
     // bytes.size() when the connection failed or took nothing for about two seconds.
     std::size_t SendAll(const std::string& bytes);
-    // The next line from the server (unscrambled, without its end), or "" after 2 s.
+    // The next line from the server (unscrambled, without its end), or "" after about 2 s (more in a
+    // sanitizer tree).
     [[nodiscard]] std::string Next();
     // The next line of this opcode; lines of other opcodes on the way are dropped.
     [[nodiscard]] std::string NextOf(int nOpcode);
