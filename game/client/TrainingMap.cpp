@@ -109,8 +109,8 @@ void EndOpening() {
 
 // Once the room is left, the session that stood in for a login goes: without a login there is no
 // channel whose lists leaving could show, so the player is back at the lobby's start, where the
-// menu bar offers the login. Done here, at the top of the main loop, where no handler or box
-// stands on the session.
+// menu bar offers the login. It goes the way every session goes (DeleteClientSession), which
+// keeps the object until the top of the main loop should a handler or a box still stand on it.
 void DropStandInOnceLeft() {
     CClientSession* pSession = s_training.pStandIn;
     if (g_pClientSession != pSession) {  // another session took its place: not ours to drop
@@ -124,9 +124,7 @@ void DropStandInOnceLeft() {
     // drawn, and the start screen's level panel comes back.
     SessionScreens::HideLobbyScreens();
     ShowLevelPanel();
-    pSession->Reset();
-    delete pSession;
-    g_pClientSession = nullptr;
+    DeleteClientSession();
     ClientLog("KV_TRAINING_MAP: the training room was left; back at the start");
 }
 

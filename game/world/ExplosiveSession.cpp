@@ -14,7 +14,7 @@ int ExplosiveWorld::GetSlotTeam(int nSlot) {
 }
 
 int ExplosiveWorld::GetOwnTeam() {
-    return g_pClientSession ? g_pClientSession->ownSlot.team : -1;
+    return g_pClientSession ? OwnRoomTeam(*g_pClientSession) : -1;
 }
 
 bool ExplosiveWorld::SendBombEvent(const BombEventRecord& event) {

@@ -9,6 +9,7 @@
 #include "net/handlers/LobbyHandlers.h"
 #include "net/services/LobbyScreens.h"
 #include "net/services/SessionScreens.h"
+#include "net/session/RoomSlots.h"
 
 #include <cstdio>
 #include <cstring>
@@ -64,11 +65,6 @@ const CRoomPlayerSlot* FindPlayerByNickname(const char* szNickname) {
     return nullptr;
 }
 
-int OwnTeam(const CClientSession& session) {
-    const int nIndex = session.ownSlot.slotIndex;
-    return nIndex >= 0 && nIndex < kRoomSlots ? g_RoomSlots[nIndex].team : session.ownSlot.team;
-}
-
 }  // namespace
 
 int HandleChat(CClientSession* pSession, const char*, int, int, int, int, int) {
@@ -121,7 +117,7 @@ int HandleChat(CClientSession* pSession, const char*, int, int, int, int, int) {
             if (const CRoomPlayerSlot* pSlot = FindPlayerByNickname(szSender)) {
                 if (pSession->room.roomKind == 1)
                     ChatLine(szMessage, kGrey);
-                else if (pSlot->team == OwnTeam(*pSession))
+                else if (pSlot->team == OwnRoomTeam(*pSession))
                     ChatLine(szMessage, kLightBlue);
                 else
                     ChatLine(szMessage, kRed);

@@ -110,7 +110,9 @@ int HandleLogin(CClientSession* pSession, const char*, int, int, int, int, int) 
         const int nAnswer = SessionScreens::ShowConfirm(szMessage, "WARNING", kConfirmWarningOk);
         if (g_pClientSession != pSession) return 0;
         if (nAnswer == 1) {
-            if (g_pAuthConnection != nullptr)
+            // Only a connection that is down is opened again: opening one that is up would put a
+            // second socket under it whose events nobody asked for.
+            if (g_pAuthConnection != nullptr && g_pAuthConnection->connected == 0)
                 (void)g_pAuthConnection->Open(g_SessionEndpoints.authHost, g_SessionEndpoints.authPort,
                                               session.window);
             SessionScreens::ShowServerList();

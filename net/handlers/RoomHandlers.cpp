@@ -55,14 +55,9 @@ bool ReadRoomBlock(CLineFields& in, CClientSession& session) {
     return true;
 }
 
-int OwnTeam(const CClientSession& session) {
-    const CRoomPlayerSlot* pSlot = RoomSlotAt(session.ownSlot.slotIndex);
-    return pSlot != nullptr ? pSlot->team : 2;
-}
-
 void ShowRoom(const CClientSession& session, bool bKeepPasswordBox) {
     const CRoomInfo& r = session.room;
-    LobbyScreens::ShowRoom(r.roomKind, r.mapIndex, r.ruleA, r.ruleB, r.ruleC, OwnTeam(session),
+    LobbyScreens::ShowRoom(r.roomKind, r.mapIndex, r.ruleA, r.ruleB, r.ruleC, OwnRoomTeam(session),
                            bKeepPasswordBox);
 }
 

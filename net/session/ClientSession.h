@@ -176,6 +176,8 @@ public:
     char itemListText[kTextLineBytes] = {};
     int itemRecordCount = 0;
     CMemberRecord memberRecords[kMemberRecords];
+    // What taking a place in a room copies; the team is the place's own (OwnRoomTeam), never this
+    // record's.
     CRoomPlayerSlot ownSlot;
     int joinAttempts = 0;
     float bonusRate1 = 0.0f;

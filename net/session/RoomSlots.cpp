@@ -15,6 +15,11 @@ CRoomPlayerSlot* RoomSlotAt(int nIndex) {
     return nullptr;
 }
 
+int OwnRoomTeam(const CClientSession& session) {
+    const CRoomPlayerSlot* pOwn = RoomSlotAt(session.ownSlot.slotIndex);
+    return pOwn != nullptr ? pOwn->team : 2;
+}
+
 bool TakeOwnSlot(CClientSession* pSession, int nIndex, int nFlagged) {
     CRoomPlayerSlot* pSlot = RoomSlotAt(nIndex);
     if (pSession == nullptr || pSlot == nullptr) return false;

@@ -12,6 +12,11 @@ constexpr int kMarkNamespace = 268435459;                     // 0x10000003
 // The player slot or observer entry of the index; null outside 0..39.
 [[nodiscard]] CRoomPlayerSlot* RoomSlotAt(int nIndex);
 
+// The local player's team: that of the room's record of his place (0 or 1 for a player slot, 2 for
+// an observer entry), 2 without a place. The session's own record is only what taking a place
+// copies from; its team stays "none yet" for the whole session.
+[[nodiscard]] int OwnRoomTeam(const CClientSession& session);
+
 // Copies the own slot into the place, then: slotIndex, ready = nFlagged, team (1 from half the
 // room's player limit on, 2 for observers), joinTime now, the peer record with the own id, the
 // room, the index and the team; the index becomes the session's own slot index and the peer is

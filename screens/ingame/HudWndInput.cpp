@@ -29,7 +29,8 @@ namespace {
 constexpr int kWeaponKind = 3;  // item kind 'D'
 
 bool IsObservingInGame(const CClientSession* pSession) {
-    return pSession != nullptr && pSession->observer != 0 && g_bLevelLoaded.load(std::memory_order_acquire) != 0;
+    return pSession != nullptr && pSession->observer != 0 &&
+           g_bLevelLoaded.load(std::memory_order_acquire) != 0;
 }
 
 // The own equipment set's slot entry, or null without a session, an own room slot or a set.
@@ -45,7 +46,8 @@ const CEquipSlot* OwnEquipSlot(const CClientSession& session, int nSlot) {
 // The weapon item of the own set's slot, or null for an unused slot or one without a weapon.
 const ItemData* OwnSlotWeapon(const CClientSession& session, int nSlot) {
     const CEquipSlot* pEntry = OwnEquipSlot(session, nSlot);
-    if (pEntry == nullptr || pEntry->used == 0 || pEntry->item == nullptr || pEntry->item->Kind != kWeaponKind)
+    if (pEntry == nullptr || pEntry->used == 0 || pEntry->item == nullptr ||
+        pEntry->item->Kind != kWeaponKind)
         return nullptr;
     return pEntry->item;
 }
@@ -79,8 +81,9 @@ int CHudWnd::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                     if (!m_bChatActive || pIme == nullptr) return nBase;
                     RefreshChatLine();
                     if (m_szChatLine[0] == 0) return nBase;
-                    const int nRewritten = wParam == VK_UP ? UI::PrevWhisperName(m_szChatLine, sizeof m_szChatLine)
-                                                           : UI::NextWhisperName(m_szChatLine, sizeof m_szChatLine);
+                    const int nRewritten = wParam == VK_UP
+                                               ? UI::PrevWhisperName(m_szChatLine, sizeof m_szChatLine)
+                                               : UI::NextWhisperName(m_szChatLine, sizeof m_szChatLine);
                     if (nRewritten != 0) ReplaceImeText(*pIme, m_szChatLine);
                     return nBase;
                 }
@@ -115,7 +118,8 @@ int CHudWnd::MsgProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int CHudWnd::OnEnter(int nBase) {
-    if (g_pClientSession != nullptr && g_pGameExitDlg != nullptr && g_pGameExitDlg->IsVisible() != 0) return 2;
+    if (g_pClientSession != nullptr && g_pGameExitDlg != nullptr && g_pGameExitDlg->IsVisible() != 0)
+        return 2;
     if (!m_bChatActive) return SetChatFocus(true) == 1 ? 2 : nBase;
     RefreshChatLine();
     char szLine[kChatLineSize];
@@ -133,7 +137,8 @@ int CHudWnd::OnEnter(int nBase) {
 void CHudWnd::OnWheel(int nDelta) {
     if (g_pQuickSelectPanel != nullptr && g_pQuickSelectPanel->IsVisible() != 0) return;
     const CChar* pLocal = CharData::GetLocalChar();
-    if (pLocal == nullptr || pLocal->m_nStance == CChar::kStanceRiding || pLocal->m_nMove == CChar::kMoveDead) return;
+    if (pLocal == nullptr || pLocal->m_nStance == CChar::kStanceRiding || pLocal->m_nMove == CChar::kMoveDead)
+        return;
     ShowWeaponBar(-1);
     const int nStep = nDelta < 0 ? 1 : kWeaponSlots - 1;
     m_nWeaponBarSel = (m_nWeaponBarSel + nStep) % kWeaponSlots;
@@ -194,7 +199,7 @@ void CHudWnd::ViewNextSoldier(bool bLeftButton) {
     const CClientSession* pSession = g_pClientSession;
     if (pSession == nullptr) return;
     HudView::CViewRange range;
-    if (!HudView::ChooseRange(pSession->ownSlot.slotIndex, pSession->ownSlot.team, pSession->room.playerLimit,
+    if (!HudView::ChooseRange(pSession->ownSlot.slotIndex, OwnRoomTeam(*pSession), pSession->room.playerLimit,
                               bLeftButton, &range))
         return;
     g_nSpectatedTeam = range.nViewMode;

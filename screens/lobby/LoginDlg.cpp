@@ -179,6 +179,13 @@ void CLoginDlg::LogIn() {
     if (g_pAuthConnection != nullptr) {
         HandToConnection(*g_pAuthConnection);
         WipePassword(g_szPassword, static_cast<int>(sizeof g_szPassword));
+        // A connection that is up already (a second OK before the answer, or a login the server
+        // answered without closing it) takes the attempt as it stands: opening it again would put
+        // a new socket under it whose events nobody asked for, and the answer would never come.
+        if (g_pAuthConnection->connected != 0) {
+            (void)g_pAuthConnection->SendAuthLogin();
+            return;
+        }
         const char* szHost =
             g_pAuthConnection->hostChoice != 0 ? g_pAuthConnection->hostSlot2 : g_pAuthConnection->hostSlot1;
         // A connection that cannot be made stays for the next attempt; the menu bar's row 1 makes

@@ -33,14 +33,11 @@ int PreviewWeapon(int nBranch) {
 }
 
 // The side whose character mesh the preview wears: the team of the local player's room slot while
-// a level is loaded, else 0. A team other than 1 (2 is "none yet") counts as 0. The team is the
-// room's record of the slot: the session's own record is what taking a slot copies from and keeps
-// no team.
+// a level is loaded, else 0. A team other than 1 (2 is "none yet") counts as 0.
 int PreviewSide() {
     const CClientSession* pSession = g_pClientSession;
     if (pSession == nullptr || g_bLevelLoaded.load(std::memory_order_acquire) == 0) return 0;
-    const CRoomPlayerSlot* pOwn = RoomSlotAt(pSession->ownSlot.slotIndex);
-    return pOwn != nullptr && pOwn->team == 1 ? 1 : 0;
+    return OwnRoomTeam(*pSession) == 1 ? 1 : 0;
 }
 
 }  // namespace

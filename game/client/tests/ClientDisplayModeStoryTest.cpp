@@ -68,18 +68,25 @@ bool DroppedListShows(const CStepFrame& f, const char* szText, int nRight) {
     return false;
 }
 
-class ClientDisplayModeStoryTest : public client_test::CLobbyStoryTest {};
+class ClientDisplayModeStoryTest : public client_test::CLobbyStoryTest {
+protected:
+    // The start-up picture closed and the options opened from the menu bar, on their display page:
+    // the resolution box shows the mode of the installation, and the player opens its list.
+    void AddStepsToTheResolutionList() {
+        AddStepsToTheMenu(kMenuX, kMenuOptionsY);
+        StepStory().steps.push_back({"options",
+                                     [](const CStepFrame& f, const CStepFrame&) {
+                                         return OptionsShown(f) &&
+                                                StepShows(f, "1024 x 768", kFieldLeft, kFieldTop, kFieldRight,
+                                                          kFieldBottom);
+                                     },
+                                     [] { StepClick(kFieldRight - 10, kFieldTop + 13); }});
+    }
+};
 
 TEST_F(ClientDisplayModeStoryTest, PlayASmallerModeChosenInTheOptionsLeavesTheLobbyWholeAfterALogout) {
     std::vector<CStoryStep>& s = StepStory().steps;
-    AddStepsToTheMenu(kMenuX, kMenuOptionsY);
-    // The options on their display page: the resolution box shows the mode of the installation.
-    s.push_back({"options",
-                 [](const CStepFrame& f, const CStepFrame&) {
-                     return OptionsShown(f) &&
-                            StepShows(f, "1024 x 768", kFieldLeft, kFieldTop, kFieldRight, kFieldBottom);
-                 },
-                 [] { StepClick(kFieldRight - 10, kFieldTop + 13); }});
+    AddStepsToTheResolutionList();
     // The box's list drops below it; the player finds the smaller mode's line and clicks it.
     s.push_back(
         {"modes",
@@ -164,13 +171,7 @@ TEST_F(ClientDisplayModeStoryTest, PlayASmallerModeChosenInTheOptionsLeavesTheLo
 // 800 x 600 there, and the box shows it.
 TEST_F(ClientDisplayModeStoryTest, PlayOnADesktopOf1024x768TheOptionsOfferNoLargerMode) {
     std::vector<CStoryStep>& s = StepStory().steps;
-    AddStepsToTheMenu(kMenuX, kMenuOptionsY);
-    s.push_back({"options",
-                 [](const CStepFrame& f, const CStepFrame&) {
-                     return OptionsShown(f) &&
-                            StepShows(f, "1024 x 768", kFieldLeft, kFieldTop, kFieldRight, kFieldBottom);
-                 },
-                 [] { StepClick(kFieldRight - 10, kFieldTop + 13); }});
+    AddStepsToTheResolutionList();
     // The dropped list, read line by line: the smaller modes, and none larger than the desktop.
     // The line of 800 x 600 is kept for the click.
     s.push_back({"modes",

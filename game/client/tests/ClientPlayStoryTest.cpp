@@ -1718,6 +1718,19 @@ bool NicknameBoxShown(const CStoryFrame& f) {
     return StoryShows(f, "MESSAGE", kBoxCaption) && StoryShows(f, "Please choose a nickname.", kBoxText);
 }
 
+// The first login of the account without a nickname: the start-up picture closed with Escape, the
+// menu bar's login row, and his ID, Tab, the password and Return in the login box.
+void AddStepsToTheNamersLogin(CStoryServers& servers) {
+    std::vector<CStoryStep>& s = s_story.steps;
+    s.push_back({"start-up-picture", [](const CStoryFrame& f) { return PictureShown(f); },
+                 [] { StoryPress(VK_ESCAPE); }, std::chrono::seconds(120)});
+    s.push_back({"menu-bar", MenuBarShown, [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
+    s.push_back({"login", LoginBoxShown, [&servers] {
+                     StoryType(kNamerAccount, VK_TAB);
+                     StoryType(servers.Password(), VK_RETURN);
+                 }});
+}
+
 // An account's first login, as demo3's: the servers answer that it has no nickname yet, and the
 // nickname box asks for one over the login box. The player types a name, holding its last key so
 // that its repeats type that digit twice more (typing keeps a held key's repeats), and presses
@@ -1728,13 +1741,7 @@ bool NicknameBoxShown(const CStoryFrame& f) {
 TEST_F(ClientPlayStoryTest, PlayReturnInTheNicknameBoxSendsTheName) {
     std::vector<CStoryStep>& s = s_story.steps;
     CStoryServers& servers = m_servers;
-    s.push_back({"start-up-picture", [](const CStoryFrame& f) { return PictureShown(f); },
-                 [] { StoryPress(VK_ESCAPE); }, std::chrono::seconds(120)});
-    s.push_back({"menu-bar", MenuBarShown, [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
-    s.push_back({"login", LoginBoxShown, [&servers] {
-                     StoryType(kNamerAccount, VK_TAB);
-                     StoryType(servers.Password(), VK_RETURN);
-                 }});
+    AddStepsToTheNamersLogin(servers);
     // The nickname box: its caption and its question where the box stands.
     s.push_back({"nickname-box", NicknameBoxShown, [] {
                      // The name's last digit held down: its press and two repeats type it three times.
@@ -1766,13 +1773,7 @@ TEST_F(ClientPlayStoryTest, PlayReturnInTheNicknameBoxSendsTheName) {
 TEST_F(ClientPlayStoryTest, PlayATakenNicknameIsAskedForAgainAtTheNextLogin) {
     std::vector<CStoryStep>& s = s_story.steps;
     CStoryServers& servers = m_servers;
-    s.push_back({"start-up-picture", [](const CStoryFrame& f) { return PictureShown(f); },
-                 [] { StoryPress(VK_ESCAPE); }, std::chrono::seconds(120)});
-    s.push_back({"menu-bar", MenuBarShown, [] { StoryClick(kMenuLoginX, kMenuLoginY); }});
-    s.push_back({"login", LoginBoxShown, [&servers] {
-                     StoryType(kNamerAccount, VK_TAB);
-                     StoryType(servers.Password(), VK_RETURN);
-                 }});
+    AddStepsToTheNamersLogin(servers);
     s.push_back({"nickname-box", NicknameBoxShown, [] { StoryType("WALKER", VK_RETURN); }});
     // The box gone and the servers still without a name for him; he logs in again.
     s.push_back(LogInAgainAfterTheNicknameBox(

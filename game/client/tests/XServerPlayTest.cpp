@@ -1023,7 +1023,29 @@ TEST_F(XServerPlayTest, PlayTheServersRestartedOnTheirPortsAndALoginWithTheNewPa
 }  // namespace
 
 // The cases of a hostile server, a test of their own beside the roads above.
-class XServerHostileServerPlayTest : public XServerPlayTest {};
+class XServerHostileServerPlayTest : public XServerPlayTest {
+protected:
+    // The confirmation box, 430 x 195 in the middle of the screen.
+    static constexpr int kBoxX = (kScreenWidth - 430) / 2, kBoxY = (kScreenHeight - 195) / 2;
+
+    // Every case's road up to the hostile lines: the client started alone beside the servers,
+    // logged in as demo1 and in channel 2's room list. Frames go to test-output/play/<szFolder>/.
+    void EnterTheChannelAsDemo1(const char* szFolder) {
+        ASSERT_NO_FATAL_FAILURE(UseOutputFolder(szFolder));
+        ASSERT_NO_FATAL_FAILURE(Install());
+        ASSERT_NO_FATAL_FAILURE(StartXServer());
+        m_deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kRoadBudget);
+        ASSERT_NO_FATAL_FAILURE(StartOwnServers());
+        ASSERT_NO_FATAL_FAILURE(StartClientAlone());
+        ASSERT_TRUE(EnterTheChannel("", "demo1", m_strPassword, "Demo1"));
+    }
+    // The end the terminal asks for with the signal: the program ends in order, as at the close of
+    // its window.
+    void ExpectTheClientEndsInOrderOn(int nSignal) {
+        EXPECT_EQ(EndClientWith(nSignal), 0) << LogTail();
+        EXPECT_NE(ClientLog().find("shut-down: window closed"), std::string::npos) << LogTail();
+    }
+};
 
 // A hostile lobby server: logged in as demo1 in channel 2's room list, the player gets two failed
 // login answers in one burst. Their boxes come one after the other in the middle of the screen; OK
@@ -1033,17 +1055,10 @@ class XServerHostileServerPlayTest : public XServerPlayTest {};
 // out, with the server list, and the end the terminal asks for (SIGTERM) ends it in order. Frames go to
 // test-output/play/hostile-boxes/.
 TEST_F(XServerHostileServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnsweredAndTheClientEndsInOrder) {
-    ASSERT_NO_FATAL_FAILURE(UseOutputFolder("hostile-boxes"));
-    ASSERT_NO_FATAL_FAILURE(Install());
-    ASSERT_NO_FATAL_FAILURE(StartXServer());
-    m_deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kRoadBudget);
-    ASSERT_NO_FATAL_FAILURE(StartOwnServers());
-    ASSERT_NO_FATAL_FAILURE(StartClientAlone());
-    ASSERT_TRUE(EnterTheChannel("", "demo1", m_strPassword, "Demo1"));
+    ASSERT_NO_FATAL_FAILURE(EnterTheChannelAsDemo1("hostile-boxes"));
 
-    // The confirmation box (430 x 195 in the middle of the screen) with its OK alone (146, 158 to
-    // 273, 186 of it); the warning box (430 x 215 at (396, 292)) with OK (83, 178 to 210, 206).
-    constexpr int kBoxX = (kScreenWidth - 430) / 2, kBoxY = (kScreenHeight - 195) / 2;
+    // The confirmation box with its OK alone (146, 158 to 273, 186 of it); the warning box (430 x
+    // 215 at (396, 292)) with OK (83, 178 to 210, 206).
     const CRect box{kBoxX, kBoxY, kBoxX + 430, kBoxY + 195};
     constexpr int kWarningX = 396, kWarningY = 292;
     const CRect warning{kWarningX, kWarningY, kWarningX + 430, kWarningY + 215};
@@ -1086,8 +1101,7 @@ TEST_F(XServerHostileServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnswe
         << "the client's exit status (-1: running): " << ClientExit();
     ASSERT_TRUE(ClientRuns()) << LogTail();
 
-    EXPECT_EQ(EndClientWith(SIGTERM), 0) << LogTail();
-    EXPECT_NE(ClientLog().find("shut-down: window closed"), std::string::npos) << LogTail();
+    ExpectTheClientEndsInOrderOn(SIGTERM);
 }
 
 // A close while a box waits for its answer: logged in as demo1 in channel 2's room list, the
@@ -1095,14 +1109,7 @@ TEST_F(XServerHostileServerPlayTest, PlayTwoFailedLoginAnswersInOneBurstAreAnswe
 // the program takes as SIGTERM, the close of its window) ends the program in order with the box
 // still up. Frames go to test-output/play/close-under-box/.
 TEST_F(XServerHostileServerPlayTest, PlayCtrlCWhileAFailedLoginBoxWaitsEndsTheClientInOrder) {
-    ASSERT_NO_FATAL_FAILURE(UseOutputFolder("close-under-box"));
-    ASSERT_NO_FATAL_FAILURE(Install());
-    ASSERT_NO_FATAL_FAILURE(StartXServer());
-    m_deadline = std::chrono::steady_clock::now() + platform::testing::Scaled(kRoadBudget);
-    ASSERT_NO_FATAL_FAILURE(StartOwnServers());
-    ASSERT_NO_FATAL_FAILURE(StartClientAlone());
-    ASSERT_TRUE(EnterTheChannel("", "demo1", m_strPassword, "Demo1"));
-    constexpr int kBoxX = (kScreenWidth - 430) / 2, kBoxY = (kScreenHeight - 195) / 2;
+    ASSERT_NO_FATAL_FAILURE(EnterTheChannelAsDemo1("close-under-box"));
     ASSERT_NO_FATAL_FAILURE(PushToDemo1({"1 25088 99999 1\n"}));
     ASSERT_TRUE(WaitFor(
         "box",
@@ -1110,6 +1117,5 @@ TEST_F(XServerHostileServerPlayTest, PlayCtrlCWhileAFailedLoginBoxWaitsEndsTheCl
             return Shows(f, "The login failed.(1)", {kBoxX, kBoxY, kBoxX + 430, kBoxY + 195});
         },
         "the box \"The login failed.(1)\""));
-    EXPECT_EQ(EndClientWith(SIGINT), 0) << LogTail();
-    EXPECT_NE(ClientLog().find("shut-down: window closed"), std::string::npos) << LogTail();
+    ExpectTheClientEndsInOrderOn(SIGINT);
 }

@@ -6,6 +6,7 @@
 #include "game/world/ExplosiveWorld.h"
 #include "game/world/MineManager.h"
 #include "net/commands/tests/LobbyLineFixture.h"
+#include "net/session/RoomSlots.h"
 #include "physics/unit/tests/UnitTestSupport.h"
 #include "physics/world/PhysicWorld.h"
 
@@ -101,17 +102,38 @@ TEST_F(ExplosiveUnits, TheWorldsUnitsAnswerWithKindBoxAndTheirVehicleItem) {
 }
 
 TEST_F(ExplosiveUnits, AVehicleInsideTheBlastGetsCommand104WithTheMinesCodeAndTheOthersNothing) {
-    AddBox(kUnitFixed, "CAR_Demo", 0.0f);        // a fixed gun, even with a vehicle's name
-    AddBox(kUnitRagdoll, "RagDoll", 0.0f);       // never hit by a blast
-    AddBox(kUnitCar, "NotAVehicle", 0.0f);       // no vehicle item to take its damage from
-    AddBox(kUnitCar, "CAR_Demo", 1000.0f);       // beyond the mine's 200 units
-    AddBox(kUnitCar, "CAR_Demo", 0.0f);          // unit 4: inside the blast
+    AddBox(kUnitFixed, "CAR_Demo", 0.0f);   // a fixed gun, even with a vehicle's name
+    AddBox(kUnitRagdoll, "RagDoll", 0.0f);  // never hit by a blast
+    AddBox(kUnitCar, "NotAVehicle", 0.0f);  // no vehicle item to take its damage from
+    AddBox(kUnitCar, "CAR_Demo", 1000.0f);  // beyond the mine's 200 units
+    AddBox(kUnitCar, "CAR_Demo", 0.0f);     // unit 4: inside the blast
     m_mines.Explode(Mine(CVector3(5.0f, 0.0f, 0.0f)));
 
     // Slot, room, type 2, command 104, flag 0, extended; hit flag, the unit, the owner, the weapon
     // index (twice); area damage with the car's full table value 700; the mine's position; its code.
     const std::string w = std::to_string(m_nMine);
-    EXPECT_EQ(Sent(), "30000 3 12 2 104 0 1 1 4 3 " + w + " 0 " + w + " 0 0 1 700 0 0 5.0000 0 0 0 0 0 0 0 DL01 \n");
+    EXPECT_EQ(Sent(),
+              "30000 3 12 2 104 0 1 1 4 3 " + w + " 0 " + w + " 0 0 1 700 0 0 5.0000 0 0 0 0 0 0 0 DL01 \n");
+}
+
+// A land mine is drawn for the players of its owner's team. The local player's team is the one his
+// place in the room was given: the first half of the room is team 0, the second team 1, and an
+// observer is on neither, as he is without a place.
+TEST_F(ExplosiveUnits, TheOwnTeamIsTheTeamOfThePlaceTakenInTheRoom) {
+    m_session.room.playerLimit = 16;
+    const struct { int nIndex, nTeam; } cases[] = {{3, 0}, {12, 1}, {33, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nIndex);
+        ASSERT_TRUE(TakeOwnSlot(&m_session, c.nIndex, 0));
+        EXPECT_EQ(ExplosiveWorld::GetOwnTeam(), c.nTeam);
+        EXPECT_EQ(ExplosiveWorld::GetOwnTeam(), ExplosiveWorld::GetSlotTeam(c.nIndex))
+            << "a mine he laid is his team's";
+        (void)ClearSlot(&m_session, c.nIndex);
+    }
+    m_session.ownSlot.slotIndex = -1;
+    EXPECT_EQ(ExplosiveWorld::GetOwnTeam(), 2) << "without a place";
+    g_pClientSession = nullptr;
+    EXPECT_EQ(ExplosiveWorld::GetOwnTeam(), -1) << "without a session";
 }
 
 TEST_F(ExplosiveUnits, WithoutASessionNoHitIsSent) {

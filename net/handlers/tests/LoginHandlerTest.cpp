@@ -2,11 +2,13 @@
 // premium lines, the channel request and every refusal.
 #include "net/handlers/tests/HandlerFixture.h"
 #include "net/services/LobbyScreens.h"
+#include "net/session/AuthConnection.h"
 #include "net/session/LoginRecord.h"
 #include "net/session/PeerFrame.h"
 #include "net/session/SessionEndpoints.h"
 #include "net/session/tests/PeerTestSupport.h"
 
+#include <kv/testing/LoopbackPeers.h>
 #include <kv/text/Ansi.h>
 #include <kv/win32/Time.h>
 
@@ -16,6 +18,8 @@
 #include <vector>
 
 using platform::Ansi;
+using platform::testing::CTestStream;
+using platform::testing::CTestTcpServer;
 using platform::testing::CTestUdpSocket;
 using platform::testing::FakeClock;
 
@@ -186,6 +190,24 @@ TEST_F(LoginHandlerTest, RefusalTable) {
         EXPECT_EQ(m_session.hasLoginError, 1);
     }
     EXPECT_EQ(Sent(5), "");
+}
+
+// OK on a refusal's box opens the authentication connection again when it is down, and leaves it
+// alone when it is up: a second refusal (a burst of two) finds the first reopening up and opens no
+// second socket under it.
+TEST_F(LoginHandlerTest, ARefusalReopensTheAuthenticationConnectionOnlyWhileItIsDown) {
+    CTestTcpServer auth;
+    ASSERT_TRUE(auth.IsListening());
+    g_SessionEndpoints.authPort = static_cast<short>(auth.Port());
+    g_pAuthConnection = NewAuthConnection();
+    Deliver(0x6200, "55555 -3 ");
+    const CTestStream first = auth.Accept(2000);
+    EXPECT_TRUE(first.IsOpen()) << "the connection that was down is opened";
+    EXPECT_EQ(g_pAuthConnection->connected, 1);
+    Deliver(0x6200, "55555 -3 ");
+    EXPECT_FALSE(auth.Accept(300).IsOpen()) << "a second socket was opened under the connection";
+    EXPECT_EQ(g_pAuthConnection->connected, 1);
+    DeleteAuthConnection();
 }
 
 // The refusal's box runs the main loop while it waits; a logout answered on another box meanwhile

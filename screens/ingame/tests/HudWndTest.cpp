@@ -9,9 +9,9 @@
 
 #include "engine/services/GameGlobals.h"
 #include "game/leveldata/LevelFlags.h"
+#include "game/services/IMEInput.h"
 #include "game/tables/ItemTable.h"
 #include "game/tables/tests/ItemTableText.h"
-#include "game/services/IMEInput.h"
 #include "net/commands/tests/fakes/CommandWorldFake.h"
 #include "net/session/ClientSession.h"
 #include "net/session/RoomRecords.h"
@@ -95,8 +95,9 @@ TEST_F(HudWndTest, ShowingTakesTheChatKindFromTheRoomAndF1OnlyOutsideTeamRooms) 
         int nRoomKind;
         short nShown, nAfterF1;
     };
-    for (const Case c : {Case{1, CHudWnd::kChatTeam, CHudWnd::kChatTeam}, Case{0, CHudWnd::kChatAll, CHudWnd::kChatAll},
-                         Case{4, CHudWnd::kChatAll, CHudWnd::kChatAll}}) {
+    for (const Case c :
+         {Case{1, CHudWnd::kChatTeam, CHudWnd::kChatTeam}, Case{0, CHudWnd::kChatAll, CHudWnd::kChatAll},
+          Case{4, CHudWnd::kChatAll, CHudWnd::kChatAll}}) {
         m_pSession->room.roomKind = c.nRoomKind;
         m_hud.m_nChatKind = CHudWnd::kChatThird;
         (void)m_hud.SetState(CGUIWindow::kStateShown);
@@ -104,7 +105,8 @@ TEST_F(HudWndTest, ShowingTakesTheChatKindFromTheRoomAndF1OnlyOutsideTeamRooms) 
         (void)Key(VK_F3);
         EXPECT_EQ(m_hud.m_nChatKind, CHudWnd::kChatThird);
         (void)Key(VK_F1);
-        EXPECT_EQ(m_hud.m_nChatKind, c.nRoomKind == 1 ? CHudWnd::kChatThird : CHudWnd::kChatAll) << c.nRoomKind;
+        EXPECT_EQ(m_hud.m_nChatKind, c.nRoomKind == 1 ? CHudWnd::kChatThird : CHudWnd::kChatAll)
+            << c.nRoomKind;
         (void)Key(VK_F2);
         EXPECT_EQ(m_hud.m_nChatKind, CHudWnd::kChatTeam);
     }
@@ -181,6 +183,38 @@ TEST_F(HudWndTest, AnObserversSpaceAndLeftButtonWalkTheSoldiersTheyMayView) {
     EXPECT_EQ(viewed, (std::vector<int>{9, 12, -1}));
     EXPECT_EQ(g_nSpectatedTeam, 1);
     EXPECT_TRUE(hud_test::SoldierCalls().selected.empty()) << "the weapon bar is hidden";
+}
+
+// An observer who moved into a player slot while the game runs watches until the next round
+// starts, and then walks his new team's soldiers: Space goes through that team's half of the room,
+// the second team's for a slot in the second half, the first team's for one in the first.
+TEST_F(HudWndTest, AnObserverWhoTookAPlayerSlotWalksTheSoldiersOfThatSlotsTeam) {
+    m_pSession->observer = 1;
+    m_pSession->room.playerLimit = 16;
+    for (const int nSlot : {1, 4, 9, 12}) g_RoomSlots[nSlot].slotIndex = nSlot;
+    hud_test::SoldierCalls().viewable = {1, 4, 9, 12};
+    g_bLevelLoaded = 1;
+    (void)m_hud.SetState(CGUIWindow::kStateShown);
+    const struct {
+        int nOwnSlot, nTeam;
+        std::vector<int> walked;
+    } cases[] = {{10, 1, {9, 12, -1}}, {2, 0, {1, 4, -1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nOwnSlot);
+        // The slot as the move writes it: the room's record holds the team.
+        m_pSession->ownSlot.slotIndex = c.nOwnSlot;
+        g_RoomSlots[c.nOwnSlot].slotIndex = c.nOwnSlot;
+        g_RoomSlots[c.nOwnSlot].team = c.nTeam;
+        hud_test::SoldierCalls().nViewed = -1;
+        command_fakes::Get().localIndex = -1;
+        std::vector<int> walked;
+        for (std::size_t i = 0; i < c.walked.size(); ++i) {
+            (void)Key(VK_SPACE);
+            walked.push_back(hud_test::SoldierCalls().nViewed);
+        }
+        EXPECT_EQ(walked, c.walked);
+        EXPECT_EQ(g_nSpectatedTeam, c.nTeam);
+    }
 }
 
 TEST_F(HudWndTest, TheWeaponBarOpensForSixSecondsOnTheCurrentWeaponAndTwoOnAPickedSlot) {

@@ -281,6 +281,26 @@ TEST_F(LoginDlgTest, AWrongPasswordWarnsAndRowOneThenMakesANewConnectionThatLogs
     EXPECT_TRUE(ServerListHolds("Local"));
 }
 
+// OK pressed twice before the answer (Return and a click, or Return held): the second attempt finds
+// the connection up and goes on it, so the answer comes and the server list stands, on the one
+// connection the screen began with.
+TEST_F(LoginDlgTest, ASecondOkBeforeTheAnswerLogsInOnTheConnectionThatIsUp) {
+    MakeLoginScreen();
+    g_pAuthConnection = NewAuthConnection();
+    CAuthConnection* const pConnection = g_pAuthConnection;
+    (void)m_login.SetState(CGUIWindow::kStateShown);
+    Type("walker", kPassword);
+    m_login.LogIn();
+    ASSERT_EQ(pConnection->connected, 1);
+    Type("walker", kPassword);
+    m_login.LogIn();
+    ASSERT_TRUE(Pump([&] { return m_serverList.IsVisible() != 0; }));
+    EXPECT_TRUE(ServerListHolds("Local"));
+    EXPECT_EQ(g_pAuthConnection, pConnection);
+    EXPECT_EQ(m_warning.IsVisible(), 0);
+    EXPECT_TRUE(IsAllZero(g_szPassword, sizeof g_szPassword));
+}
+
 TEST_F(LoginDlgTest, WithoutAConnectionTheExactTrueDownloadsAndAnythingElseReadsTheLocalFile) {
     LoopbackHttpServer http{LoopbackHttpServer::Transport::Https};
     ASSERT_FALSE(http.CaFile().empty());
