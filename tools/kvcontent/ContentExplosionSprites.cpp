@@ -1,10 +1,10 @@
 // The explosions' and fires' pictures in Texture\sprite.fpk. The fire is added onto the frame by its
-// colour alone, so its pictures are flames on black: ragged tongues around a pale yellow core that
-// deepens through orange to red at their tips, with holes of black between them, so a view from
-// inside a blast shows flames rather than one flat tint. The smoke is puffy with soft, broken edges
-// and never opaque, so the sky shows through thin smoke; the thrown dirt is a scatter of clods in a
-// faint haze, not a disc. Beside them a glowing ring for the fire rings on the ground and bands for
-// the streaks. Every picture is drawn from a fixed seed, so the content is the same on every run.
+// colour alone, so its pictures are flames on black: an upright hot body with a small yellow core,
+// red and orange tongues licking up from it and holes of black between and above them, so a view
+// from inside a blast shows flames rather than one flat tint, over grass as over grey. The smoke is puffy
+// with soft, broken edges and never opaque, so the sky shows through thin smoke; the thrown dirt is a scatter
+// of clods in a faint haze, not a disc. Beside them a glowing ring for the fire rings on the ground and bands
+// for the streaks. Every picture is drawn from a fixed seed, so the content is the same on every run.
 #include <algorithm>
 #include <array>
 #include <cmath>
