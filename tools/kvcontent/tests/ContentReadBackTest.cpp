@@ -3,7 +3,6 @@
 #include "tools/kvcontent/AtlasPictures.h"
 #include "tools/kvcontent/AtlasScenes.h"
 #include "tools/kvcontent/ContentRows.h"
-#include "tools/kvserver/DemoRoom.h"
 #include "tools/kvcontent/ContentShaders.h"
 #include "tools/kvcontent/ContentSoundSynth.h"
 #include "tools/kvcontent/ContentSounds.h"
@@ -19,6 +18,7 @@
 #include "tools/kvcontent/formats/ItemTableWriter.h"
 #include "tools/kvcontent/formats/PartMeshWriter.h"
 #include "tools/kvcontent/formats/StaticMeshWriter.h"
+#include "tools/kvserver/DemoRoom.h"
 
 #include "engine/file/DataAccess.h"
 #include "engine/file/DataFolders.h"
@@ -966,13 +966,16 @@ TEST(ContentHudPictures, CellsSitWhereTheOverlaysReadThem) {
         << "the sight's box beside the lag warning";
     // The bomb site's marker, drawn whole and tinted white or red: a ring near white (so that it
     // takes the red tint whole) round a dark bomb, clear in the corners and opaque at the rim.
-    const auto marker = [](unsigned x, unsigned y) { return HudPictureTexel(EHudPicture::BombMarker, 128, x, y); };
+    const auto marker = [](unsigned x, unsigned y) {
+        return HudPictureTexel(EHudPicture::BombMarker, 128, x, y);
+    };
     const auto channels = [](std::uint32_t c) {
         return std::array<std::uint32_t, 4>{c >> 24, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF};
     };
     EXPECT_EQ(marker(0, 0), 0u);
     EXPECT_EQ(marker(127, 127), 0u);
-    for (auto [x, y] : {std::pair{64u, 12u}, std::pair{64u, 115u}, std::pair{12u, 64u}, std::pair{115u, 64u}}) {
+    for (auto [x, y] :
+         {std::pair{64u, 12u}, std::pair{64u, 115u}, std::pair{12u, 64u}, std::pair{115u, 64u}}) {
         const auto ring = channels(marker(x, y));
         EXPECT_EQ(ring[0], 0xFFu) << x << "," << y;
         EXPECT_GE(std::min({ring[1], ring[2], ring[3]}), 0xE0u) << "the ring at " << x << "," << y;
@@ -1125,7 +1128,8 @@ TEST(ContentTextureIds, TheDisplaysPicturesAreLabelledAtlases) {
     ASSERT_EQ(rows.count("t_bomb.dds"), 1u);
     EXPECT_EQ(kvcontent::TextureSideOf(*rows["t_bomb.dds"]), 128u);
     EXPECT_EQ(Texel("t_bomb.dds", 0, 0), 0u);
-    EXPECT_EQ(Texel("t_bomb.dds", 64, 12), kvcontent::HudPictureTexel(kvcontent::EHudPicture::BombMarker, 128, 64, 12));
+    EXPECT_EQ(Texel("t_bomb.dds", 64, 12),
+              kvcontent::HudPictureTexel(kvcontent::EHudPicture::BombMarker, 128, 64, 12));
     // The radar's mask stays a round alpha mask: clear in its corners, opaque in its middle.
     EXPECT_EQ(Texel("UI\\Temp\\direction_alpha.dds", 1, 1) >> 24, 0u);
     EXPECT_EQ(Texel("UI\\Temp\\direction_alpha.dds", 32, 32) >> 24, 0xFFu);
@@ -1463,7 +1467,8 @@ TEST_F(ContentReadBack, TheSkyIsColouredByTheHeightOfTheViewAlone) {
     // The texture coordinate v where a ray from the middle along the world direction (y up) leaves
     // the box (its sub-material 0): the export keeps y and z swapped and v turned over.
     const auto seen = [&](float fHeading, float fHeight) {
-        const std::array<float, 3> d{std::cos(fHeight) * std::sin(fHeading), std::cos(fHeight) * std::cos(fHeading),
+        const std::array<float, 3> d{std::cos(fHeight) * std::sin(fHeading),
+                                     std::cos(fHeight) * std::cos(fHeading),
                                      std::sin(fHeight)};  // export axes: x, z, y
         float fBest = 1e30f, fV = -1.0f;
         for (std::size_t f = 0; f < sky.faces.size(); ++f) {
@@ -2128,7 +2133,8 @@ TEST(ContentDemoMapSites, TheServersBombSitesAreTheDemoMapsBombObjectsInOrder) {
         nAt = objects.find("StandardMesh.Position ", nAt);
         ASSERT_NE(nAt, std::string::npos) << "a bomb object without its position";
         std::array<float, 3> p{};
-        ASSERT_EQ(std::sscanf(objects.c_str() + nAt, "StandardMesh.Position %f/%f/%f", &p[0], &p[1], &p[2]), 3);
+        ASSERT_EQ(std::sscanf(objects.c_str() + nAt, "StandardMesh.Position %f/%f/%f", &p[0], &p[1], &p[2]),
+                  3);
         bombs.push_back(p);
     }
     const std::vector<kvserver::BombSiteArea> sites = kvserver::DemoMapBombSites();
@@ -2241,4 +2247,46 @@ TEST(ContentTextureIds, TheDisplaysItemPagesNameEveryDemoItemWhereTheDisplayCuts
             previous = std::move(cell);
         }
     }
+}
+
+// The demo map's overview, as the radar and the spawn map read it (the level's box 0 .. 1024 on
+// 256 texels, north the far z at the top), shows the level at its places: water over the pond's
+// basin, the pine's dark crown, the crate's planks and the car's red hull, grass on the open flat
+// and lighter grass on the hills, with the grid and the compass letters still over it.
+TEST_F(ContentReadBack, TheDemoMapsOverviewShowsThePondTreeCrateAndCarAtTheirPlaces) {
+    constexpr int kMapsFolder = 5;
+    SetCurrentDataFolder(kMapsFolder);
+    std::string bytes;
+    ASSERT_TRUE(ReadLikeALoader("Montana\\Textures\\Minimap.dds", false, bytes));
+    platform::d3dx::CImage image;
+    std::string strWhy;
+    ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                              "Minimap.dds", image, strWhy),
+              1)
+        << strWhy;
+    ASSERT_FALSE(image.levels.empty());
+    const platform::d3dx::CImageLevel& level = image.levels[0];
+    ASSERT_EQ(level.nWidth, 256u);
+    std::vector<uint32_t> argb(std::size_t{level.nWidth} * level.nHeight);
+    ASSERT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, level.nWidth,
+                                            level.nHeight, argb.data()));
+    const auto at = [&](float x, float z) {
+        const auto u = static_cast<std::size_t>(x / 4.0f), v = static_cast<std::size_t>(256.0f - z / 4.0f);
+        return argb[v * 256 + u];
+    };
+    const auto r = [](uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); };
+    const auto g = [](uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); };
+    const auto b = [](uint32_t c) { return static_cast<int>(c & 0xFF); };
+    const auto grass = [&](uint32_t c) { return g(c) > r(c) + 30 && g(c) > b(c) + 30; };
+    SCOPED_TRACE("the level's places in world x and z");
+    const uint32_t pond = at(400.0f, 516.0f), tree = at(410.0f, 650.0f), crate = at(482.0f, 514.0f),
+                   car = at(590.0f, 660.0f), flat = at(560.0f, 440.0f), hill = at(140.0f, 860.0f);
+    EXPECT_TRUE(b(pond) > g(pond) + 30 && b(pond) > r(pond) + 60) << std::hex << pond << " water";
+    EXPECT_TRUE(grass(tree) && g(tree) < g(flat) - 25) << std::hex << tree << " the pine's dark crown";
+    EXPECT_TRUE(r(crate) > g(crate) + 30 && g(crate) > b(crate) + 30) << std::hex << crate << " planks";
+    EXPECT_TRUE(r(car) > 2 * g(car) && r(car) > 2 * b(car)) << std::hex << car << " the red hull";
+    EXPECT_TRUE(grass(flat)) << std::hex << flat;
+    EXPECT_TRUE(grass(hill) && g(hill) > g(flat)) << std::hex << hill << " lighter on the hills";
+    EXPECT_EQ(at(256.0f + 1.0f, 300.0f), 0xFF2A552Au) << "a grid line";
+    EXPECT_EQ(argb[50 * 256 + 118], 0xFFFFFFFFu) << "the N's first stroke";
 }
