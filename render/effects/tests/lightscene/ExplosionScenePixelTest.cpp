@@ -154,11 +154,13 @@ TEST_F(ExplosionSceneFrame, FireAboveTheHitPointFirstAndDarkSmokeAfterIt) {
 namespace {
 
 // What a frame of the bomb's blast shows: fire (warm and bright), and among the fire the deep
-// orange and red of the flames' edges and the yellow of their cores; grey smoke (darker than the
-// sky, not black, and without a tint); and the pixels of the frame's top eighth where the sky still
-// shows, lit by the fire or dimmed by thin smoke but not blacked out.
+// orange and red of the flames' edges and the yellow of their cores; the red glow of fire dimmed
+// near the eye, and a pale yellow where its light piles up; grey smoke (darker than the sky, not
+// black, and without a tint); and the pixels of the frame's top eighth where the sky still shows,
+// lit by the fire or dimmed by thin smoke but not blacked out.
 struct BlastCounts {
-    int nFire = 0, nDeep = 0, nYellow = 0, nGreySmoke = 0, nBlack = 0, nTopSky = 0, nTop = 0;
+    int nFire = 0, nDeep = 0, nYellow = 0, nGlow = 0, nPale = 0, nGreySmoke = 0, nBlack = 0, nTopSky = 0,
+        nTop = 0;
 };
 
 BlastCounts CountBlast(const std::vector<std::uint32_t>& px, UINT nSide) {
@@ -178,6 +180,8 @@ BlastCounts CountBlast(const std::vector<std::uint32_t>& px, UINT nSide) {
             if (g <= r - 90) ++n.nDeep;
             if (g >= 150 && g >= r - 70) ++n.nYellow;
         }
+        if (r >= 90 && r >= g + 25 && r >= b + 15) ++n.nGlow;
+        if (r >= 180 && g >= 150 && b <= 150) ++n.nPale;
         if (std::max({r, g, b}) < 24) ++n.nBlack;
         if (g >= 40 && g <= kBlastSkyGreen - 25 && std::max({r, g, b}) - std::min({r, g, b}) <= 40)
             ++n.nGreySmoke;
@@ -187,15 +191,16 @@ BlastCounts CountBlast(const std::vector<std::uint32_t>& px, UINT nSide) {
 
 std::string Describe(const BlastCounts& n) {
     return "fire " + std::to_string(n.nFire) + " deep " + std::to_string(n.nDeep) + " yellow " +
-           std::to_string(n.nYellow) + " grey smoke " + std::to_string(n.nGreySmoke) + " black " +
+           std::to_string(n.nYellow) + " glow " + std::to_string(n.nGlow) + " pale " +
+           std::to_string(n.nPale) + " grey smoke " + std::to_string(n.nGreySmoke) + " black " +
            std::to_string(n.nBlack) + " sky in the top eighth " + std::to_string(n.nTopSky) + "/" +
            std::to_string(n.nTop);
 }
 
 // The bomb's blast of scale 2.5 seen from where a player stands at the site, 20 units off at eye
-// height: a few frames in, flames of many shades fill the view's middle rather than one flat tint,
-// and the sky shows above them rather than a black band; later grey smoke, not black, hangs over
-// the site.
+// height, among its fire balls: a few frames in, their glow dimmed near his eye fills the view in
+// red, with no pale yellow of piled-up light, and the sky shows above it rather than a black band;
+// later grey smoke, not black, hangs over the site.
 TEST_F(ExplosionSceneFrame, TheBombBlastSeenFromTheSiteShowsFlamesAndGreySmokeUnderTheSky) {
     CExplosionEffect* pBlast = FindIdleEffect(g_ExplosionEffects);
     ASSERT_NE(pBlast, nullptr);
@@ -207,11 +212,10 @@ TEST_F(ExplosionSceneFrame, TheBombBlastSeenFromTheSiteShowsFlamesAndGreySmokeUn
     RunUntil(0.1f);
     const BlastCounts fire = CountBlast(DrawFrame("_Fire"), kBlastFrameSize);
     SCOPED_TRACE(Describe(fire));
-    EXPECT_GT(fire.nFire, kFrame / 10) << "fire in the view";
-    EXPECT_GT(fire.nDeep, fire.nFire / 10) << "deep orange and red flame edges";
-    EXPECT_GT(fire.nYellow, fire.nFire / 20) << "yellow flame cores";
+    EXPECT_GT(fire.nGlow, kFrame / 3) << "the fire's red glow over much of the view";
+    EXPECT_LT(fire.nPale, kFrame / 100) << "no pale yellow of light piled up at the eye";
     EXPECT_GT(fire.nTopSky, fire.nTop * 3 / 4) << "the sky showing above the flames, not a black band";
-    EXPECT_LT(fire.nBlack, fire.nFire / 4) << "little black among the flames";
+    EXPECT_LT(fire.nBlack, fire.nGlow / 20) << "little black in the glow";
 
     RunUntil(0.5f);
     const BlastCounts smoke = CountBlast(DrawFrame("_Smoke"), kBlastFrameSize);
