@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/renderer/Renderer.h"
 #include "render/effects/EffectFrame.h"
 #include "render/effects/EffectRandom.h"
 #include "render/effects/TrailMath.h"
@@ -18,6 +19,29 @@ constexpr float kGroundFireSpread = 50.0f;
 constexpr float kRingFullLife = 0.5f;
 constexpr float kFollowSmokeFadeIn = 0.15f;
 constexpr float kFollowSmokeFullLife = 0.4f;
+
+// A fire ball or a puff of its smoke that stands about as near the eye as it is wide covers the
+// whole view as one flat sheet. A player at a bomb's site stands among fire balls of its scale, and
+// the light of a dozen of them piled up at his eye over the grass read as one pale yellow wash
+// with nothing of the fire in it, the smoke as black sheets. So a sprite that near dims: whole
+// while its middle lies kNearWhole x its half-size or more in front of the eye, at its least
+// kNearDimmest x it or nearer (a fire ball keeps kNearFireLeast of its light there, so that he
+// still stands in a red glow; a puff of smoke goes). From where a blast is watched, a couple of
+// its widths off, nothing changes.
+constexpr float kNearDimmest = 0.5f;
+constexpr float kNearWhole = 1.5f;
+constexpr float kNearFireLeast = 0.35f;
+
+// What is left of a sprite of the particle's half-size at its depth before the eye: fLeast near
+// the eye, rising to 1 from kNearDimmest to kNearWhole half-sizes off.
+float NearFade(const CRenderer* pRenderer, const CParticle& p, float fLeast) {
+    if (pRenderer == nullptr || !(p.m_fSize > 0.0f)) return 1.0f;
+    const float(*m)[4] = pRenderer->m_matView.m;
+    const float fDepth = p.m_vPos.x * m[0][2] + p.m_vPos.y * m[1][2] + p.m_vPos.z * m[2][2] + m[3][2];
+    const float f = (fDepth - kNearDimmest * p.m_fSize) / ((kNearWhole - kNearDimmest) * p.m_fSize);
+    if (!std::isfinite(f)) return 1.0f;
+    return fLeast + (1.0f - fLeast) * std::clamp(f, 0.0f, 1.0f);
+}
 
 void SetGroundGrey(CParticle& p, float g) {
     p.m_fColor[0] = p.m_fColor[1] = p.m_fColor[2] = g;
@@ -192,13 +216,15 @@ void CGroundExplosion<F, R, D>::DrawArrays(const CRenderer* pRenderer, float fDi
             p.m_fAlpha = fAge / kFollowSmokeFadeIn;
         else
             p.m_fAlpha = p.m_fLife >= kFollowSmokeFullLife ? 1.0f : 2.5f * p.m_fLife;
+        p.m_fAlpha *= NearFade(pRenderer, p, 0.0f);
     }
     for (int nSlot = 0; nSlot < 3; ++nSlot)
         (void)DrawParticles(pRenderer, F, m_FollowSmoke, nSlot, m_pTextures[4 + nSlot], D3DBLEND_SRCALPHA,
                             D3DBLEND_INVSRCALPHA, false);
     for (CParticle& p : m_Fire)
         if (p.m_fLife > 0.0f)
-            SetGroundGrey(p, p.m_fLife >= kFollowSmokeLife ? 1.0f : p.m_fLife / kFollowSmokeLife);
+            SetGroundGrey(p, (p.m_fLife >= kFollowSmokeLife ? 1.0f : p.m_fLife / kFollowSmokeLife) *
+                                 NearFade(pRenderer, p, kNearFireLeast));
     for (int nSlot = 0; nSlot < 4; ++nSlot)
         (void)DrawParticles(pRenderer, F, m_Fire, nSlot, m_pTextures[nSlot], D3DBLEND_SRCCOLOR, D3DBLEND_ONE,
                             false);

@@ -97,7 +97,8 @@ protected:
     // ring, and the visibility while active.
     void FinishUpdate(bool bAlive);
     // Ring, follow-smoke, fire and dirt into the open sprite group, with their fades (the dirt over
-    // its last fDirtFade seconds).
+    // its last fDirtFade seconds); a fire ball or a puff of follow-smoke about as near the renderer's
+    // eye as it is wide is dimmed, the fire to about a third of its light, the smoke to nothing.
     void DrawArrays(const CRenderer* pRenderer, float fDirtFade);
 };
 

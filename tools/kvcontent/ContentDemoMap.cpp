@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,16 +93,24 @@ std::vector<MapFileLine> ControlPointLines() {
     // yet (team -1), and the first team's forward point on its side of the middle. The two home
     // points take a minute to capture, not the usual ten seconds: the second team has no other
     // point to come back at, and a raider passing through its spawn does not take it at once.
-    return {{"ControlPoint.Name", "CP-1"}, {"ControlPoint.Position", "256/0/256"},
-            {"ControlPoint.Team", "0"},    {"ControlPoint.Radius", "200"},
+    return {{"ControlPoint.Name", "CP-1"},
+            {"ControlPoint.Position", "256/0/256"},
+            {"ControlPoint.Team", "0"},
+            {"ControlPoint.Radius", "200"},
             {"ControlPoint.Time", "60"},
-            {"ControlPoint.Name", "CP-2"}, {"ControlPoint.Position", "768/0/768"},
-            {"ControlPoint.Team", "1"},    {"ControlPoint.Radius", "200"},
+            {"ControlPoint.Name", "CP-2"},
+            {"ControlPoint.Position", "768/0/768"},
+            {"ControlPoint.Team", "1"},
+            {"ControlPoint.Radius", "200"},
             {"ControlPoint.Time", "60"},
-            {"ControlPoint.Name", "CP-3"}, {"ControlPoint.Position", "768/0/512"},
-            {"ControlPoint.Team", "-1"},   {"ControlPoint.Radius", "150"},
-            {"ControlPoint.Name", "CP-4"}, {"ControlPoint.Position", "640/0/256"},
-            {"ControlPoint.Team", "0"},    {"ControlPoint.Radius", "150"}};
+            {"ControlPoint.Name", "CP-3"},
+            {"ControlPoint.Position", "768/0/512"},
+            {"ControlPoint.Team", "-1"},
+            {"ControlPoint.Radius", "150"},
+            {"ControlPoint.Name", "CP-4"},
+            {"ControlPoint.Position", "640/0/256"},
+            {"ControlPoint.Team", "0"},
+            {"ControlPoint.Radius", "150"}};
 }
 
 std::vector<MapFileLine> PlayerSpawnLines() {
@@ -201,12 +210,9 @@ std::vector<MapFileLine> OcclusionLines() {
 std::vector<MapFileLine> CableLines() {
     // From post to post, sagging a little: a cable hung in the air without them, or one dipping
     // into the ground, shows as a black line across the view.
-    return {{"Cable.Name", "Line-1"},
-            {"Cable.Start", CableEnd(0)},
-            {"Cable.End", CableEnd(1)},
-            {"Cable.Weight", MapNumber(kDemoCableWeight)},
-            {"Cable.Thickness", "0.5"},
-            {"Cable.Segment", "10"}};
+    return {{"Cable.Name", "Line-1"},   {"Cable.Start", CableEnd(0)},
+            {"Cable.End", CableEnd(1)}, {"Cable.Weight", MapNumber(kDemoCableWeight)},
+            {"Cable.Thickness", "0.5"}, {"Cable.Segment", "10"}};
 }
 
 std::vector<MapFileLine> LightLines() {
@@ -256,10 +262,56 @@ std::string Dds(std::uint32_t nSide, std::uint32_t (*pixel)(std::uint32_t x, std
     return formats::WriteSpriteDds(nSide, pixel);
 }
 
-// The overview picture: grass with a grid every 32 texels, a red corner over the dead zone, and the
-// compass letters half way to the edges (north at the top, the level's far z; inside the radar's
-// round mask), so that a turned or mirrored radar shows at once. The letters are 5 x 7 cells drawn
-// 4 texels to a cell.
+// The first point of each map line keyed strKey ("x/y/z"), as x and z.
+std::vector<std::array<float, 2>> LinePoints(const std::vector<MapFileLine>& lines,
+                                             const std::string& strKey) {
+    std::vector<std::array<float, 2>> points;
+    for (const MapFileLine& line : lines) {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (line.key == strKey && std::sscanf(line.value.c_str(), "%f/%f/%f", &x, &y, &z) == 3)
+            points.push_back({x, z});
+    }
+    return points;
+}
+
+// The level seen from above, drawn from the map's own data: the world point of texel (x, y), 4 units a
+// texel with north (the far z) at the top, as the radar and the spawn map lay the picture over the
+// level's box.
+constexpr float kMinimapUnitsPerTexel = 4.0f;
+struct OverviewThings {
+    std::vector<std::array<float, 2>> trees, crates, cars;
+    float fWaterHeight = 0.0f;
+};
+
+const OverviewThings& Overview() {
+    static const OverviewThings things = [] {
+        OverviewThings t;
+        const std::vector<MapFileLine> statics = StaticObjectLines();
+        t.trees = LinePoints(statics, "TreeMesh.Position");
+        // The crate's position is the line after its name.
+        for (std::size_t i = 0; i + 1 < statics.size(); ++i)
+            if (statics[i].key == "StandardMesh.Name" && statics[i].value == "kv_crate") {
+                const std::vector<MapFileLine> one{statics[i + 1]};
+                for (const auto& p : LinePoints(one, "StandardMesh.Position")) t.crates.push_back(p);
+            }
+        t.cars = LinePoints(ObjectSpawnLines(false), "ObjectSpawn.Position");
+        // The water's height: (ratio - 0.5) x the height scale.
+        float fRatio = 0.5f, fScale = 0.0f;
+        for (const MapFileLine& line : InitLines()) {
+            if (line.key == "Water.HeightRatio") fRatio = std::strtof(line.value.c_str(), nullptr);
+            if (line.key == "Terrain.HeightScale") fScale = std::strtof(line.value.c_str(), nullptr);
+        }
+        t.fWaterHeight = (fRatio - 0.5f) * fScale;
+        return t;
+    }();
+    return things;
+}
+
+// The overview picture: the level from above (the hills' grass lighter the higher it lies, the pond
+// where the ground lies under the water, the pine's crown, the crate and the car at their places),
+// a grid every 32 texels, a red corner over the dead zone, and the compass letters half way to the
+// edges (north at the top, the level's far z; inside the radar's round mask), so that a turned or
+// mirrored radar shows at once. The letters are 5 x 7 cells drawn 4 texels to a cell.
 std::uint32_t MinimapPixel(std::uint32_t x, std::uint32_t y) {
     static constexpr std::uint8_t kGlyphs[4][7] = {
         {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11},  // N
@@ -275,7 +327,47 @@ std::uint32_t MinimapPixel(std::uint32_t x, std::uint32_t y) {
         if (cx < 5 && cy < 7 && (kGlyphs[g][cy] >> (4 - cx) & 1u) != 0) return 0xFFFFFFFFu;
     }
     if (x % 32 == 0 || y % 32 == 0) return 0xFF2A552Au;
-    return x > 208 && y < 48 ? 0xFFC04040u : 0xFF3C7A3Cu;
+    if (x > 208 && y < 48) return 0xFFC04040u;
+
+    const OverviewThings& things = Overview();
+    const float wx = (static_cast<float>(x) + 0.5f) * kMinimapUnitsPerTexel;
+    const float wz = (256.0f - static_cast<float>(y) - 0.5f) * kMinimapUnitsPerTexel;
+    // The car: its hull, 142 long and 100 wide, running along x, red with a dark windscreen and roof.
+    for (const auto& c : things.cars) {
+        const float dx = wx - c[0], dz = wz - c[1];
+        if (std::fabs(dx) <= 71.0f && std::fabs(dz) <= 50.0f) {
+            if (std::fabs(dx) >= 64.0f || std::fabs(dz) >= 44.0f) return 0xFF401818u;  // its outline
+            if (dx > 8.0f && dx < 28.0f) return 0xFF283038u;                           // windscreen
+            return 0xFFB03028u;
+        }
+    }
+    // The crate, turned 30 degrees and drawn a little larger than its 16 so that it shows: planks.
+    for (const auto& c : things.crates) {
+        const float dx = wx - c[0], dz = wz - c[1];
+        const float a = 30.0f * 3.14159265f / 180.0f;
+        const float u = dx * std::cos(a) - dz * std::sin(a), v = dx * std::sin(a) + dz * std::cos(a);
+        if (std::fabs(u) <= 14.0f && std::fabs(v) <= 14.0f)
+            return std::fabs(u) >= 10.0f || std::fabs(v) >= 10.0f ? 0xFF5A3A18u : 0xFFB07A3Cu;
+    }
+    // The pine's crown, dark green, darker towards its trunk.
+    for (const auto& t : things.trees) {
+        const float d = std::sqrt((wx - t[0]) * (wx - t[0]) + (wz - t[1]) * (wz - t[1]));
+        if (d <= 30.0f) return d <= 6.0f ? 0xFF4A3018u : (d <= 18.0f ? 0xFF1E4A1Eu : 0xFF2A5E26u);
+    }
+    // The pond where the ground lies under the water, deeper blue where it is deeper.
+    const float fGround = DemoMapHeight(wx, wz);
+    if (fGround < things.fWaterHeight) {
+        const float fDepth = std::min((things.fWaterHeight - fGround) / 30.0f, 1.0f);
+        const auto mix = [fDepth](float fShallow, float fDeep) {
+            return static_cast<std::uint32_t>(fShallow + (fDeep - fShallow) * fDepth);
+        };
+        return 0xFF000000u | mix(70.0f, 30.0f) << 16 | mix(130.0f, 70.0f) << 8 | mix(190.0f, 150.0f);
+    }
+    // Grass, lighter on the hills.
+    const float fLift = std::clamp(fGround / 200.0f, 0.0f, 1.0f);
+    return 0xFF000000u | static_cast<std::uint32_t>(60.0f + 40.0f * fLift) << 16 |
+           static_cast<std::uint32_t>(122.0f + 38.0f * fLift) << 8 |
+           static_cast<std::uint32_t>(60.0f + 20.0f * fLift);
 }
 
 std::string EnvCube() {
@@ -408,7 +500,8 @@ void AddOneDemoMap(std::vector<CContentRow>& rows, const std::string& map, bool 
         std::vector<std::int32_t> codes(kDemoMapQuads * kDemoMapQuads, 0);
         for (int z = 0; z < kDemoMapQuads; ++z)
             for (int x = 0; x < kDemoMapQuads; ++x) {
-                const int nFromEdge = std::min(std::min(x, kDemoMapQuads - 1 - x), std::min(z, kDemoMapQuads - 1 - z));
+                const int nFromEdge =
+                    std::min(std::min(x, kDemoMapQuads - 1 - x), std::min(z, kDemoMapQuads - 1 - z));
                 std::int32_t& code = codes[static_cast<std::size_t>(z * kDemoMapQuads + x)];
                 if (nFromEdge < kDemoMapRimQuads) code |= kSlipperyForWheels;
                 if (x >= kDemoMapQuads - 3 && z >= kDemoMapQuads - 3) code |= kDeadZone;

@@ -1,10 +1,10 @@
 // The explosions' and fires' pictures in Texture\sprite.fpk. The fire is added onto the frame by its
-// colour alone, so its pictures are flames on black: ragged tongues around a pale yellow core that
-// deepens through orange to red at their tips, with holes of black between them, so a view from
-// inside a blast shows flames rather than one flat tint. The smoke is puffy with soft, broken edges
-// and never opaque, so the sky shows through thin smoke; the thrown dirt is a scatter of clods in a
-// faint haze, not a disc. Beside them a glowing ring for the fire rings on the ground and bands for
-// the streaks. Every picture is drawn from a fixed seed, so the content is the same on every run.
+// colour alone, so its pictures are flames on black: an upright hot body with a small yellow core,
+// red and orange tongues licking up from it and holes of black between and above them, so a view
+// from inside a blast shows flames rather than one flat tint, over grass as over grey. The smoke is puffy
+// with soft, broken edges and never opaque, so the sky shows through thin smoke; the thrown dirt is a scatter
+// of clods in a faint haze, not a disc. Beside them a glowing ring for the fire rings on the ground and bands
+// for the streaks. Every picture is drawn from a fixed seed, so the content is the same on every run.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -74,22 +74,26 @@ std::uint32_t Argb(float a, float r, float g, float b) {
     return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
-// The flame colour of a heat in [0, 1]: black, deep red, orange, yellow and a pale core.
+// The flame colour of a heat in [0, 1]: black, deep red, red-orange, orange and a yellow core. The
+// fire is added onto the frame by its colour times itself, so green stays low until the core: added
+// onto grass or sky, flames still read red and orange rather than washing it to a flat yellow.
 void FlameColour(float fHeat, float rgb[3]) {
     static constexpr float kStops[5][3] = {{0.0f, 0.0f, 0.0f},
-                                           {0.75f, 0.18f, 0.0f},
-                                           {1.0f, 0.6f, 0.1f},
-                                           {1.0f, 0.85f, 0.35f},
-                                           {1.0f, 0.97f, 0.8f}};
+                                           {0.5f, 0.03f, 0.0f},
+                                           {0.85f, 0.12f, 0.0f},
+                                           {1.0f, 0.32f, 0.03f},
+                                           {1.0f, 0.8f, 0.35f}};
     const float f = std::clamp(fHeat, 0.0f, 1.0f) * 4.0f;
     const int n = std::min(static_cast<int>(f), 3);
     const float t = f - static_cast<float>(n);
     for (int c = 0; c < 3; ++c) rgb[c] = kStops[n][c] + (kStops[n + 1][c] - kStops[n][c]) * t;
 }
 
-// Flames: the heat falls from the middle to a ragged rim whose reach the noise sets by direction,
-// and the noise inside breaks it into tongues. A ring keeps the heat to a ragged band at two thirds
-// of the radius. Colour and alpha both fall to 0 at the rim; the tint's warmth shades the ramp.
+// Flames: a ring keeps the heat to a ragged band at two thirds of the radius. Otherwise the picture
+// stands upright (a sprite's v rises up the screen): a hot body low in the middle from which tongues,
+// noise stretched upwards, lick to ragged tips, with black between them and above them, so a blast
+// seen from inside shows separate flames with the sky between their tips. Colour and alpha both fall
+// to 0 at the rim; the tint's warmth shades the ramp.
 std::string WriteFirePicture(std::uint32_t dwTint, std::uint32_t nSeed, bool bRing) {
     const float fWarm = static_cast<float>((dwTint >> 8) & 0xFFu) / 255.0f;  // green: yellow vs deep
     return formats::WriteSpriteDds(kTexturedSide, [=](std::uint32_t x, std::uint32_t y) {
@@ -98,20 +102,31 @@ std::string WriteFirePicture(std::uint32_t dwTint, std::uint32_t nSeed, bool bRi
         const float dx = u * 2.0f - 1.0f, dy = v * 2.0f - 1.0f;
         const float d = std::sqrt(dx * dx + dy * dy);
         const float fRag = Fractal(u, v, nSeed);
-        const float fDetail = Fractal(u * 0.5f + 0.25f, v * 0.5f + 0.25f, nSeed + 7u);
-        float fBody = 0.0f;
+        float fHeat = 0.0f;
         if (bRing) {
-            fBody = std::clamp(1.0f - std::fabs(d - 0.66f) / (0.12f + 0.18f * fRag), 0.0f, 1.0f);
+            const float fBody = std::clamp(1.0f - std::fabs(d - 0.66f) / (0.12f + 0.18f * fRag), 0.0f, 1.0f);
+            const float fDetail = Fractal(u * 0.5f + 0.25f, v * 0.5f + 0.25f, nSeed + 7u);
+            const float fGap = std::clamp((fDetail - 0.42f) / 0.16f, 0.0f, 1.0f);
+            fHeat = std::pow(fBody, 0.7f) * fGap;
         } else {
-            const float fRim = 0.55f + 0.45f * fRag;
-            fBody = std::clamp(1.0f - d / fRim, 0.0f, 1.0f);
+            // The body: an oval low in the picture, its rim ragged.
+            const float bx = dx / 0.75f, by = (dy + 0.3f) / 0.55f;
+            const float fBody =
+                std::clamp(1.0f - std::sqrt(bx * bx + by * by) / (0.7f + 0.3f * fRag), 0.0f, 1.0f);
+            // Tongues: stripes of noise stretched upwards, narrowing and thinning towards the top.
+            const float fRise =
+                std::clamp((dy + 0.5f) / 1.4f, 0.0f, 1.0f);  // 0 low in the body, 1 at the top
+            const float fStripe = Fractal(u * 1.5f + 0.3f, v * 0.3f + 0.1f, nSeed + 7u);
+            const float fWidth = std::clamp(1.0f - std::fabs(dx) / (0.85f - 0.5f * fRise), 0.0f, 1.0f);
+            const float fTongue = std::clamp((fStripe - 0.35f - 0.3f * fRise) / 0.2f, 0.0f, 1.0f) * fWidth *
+                                  (1.0f - fRise) * std::clamp((0.95f - dy) / 0.2f, 0.0f, 1.0f);
+            // Black holes break the body too.
+            const float fHole =
+                std::clamp((Fractal(u + 0.4f, v + 0.7f, nSeed + 19u) - 0.3f) / 0.15f, 0.0f, 1.0f);
+            fHeat = std::max((std::pow(fBody, 0.45f) + 0.3f * fBody * fBody) * fHole, 0.8f * fTongue);
         }
-        // Tongues: where the detail noise is low the flames part and show black between them; within
-        // a tongue the heat is highest towards the middle and flickers with a second noise.
-        const float fGap = std::clamp((fDetail - 0.42f) / 0.16f, 0.0f, 1.0f);
         const float fFlicker = Fractal(u * 0.7f + 0.1f, v * 0.7f + 0.2f, nSeed + 13u);
-        const float fHeat = std::clamp(std::pow(fBody, 0.7f) * fGap * (0.7f + 0.6f * fFlicker), 0.0f, 1.0f) *
-                            (0.85f + 0.15f * fWarm);
+        fHeat = std::clamp(fHeat * (0.7f + 0.6f * fFlicker), 0.0f, 1.0f) * (0.85f + 0.15f * fWarm);
         float rgb[3];
         FlameColour(fHeat, rgb);
         const float fAlpha = std::clamp(fHeat * 1.6f, 0.0f, 1.0f);
@@ -158,7 +173,7 @@ std::string WriteDirtPicture(std::uint32_t dwTint, std::uint32_t nSeed) {
                     v = (static_cast<float>(y) + 0.5f) / kTexturedSide;
         const float dx = u * 2.0f - 1.0f, dy = v * 2.0f - 1.0f;
         float fAlpha =
-            0.18f * std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f) * Fractal(u, v, nSeed);
+            0.06f * std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f) * Fractal(u, v, nSeed);
         for (const Clod& c : clods) {
             const float fEdge = c.r * (0.75f + 0.5f * Fractal(u, v, nSeed + 11u));
             const float fd = std::sqrt((u - c.x) * (u - c.x) + (v - c.y) * (v - c.y));

@@ -584,6 +584,7 @@ struct CStoryState {
     // Frames the player remembers to compare later ones with.
     CStoryFrame knife, beforeFire, afterFire, reloaded, rifle, parked, planted;
     bool bBlastSeen = false;        // a look caught the bomb's blast over the site
+    CStoryFrame blast;              // that look
     bool bPlantedLineRead = false;  // the battle display's message lines told of the plant in English
     CStoryFrame previous;           // the frame of the look before the last
     bool bEscapePressed = false;    // Escape went to the start-up picture while it showed
@@ -640,6 +641,61 @@ int NewFirePixels(const CStoryFrame& before, const CStoryFrame& f, const CStoryA
                      ? 1
                      : 0;
     return n;
+}
+
+// What a look at the bomb's blast shows of the world, against the still look before it: the new
+// pixels in the red and orange of flames, the new ones in a pale yellow that washes over
+// everything where the fire's light piles up, the new dark grey of smoke and dirt; the grass in
+// the lower part of the world's view, at his feet, before and in the blast's look; and the sky:
+// its pixels in the upper half of the frame before, and how many of those the blast's look shows
+// at two thirds of their brightness at the least (the fire's light may tint them, thin smoke dim
+// them a little; a black sky or a black sheet of smoke does not pass).
+struct CBlastLook {
+    int nFlame = 0, nWash = 0, nSmoke = 0, nGrassBefore = 0, nGrass = 0, nSkyBefore = 0, nSkyLit = 0;
+};
+constexpr CStoryArea kAtHisFeet{0, 420, 1024, 640};
+bool FlameColour(std::uint32_t c) {
+    return Red(c) >= 170 && Red(c) - Green(c) >= 70 && Blue(c) <= 100;
+}
+bool YellowWash(std::uint32_t c) {
+    return Red(c) >= 190 && Green(c) >= 170 && Red(c) - Green(c) < 70 && Blue(c) <= 170;
+}
+bool SmokeGrey(std::uint32_t c) {
+    const int nMost = std::max({Red(c), Green(c), Blue(c)});
+    return nMost <= 100 && nMost - std::min({Red(c), Green(c), Blue(c)}) <= 40;
+}
+CBlastLook LookAtTheBlast(const CStoryFrame& before, const CStoryFrame& f, const CStoryArea& world) {
+    CBlastLook n;
+    if (!before.Valid() || !f.Valid() || before.nWidth != f.nWidth || before.nHeight != f.nHeight) return n;
+    const RECT rc = OnFrame(f, world);
+    for (LONG y = rc.top; y < rc.bottom; ++y)
+        for (LONG x = rc.left; x < rc.right; ++x) {
+            const std::uint32_t c = f.At(static_cast<int>(x), static_cast<int>(y));
+            const std::uint32_t b = before.At(static_cast<int>(x), static_cast<int>(y));
+            n.nFlame += FlameColour(c) && !FlameColour(b) ? 1 : 0;
+            n.nWash += YellowWash(c) && !YellowWash(b) ? 1 : 0;
+            n.nSmoke += SmokeGrey(c) && !SmokeGrey(b) ? 1 : 0;
+        }
+    const RECT feet = OnFrame(f, kAtHisFeet);
+    for (LONG y = feet.top; y < feet.bottom; ++y)
+        for (LONG x = feet.left; x < feet.right; ++x) {
+            n.nGrassBefore += Grass(before.At(static_cast<int>(x), static_cast<int>(y))) ? 1 : 0;
+            n.nGrass += Grass(f.At(static_cast<int>(x), static_cast<int>(y))) ? 1 : 0;
+        }
+    for (int y = 0; y < static_cast<int>(f.nHeight) / 2; ++y)
+        for (int x = 0; x < static_cast<int>(f.nWidth); ++x) {
+            const std::uint32_t b = before.At(x, y), c = f.At(x, y);
+            if (!Sky(b)) continue;
+            ++n.nSkyBefore;
+            n.nSkyLit += 3 * (Red(c) + Green(c) + Blue(c)) >= 2 * (Red(b) + Green(b) + Blue(b)) ? 1 : 0;
+        }
+    return n;
+}
+std::string DescribeBlast(const CBlastLook& n) {
+    return "flames " + std::to_string(n.nFlame) + ", pale yellow " + std::to_string(n.nWash) + ", smoke " +
+           std::to_string(n.nSmoke) + ", grass at his feet " + std::to_string(n.nGrass) + " of " +
+           std::to_string(n.nGrassBefore) + ", sky lit " + std::to_string(n.nSkyLit) + " of " +
+           std::to_string(n.nSkyBefore) + " before";
 }
 
 // The frame's share of fire colours, in tenths of a percent.
@@ -1550,6 +1606,7 @@ protected:
                          if (!s_story.bBlastSeen && MarkerAtTheMiddle(f, MarkerPlanted) &&
                              NewFirePixels(s_story.planted, f, kAroundTheSite) >= kBlastFire) {
                              s_story.bBlastSeen = true;
+                             s_story.blast = f;
                              s_story.shots.emplace_back("blast-at-the-site", f);
                          }
                          return s_story.bBlastSeen && servers.Seen().nWinsA == 1 &&
@@ -1570,6 +1627,11 @@ protected:
     // the blast's fire turns to fire colours at the least (about 22000 at its height; none before).
     static constexpr CStoryArea kAroundTheSite{250, 130, 740, 510};
     static constexpr int kBlastFire = 2000;
+    // What the look at the blast shows at the least, of the world's 1024 x 540 pixels, and the sky
+    // the still look before it showed above the hills.
+    static constexpr int kBlastFlames = 20000;
+    static constexpr int kBlastSmoke = 3000;
+    static constexpr int kSkyBeforeTheBlast = 2000;
 
     // The way back: Escape opens the exit box, whose OK leaves the room for the room list; the user
     // list's close button asks the logout question, whose OK logs out.
@@ -2016,6 +2078,18 @@ TEST_F(ClientPlayStoryTest, PlayAnAttackerPlantsTheBombAtASiteAndItsClockRunsOut
     // One plant, answered once: the servers received the charge's request once (the round they
     // then ended is judged on the way, before the player left the room with the window's close).
     EXPECT_EQ(m_servers.Seen().nBombAsks, 1) << "the servers had no plant, or more than one";
+    // The blast as he saw it from the site, the look that first caught its fire: flames in red and
+    // orange among the site rather than one pale yellow sheet over the world, so that the grass
+    // still shows at his feet under the glow of the fire balls around him; the dark of smoke and
+    // dirt in it; and the sky above the hills lit by the fire, not blacked out.
+    const CBlastLook blast = LookAtTheBlast(s_story.planted, s_story.blast, kWorldView);
+    SCOPED_TRACE(DescribeBlast(blast));
+    EXPECT_GT(blast.nFlame, kBlastFlames) << "red and orange flames at the site";
+    EXPECT_LT(blast.nWash, blast.nFlame) << "flames, not a pale yellow wash over the view";
+    EXPECT_GT(blast.nGrass, blast.nGrassBefore / 16) << "the grass at his feet, not washed over";
+    EXPECT_GT(blast.nSmoke, kBlastSmoke) << "smoke and dirt among the flames";
+    EXPECT_GT(blast.nSkyBefore, kSkyBeforeTheBlast) << "the sky showed above the hills before the blast";
+    EXPECT_GT(blast.nSkyLit, blast.nSkyBefore / 2) << "the sky lit, not blacked out";
     // The plant's line on the battle display reads in the client's language: English letters, not
     // the Korean bytes of a fixed text drawn by the Latin font.
     EXPECT_TRUE(s_story.bPlantedLineRead)

@@ -310,6 +310,55 @@ TEST_F(GroundBlastTest, EachArrayDrawsWithItsBlendInOrder) {
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
 }
 
+// A fire ball and a puff of its smoke as near the eye as they are wide dim, so a player standing in
+// a bomb's blast sees a red glow and the fire beyond rather than one sheet of light piled up at his
+// eye: the fire to about a third of its light, the smoke to nothing; from a couple of their widths
+// off they show whole. Looking down +z from the origin, one fire ball and one puff of half-size 100
+// at each depth; the fire's grey and the smoke's alpha as drawn.
+TEST_F(GroundBlastTest, FireAndItsSmokeFadeOutAsTheyComeNearTheEye) {
+    struct Case {
+        float fDepth;
+        int nFire, nSmoke;  // of 255, within 2
+    };
+    for (const Case& c : {Case{-50.0f, 89, 0}, Case{30.0f, 89, 0}, Case{50.0f, 89, 0}, Case{100.0f, 172, 128},
+                          Case{150.0f, 255, 255}, Case{400.0f, 255, 255}}) {
+        SCOPED_TRACE(c.fDepth);
+        m_pack.Reset();
+        auto pBlast = std::make_unique<CExplosionEffect>();
+        for (int n = 0; n < kGroundTextureCount; ++n) pBlast->m_pTextures[n] = Mark(n);
+        pBlast->m_pStreakTexture = Mark(9);
+        pBlast->Start(CVector3(0.0f, 0.0f, 400.0f), CVector3(0.0f, 1.0f, 0.0f));
+        for (auto* pArray : {pBlast->m_Fire, pBlast->m_FollowSmoke})
+            for (int i = 0; i < CExplosionEffect::kFire; ++i) pArray[i].m_fLife = -1.0f;
+        for (CParticle& p : pBlast->m_Ring) p.m_fLife = -1.0f;
+        for (CParticle& p : pBlast->m_Dirt) p.m_fLife = -1.0f;
+        for (CParticle& p : pBlast->m_Streaks) p.m_fLife = -1.0f;
+        // Full strength by their lives: the fire above a third of a second, the smoke past its
+        // fade-in and before its fade-out.
+        pBlast->m_Fire[0] = effects_test::LiveParticle(CVector3(30.0f, -20.0f, c.fDepth), 100.0f, 0.45f);
+        pBlast->m_Fire[0].m_nTexture = 1;
+        CParticle& smoke = pBlast->m_FollowSmoke[0];
+        smoke = effects_test::LiveParticle(CVector3(-30.0f, 20.0f, c.fDepth), 100.0f, 0.6f);
+        smoke.m_fLifeSpan = 0.9f;
+        smoke.m_nTexture = 2;
+        smoke.m_fColor[0] = smoke.m_fColor[1] = smoke.m_fColor[2] = 0.0f;
+        pBlast->m_bActive = pBlast->m_bVisible = 1;
+        pBlast->Render(&m_renderer);
+        int nFire = -1, nSmoke = -1;
+        for (const SpriteBatch& batch : m_pack.GetBatches()) {
+            const SpriteVertex* v = m_pack.GetVertices() + batch.nFirstVertex / kSpriteVertexStride;
+            ASSERT_EQ(batch.nVertexCount, 4u);
+            if (MarkOf(batch.pTexture) == 1) {
+                nFire = static_cast<int>((v->color >> 16) & 0xFF);
+                EXPECT_EQ(v->color & 0xFF, (v->color >> 16) & 0xFF) << "still grey light";
+            }
+            if (MarkOf(batch.pTexture) == 4 + 2) nSmoke = static_cast<int>(v->color >> 24);
+        }
+        EXPECT_NEAR(nFire, c.nFire, 2) << "the fire's grey";
+        EXPECT_NEAR(nSmoke, c.nSmoke, 2) << "the smoke's alpha";
+    }
+}
+
 TEST_F(GroundBlastTest, EndsAfterTheLastParticleAndIgnoresBadStarts) {
     auto pSmall = std::make_unique<CSmallExplosionEffect>();
     const float fNan = std::numeric_limits<float>::quiet_NaN();

@@ -2283,3 +2283,45 @@ TEST(ContentTextureIds, TheDisplaysItemPagesNameEveryDemoItemWhereTheDisplayCuts
         }
     }
 }
+
+// The demo map's overview, as the radar and the spawn map read it (the level's box 0 .. 1024 on
+// 256 texels, north the far z at the top), shows the level at its places: water over the pond's
+// basin, the pine's dark crown, the crate's planks and the car's red hull, grass on the open flat
+// and lighter grass on the hills, with the grid and the compass letters still over it.
+TEST_F(ContentReadBack, TheDemoMapsOverviewShowsThePondTreeCrateAndCarAtTheirPlaces) {
+    constexpr int kMapsFolder = 5;
+    SetCurrentDataFolder(kMapsFolder);
+    std::string bytes;
+    ASSERT_TRUE(ReadLikeALoader("Montana\\Textures\\Minimap.dds", false, bytes));
+    platform::d3dx::CImage image;
+    std::string strWhy;
+    ASSERT_EQ(platform::d3dx::DecodeImageFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                              "Minimap.dds", image, strWhy),
+              1)
+        << strWhy;
+    ASSERT_FALSE(image.levels.empty());
+    const platform::d3dx::CImageLevel& level = image.levels[0];
+    ASSERT_EQ(level.nWidth, 256u);
+    std::vector<uint32_t> argb(std::size_t{level.nWidth} * level.nHeight);
+    ASSERT_TRUE(platform::d3d::DecodeToArgb(image.format, level.data.data(), level.nPitch, level.nWidth,
+                                            level.nHeight, argb.data()));
+    const auto at = [&](float x, float z) {
+        const auto u = static_cast<std::size_t>(x / 4.0f), v = static_cast<std::size_t>(256.0f - z / 4.0f);
+        return argb[v * 256 + u];
+    };
+    const auto r = [](uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); };
+    const auto g = [](uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); };
+    const auto b = [](uint32_t c) { return static_cast<int>(c & 0xFF); };
+    const auto grass = [&](uint32_t c) { return g(c) > r(c) + 30 && g(c) > b(c) + 30; };
+    SCOPED_TRACE("the level's places in world x and z");
+    const uint32_t pond = at(400.0f, 516.0f), tree = at(410.0f, 650.0f), crate = at(482.0f, 514.0f),
+                   car = at(590.0f, 660.0f), flat = at(560.0f, 440.0f), hill = at(140.0f, 860.0f);
+    EXPECT_TRUE(b(pond) > g(pond) + 30 && b(pond) > r(pond) + 60) << std::hex << pond << " water";
+    EXPECT_TRUE(grass(tree) && g(tree) < g(flat) - 25) << std::hex << tree << " the pine's dark crown";
+    EXPECT_TRUE(r(crate) > g(crate) + 30 && g(crate) > b(crate) + 30) << std::hex << crate << " planks";
+    EXPECT_TRUE(r(car) > 2 * g(car) && r(car) > 2 * b(car)) << std::hex << car << " the red hull";
+    EXPECT_TRUE(grass(flat)) << std::hex << flat;
+    EXPECT_TRUE(grass(hill) && g(hill) > g(flat)) << std::hex << hill << " lighter on the hills";
+    EXPECT_EQ(at(256.0f + 1.0f, 300.0f), 0xFF2A552Au) << "a grid line";
+    EXPECT_EQ(argb[50 * 256 + 118], 0xFFFFFFFFu) << "the N's first stroke";
+}
