@@ -390,7 +390,9 @@ std::vector<BodyPart> FirstPersonWeaponParts(const char* bone, EDemoWeaponShape 
                     {bone, {-0.6f, 66, -7.8f}, {-2.2f, 66, -7.8f}, 0.3f, 1.2f, kSteel}};
         case EDemoWeaponShape::Launcher:
             // A wide tube over the right shoulder, its grip in the right hand and a sight on top.
-            return {{bone, {4, 46, -9.5f}, {4, 108, -9.5f}, 3.4f, 3.4f, kOlive},
+            // The tube's ends lie inside the caps: an end face in the plane of a cap's would show
+            // through it in lines where the depth rounds either way.
+            return {{bone, {4, 47, -9.5f}, {4, 109, -9.5f}, 3.4f, 3.4f, kOlive},
                     {bone, {4, 108, -9.5f}, {4, 113, -9.5f}, 3.9f, 3.9f, kBlack},
                     {bone, {4, 46, -9.5f}, {4, 50, -9.5f}, 3.8f, 3.8f, kBlack},
                     {bone, {4, 60, -6.1f}, {4, 60, -3.8f}, 0.6f, 1.2f, kBlack},
@@ -510,9 +512,12 @@ MeshNodeDesc DemoFirstPersonArmNode(const CharMeshDesc& mesh, const std::string&
     const Float3 elbow = BoneBindPosition(mesh, arm, &nArm);
     const Float3 wrist = BoneBindPosition(mesh, hand, &nHand);
     const Float3 d = Unit(Sub(wrist, elbow));
+    // The sleeve narrows from the elbow to the wrist as a forearm does, the cuff a little wider
+    // than its end, the hand narrower still.
     const std::vector<BodyPart> parts = {
-        {arm.c_str(), Along(elbow, d, -2.0f), Along(wrist, d, -2.5f), 4.4f, 4.0f, kSleeve},
-        {hand.c_str(), Along(wrist, d, -2.5f), Along(wrist, d, 0.5f), 4.8f, 4.4f, kCuff},
+        {arm.c_str(), Along(elbow, d, -2.0f), Along(elbow, d, 14.0f), 4.2f, 3.9f, kSleeve},
+        {arm.c_str(), Along(elbow, d, 13.0f), Along(wrist, d, -2.5f), 3.5f, 3.3f, kSleeve},
+        {hand.c_str(), Along(wrist, d, -2.5f), Along(wrist, d, 0.5f), 3.8f, 3.6f, kCuff},
         {hand.c_str(), Along(wrist, d, 0.5f), Along(wrist, d, 6.0f), 2.7f, 2.0f, Cloth::Skin},
         {hand.c_str(), Along(wrist, d, 5.0f), Along(wrist, d, 8.5f), 2.5f, 2.6f, Cloth::Skin}};
     return PartsNode(name, "NULL", mesh, parts, FirstPersonMaterial("Arms", texture), 1.0f, true);
