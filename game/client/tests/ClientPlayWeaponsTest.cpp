@@ -169,18 +169,19 @@ bool BlackMetal(std::uint32_t c) {
     return std::max({r, g, b}) < 100 && std::max({r, g, b}) - std::min({r, g, b}) < 14 && r + g + b > 20;
 }
 
-// Olive pixels of the area between black ones above and below, or left and right: lines of olive
-// through a black face.
-int OliveThroughBlack(const PlayFrame& f, const PlayArea& a) {
+// Olive pixels of the area with black metal just left of them: seen from behind, the launcher's
+// tube leaves its rear cap to the left, so olive right of black is the tube's end showing through
+// the cap's face, in lines or in patches.
+int OliveRightOfBlack(const PlayFrame& f, const PlayArea& a) {
     if (!f.Valid()) return -1;
-    const auto at = [&f](UINT x, UINT y) { return f.px[static_cast<std::size_t>(y) * f.nWidth + x]; };
-    const auto x1 = std::min(f.nWidth - 1, static_cast<UINT>(a.x1 * static_cast<float>(f.nWidth)));
-    const auto y1 = std::min(f.nHeight - 1, static_cast<UINT>(a.y1 * static_cast<float>(f.nHeight)));
+    const auto x1 = std::min(f.nWidth, static_cast<UINT>(a.x1 * static_cast<float>(f.nWidth)));
+    const auto y1 = std::min(f.nHeight, static_cast<UINT>(a.y1 * static_cast<float>(f.nHeight)));
     int n = 0;
-    for (UINT y = std::max(1u, static_cast<UINT>(a.y0 * static_cast<float>(f.nHeight))); y < y1; ++y)
+    for (auto y = static_cast<UINT>(a.y0 * static_cast<float>(f.nHeight)); y < y1; ++y) {
+        const std::uint32_t* row = &f.px[static_cast<std::size_t>(y) * f.nWidth];
         for (UINT x = std::max(1u, static_cast<UINT>(a.x0 * static_cast<float>(f.nWidth))); x < x1; ++x)
-            n += Olive(at(x, y)) && ((BlackMetal(at(x, y - 1)) && BlackMetal(at(x, y + 1))) ||
-                                     (BlackMetal(at(x - 1, y)) && BlackMetal(at(x + 1, y))));
+            n += Olive(row[x]) && BlackMetal(row[x - 1]) ? 1 : 0;
+    }
     return n;
 }
 
@@ -777,7 +778,7 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     EXPECT_GT(CountWhere(s.launchAfter, kLauncherRear, BlackMetal),
               AreaPixels(s.launchAfter, kLauncherRear) / 20)
         << "the launcher's rear cap";
-    EXPECT_LT(OliveThroughBlack(s.launchAfter, kLauncherRear), 20)
+    EXPECT_LT(OliveRightOfBlack(s.launchAfter, kLauncherRear), 10)
         << "the tube's end shows through its rear cap";
     EXPECT_GT(CountChanged(s.launcher, s.launchAfter, kSpareCount, 40), 8) << "no rocket left the launcher";
     // The rocket bursts where it strikes, on the crate ahead, and once its smoke has drifted off
