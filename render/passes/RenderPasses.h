@@ -118,7 +118,9 @@ namespace RenderPass {
 // The soldier list's room slots.
 inline constexpr int kSoldierSlots = 32;
 
-// The aspect (width over height) of a perspective projection; 1 for a degenerate one.
+// The aspect of a perspective projection as CMatrix4::SetPerspectiveFov takes it (height over width:
+// its horizontal scale over its vertical one), so that a pass's own projection keeps the screen's
+// shape; 1 for a degenerate one.
 [[nodiscard]] float ProjectionAspect(const CMatrix4& proj);
 // The maximum mip level of every stage while the world is drawn, from the texture detail option.
 [[nodiscard]] std::uint32_t MaxMipLevel();

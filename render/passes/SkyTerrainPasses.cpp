@@ -60,8 +60,8 @@ void ClearRainReflectionStage(CRenderer& r) {
 }  // namespace
 
 float RenderPass::ProjectionAspect(const CMatrix4& proj) {
-    if (proj.m[0][0] == 0.0f) return 1.0f;
-    return proj.m[1][1] / proj.m[0][0];
+    if (proj.m[1][1] == 0.0f) return 1.0f;
+    return proj.m[0][0] / proj.m[1][1];
 }
 
 namespace Render {
@@ -83,7 +83,8 @@ void RenderSky() {
     if (g_pCamera != nullptr)
         g_pSkyBox->m_Transform.SetPosition(g_pCamera->m_vEye.x, g_pCamera->m_vEye.y, g_pCamera->m_vEye.z);
     CMatrix4 proj;
-    proj.SetPerspectiveFov(g_fFieldOfView * kSkyDegreesToRadians, RenderPass::ProjectionAspect(r.m_matProj), kSkyNear, kSkyFar);
+    proj.SetPerspectiveFov(g_fFieldOfView * kSkyDegreesToRadians, RenderPass::ProjectionAspect(r.m_matProj),
+                           kSkyNear, kSkyFar);
     (void)r.SetTransform(D3DTS_PROJECTION, &proj);
     // The mesh's own states are swallowed: the sky keeps the ones set above.
     ++r.m_nRenderStateLock;

@@ -781,36 +781,25 @@ bool HandsSettled(ReturnPlay& s, const Frame& f) {
     return s.nStillLooks >= 5;
 }
 
-// The pixels of the held weapon's area where the knife's and the carbine's looks differ, each counted
-// for the weapon whose look the third frame shows there (near in colour to it, and nearer than to the
-// other's).
-struct HandsVotes {
-    int nKnife = 0, nCarbine = 0;
-};
-int ColourDistance(std::uint32_t a, std::uint32_t b) {
-    return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
-}
-HandsVotes VoteHands(const Frame& knife, const Frame& carbine, const Frame& f) {
-    HandsVotes v;
-    if (!knife.Valid() || !carbine.Valid() || !f.Valid() || knife.px.size() != f.px.size() ||
-        carbine.px.size() != f.px.size())
-        return v;
+// The black metal of the held weapon's area above the panels: the carbine's receiver, magazine and
+// stock fill much of it, the knife's grip little of it. Counted over the area rather than matched
+// pixel by pixel: the arms' idle sway moves the weapon by several pixels between two looks, which
+// leaves the edges of a weapon seen at its true width unlike either look.
+int BlackMetalInHands(const Frame& f) {
+    if (!f.Valid()) return -1;
     const auto x0 = static_cast<UINT>(kHeldWeapon.x0 * static_cast<float>(f.nWidth));
     const auto x1 = static_cast<UINT>(kHeldWeapon.x1 * static_cast<float>(f.nWidth));
     const auto y0 = static_cast<UINT>(kHeldWeapon.y0 * static_cast<float>(f.nHeight));
     const auto y1 = static_cast<UINT>(640.0f / 768.0f * static_cast<float>(f.nHeight));  // above the panels
+    int n = 0;
     for (UINT y = y0; y < y1; ++y)
         for (UINT x = x0; x < x1; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * f.nWidth + x;
-            if (ColourDistance(knife.px[i], carbine.px[i]) < 120) continue;
-            const int dKnife = ColourDistance(f.px[i], knife.px[i]),
-                      dCarbine = ColourDistance(f.px[i], carbine.px[i]);
-            // A pixel like neither shows what lies behind the hands from where he stands now.
-            if (std::min(dKnife, dCarbine) > 60) continue;
-            if (dKnife < dCarbine) ++v.nKnife;
-            if (dCarbine < dKnife) ++v.nCarbine;
+            const std::uint32_t c = f.px[static_cast<std::size_t>(y) * f.nWidth + x];
+            const int nMost = std::max({Red(c), Green(c), Blue(c)}),
+                      nLeast = std::min({Red(c), Green(c), Blue(c)});
+            n += nMost < 90 && nMost - nLeast < 16 && Red(c) + Green(c) + Blue(c) > 20 ? 1 : 0;
         }
-    return v;
+    return n;
 }
 
 void ReturnPoller() {
@@ -1098,18 +1087,19 @@ TEST_F(ClientPlayHandsTest, PlayBackAfterADeathTheHandsHoldTheWeaponThePanelName
     ASSERT_TRUE(bKnife != bCarbine) << "the panel names neither weapon (" << nToKnife
                                     << " pixels from the knife's name, " << nToCarbine
                                     << " from the carbine's)";
-    // The hands hold the weapon it names: where the two weapons' looks before the death differ
-    // (taken on the same spot and heading, so only the weapon tells them apart), the look after the
-    // return is nearer in colour to the named weapon's look than to the other's, nearly everywhere.
-    const HandsVotes votes = VoteHands(s.knife, s.carbine, s.back);
-    std::printf("hands after the return: %d pixels look as with the knife, %d as with the carbine\n",
-                votes.nKnife, votes.nCarbine);
-    const int nNamed = bKnife ? votes.nKnife : votes.nCarbine,
-              nOther = bKnife ? votes.nCarbine : votes.nKnife;
-    EXPECT_GT(nNamed, nOther * 3)
+    // The hands hold the weapon it names: the black metal in the hands' area after the return is
+    // near what it was with the named weapon before the death (on the same spot and heading) and far
+    // from what it was with the other.
+    const int nKnifeBlack = BlackMetalInHands(s.knife), nCarbineBlack = BlackMetalInHands(s.carbine),
+              nBackBlack = BlackMetalInHands(s.back);
+    std::printf(
+        "black metal in the hands' area: %d with the knife, %d with the carbine, %d after the return\n",
+        nKnifeBlack, nCarbineBlack, nBackBlack);
+    const int nNamed = bKnife ? nKnifeBlack : nCarbineBlack, nOther = bKnife ? nCarbineBlack : nKnifeBlack;
+    EXPECT_LT(std::abs(nBackBlack - nNamed) * 3, std::abs(nBackBlack - nOther))
         << "the panel names the " << (bKnife ? "knife" : "carbine")
-        << " but the hands hold the other: of the pixels where the two weapons look apart, " << votes.nKnife
-        << " look as with the knife, " << votes.nCarbine << " as with the carbine";
+        << " but the hands hold the other: " << nBackBlack << " pixels of black metal after the return, "
+        << nKnifeBlack << " with the knife, " << nCarbineBlack << " with the carbine";
     // A click acts: a round leaves (the units digit changes) or the blow swings the arms.
     bool bActed = false;
     int nMostMoved = 0;

@@ -67,6 +67,11 @@ constexpr PlayArea kHeldWeapon{0.4f, 0.9f, 0.55f, 1.0f};
 // The view's lower left quarter above the weapon panel, where the world shows beside the arms:
 // the left forearm rises from the foot of the view to the weapon's fore-end, right of it.
 constexpr PlayArea kLowerLeftView{0.0f, 0.45f, 0.5f, 0.83f};
+// The foot of the view right of the weapon panel, above the screen's lowest band: where the left
+// forearm enters the view.
+constexpr PlayArea kFootOfView{0.25f, 1.0f, 0.85f, 0.94f};
+// The lower right where the launcher's rear cap, the part of it nearest the eye, shows.
+constexpr PlayArea kLauncherRear{0.8f, 1.0f, 0.6f, 0.9f};
 // What the soldier aims at: the middle of the view, around the crosshair.
 constexpr PlayArea kAimed{0.4f, 0.6f, 0.3f, 0.6f};
 // The world in view, above the weapon held low in the middle.
@@ -134,6 +139,50 @@ int AreaPixels(const PlayFrame& f, const PlayArea& a) {
 bool ArmsColoured(std::uint32_t c) {
     const int r = Red(c), g = Green(c), b = Blue(c);
     return b > 90 && b > r + 60 && b > g + 30;
+}
+
+// The widest first run of the sleeve's blue from the left of the area's rows, in pixels: the left
+// forearm's breadth where it enters the view.
+int WidestFirstRun(const PlayFrame& f, const PlayArea& a) {
+    if (!f.Valid()) return -1;
+    const auto x0 = static_cast<UINT>(a.x0 * static_cast<float>(f.nWidth));
+    const auto x1 = std::min(f.nWidth, static_cast<UINT>(a.x1 * static_cast<float>(f.nWidth)));
+    const auto y1 = std::min(f.nHeight, static_cast<UINT>(a.y1 * static_cast<float>(f.nHeight)));
+    int nWidest = 0;
+    for (auto y = static_cast<UINT>(a.y0 * static_cast<float>(f.nHeight)); y < y1; ++y) {
+        const std::uint32_t* row = &f.px[static_cast<std::size_t>(y) * f.nWidth];
+        UINT x = x0;
+        while (x < x1 && !ArmsColoured(row[x])) ++x;
+        int n = 0;
+        while (x < x1 && ArmsColoured(row[x])) ++x, ++n;
+        nWidest = std::max(nWidest, n);
+    }
+    return nWidest;
+}
+
+// The launcher's olive tube and its black caps and grip.
+bool Olive(std::uint32_t c) {
+    return Green(c) > 60 && Green(c) > Red(c) + 6 && Red(c) > Blue(c) + 20;
+}
+bool BlackMetal(std::uint32_t c) {
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return std::max({r, g, b}) < 100 && std::max({r, g, b}) - std::min({r, g, b}) < 14 && r + g + b > 20;
+}
+
+// Olive pixels of the area with black metal just left of them: seen from behind, the launcher's
+// tube leaves its rear cap to the left, so olive right of black is the tube's end showing through
+// the cap's face, in lines or in patches.
+int OliveRightOfBlack(const PlayFrame& f, const PlayArea& a) {
+    if (!f.Valid()) return -1;
+    const auto x1 = std::min(f.nWidth, static_cast<UINT>(a.x1 * static_cast<float>(f.nWidth)));
+    const auto y1 = std::min(f.nHeight, static_cast<UINT>(a.y1 * static_cast<float>(f.nHeight)));
+    int n = 0;
+    for (auto y = static_cast<UINT>(a.y0 * static_cast<float>(f.nHeight)); y < y1; ++y) {
+        const std::uint32_t* row = &f.px[static_cast<std::size_t>(y) * f.nWidth];
+        for (UINT x = std::max(1u, static_cast<UINT>(a.x0 * static_cast<float>(f.nWidth))); x < x1; ++x)
+            n += Olive(row[x]) && BlackMetal(row[x - 1]) ? 1 : 0;
+    }
+    return n;
 }
 
 bool Dark(std::uint32_t c) {
@@ -670,6 +719,20 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
         EXPECT_LT(CountWhere(*pFrame, kLowerLeftView, ArmsColoured) * 100,
                   AreaPixels(*pFrame, kLowerLeftView) * 3)
             << "the sleeve across the lower left of the view with " << szName;
+    // Where it enters at the foot of the view the forearm is a forearm's breadth so near the eye,
+    // a fifth of the view's width at most (stretched across the view it was a quarter and more),
+    // with whatever he holds.
+    for (const auto& [szName, pFrame] : {std::pair<const char*, const PlayFrame*>{"the carbine", &s.carbine},
+                                         {"the bolt rifle", &s.wheeled},
+                                         {"the grenade", &s.grenade},
+                                         {"the knife", &s.knife},
+                                         {"the launcher", &s.launcher}}) {
+        const int nBreadth = WidestFirstRun(*pFrame, kFootOfView);
+        EXPECT_GT(nBreadth * 40, static_cast<int>(pFrame->nWidth))
+            << "no left forearm at the foot of the view with " << szName;
+        EXPECT_LT(nBreadth * 5, static_cast<int>(pFrame->nWidth))
+            << "the forearm's breadth at the foot of the view with " << szName;
+    }
 
     // Held left button: the muzzle flash burns at the gun or where the shots land, and the
     // magazine count on the weapon panel reads otherwise (its small digits: a dozen pixels).
@@ -710,6 +773,13 @@ TEST_F(ClientPlayWeaponsTest, PlayTheTrainingSoldierFiresReloadsAndChangesWeapon
     // 5 takes the launcher the training room lends, and a click launches its rocket: the panel
     // names the launcher, and its count falls once the rocket has left.
     EXPECT_GT(CountChanged(s.knife, s.launcher, kWeaponName, 40), 40) << "5 changed nothing";
+    // The launcher's rear cap, the nearest part of it, is a plain black face: no olive of the tube's
+    // end shows through it in lines.
+    EXPECT_GT(CountWhere(s.launchAfter, kLauncherRear, BlackMetal),
+              AreaPixels(s.launchAfter, kLauncherRear) / 20)
+        << "the launcher's rear cap";
+    EXPECT_LT(OliveRightOfBlack(s.launchAfter, kLauncherRear), 10)
+        << "the tube's end shows through its rear cap";
     EXPECT_GT(CountChanged(s.launcher, s.launchAfter, kSpareCount, 40), 8) << "no rocket left the launcher";
     // The rocket bursts where it strikes, on the crate ahead, and once its smoke has drifted off
     // the burst's scorch covers the crate (the frame with the most smoke is written for a person

@@ -4,6 +4,7 @@
 // the weapon in hand. The soldiers' drawing, the flashes, ejectors and overlays are recorded.
 #include <kv/d3d8/D3D8.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/math/Matrix4.h"
 #include "engine/profiler/Profiler.h"
 #include "engine/profiler/ProfilerNode.h"
+#include "engine/services/CharData.h"
 #include "game/leveldata/LevelDrawables.h"
 #include "game/leveldata/LevelFlags.h"
 #include "physics/records/PhysicInfo.h"
@@ -21,12 +23,11 @@
 #include "render/passes/RenderPasses.h"
 #include "render/passes/tests/PassTestSupport.h"
 #include "render/passes/tests/fakes/PassFakes.h"
-#include "engine/services/CharData.h"
 #include "soldier/chars/SoldierList.h"
 #include "soldier/chars/SoldierSlots.h"
-#include "soldier/services/LocalControlValues.h"
 #include "soldier/chars/models/CharModel.h"
 #include "soldier/chars/tests/SoldierTestSupport.h"
+#include "soldier/services/LocalControlValues.h"
 #include "soldier/services/fakes/SoldierServicesFake.h"
 
 namespace {
@@ -92,7 +93,8 @@ protected:
         soldier.m_nRideSeat = nSeat;
     }
     static void GiveEffects(CChar& soldier) {
-        soldier.m_pShellEjector = CChar::ShellEjectorPtr(new CShellEjector, [](CShellEjector* p) { delete p; });
+        soldier.m_pShellEjector =
+            CChar::ShellEjectorPtr(new CShellEjector, [](CShellEjector* p) { delete p; });
         for (auto& pFlash : soldier.m_pMuzzleFlash) {
             pFlash = CChar::MuzzleFlashPtr(new CMuzzleFlash, [](CMuzzleFlash* p) { delete p; });
             pFlash->m_bActive = true;
@@ -119,11 +121,13 @@ TEST_F(SoldierPassTest, ThirdPersonPassDrawsBodiesAndTagsByTheRules) {
         {"another soldier", false, CChar::kViewThirdPerson, -1, -1, 0, true, true},
         {"local, third person", true, CChar::kViewThirdPerson, -1, -1, 0, true, true},
         {"local, first person", true, CChar::kViewFirstPerson, -1, -1, 0, false, false},
-        {"local in a helicopter, cockpit view", true, CChar::kViewThirdPerson, kUnitHelicopter, 0, 0, false, false},
+        {"local in a helicopter, cockpit view", true, CChar::kViewThirdPerson, kUnitHelicopter, 0, 0, false,
+         false},
         {"local in a helicopter, view 1", true, CChar::kViewThirdPerson, kUnitHelicopter, 0, 1, false, false},
         {"local in a helicopter, view 2", true, CChar::kViewThirdPerson, kUnitHelicopter, 0, 2, true, true},
         {"local in a tank, view 1", true, CChar::kViewThirdPerson, kUnitTank, 0, 1, true, true},
-        {"another in a seat that hides soldiers", false, CChar::kViewThirdPerson, kUnitTank, 1, 0, false, true},
+        {"another in a seat that hides soldiers", false, CChar::kViewThirdPerson, kUnitTank, 1, 0, false,
+         true},
         {"another in a seat without a record", false, CChar::kViewThirdPerson, kUnitTank, 7, 0, true, true},
         {"another with no seat", false, CChar::kViewThirdPerson, kUnitTank, -1, 0, true, true},
     };
@@ -199,6 +203,30 @@ TEST_F(SoldierPassTest, FirstPersonArmsUseTheOwnSlotAndStayHiddenWhileZoomed) {
     EXPECT_GT(proj.m[2][2], 1.0f - 1e-3f) << "the near projection stays for the scene to restore";
 }
 
+// The arms' projection narrows the camera's field of view but keeps the screen's shape: on a 4:3
+// screen a forearm is as wide against its height as the world beside it is, not stretched across
+// the view.
+TEST_F(SoldierPassTest, FirstPersonArmsKeepTheShapeOfTheScreen) {
+    CChar& soldier = Put(3);
+    soldier.m_nView = CChar::kViewFirstPerson;
+    g_pLocalChar = &soldier;
+    const struct {
+        const char* szScreen;
+        float fHeightOverWidth;
+    } screens[] = {{"4:3", 0.75f}, {"16:10", 0.625f}, {"5:4", 0.8f}, {"square", 1.0f}};
+    for (const auto& screen : screens) {
+        // The camera's projection as the renderer sets it up for the screen (no camera: 60 degrees).
+        m_renderer.m_matProj.SetPerspectiveFov(1.0471976f, screen.fHeightOverWidth, 1.0f, 5000.0f);
+        Render::RenderFirstPersonChar();
+        (void)texture_test::CInvalidCalls::Take();  // the recording device's missing depth surface
+        D3DMATRIX proj{};
+        ASSERT_EQ(Dev()->GetTransform(D3DTS_PROJECTION, &proj), D3D_OK);
+        EXPECT_NEAR(proj.m[0][0] / proj.m[1][1], screen.fHeightOverWidth, 1e-4f) << screen.szScreen;
+        EXPECT_NEAR(proj.m[1][1], 1.0f / std::tan(1.0471976f * 0.7f * 0.5f), 1e-3f)
+            << screen.szScreen << ": the field of view narrowed to 0.7";
+    }
+}
+
 TEST_F(SoldierPassTest, CockpitIsDrawnOnlyInTheCockpitView) {
     MakeUnit(kUnitHelicopter);
     const struct {
@@ -240,14 +268,16 @@ TEST_F(SoldierPassTest, EffectLoopsPlaceEmittersByView) {
     for (int f = 0; f < 2; ++f) {
         CMatrix4 link;
         (void)third.m_pModel->GetLinkMatrix(&link, third.m_pModel->m_WeaponLinks[third.m_nWeaponInHand][f]);
-        EXPECT_TRUE(SameMatrix(third.m_pMuzzleFlash[f]->m_World, link.Multiply(expectedFrame))) << "flash " << f;
+        EXPECT_TRUE(SameMatrix(third.m_pMuzzleFlash[f]->m_World, link.Multiply(expectedFrame)))
+            << "flash " << f;
         EXPECT_EQ(rider.m_pMuzzleFlash[f]->m_nWorldSets, 0) << "a rider's flash stays where the unit put it";
     }
     EXPECT_EQ(pass_fakes::Count("Shells"), 2);
     EXPECT_EQ(pass_fakes::Count("Flash 1 1"), 4);
     EXPECT_EQ(pass_fakes::Count("Char.SetLights"), 2);
     EXPECT_EQ(pass_fakes::Count("Char.DisableLights"), 2);
-    for (int nLock : pass_fakes::Get().shellLocks) EXPECT_EQ(nLock, 1) << "the casings draw under the raised lock";
+    for (int nLock : pass_fakes::Get().shellLocks)
+        EXPECT_EQ(nLock, 1) << "the casings draw under the raised lock";
     EXPECT_EQ(m_renderer.m_nRenderStateLock, 0);
     EXPECT_EQ(DeviceRenderState(D3DRS_ZWRITEENABLE), static_cast<DWORD>(TRUE));
 
@@ -287,7 +317,7 @@ TEST_F(SoldierPassTest, FirstPersonEffectsSitOnTheArms) {
 
 struct ScopeStepCase {
     const char* szName;
-    int nWeapon;  // index of kind 3 in the demo table
+    int nWeapon;                // index of kind 3 in the demo table
     CBaseTexture** ppExpected;  // null: no scope overlay at all
 };
 
@@ -308,8 +338,10 @@ TEST_F(SoldierPassTest, ScopeOverlayFollowsTheWeaponInHand) {
         CBaseTexture* pChosen = reinterpret_cast<CBaseTexture*>(0x99);
         const bool bOverlay = RenderPass::WeaponScopeTexture(local, &pChosen);
         EXPECT_EQ(bOverlay, c.ppExpected != nullptr);
-        if (c.ppExpected != nullptr) EXPECT_EQ(pChosen, *c.ppExpected);
-        else EXPECT_EQ(pChosen, reinterpret_cast<CBaseTexture*>(0x99)) << "left untouched";
+        if (c.ppExpected != nullptr)
+            EXPECT_EQ(pChosen, *c.ppExpected);
+        else
+            EXPECT_EQ(pChosen, reinterpret_cast<CBaseTexture*>(0x99)) << "left untouched";
     }
     g_pScopeTexture = g_pPanzerScopeTexture = nullptr;
 

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/file/DataFolders.h"
@@ -343,6 +346,44 @@ TEST_F(GlHandTools, TheLeftSleeveRisesFromTheFootOfTheViewWithEveryWeaponOfBothT
         }
     }
     (void)m_char->SetFirstPersonModel(m_pArmsModel.get());
+}
+
+// The kit's texture draws the face of a first-aid case, not a check of two shades: at a size that
+// holds a picture, the case's quarter (where its broad faces sample it) is white but for a red
+// cross in its middle (its bars red, the corners between them white) and a few lines and latches,
+// so that nearly every texel is like its neighbour.
+TEST(HandToolTexture, TheKitsFaceIsAFirstAidCaseNotACheck) {
+    const std::uint32_t nSide = formats::kDemoHandToolTextureSide;
+    ASSERT_GE(nSide, 32u);
+    const std::uint32_t nQuarter = nSide / 2;
+    const auto at = [nQuarter](float u, float v) {
+        return formats::DemoHandToolTexel(static_cast<std::uint32_t>(u * static_cast<float>(nQuarter)),
+                                          static_cast<std::uint32_t>(v * static_cast<float>(nQuarter)));
+    };
+    int nPairs = 0, nUnlike = 0;
+    for (std::uint32_t y = nQuarter / 8; y < nQuarter * 7 / 8; ++y)
+        for (std::uint32_t x = nQuarter / 8; x + 1 < nQuarter * 7 / 8; ++x) {
+            const std::uint32_t a = formats::DemoHandToolTexel(x, y),
+                                b = formats::DemoHandToolTexel(x + 1, y);
+            int nMost = 0;
+            for (int k = 0; k < 24; k += 8)
+                nMost = std::max(
+                    nMost, std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF)));
+            ++nPairs;
+            nUnlike += nMost > 24 ? 1 : 0;
+        }
+    EXPECT_LT(nUnlike * 5, nPairs) << "neighbouring texels of the case's face alternate as a check's do";
+    // The cross: its middle and the ends of its bars red, the corners between the bars white.
+    for (const auto& [u, v] :
+         {std::pair{0.5f, 0.58f}, {0.5f, 0.42f}, {0.5f, 0.74f}, {0.34f, 0.58f}, {0.66f, 0.58f}})
+        EXPECT_TRUE(IsRed(at(u, v))) << "the cross at " << u << ", " << v;
+    for (const auto& [u, v] : {std::pair{0.38f, 0.46f},
+                               {0.62f, 0.46f},
+                               {0.38f, 0.7f},
+                               {0.62f, 0.7f},
+                               {0.22f, 0.5f},
+                               {0.78f, 0.5f}})
+        EXPECT_TRUE(IsWhite(at(u, v))) << "the case's white at " << u << ", " << v;
 }
 
 // Seen from outside, from the front at about 2 m, the soldier holding the kit shows its white and

@@ -390,7 +390,9 @@ std::vector<BodyPart> FirstPersonWeaponParts(const char* bone, EDemoWeaponShape 
                     {bone, {-0.6f, 66, -7.8f}, {-2.2f, 66, -7.8f}, 0.3f, 1.2f, kSteel}};
         case EDemoWeaponShape::Launcher:
             // A wide tube over the right shoulder, its grip in the right hand and a sight on top.
-            return {{bone, {4, 46, -9.5f}, {4, 108, -9.5f}, 3.4f, 3.4f, kOlive},
+            // The tube's ends lie inside the caps: an end face in the plane of a cap's would show
+            // through it in lines where the depth rounds either way.
+            return {{bone, {4, 47, -9.5f}, {4, 109, -9.5f}, 3.4f, 3.4f, kOlive},
                     {bone, {4, 108, -9.5f}, {4, 113, -9.5f}, 3.9f, 3.9f, kBlack},
                     {bone, {4, 46, -9.5f}, {4, 50, -9.5f}, 3.8f, 3.8f, kBlack},
                     {bone, {4, 60, -6.1f}, {4, 60, -3.8f}, 0.6f, 1.2f, kBlack},
@@ -510,9 +512,12 @@ MeshNodeDesc DemoFirstPersonArmNode(const CharMeshDesc& mesh, const std::string&
     const Float3 elbow = BoneBindPosition(mesh, arm, &nArm);
     const Float3 wrist = BoneBindPosition(mesh, hand, &nHand);
     const Float3 d = Unit(Sub(wrist, elbow));
+    // The sleeve narrows from the elbow to the wrist as a forearm does, the cuff a little wider
+    // than its end, the hand narrower still.
     const std::vector<BodyPart> parts = {
-        {arm.c_str(), Along(elbow, d, -2.0f), Along(wrist, d, -2.5f), 4.4f, 4.0f, kSleeve},
-        {hand.c_str(), Along(wrist, d, -2.5f), Along(wrist, d, 0.5f), 4.8f, 4.4f, kCuff},
+        {arm.c_str(), Along(elbow, d, -2.0f), Along(elbow, d, 14.0f), 4.2f, 3.9f, kSleeve},
+        {arm.c_str(), Along(elbow, d, 13.0f), Along(wrist, d, -2.5f), 3.5f, 3.3f, kSleeve},
+        {hand.c_str(), Along(wrist, d, -2.5f), Along(wrist, d, 0.5f), 3.8f, 3.6f, kCuff},
         {hand.c_str(), Along(wrist, d, 0.5f), Along(wrist, d, 6.0f), 2.7f, 2.0f, Cloth::Skin},
         {hand.c_str(), Along(wrist, d, 5.0f), Along(wrist, d, 8.5f), 2.5f, 2.6f, Cloth::Skin}};
     return PartsNode(name, "NULL", mesh, parts, FirstPersonMaterial("Arms", texture), 1.0f, true);
@@ -584,12 +589,38 @@ std::uint32_t DemoHandToolTexel(std::uint32_t x, std::uint32_t y) {
     const std::uint32_t nHalf = kDemoHandToolTextureSide / 2;
     const bool bRight = x >= nHalf;
     const bool bLower = y >= nHalf;
-    std::uint32_t c = 0xFFF2F2EEu;                                                 // the case's white
-    if (!bLower && bRight) c = 0xFFD01818u;                                        // the cross's red
-    if (bLower && !bRight) c = 0xFF606A78u;                                        // steel
-    if (bLower && bRight) c = 0xFF303030u;                                         // rubber
-    if (((x + y) & 1u) != 0) c = ((c >> 1) & 0x7F7F7Fu) + ((c >> 2) & 0x3F3F3Fu);  // three quarters
-    return 0xFF000000u | (c & 0xFFFFFFu);
+    // Within the quarter: u and v from 0 to 1 across it, d the distance in texels from its nearest
+    // edge.
+    const std::uint32_t qx = x % nHalf, qy = y % nHalf;
+    const float u = (static_cast<float>(qx) + 0.5f) / static_cast<float>(nHalf);
+    const float v = (static_cast<float>(qy) + 0.5f) / static_cast<float>(nHalf);
+    const auto near = [](float a, float b, float f) { return a - b < f && b - a < f; };
+    if (!bLower && !bRight) {
+        // The case's face as the broad faces show it (they take 0.12 to 0.88 of the quarter): white
+        // plastic, a little shaded towards its edges, a moulded rim round it, the lid's seam across
+        // its upper part with two latches, and the red cross in the middle of the face.
+        std::uint32_t c = 0xFFF2F2EEu;
+        float f = 1.0f - 0.08f * (std::fabs(u - 0.5f) + std::fabs(v - 0.5f));
+        const bool bRim = (u > 0.14f && u < 0.19f) || (u > 0.81f && u < 0.86f) || (v > 0.14f && v < 0.19f) ||
+                          (v > 0.81f && v < 0.86f);
+        const bool bInside = u > 0.14f && u < 0.86f && v > 0.14f && v < 0.86f;
+        if (bRim && bInside) f *= 0.86f;
+        if (bInside && v > 0.3f && v < 0.33f) f *= 0.8f;  // the lid's seam
+        if (v > 0.26f && v < 0.37f && (near(u, 0.3f, 0.04f) || near(u, 0.7f, 0.04f)))
+            c = 0xFF707478u;  // a latch
+        if ((near(u, 0.5f, 0.09f) && near(v, 0.58f, 0.2f)) || (near(u, 0.5f, 0.2f) && near(v, 0.58f, 0.09f)))
+            c = 0xFFD01818u;  // the cross
+        return soldier_body::Lit(c, f);
+    }
+    if (!bLower && bRight)  // the cross's red, its raised bars lit across
+        return soldier_body::Lit(0xFFD01818u, 0.85f + 0.15f * std::sin(3.14159265f * u));
+    if (bLower && !bRight) {
+        // Steel, lit across as a round bar and brushed along its length.
+        const float fBrush = ((qx * 7u + qy / 3u) % 5u == 0u) ? 0.94f : 1.0f;
+        return soldier_body::Lit(0xFF606A78u, (0.8f + 0.35f * std::sin(3.14159265f * u)) * fBrush);
+    }
+    // The rubber grip, ribbed across its length.
+    return soldier_body::Lit(0xFF303030u, (qy % 4u) == 0u ? 0.7f : 0.95f + 0.15f * std::sin(3.14159265f * u));
 }
 
 void AddDemoSoldierBody(CharMeshDesc& mesh, const std::string& strSet, const std::string& texture,

@@ -47,10 +47,11 @@ inline constexpr Float3 kDemoWrenchAhead{0.2f, 0.9f, 0.38f};
                                             float fSize, Float3 wrenchAlong = kDemoWrenchRaised);
 [[nodiscard]] bool IsDemoHandTool(EDemoWeaponShape shape);
 
-// The hand tools' texture, shared by the teams (its name carries no team letter): an 8 x 8 atlas of
-// four quarters, the case's white, the cross's red, steel and the grips' dark rubber.
+// The hand tools' texture, shared by the teams (its name carries no team letter): a 64 x 64 atlas of
+// four quarters, the first-aid case's face (white with its rim, the lid's seam and latches and the
+// red cross), the cross's red, brushed steel and the grips' ribbed dark rubber.
 inline constexpr const char* kDemoHandToolTexture = "kv_kit.dds";
-inline constexpr std::uint32_t kDemoHandToolTextureSide = 8;
+inline constexpr std::uint32_t kDemoHandToolTextureSide = 64;
 [[nodiscard]] std::uint32_t DemoHandToolTexel(std::uint32_t x, std::uint32_t y);
 
 // The first-person arms as the own soldier sees them, in the first-person model's mesh units (x
