@@ -388,6 +388,10 @@ constexpr int kFaceMemoryLooks = 8;
 constexpr int kFightingSoldierPixels = 6000;
 // The world's lower band above the HUD's panels: ground while the view is level.
 constexpr CArea kLowView{0, 520, 1024, 640};
+// Hands at rest: the held weapon's area changes by at most this share of its pixels (per cent)
+// from one look to the next, over this many looks in a row.
+constexpr int kHandsAtRestPercent = 3;
+constexpr int kHandsAtRestLooks = 3;
 // The weapon panel's round counts (the loaded rounds, the slash and the spare ones), drawn in a
 // light ink; a knife shows none.
 constexpr CArea kRoundCounts{105, 686, 250, 714};
@@ -1495,18 +1499,40 @@ private:
     // whose magazines have all been fired leaves the knife in A's hand: he takes the rifle of his
     // third slot (key 3), once; with that dry as well he has no gun left. The panel must show for
     // that: its health bar lit (a frame without the panel, a black one among them, shows no
-    // round counts either and tells nothing of them).
+    // round counts either and tells nothing of them). The panel names the knife as soon as the
+    // soldier starts putting the carbine away, and a weapon asked for before that change is over
+    // is not taken: A waits until he holds the knife before he presses for the rifle.
     bool KeepAGunInHand(const CFrame& f) {
         if (CountWhere(f, kRoundCounts, CountInk) > 0 || LitPixels(f, kHealthBarRows[0]) == 0) return true;
         if (m_bRifleTaken) return Fail(m_a, "a gun with rounds in A's hand");
         m_bRifleTaken = true;
         Shoot(m_a, "carbine-dry");
+        if (!WaitForTheKnife()) return false;
+        Shoot(m_a, "knife");
         m_a.Press('3');
         if (!WaitToSee(m_a, "the rifle in hand", kStepLimit,
                        [](const CFrame& g) { return CountWhere(g, kRoundCounts, CountInk) > 0; }))
             return false;
         Shoot(m_a, "rifle");
         return true;
+    }
+
+    // The knife in A's hand: the panel shows no round counts, his arms show low in the middle of
+    // his view, and his hands stand still over kHandsAtRestLooks looks in a row (a weapon change
+    // moves them: the carbine goes down out of the view, then the knife comes up).
+    bool WaitForTheKnife() {
+        CFrame previous;
+        int nStill = 0;
+        return WaitToSee(m_a, "the knife in hand", kStepLimit, [&](const CFrame& f) {
+            const int nChanged = CountChanged(previous, f, kHeldWeapon, 40);
+            const bool bStill =
+                CountWhere(f, kRoundCounts, CountInk) == 0 && LitPixels(f, kHealthBarRows[0]) > 0 &&
+                CountWhere(f, kHeldWeapon, ArmsColoured) * 50 > AreaPixels(kHeldWeapon) && nChanged >= 0 &&
+                nChanged * 100 <= AreaPixels(kHeldWeapon) * kHandsAtRestPercent;
+            nStill = bStill ? nStill + 1 : 0;
+            previous = f;
+            return nStill >= kHandsAtRestLooks;
+        });
     }
 
     // The fight on after the score board: B comes back and A kills him again, until A's kills
