@@ -76,6 +76,9 @@ constexpr PlayArea kLauncherRear{0.8f, 1.0f, 0.6f, 0.9f};
 constexpr PlayArea kAimed{0.4f, 0.6f, 0.3f, 0.6f};
 // The world in view, above the weapon held low in the middle.
 constexpr PlayArea kWholeView{0.0f, 1.0f, 0.1f, 0.55f};
+// The whole view above the panels, the hands included: a grenade that comes back off the crate
+// bursts low in the view, at the soldier's feet, and its light fills the lower view.
+constexpr PlayArea kBurstView{0.0f, 1.0f, 0.1f, 0.83f};
 // The weapon bar's column of slots at the right of the view (from 324 down, about 920 to 1010 of
 // the 1024 x 768 screen), shown after each change of weapon until it has faded; clear of the arms,
 // and from 369 down, below the car parked at the right of the view: the light on its wheels can
@@ -537,7 +540,7 @@ void WeaponsPoller() {
                 return;
             s.grenade = std::move(f);
             s.nBurstEnough =
-                CountWhere(s.grenade, kWholeView, BurstLit) + AreaPixels(s.grenade, kWholeView) / 10;
+                CountWhere(s.grenade, kBurstView, BurstLit) + AreaPixels(s.grenade, kBurstView) / 10;
             // A press of the button throws the grenade: the game starts the throw on a frame that
             // sees the button down while the hand is free (not amid a change of weapon), and the
             // grenade leaves the hand as the arm swings through; the player holds the button until
@@ -561,7 +564,7 @@ void WeaponsPoller() {
                 s.pInput->MouseButton(0, false);
                 s.nStep = WeaponsPlay::kThrowWatch;  // the watch's limit counts from the press
             }
-            const int nBurst = CountWhere(f, kWholeView, BurstLit);
+            const int nBurst = CountWhere(f, kBurstView, BurstLit);
             if (nBurst > s.nBurstLit) {
                 s.nBurstLit = nBurst;
                 s.burst = f;
